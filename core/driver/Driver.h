@@ -1,0 +1,214 @@
+#pragma once
+// The IVI driver core: inherent attributes, identity, configuration, life
+// cycle, instrument-status polling and the call-context list. The driver
+// object is the root of its own node tree.
+//
+// The order of the virtual operations continues CNode's: do not reorder.
+
+#include "core/driver/DriverIdentity.h"
+#include "core/driver/ICallContextProvider.h"
+#include "core/driver/IEnumFormatter.h"
+#include "core/driver/Node.h"
+
+#include <comlib/comlib.h>
+#include <comrt/com.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class IEnumCommandConverter;
+
+class CDriver : public CNode, public IEnumFormatter
+{
+public:
+    using CNameMap = std::unordered_map<std::string, std::string>;
+    using CSettingMap = std::unordered_map<std::string, CComVariant>;
+
+    // Fails (raises the Win32 error as an HRESULT) when the call-context lock
+    // cannot be initialised.
+    CDriver();
+    ~CDriver() override;
+
+    // CNode operations that the driver defines.
+    HRESULT FinalConstruct() override;
+    void FinalRelease() override;
+    CDriver* GetDriver() override { return this; }
+    CNode* GetDriverNode() override { return this; }
+    CTraceLog* GetTraceLog() override;
+    std::string GetInstrumentModel() override;
+    std::string GetIoResourceDescriptor() override;
+    std::string GetInitOption(const std::string& name) override;
+    std::string GetDriverSetupOption(const std::string& name) override;
+    bool GetInitialSettingBool(const std::string& name, bool& value) override;
+    bool GetInitialSettingDouble(const std::string& name, double& value) override;
+    bool GetInitialSettingLong(const std::string& name, LONG& value) override;
+    bool GetInitialSettingString(const std::string& name, std::string& value) override;
+    bool GetInitialSetting(const std::string& name, VARIANT* value) override;
+    std::string GetPhysicalName(const std::string& virtualName) override;
+    std::string GetVirtualName(const std::string& physicalName) override;
+    std::string ResolveQualifiedName(const std::string& first, const std::string& second) override;
+    bool IsInitialized() override { return m_initialized; }
+    bool GetCache() override { return m_cache; }
+    bool GetInterchangeCheck() override { return m_interchangeCheck; }
+    bool GetQueryInstrumentStatus() override { return m_queryInstrumentStatus; }
+    bool GetRangeCheck() override { return m_rangeCheck; }
+    bool GetRecordCoercions() override { return m_recordCoercions; }
+    bool GetSimulate() override { return m_simulate; }
+    CCoercionRecordList* GetCoercionRecords() override { return m_coercionRecords.get(); }
+
+    // Operations that CDriver adds.
+    /* 137 */ virtual HRESULT OnFinalConstruct() = 0;
+    /* 138 */ virtual void OnFinalRelease() = 0;
+    /* 139 */ virtual HRESULT Close();
+    /* 140 */ virtual HRESULT Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset,
+                                        BSTR optionString);
+    /* 141 */ virtual HRESULT get_Initialized(VARIANT_BOOL* val);
+    /* 142 */ virtual HRESULT Disable();
+    /* 143 */ virtual HRESULT ErrorQuery(LONG* errorCode, BSTR* errorMessage);
+    /* 144 */ virtual HRESULT LockObject();
+    /* 145 */ virtual HRESULT Reset();
+    /* 146 */ virtual HRESULT ResetWithDefaults();
+    /* 147 */ virtual HRESULT SelfTest(LONG* testResult, BSTR* testMessage);
+    /* 148 */ virtual HRESULT UnlockObject();
+    /* 149 */ virtual HRESULT get_Description(BSTR* val);
+    /* 150 */ virtual HRESULT get_Revision(BSTR* val);
+    /* 151 */ virtual HRESULT get_Vendor(BSTR* val);
+    /* 152 */ virtual HRESULT get_GroupCapabilities(BSTR* val);
+    /* 153 */ virtual HRESULT get_Identifier(BSTR* val);
+    /* 154 */ virtual HRESULT get_InstrumentFirmwareRevision(BSTR* val);
+    /* 155 */ virtual HRESULT get_InstrumentManufacturer(BSTR* val);
+    /* 156 */ virtual HRESULT get_InstrumentModel(BSTR* val);
+    /* 157 */ virtual HRESULT get_SpecificationMajorVersion(LONG* val);
+    /* 158 */ virtual HRESULT get_SpecificationMinorVersion(LONG* val);
+    /* 159 */ virtual HRESULT get_SupportedInstrumentModels(BSTR* val);
+    /* 160 */ virtual HRESULT get_LogicalName(BSTR* val);
+    /* 161 */ virtual HRESULT get_IoResourceDescriptor(BSTR* val);
+    /* 162 */ virtual HRESULT get_Cache(VARIANT_BOOL* val);
+    /* 163 */ virtual HRESULT put_Cache(VARIANT_BOOL val);
+    /* 164 */ virtual HRESULT get_InterchangeCheck(VARIANT_BOOL* val);
+    /* 165 */ virtual HRESULT put_InterchangeCheck(VARIANT_BOOL val);
+    /* 166 */ virtual HRESULT get_QueryInstrumentStatus(VARIANT_BOOL* val);
+    /* 167 */ virtual HRESULT put_QueryInstrumentStatus(VARIANT_BOOL val);
+    /* 168 */ virtual HRESULT get_RangeCheck(VARIANT_BOOL* val);
+    /* 169 */ virtual HRESULT put_RangeCheck(VARIANT_BOOL val);
+    /* 170 */ virtual HRESULT get_RecordCoercions(VARIANT_BOOL* val);
+    /* 171 */ virtual HRESULT put_RecordCoercions(VARIANT_BOOL val);
+    /* 172 */ virtual HRESULT get_Simulate(VARIANT_BOOL* val);
+    /* 173 */ virtual HRESULT put_Simulate(VARIANT_BOOL val);
+    /* 174 */ virtual HRESULT get_DriverSetup(BSTR* val);
+    /* 175 */ virtual HRESULT InvalidateAllAttributes();
+    /* 176 */ virtual HRESULT ClearInterchangeWarnings();
+    /* 177 */ virtual HRESULT GetNextInterchangeWarning(BSTR* val);
+    /* 178 */ virtual HRESULT ResetInterchangeCheck();
+    /* 179 */ virtual HRESULT GetNextCoercionRecord(BSTR* val);
+    /* 180 */ virtual HRESULT AttachToExistingCSession();
+    /* 181 */ virtual HRESULT get_NativeCHandle(LONG* val);
+    /* 182 */ virtual HRESULT QueryIdentity();
+    /* 183 */ virtual HRESULT OpenIo();
+    /* 184 */ virtual HRESULT ClearStatus();
+    /* 185 */ virtual HRESULT CloseIo();
+    /* 186 */ virtual HRESULT ApplyInitialSettings();
+    /* 187 */ virtual std::string GetSerialNumber();
+    /* 188 */ virtual void SetQueryInstrumentStatusFlag(bool value);
+    /* 189 */ virtual bool GetResetOnInitialize();
+    /* 190 */ virtual bool GetIdQueryOnInitialize();
+
+    // The driver class's command converter of an enumeration for a member
+    // (qualified name such as "IDorvex.Configure"); "VARIANT_BOOL" names the
+    // Boolean tables. Null when there is none. Owns nothing new.
+    virtual IEnumCommandConverter* GetEnumCommandConverter(const std::string& enumName,
+                                                           const std::string& qualifiedMember);
+
+    // IInstrErrorPoller
+    HRESULT CheckInstrumentStatus() override;
+
+    // ICallContextProvider: head of the call-context list; E_FAIL when empty.
+    const CCallContext* GetCallContext() override;
+
+    // IEnumFormatter
+    HRESULT FormatEnum(const std::string& enumName, LONG value, std::string& text) override;
+    HRESULT ParseEnum(const std::string& enumName, const std::string& text, LONG& value) override;
+    LONG GetEnumMaxLength(const std::string& enumName) override;
+
+    // Call-context list; each guarded by the call-context lock only while the list is touched.
+    void PushCallContext(const CCallContext* context);
+    void PopCallContext();
+    bool HasCallContext();
+
+    // Node tree set-up at the end of Initialize.
+    HRESULT PostInitialize();
+
+    const CDriverIdentity& GetIdentity() const { return m_identity; }
+
+    // Initialize's argument processing and option handling.
+    HRESULT ProcessInitializeArguments(BSTR resourceName, BSTR optionString);
+    HRESULT ParseOptionString(const std::string& optionString);
+    HRESULT ParseDriverSetup(const std::string& driverSetup);
+    HRESULT ProcessDriverSetupOption(const std::string& name, const std::string& value);
+    HRESULT ProcessInitOption(const std::string& strNameIn, const std::string& strValueIn);
+    HRESULT ApplyModelInitialSetting();
+
+protected:
+    CDriverIdentity& Identity() { return m_identity; }
+
+    // Six inherent flags; first set by Initialize.
+    bool m_cache = false;
+    bool m_interchangeCheck = false;
+    bool m_queryInstrumentStatus = false;
+    bool m_rangeCheck = false;
+    bool m_recordCoercions = false;
+    bool m_simulate = false;
+    // The six flags as Initialize's argument processing left them.
+    bool m_initialCache = false;
+    bool m_initialInterchangeCheck = false;
+    bool m_initialQueryInstrumentStatus = false;
+    bool m_initialRangeCheck = false;
+    bool m_initialRecordCoercions = false;
+    bool m_initialSimulate = false;
+    bool m_resetOnInitialize = false;
+    bool m_idQueryOnInitialize = false;
+    bool m_initialized = false;
+
+    std::string m_optionString;
+    std::string m_logicalName;
+    std::string m_ioResourceDescriptor;
+    std::string m_driverSetup;
+    std::string m_instrumentManufacturer;
+    std::string m_instrumentModel;
+    std::string m_serialNumber;
+    std::string m_instrumentFirmwareRevision;
+
+    CNameMap m_initOptions;         // by lower-case option name
+    CNameMap m_driverSetupOptions;  // by lower-case name
+    CSettingMap m_initialSettings;  // configurable initial settings, lower-case name
+    CNameMap m_virtualToPhysical;
+    CNameMap m_physicalToVirtual;
+    CNameMap m_qualifiedNames;
+
+    CDriverIdentity m_identity;
+    std::unique_ptr<CCoercionRecordList> m_coercionRecords; // created by FinalConstruct
+    std::unique_ptr<CTraceLog> m_traceLog;                  // created by the constructor
+
+private:
+    std::list<const CCallContext*> m_callContexts; // head = innermost call; not owned
+    CComSafeDeleteCriticalSection m_callContextLock;
+};
+
+// Pushes a member's descriptor on the driver's call-context list for one call
+// and pops it on every exit, exceptions included.
+class CCallContextScope
+{
+public:
+    CCallContextScope(CDriver& driver, const CCallContext& context) : m_driver(driver)
+    {
+        m_driver.PushCallContext(&context);
+    }
+    ~CCallContextScope() { m_driver.PopCallContext(); }
+    CCallContextScope(const CCallContextScope&) = delete;
+    CCallContextScope& operator=(const CCallContextScope&) = delete;
+
+private:
+    CDriver& m_driver;
+};

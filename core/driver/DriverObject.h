@@ -1,0 +1,59 @@
+#pragma once
+// _Driver<T>: joins the driver core to the COM object machinery (reference
+// count and object lock, error-information support, the coclass's type
+// information). T is the driver class; it adds the COM map and interfaces.
+
+#include "core/driver/Driver.h"
+#include "core/driver/DorvexIds.h"
+
+#include <comlib/comlib.h>
+#include <comrt/com.h>
+#include <comrt/typeinfo.h>
+
+template <class T, const CLSID* pclsid = &CLSID_Dorvex, const GUID* plibid = &GUID_NULL, WORD wMajor = 1,
+          WORD wMinor = 0>
+class _Driver : public CDriver,
+                public CComObjectRootEx<CComMultiThreadModel>,
+                public ISupportErrorInfo,
+                public IProvideClassInfo2,
+                public CComCoClass<T, pclsid>
+{
+public:
+    // The driver core's life-cycle steps, not the object root's empty ones.
+    using CDriver::FinalConstruct;
+    using CDriver::FinalRelease;
+
+    // Every interface of the driver object reports through error information.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
+    {
+        IUnknown* unknown = nullptr;
+        if (FAILED(static_cast<T*>(this)->_InternalQueryInterface(riid, reinterpret_cast<void**>(&unknown))))
+            return S_FALSE;
+        unknown->Release();
+        return S_OK;
+    }
+
+    // The coclass's type information from the registered type library.
+    HRESULT GetClassInfo(ITypeInfo** ppTI) override
+    {
+        if (ppTI == nullptr)
+            return E_POINTER;
+        *ppTI = nullptr;
+        ITypeLib* library = nullptr;
+        HRESULT hr = LoadRegTypeLib(*plibid, wMajor, wMinor, 0, &library);
+        if (FAILED(hr))
+            return hr;
+        hr = library->GetTypeInfoOfGuid(*pclsid, ppTI);
+        library->Release();
+        return hr;
+    }
+
+    // The coclass has no outgoing interface.
+    HRESULT GetGUID(DWORD dwGuidKind, GUID* pGUID) override
+    {
+        if (pGUID == nullptr)
+            return E_POINTER;
+        *pGUID = GUID_NULL;
+        return dwGuidKind == GUIDKIND_DEFAULT_SOURCE_DISP_IID ? E_FAIL : E_INVALIDARG;
+    }
+};

@@ -1,0 +1,44 @@
+// The trace of one COM call, made by the interface wrapper on its stack. Construction writes the start of the call
+// record (name, interface, start time, thread, counter, inputs); destruction writes the outputs, the HRESULT with the
+// thread's error message, and the execution time. Calls made meanwhile through the driver's own interfaces nest
+// inside the record.
+#pragma once
+
+#include "core/trace/TraceParameter.h"
+
+#include <comrt/hresult.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+class CTraceLog;
+
+class CMethodTrace {
+public:
+    static constexpr int kMaxRecords = 25;
+
+    // `log` may be null. The names must outlive the trace (the wrappers pass literals). `result` is read when the
+    // record ends. The trace owns every record passed, up to a null entry; only the first 25 are written.
+    CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
+                 std::initializer_list<CTraceParameter*> records);
+    virtual ~CMethodTrace();
+    CMethodTrace(const CMethodTrace&) = delete;
+    CMethodTrace& operator=(const CMethodTrace&) = delete;
+
+    virtual HRESULT WriteStart();
+    virtual HRESULT WriteEnd();
+
+private:
+    bool WriterStillHoldsRecord() const;
+
+    std::unique_ptr<CTraceParameter> m_records[kMaxRecords];
+    int m_recordCount = 0;
+    bool m_active = false;
+    CTraceLog* m_log;
+    const char* m_interfaceName;
+    const char* m_methodName;
+    HRESULT* m_result;
+    uint64_t m_startCount = 0;
+    uint64_t m_fileGeneration = 0;
+};

@@ -1,0 +1,94 @@
+#include "core/trace/TraceFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+HRESULT HresultFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return E_ACCESSDENIED;
+    case EMFILE:
+    case ENFILE:
+        return HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES);
+    case EWOULDBLOCK:
+        return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    case ENOMEM:
+        return E_OUTOFMEMORY;
+    default:
+        return HRESULT_FROM_WIN32(ERROR_GEN_FAILURE);
+    }
+}
+
+} // namespace
+
+HRESULT CTraceFile::Create(const std::string& path)
+{
+    Close();
+    // Not O_TRUNC: the file is emptied only once this writer holds it, so a file in use stays intact.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0)
+        return HresultFromErrno(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        int err = errno;
+        ::close(fd);
+        return HresultFromErrno(err);
+    }
+    m_fd = fd;
+    return S_OK;
+}
+
+HRESULT CTraceFile::Write(std::string_view data)
+{
+    if (m_fd < 0)
+        return E_HANDLE;
+    while (!data.empty()) {
+        ssize_t n = ::write(m_fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return HresultFromErrno(errno);
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return S_OK;
+}
+
+HRESULT CTraceFile::Flush()
+{
+    if (m_fd < 0)
+        return E_HANDLE;
+    return ::fsync(m_fd) == 0 ? S_OK : HresultFromErrno(errno);
+}
+
+HRESULT CTraceFile::Size(uint64_t& size) const
+{
+    struct stat st{};
+    if (m_fd < 0)
+        return E_HANDLE;
+    if (::fstat(m_fd, &st) != 0)
+        return HresultFromErrno(errno);
+    size = static_cast<uint64_t>(st.st_size);
+    return S_OK;
+}
+
+void CTraceFile::Close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd); // also drops the lock
+        m_fd = -1;
+    }
+}

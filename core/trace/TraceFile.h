@@ -1,0 +1,29 @@
+// The trace file handle: created anew, written unbuffered, flushed and sized on demand.
+// The file is held under an exclusive lock, so two writers never truncate each other's file.
+#pragma once
+
+#include <comrt/hresult.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CTraceFile {
+public:
+    CTraceFile() = default;
+    ~CTraceFile() { Close(); }
+    CTraceFile(const CTraceFile&) = delete;
+    CTraceFile& operator=(const CTraceFile&) = delete;
+
+    // Creates or truncates the file. HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another writer holds it.
+    HRESULT Create(const std::string& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    // Writes everything or fails; failures are the caller's to ignore.
+    HRESULT Write(std::string_view data);
+    HRESULT Flush();
+    HRESULT Size(uint64_t& size) const;
+    void Close();
+
+private:
+    int m_fd = -1;
+};

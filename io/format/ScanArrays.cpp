@@ -1,0 +1,384 @@
+// Lists of the scanf side: numbers, strings and enumeration values separated by the
+// separator set, into a caller's array or a new SAFEARRAY ($S).
+#include "io/format/FieldReader.h"
+#include "io/format/ScanContext.h"
+#include "io/format/ScanNumbers.h"
+#include "io/format/WriteSpec.h"
+#include "io/session/InstrBuffer.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ArrayDestroyer {
+    void operator()(SAFEARRAY* array) const { SafeArrayDestroy(array); }
+};
+using OwnedArray = std::unique_ptr<SAFEARRAY, ArrayDestroyer>;
+
+// A new one-dimensional, zero-based array holding count elements of size bytes.
+HRESULT MakeVector(VARTYPE type, const void* data, std::size_t count, std::size_t size, OwnedArray& array)
+{
+    array.reset(SafeArrayCreateVector(type, 0, static_cast<ULONG>(count)));
+    if (!array)
+        return E_OUTOFMEMORY;
+    if (count == 0)
+        return S_OK;
+    void* target = nullptr;
+    if (HRESULT hr = SafeArrayAccessData(array.get(), &target); FAILED(hr))
+        return hr;
+    std::memcpy(target, data, count * size);
+    return SafeArrayUnaccessData(array.get());
+}
+
+// Replaces the caller's array (destroying the old one) with the new one.
+HRESULT HandOver(SAFEARRAY** destination, OwnedArray& array)
+{
+    if (*destination) {
+        if (HRESULT hr = SafeArrayDestroy(*destination); FAILED(hr))
+            return hr;
+    }
+    *destination = array.release();
+    return S_OK;
+}
+
+// After an element: skips white space and takes one separator. True when another element
+// follows. White space that is itself in the separator set separates elements on its own:
+// the first character after it then begins the next element.
+template <typename Buffer>
+HRESULT NextSeparator(Buffer& buffer, const ReadSpec& spec, char first, bool readFirst, HRESULT& status, bool& more)
+{
+    more = false;
+    char c = first;
+    bool whiteSeparator = !readFirst && IsScanSpace(c) && IsSeparator(spec, c);
+    if (readFirst || (IsScanSpace(c) && status == IO_S_MORE_DATA)) {
+        do {
+            status = buffer.ReadChar(&c);
+            if (FAILED(status))
+                return status;
+            whiteSeparator = whiteSeparator || (IsScanSpace(c) && IsSeparator(spec, c));
+        } while (IsScanSpace(c) && status == IO_S_MORE_DATA);
+    }
+    if (IsScanSpace(c))
+        return S_OK; // the reply ended in white space
+    if (IsSeparator(spec, c)) {
+        more = status == IO_S_MORE_DATA;
+        return S_OK;
+    }
+    if (whiteSeparator) {
+        status = PushBack(buffer);
+        more = SUCCEEDED(status);
+        return FAILED(status) ? status : S_OK;
+    }
+    return S_OK; // the list ends here; the character that ended it stays consumed
+}
+
+// Reads numbers into store(value) until the count, the end of the reply or a character
+// that is no separator. One pass; the buffer type is known, so no virtual call per character.
+template <typename Buffer, typename T, typename Store>
+HRESULT ReadNumberList(Buffer& buffer, const ReadSpec& spec, std::string& text, Store store, int& read)
+{
+    read = 0;
+    HRESULT status = IO_S_MORE_DATA;
+    while (spec.count < 0 || read < spec.count) {
+        T value{};
+        status = ScanNumber(buffer, spec, spec.width, value, text);
+        if (FAILED(status))
+            return status;
+        store(value, read);
+        ++read;
+        if ((spec.count >= 0 && read >= spec.count) || status != IO_S_MORE_DATA)
+            break;
+        bool more = false;
+        if (HRESULT hr = NextSeparator(buffer, spec, '\0', true, status, more); FAILED(hr))
+            return hr;
+        if (!more)
+            break;
+    }
+    return status;
+}
+
+template <typename T, typename Store>
+HRESULT ReadNumbers(CScanContext& ctx, const ReadSpec& spec, Store store, int& read)
+{
+    if (auto* session = dynamic_cast<CInstrBuffer*>(&ctx.buffer))
+        return ReadNumberList<CInstrBuffer, T>(*session, spec, ctx.text, store, read);
+    return ReadNumberList<IIoBuffer, T>(ctx.buffer, spec, ctx.text, store, read);
+}
+
+template <typename T>
+HRESULT ScanNumberArray(CScanContext& ctx, const ReadSpec& spec, VARTYPE type)
+{
+    int read = 0;
+    if (spec.suppress)
+        return ReadNumbers<T>(ctx, spec, [](T, int) {}, read);
+
+    if (spec.safeArray) {
+        SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
+        if (!destination)
+            return E_INVALIDARG;
+        std::vector<T> values; // grows with the data, never ahead of it
+        HRESULT status = ReadNumbers<T>(ctx, spec, [&](T value, int) { values.push_back(value); }, read);
+        if (FAILED(status))
+            return status;
+        if (!values.empty()) {
+            OwnedArray array;
+            if (HRESULT hr = MakeVector(type, values.data(), values.size(), sizeof(T), array); FAILED(hr))
+                return hr;
+            if (HRESULT hr = HandOver(destination, array); FAILED(hr))
+                return hr;
+        }
+        if (spec.countPointer)
+            *spec.countPointer = read;
+        return status;
+    }
+
+    if (spec.count < 0)
+        return E_UNEXPECTED; // a caller's array needs its element count
+    T* destination = ctx.args.Pointer<T>();
+    if (!destination)
+        return E_INVALIDARG;
+    HRESULT status = ReadNumbers<T>(ctx, spec, [&](T value, int i) { destination[i] = value; }, read);
+    if (SUCCEEDED(status) && spec.countPointer)
+        *spec.countPointer = read;
+    return status;
+}
+
+// Reads the texts of a string or enumeration list; element(text, index) stores each one.
+template <typename Element>
+HRESULT ReadTextList(CScanContext& ctx, const ReadSpec& spec, unsigned flags, Element element, int& read)
+{
+    if (spec.quote == 'Q')
+        flags |= kFieldQuotes | kFieldDropQuotes;
+    else if (spec.quote == 'q')
+        flags |= kFieldQuotes;
+    if (std::strchr(spec.separators, ' '))
+        flags |= kFieldSkipSpace;
+    flags |= kFieldNeverPushBack;
+    const FieldEnd end{spec.separators, true, nullptr};
+
+    read = 0;
+    HRESULT status = IO_S_MORE_DATA;
+    while (status == IO_S_MORE_DATA && (spec.count < 0 || read < spec.count)) {
+        ctx.text.clear();
+        FieldResult result;
+        status = ReadField(ctx.buffer, spec.width, end, flags, nullptr, spec.suppress ? nullptr : &ctx.text, result);
+        if (FAILED(status))
+            return status;
+        ++read;
+        if (!spec.suppress) {
+            std::string& text = ctx.text;
+            auto trim = [&text] {
+                std::size_t first = 0;
+                while (first < text.size() && IsScanSpace(text[first]))
+                    ++first;
+                std::size_t last = text.size();
+                while (last > first && IsScanSpace(text[last - 1]))
+                    --last;
+                text = text.substr(first, last - first);
+            };
+            if (flags & kFieldSkipSpace)
+                trim();
+            if ((flags & kFieldDropQuotes) && text.size() >= 2 && text.front() == text.back() &&
+                (text.front() == '"' || text.front() == '\'')) {
+                text = text.substr(1, text.size() - 2);
+                trim();
+            }
+            if (HRESULT hr = element(text, read - 1); FAILED(hr))
+                return hr;
+        }
+        if (spec.count >= 0 && read >= spec.count) {
+            // Stop right after the last element: its separator stays in the input.
+            if (result.endedByChar && status == IO_S_MORE_DATA)
+                status = PushBack(ctx.buffer);
+            break;
+        }
+        if (!result.endedByChar || !IsSeparator(spec, result.end) || status != IO_S_MORE_DATA)
+            break;
+        bool more = false;
+        if (HRESULT hr = NextSeparator(ctx.buffer, spec, result.end, false, status, more); FAILED(hr))
+            return hr;
+        if (!more)
+            break;
+    }
+    return status;
+}
+
+// The SAFEARRAY form of string and enumeration lists: always an array, empty when no
+// element was read.
+template <typename T>
+HRESULT StoreList(const ReadSpec& spec, SAFEARRAY** destination, VARTYPE type, std::vector<T>& values, int read)
+{
+    OwnedArray array;
+    if (HRESULT hr = MakeVector(type, values.data(), values.size(), sizeof(T), array); FAILED(hr))
+        return hr;
+    values.clear(); // a BSTR list now belongs to the array
+    if (HRESULT hr = HandOver(destination, array); FAILED(hr))
+        return hr;
+    if (spec.countPointer)
+        *spec.countPointer = read;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT ScanIntegerArrayToken(CScanContext& ctx, const ReadToken& token)
+{
+    ReadSpec spec;
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+        return hr;
+    switch (spec.size) {
+    case 'b':
+        return ScanNumberArray<BYTE>(ctx, spec, VT_UI1);
+    case 'h':
+        return ScanNumberArray<short>(ctx, spec, VT_I2);
+    case 'I':
+        return ScanNumberArray<int64_t>(ctx, spec, VT_I8);
+    default:
+        return ScanNumberArray<LONG>(ctx, spec, VT_I4);
+    }
+}
+
+HRESULT ScanFloatArrayToken(CScanContext& ctx, const ReadToken& token)
+{
+    ReadSpec spec;
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+        return hr;
+    if (spec.size == 'l' || spec.size == 'L')
+        return ScanNumberArray<double>(ctx, spec, VT_R8);
+    return ScanNumberArray<float>(ctx, spec, VT_R4);
+}
+
+HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
+{
+    ReadSpec spec;
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+        return hr;
+    int read = 0;
+    if (spec.suppress)
+        return ReadTextList(ctx, spec, 0, [](const std::string&, int) { return S_OK; }, read);
+
+    if (spec.safeArray) {
+        if (spec.stringKind != 'B')
+            return E_UNEXPECTED; // only BSTR lists come as SAFEARRAY
+        SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
+        if (!destination)
+            return E_INVALIDARG;
+        std::vector<BSTR> texts;
+        auto release = [&texts] {
+            for (BSTR text : texts)
+                SysFreeString(text);
+            texts.clear();
+        };
+        HRESULT status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int) {
+            BSTR element = SysAllocStringFromNarrow(text);
+            if (!element)
+                return E_OUTOFMEMORY;
+            texts.push_back(element);
+            return S_OK;
+        }, read);
+        if (SUCCEEDED(status)) {
+            if (HRESULT hr = StoreList(spec, destination, VT_BSTR, texts, read); FAILED(hr))
+                status = hr;
+        }
+        release();
+        return status;
+    }
+
+    if (spec.count < 0)
+        return E_UNEXPECTED; // a caller's array needs its element count
+    HRESULT status;
+    if (spec.stringKind == 'B') {
+        BSTR* destination = ctx.args.Pointer<BSTR>();
+        if (!destination)
+            return E_INVALIDARG;
+        status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int i) {
+            BSTR element = SysAllocStringFromNarrow(text);
+            if (!element)
+                return E_OUTOFMEMORY;
+            destination[i] = element;
+            return S_OK;
+        }, read);
+    } else if (spec.stringKind == 'C') {
+        std::string* destination = ctx.args.Pointer<std::string>();
+        if (!destination)
+            return E_INVALIDARG;
+        status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int i) {
+            destination[i] = text;
+            return S_OK;
+        }, read);
+    } else {
+        if (spec.width < 0)
+            return E_UNEXPECTED; // character buffers need their size as the width
+        char** destination = ctx.args.Pointer<char*>();
+        if (!destination)
+            return E_INVALIDARG;
+        const std::size_t room = static_cast<std::size_t>(spec.width);
+        status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int i) {
+            if (!destination[i])
+                return E_INVALIDARG;
+            const std::size_t n = std::min(text.size(), room);
+            std::memcpy(destination[i], text.data(), n);
+            destination[i][n] = '\0';
+            return S_OK;
+        }, read);
+    }
+    if (SUCCEEDED(status) && spec.countPointer)
+        *spec.countPointer = read;
+    return status;
+}
+
+HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
+{
+    if (!ctx.formatter)
+        return E_INVALIDARG;
+    ReadSpec spec;
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+        return hr;
+    const std::string name(spec.enumName);
+    const unsigned flags = kFieldSkipSpace | kFieldAppendNul | kFieldDropQuotes;
+    int read = 0;
+    if (spec.suppress)
+        return ReadTextList(ctx, spec, flags, [](const std::string&, int) { return S_OK; }, read);
+
+    auto run = [&](auto tag, VARTYPE type) -> HRESULT {
+        using T = decltype(tag);
+        auto parse = [&](const std::string& text, T& value) {
+            LONG parsed = 0;
+            HRESULT hr = ctx.formatter->ParseEnum(name, text, parsed);
+            if (SUCCEEDED(hr))
+                value = static_cast<T>(parsed);
+            return hr;
+        };
+        if (spec.safeArray) {
+            SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
+            if (!destination)
+                return E_INVALIDARG;
+            std::vector<T> values;
+            HRESULT status = ReadTextList(ctx, spec, flags, [&](const std::string& text, int) {
+                T value{};
+                HRESULT hr = parse(text, value);
+                if (SUCCEEDED(hr))
+                    values.push_back(value);
+                return hr;
+            }, read);
+            if (FAILED(status))
+                return status;
+            HRESULT hr = StoreList(spec, destination, type, values, read);
+            return FAILED(hr) ? hr : status;
+        }
+        if (spec.count < 0)
+            return E_UNEXPECTED;
+        T* destination = ctx.args.Pointer<T>();
+        if (!destination)
+            return E_INVALIDARG;
+        HRESULT status = ReadTextList(ctx, spec, flags, [&](const std::string& text, int i) {
+            return parse(text, destination[i]);
+        }, read);
+        if (SUCCEEDED(status) && spec.countPointer)
+            *spec.countPointer = read;
+        return status;
+    };
+    return IsVariantBoolName(spec.enumName) ? run(VARIANT_BOOL{}, VT_I2) : run(LONG{}, VT_I4);
+}

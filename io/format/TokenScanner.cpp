@@ -1,0 +1,249 @@
+#include "io/format/TokenScanner.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsNameChar(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsMarkerChar(char c) { return c != '\0' && std::string_view(",;:strn").find(c) != std::string_view::npos; }
+
+class CScanner {
+public:
+    explicit CScanner(std::string_view text) : m_text(text) {}
+
+    std::size_t Position() const { return m_pos; }
+
+    bool Match(const TokenRule& rule)
+    {
+        for (uint8_t i = 0; i < rule.count; ++i) {
+            if (!MatchPiece(rule.pieces[i]))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    char Peek(std::size_t ahead = 0) const
+    {
+        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
+    }
+    bool TakeIf(bool ok)
+    {
+        if (ok)
+            ++m_pos;
+        return ok;
+    }
+    bool TakeOneOf(std::string_view set)
+    {
+        char c = Peek();
+        return TakeIf(c != '\0' && set.find(c) != std::string_view::npos);
+    }
+    void SkipBlanks()
+    {
+        while (IsBlank(Peek()))
+            ++m_pos;
+    }
+    void SkipDigits()
+    {
+        while (IsDigit(Peek()))
+            ++m_pos;
+    }
+    // digits or the given character, then blanks; nothing taken when neither is there.
+    void TakeNumberOr(char alternative)
+    {
+        if (IsDigit(Peek()))
+            SkipDigits();
+        else if (!TakeIf(Peek() == alternative))
+            return;
+        SkipBlanks();
+    }
+
+    bool MatchPiece(Piece piece)
+    {
+        switch (piece) {
+        case Piece::Blanks:
+            SkipBlanks();
+            return true;
+        case Piece::NumberFlags:
+            // A trailing '0' of the flags (blanks after it aside) may instead be read as a
+            // width of zero, whose own blanks then include tabs: "%0\t.2d" is a valid integer.
+            m_zeroMayBeWidth = false;
+            while (true) {
+                char c = Peek();
+                if (c == '0')
+                    m_zeroMayBeWidth = true;
+                else if (c == '-' || c == '+')
+                    m_zeroMayBeWidth = false;
+                else if (c != ' ')
+                    break;
+                ++m_pos;
+            }
+            return true;
+        case Piece::Ieee:
+            if (Peek() == '@' && Peek(1) != '\0' && std::string_view("123HQB").find(Peek(1)) != std::string_view::npos) {
+                m_pos += 2;
+                SkipBlanks();
+                m_ieee = true;
+            }
+            return true;
+        case Piece::NumberWidth:
+            if (IsDigit(Peek())) {
+                std::size_t start = m_pos;
+                SkipDigits();
+                bool allZeros =
+                    std::all_of(m_text.begin() + start, m_text.begin() + m_pos, [](char c) { return c == '0'; });
+                if (allZeros && Peek() == '*')
+                    ++m_pos; // zeros followed by '*'
+                SkipBlanks();
+            } else if (TakeIf(Peek() == '*')) {
+                SkipBlanks();
+            } else if (!m_ieee && m_zeroMayBeWidth) {
+                SkipBlanks();
+            }
+            return true;
+        case Piece::Precision:
+            if (Peek() == '.' && (IsDigit(Peek(1)) || Peek(1) == '*')) {
+                ++m_pos;
+                TakeNumberOr('*');
+            }
+            return true;
+        case Piece::Marker:
+        case Piece::MarkerSet:
+            if (Peek() == ',') {
+                ++m_pos;
+            } else if (Peek() == '(' && IsMarkerChar(Peek(1))) {
+                std::size_t n = 1;
+                if (piece == Piece::MarkerSet)
+                    while (IsMarkerChar(Peek(n + 1)))
+                        ++n;
+                if (Peek(n + 1) != ')')
+                    return false;
+                m_pos += n + 2;
+            } else {
+                return false;
+            }
+            SkipBlanks();
+            return true;
+        case Piece::StarCount:
+            TakeNumberOr('*');
+            return true;
+        case Piece::HashCount:
+            TakeNumberOr('#');
+            return true;
+        case Piece::Suppress:
+            if (TakeIf(Peek() == '*'))
+                SkipBlanks();
+            return true;
+        case Piece::SafeArray:
+            if (Peek() == '$' && Peek(1) == 'S') {
+                m_pos += 2;
+                SkipBlanks();
+            }
+            return true;
+        case Piece::ByteOrder:
+            if (Peek() == '!' && Peek(1) == 'o' && (Peek(2) == 'b' || Peek(2) == 'l')) {
+                m_pos += 3;
+                SkipBlanks();
+            }
+            return true;
+        case Piece::StringKind:
+            if (Peek() == '$' && (Peek(1) == 'B' || Peek(1) == 'C')) {
+                m_pos += 2;
+                SkipBlanks();
+            }
+            return true;
+        case Piece::Dash:
+            SkipBlanks();
+            TakeIf(Peek() == '-');
+            SkipBlanks();
+            return true;
+        case Piece::EnumName: {
+            if (!TakeIf(Peek() == '{'))
+                return false;
+            SkipBlanks();
+            std::size_t start = m_pos;
+            while (IsNameChar(Peek()))
+                ++m_pos;
+            if (m_pos == start)
+                return false;
+            SkipBlanks();
+            if (!TakeIf(Peek() == '}'))
+                return false;
+            SkipBlanks();
+            return true;
+        }
+        case Piece::Quote:
+            TakeOneOf("qQ");
+            return true;
+        case Piece::Scanset: {
+            if (Peek() != '[')
+                return false;
+            std::size_t close = m_text.find(']', m_pos + 1);
+            if (close == std::string_view::npos)
+                return false;
+            m_pos = close + 1;
+            return true;
+        }
+        case Piece::IntegerSize:
+            TakeOneOf("lhbI");
+            return true;
+        case Piece::RealSize:
+            TakeOneOf("lL");
+            return true;
+        case Piece::BlockSize:
+            TakeOneOf("hlzZI");
+            return true;
+        case Piece::RawSize:
+            TakeOneOf("hlI");
+            return true;
+        case Piece::IntegerLetter:
+            return TakeOneOf("dioux");
+        case Piece::RealLetter:
+            return TakeOneOf("feEgG");
+        case Piece::LetterLowerB:
+            return TakeIf(Peek() == 'b');
+        case Piece::LetterUpperB:
+            return TakeIf(Peek() == 'B');
+        case Piece::LetterY:
+            return TakeIf(Peek() == 'y');
+        case Piece::LetterC:
+            return TakeIf(Peek() == 'c');
+        case Piece::LetterS:
+            return TakeIf(Peek() == 's');
+        case Piece::LetterUpperT:
+            return TakeIf(Peek() == 'T');
+        case Piece::LetterLowerT:
+            return TakeIf(Peek() == 't');
+        }
+        return false;
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 1; // after the '%'
+    bool m_zeroMayBeWidth = false;
+    bool m_ieee = false;
+};
+
+} // namespace
+
+std::size_t MatchTokenRule(std::string_view text, const TokenRule& rule)
+{
+    if (text.empty() || text[0] != '%')
+        return 0;
+    CScanner scanner(text);
+    return scanner.Match(rule) ? scanner.Position() : 0;
+}
+
+std::size_t MatchLiteral(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    if (text[0] != '%')
+        return std::min(text.find('%'), text.size());
+    return text.size() >= 2 && text[1] == '%' ? 2 : 0;
+}

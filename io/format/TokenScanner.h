@@ -1,0 +1,57 @@
+#pragma once
+// The pieces that conversion specifications of the format language are made of, and a
+// scanner that matches a fixed sequence of them. Each token type of the printf and the
+// scanf table is one such sequence; optional pieces match nothing when their text is
+// absent. The sequences accept exactly the strings of the language's token patterns.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+enum class Piece : uint8_t {
+    Blanks,        // [ \t]*
+    NumberFlags,   // printf: [-+0 ]*
+    Ieee,          // optional: @1 @2 @3 @H @Q @B, blanks
+    NumberWidth,   // printf, optional: digits | 0*'*', blanks
+    Precision,     // printf, optional: '.' digits | '.' '*', blanks
+    Marker,        // required: ',' or '(' one of ,;:strn ')', blanks
+    MarkerSet,     // scanf, required: ',' or '(' one or more of ,;:strn ')', blanks
+    StarCount,     // printf, optional: digits | '*', blanks (also the width of text conversions)
+    HashCount,     // scanf, optional: digits | '#', blanks (width and element count)
+    Suppress,      // scanf, optional: '*', blanks
+    SafeArray,     // optional: $S, blanks
+    ByteOrder,     // optional: !ob | !ol, blanks
+    StringKind,    // optional: $B | $C, blanks
+    Dash,          // printf: blanks, optional '-', blanks
+    EnumName,      // required: '{' blanks name blanks '}' blanks
+    Quote,         // optional: q | Q
+    Scanset,       // scanf, required: '[' anything but ']' ']'
+    IntegerSize,   // optional: l h b I
+    RealSize,      // optional: l L
+    BlockSize,     // optional: h l z Z I
+    RawSize,       // optional: h l I
+    IntegerLetter, // d i o u x
+    RealLetter,    // f e E g G
+    LetterLowerB, LetterUpperB, LetterY, LetterC, LetterS, LetterUpperT, LetterLowerT,
+};
+
+struct TokenRule {
+    uint8_t type; // the token type this rule produces
+    std::array<Piece, 12> pieces;
+    uint8_t count;
+};
+
+template <typename Type, typename... Ps>
+constexpr TokenRule MakeTokenRule(Type type, Ps... pieces)
+{
+    static_assert(sizeof...(Ps) <= 12);
+    return TokenRule{static_cast<uint8_t>(type), {pieces...}, static_cast<uint8_t>(sizeof...(Ps))};
+}
+
+// Length of the match of rule (which implicitly starts with '%') at the start of text,
+// or 0 when it does not match.
+std::size_t MatchTokenRule(std::string_view text, const TokenRule& rule);
+
+// Literal text: a run without '%', or "%%". Its length, or 0 at any other '%'.
+std::size_t MatchLiteral(std::string_view text);

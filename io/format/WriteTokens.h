@@ -1,0 +1,46 @@
+#pragma once
+// The printf side of the format language: token types and the tokenizer that cuts a
+// format into literal text and conversion specifications.
+
+#include "io/format/TokenList.h"
+
+#include <comrt/com.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Token types in table order: when two types could match at the same place, the
+// earlier one wins ('%bd' is a BYTE integer, '%b ' a definite-length block).
+enum class WriteTokenType : uint8_t {
+    Literal,         // text without '%', or "%%"
+    Integer,         // %d %i %o %u %x with flags, IEEE form, width, precision, size
+    IntegerArray,    // the same with an array marker: %,d  %(;)5ld
+    Real,            // %f %e %E %g %G
+    RealArray,       // %,f ...
+    DefiniteBlock,   // %b   (#<n><length><data>)
+    IndefiniteBlock, // %B   (#0<data>\n)
+    RawBinary,       // %y   (bytes, byte order !ob / !ol)
+    Character,       // %c
+    String,          // %s, %$Bs, %$Cs, quoted with q / Q
+    StringArray,     // %,s ...
+    Enum,            // %{Name}s
+    EnumArray,       // %{Name},s ...
+};
+
+inline constexpr int kWriteTokenTypeCount = 13;
+
+struct WriteToken {
+    WriteTokenType type = WriteTokenType::Literal;
+    std::string_view text; // points into the caller's format
+};
+
+// Matches one token at the start of text. Returns the token's length (its text is the
+// first length characters), or 0 when no token type matches there.
+std::size_t MatchWriteToken(std::string_view text, WriteToken& token);
+
+using CWriteTokenList = CTokenList<WriteToken>;
+
+// Cuts the whole format into tokens. E_UNEXPECTED when some text from a position on
+// begins no token (the list then holds the tokens before it); E_OUTOFMEMORY.
+HRESULT TokenizeWriteFormat(std::string_view format, CWriteTokenList& tokens);

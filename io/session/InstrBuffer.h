@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include <comrt/com.h>
+
+#include "io/session/IIoBuffer.h"
+
+class ILowLevelIo;
+class IErrorReporter;
+
+// The session's buffer over the instrument's message channel.
+//
+// Read side: one chunk of the current message at a time. Once the message has ended (END or
+// the termination character), the read terminator at its end is hidden from formatted reads
+// and consumed together with the last visible byte.
+// Write side: output collects in the write area; a full area goes out without END when more
+// bytes follow, and the caller's END flush sends the rest plus the write terminator (never
+// doubled) with END.
+class CInstrBuffer final : public IIoBuffer {
+public:
+    static constexpr int kDefaultCapacity = 4096;
+
+    // Allocates an area of the given size with new[] (the buffer frees it with delete[]), or
+    // returns null. Tests inject allocation failures through it.
+    using AreaAllocator = char* (*)(std::size_t bytes);
+
+    CInstrBuffer(ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator, int readTerminatorLength,
+                 const char* writeTerminator, int writeTerminatorLength, AreaAllocator allocate = nullptr);
+    ~CInstrBuffer() override;
+    CInstrBuffer(const CInstrBuffer&) = delete;
+    CInstrBuffer& operator=(const CInstrBuffer&) = delete;
+
+    // Allocates both areas with the default capacity. A failure is reported and returned;
+    // such a buffer must not be used.
+    HRESULT AllocateAreas();
+
+    // Formatted reads take one character at a time; this path costs no device access and no
+    // call out of line until the chunk is used up.
+    HRESULT ReadChar(char* c) override
+    {
+        if (c != nullptr && (m_visible > 1 || (m_visible == 1 && !m_ended))) {
+            *c = m_readArea[m_position++];
+            --m_unread;
+            --m_visible;
+            return IO_S_MORE_DATA;
+        }
+        return ReadCharSlow(c);
+    }
+    HRESULT UnreadChar() override
+    {
+        if (m_position > 0 && !m_terminatorConsumed) {
+            --m_position;
+            ++m_unread;
+            ++m_visible;
+            return S_OK;
+        }
+        return UnreadCharSlow();
+    }
+
+    HRESULT ReadBstr(BSTR* text, int count, bool flushAfter) override;
+    HRESULT ReadSafeArray(SAFEARRAY** data, int count, bool flushAfter) override;
+    HRESULT ReadChars(char* data, int count, int* actual, bool flushAfter) override
+    {
+        return Read(data, count, actual, flushAfter);
+    }
+    HRESULT Read(char* data, int count, int* actual, bool flushAfter) override;
+    HRESULT ReadBinary(char* data, int count, int* actual, bool flushAfter) override;
+    HRESULT WriteChar(char c, bool sendEnd) override;
+    HRESULT WriteBstr(BSTR text, int* written, bool sendEnd) override;
+    HRESULT WriteSafeArray(SAFEARRAY* data, int count, int* written, bool sendEnd) override;
+    HRESULT WriteString(const char* text, int* written, bool sendEnd) override;
+    HRESULT WriteBytes(const char* data, int count, int* written, bool sendEnd) override;
+    HRESULT FlushReadBuffer() override;
+    HRESULT FlushWriteBuffer(bool sendEnd) override;
+    HRESULT SetBufferSize(int which, int size) override;
+    HRESULT GetReadBufferSize(int* size) override;
+    HRESULT GetWriteBufferSize(int* size) override;
+    bool GetByteSwap() override { return m_byteSwap; }
+    void SetByteSwap(bool swap) override { m_byteSwap = swap; }
+
+    // Replaces the read terminator; the state of the current chunk is not recomputed.
+    void SetReadTerminator(const std::string& terminator) { m_readTerminator = terminator; }
+    // Replaces the write terminator and regrows the write area by its length, keeping what is
+    // buffered. On failure (reported) the buffer keeps its old terminator and area.
+    HRESULT SetWriteTerminator(const std::string& terminator);
+
+private:
+    using Area = std::unique_ptr<char[]>;
+
+    HRESULT ReadCharSlow(char* c);
+    HRESULT UnreadCharSlow();
+    HRESULT FillReadArea();
+    int TerminatorBytesAtEnd() const;
+    void TakeBytes(char* destination, int n, bool hideTerminator);
+    void ResetReadState();
+    HRESULT WriteStep(const char* data, int count, int* written, bool sendEnd);
+    int AppendWriteTerminator();
+    Area NewArea(std::size_t bytes);
+    HRESULT AllocateReadArea(int size);
+    HRESULT AllocateWriteArea(int size);
+    HRESULT RefuseCount(const char* parameter, int value);
+
+    ILowLevelIo* m_io;
+    IErrorReporter* m_reporter;
+    AreaAllocator m_allocate;
+    Area m_readArea;
+    Area m_writeArea; // write capacity + write terminator length bytes
+    int m_readCapacity = 0;
+    int m_writeCapacity = 0;
+    int m_unread = 0;
+    int m_visible = 0;
+    int m_writeCount = 0;
+    int m_position = 0;
+    bool m_ended = true;
+    // The hidden terminator was consumed with the last visible byte; UnreadChar then gives
+    // that byte back, not the terminator.
+    bool m_terminatorConsumed = false;
+    bool m_byteSwap = true;
+    std::string m_writeTerminator;
+    std::string m_readTerminator;
+};

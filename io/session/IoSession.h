@@ -1,0 +1,245 @@
+#pragma once
+
+#include <string>
+
+#include <comrt/com.h>
+
+#include "io/session/IIoSession.h"
+#include "io/session/ILowLevelIo.h"
+#include "io/session/InstrBuffer.h"
+#include "io/session/TimeoutGuard.h"
+
+// The base session: buffered, formatted message I/O over ILowLevelIo, the terminators, buffer
+// sizes, flushes and the polling forms. The VISA-level operations (status byte, device clear,
+// time-out, termination character, locking, END sending and the raw NoPoll transfers) are left
+// to the concrete session.
+//
+// Rules every operation follows:
+// - not connected (no buffer): report message 12 and do nothing else;
+// - time-out: a timeout of -1 or more applies for the one call (CTimeoutGuard);
+// - polling: the plain form calls its NoPoll twin and, after a success, polls; the poll's result
+//   replaces the status. A read polls only once the reply has been read to its end, so the
+//   status query never meets the rest of an earlier reply.
+class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
+public:
+    CIoSession() = default;
+    virtual ~CIoSession();
+    CIoSession(const CIoSession&) = delete;
+    CIoSession& operator=(const CIoSession&) = delete;
+
+    // The set-up that follows a successful open.
+    virtual HRESULT FinalizeOpen();
+
+    // ---- IIoSession ----
+    HRESULT Initialize(const std::string& resourceDescriptor, IInstrErrorPoller* poller, IErrorReporter* reporter,
+                       IEnumFormatter* formatter) override;
+    HRESULT Close() override;
+    std::string GetReadTerminator() override;
+    void SetReadTerminator(const std::string& terminator) override;
+    std::string GetWriteTerminator() override;
+    void SetWriteTerminator(const std::string& terminator) override;
+    bool GetInstrumentBigEndian() override;
+    void SetInstrumentBigEndian(bool bigEndian) override;
+    HRESULT SetBufferSize(int which, int size) override;
+    HRESULT GetReadBufferSize(int* size) override;
+    HRESULT GetWriteBufferSize(int* size) override;
+    HRESULT FlushWriteBuffer(bool sendEnd, LONG timeout) override;
+    HRESULT FlushReadBuffer(LONG timeout) override;
+    HRESULT PollInstrumentErrors() override;
+
+    HRESULT Printf(const char* format, ...) override;
+    HRESULT PrintfNoPoll(const char* format, ...) override;
+    HRESULT VPrintf(const char* format, va_list* args, LONG timeout) override;
+    HRESULT VPrintfNoPoll(const char* format, va_list* args, LONG timeout) override;
+    HRESULT Scanf(const char* format, ...) override;
+    HRESULT ScanfNoPoll(const char* format, ...) override;
+    HRESULT ScanfWithTimeout(const char* format, LONG timeout, ...) override;
+    HRESULT ScanfWithTimeoutNoPoll(const char* format, LONG timeout, ...) override;
+    HRESULT VScanf(const char* format, va_list* args, LONG timeout) override;
+    HRESULT VScanfNoPoll(const char* format, va_list* args, LONG timeout) override;
+    HRESULT Queryf(const char* writeFormat, const char* readFormat, ...) override;
+    HRESULT QueryfNoPoll(const char* writeFormat, const char* readFormat, ...) override;
+    HRESULT QueryfWithTimeout(const char* writeFormat, const char* readFormat, LONG timeout, ...) override;
+    HRESULT QueryfWithTimeoutNoPoll(const char* writeFormat, const char* readFormat, LONG timeout, ...) override;
+    HRESULT VQueryf(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout) override;
+    HRESULT VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout) override;
+
+    HRESULT QueryString(const std::string& command, BSTR* result, LONG timeout) override;
+    HRESULT QueryString(const std::string& command, std::string& result, LONG timeout) override;
+    HRESULT QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout) override;
+    HRESULT QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout) override;
+#define DORVEX_X(T)                                                                                   \
+    HRESULT QueryNumber(const std::string& command, T* value, bool flushAfter, LONG timeout) override; \
+    HRESULT QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout) override;
+    DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
+#undef DORVEX_X
+    HRESULT QueryList(const std::string& command, SAFEARRAY** data, LONG elementType, const std::string& separators,
+                      LONG timeout) override;
+    HRESULT QueryList(const std::string& command, BSTR* values, LONG count, LONG* actualCount,
+                      const std::string& separators, LONG timeout) override;
+    HRESULT QueryListNoPoll(const std::string& command, SAFEARRAY** data, LONG elementType,
+                            const std::string& separators, LONG timeout) override;
+    HRESULT QueryListNoPoll(const std::string& command, BSTR* values, LONG count, LONG* actualCount,
+                            const std::string& separators, LONG timeout) override;
+#define DORVEX_X(T)                                                                                          \
+    HRESULT QueryList(const std::string& command, T* values, LONG count, LONG* actualCount,                  \
+                      const std::string& separators, LONG timeout) override;                                 \
+    HRESULT QueryListNoPoll(const std::string& command, T* values, LONG count, LONG* actualCount,            \
+                            const std::string& separators, LONG timeout) override;
+    DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
+#undef DORVEX_X
+
+    HRESULT Write(SAFEARRAY* data, int count, int* written, bool sendEnd, LONG timeout) override;
+    HRESULT Write(const char* data, int count, int* written, bool sendEnd, LONG timeout) override;
+    HRESULT Write(BYTE value, bool sendEnd, LONG timeout) override;
+    HRESULT WriteNoPoll(SAFEARRAY* data, int count, int* written, bool sendEnd, LONG timeout) override;
+    HRESULT WriteNoPoll(const char* data, int count, int* written, bool sendEnd, LONG timeout) override;
+    HRESULT WriteNoPoll(BYTE value, bool sendEnd, LONG timeout) override;
+    HRESULT WriteString(const char* text, bool sendEnd, LONG timeout) override;
+    HRESULT WriteString(BSTR text, bool sendEnd, LONG timeout) override;
+    HRESULT WriteString(const std::string& text, bool sendEnd, LONG timeout) override;
+    HRESULT WriteStringNoPoll(const char* text, bool sendEnd, LONG timeout) override;
+    HRESULT WriteStringNoPoll(BSTR text, bool sendEnd, LONG timeout) override;
+    HRESULT WriteStringNoPoll(const std::string& text, bool sendEnd, LONG timeout) override;
+
+#define DORVEX_X(T)                                                                                           \
+    HRESULT WriteNumber(const std::string& command, T value, bool sendEnd, LONG timeout) override;             \
+    HRESULT WriteNumber(T value, bool sendEnd, LONG timeout) override;                                         \
+    HRESULT WriteNumberNoPoll(const std::string& command, T value, bool sendEnd, LONG timeout) override;       \
+    HRESULT WriteNumberNoPoll(T value, bool sendEnd, LONG timeout) override;                                   \
+    HRESULT WriteList(const std::string& command, const T* values, LONG count, const std::string& separators,  \
+                      bool sendEnd, LONG timeout) override;                                                    \
+    HRESULT WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout)  \
+        override;                                                                                              \
+    HRESULT WriteListNoPoll(const std::string& command, const T* values, LONG count,                           \
+                            const std::string& separators, bool sendEnd, LONG timeout) override;               \
+    HRESULT WriteListNoPoll(const T* values, LONG count, const std::string& separators, bool sendEnd,          \
+                            LONG timeout) override;                                                            \
+    HRESULT WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout) \
+        override;                                                                                              \
+    HRESULT WriteBinaryBlock(const T* data, LONG count, bool sendEnd, LONG timeout) override;                  \
+    HRESULT WriteBinaryBlockNoPoll(const std::string& command, const T* data, LONG count, bool sendEnd,        \
+                                   LONG timeout) override;                                                     \
+    HRESULT WriteBinaryBlockNoPoll(const T* data, LONG count, bool sendEnd, LONG timeout) override;
+    DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
+#undef DORVEX_X
+    HRESULT WriteList(const std::string& command, SAFEARRAY* data, const std::string& separators, bool sendEnd,
+                      LONG timeout) override;
+    HRESULT WriteList(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) override;
+    HRESULT WriteListNoPoll(const std::string& command, SAFEARRAY* data, const std::string& separators,
+                            bool sendEnd, LONG timeout) override;
+    HRESULT WriteListNoPoll(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) override;
+    HRESULT WriteBinaryBlock(const std::string& command, SAFEARRAY* data, bool sendEnd, LONG timeout) override;
+    HRESULT WriteBinaryBlock(SAFEARRAY* data, bool sendEnd, LONG timeout) override;
+    HRESULT WriteBinaryBlockNoPoll(const std::string& command, SAFEARRAY* data, bool sendEnd,
+                                   LONG timeout) override;
+    HRESULT WriteBinaryBlockNoPoll(SAFEARRAY* data, bool sendEnd, LONG timeout) override;
+
+    HRESULT Read(SAFEARRAY** data, int count, bool flushAfter, LONG timeout) override;
+    HRESULT Read(char* data, int count, int* actual, bool flushAfter, LONG timeout) override;
+    HRESULT Read(BYTE* value, LONG timeout) override;
+    HRESULT ReadNoPoll(SAFEARRAY** data, int count, bool flushAfter, LONG timeout) override;
+    HRESULT ReadNoPoll(char* data, int count, int* actual, bool flushAfter, LONG timeout) override;
+    HRESULT ReadNoPoll(BYTE* value, LONG timeout) override;
+    HRESULT ReadString(BSTR* result, LONG timeout) override;
+    HRESULT ReadString(std::string& result, LONG timeout) override;
+    HRESULT ReadStringNoPoll(BSTR* result, LONG timeout) override;
+    HRESULT ReadStringNoPoll(std::string& result, LONG timeout) override;
+
+#define DORVEX_X(T)                                                                                           \
+    HRESULT ReadNumber(T* value, bool flushAfter, LONG timeout) override;                                      \
+    HRESULT ReadNumberNoPoll(T* value, bool flushAfter, LONG timeout) override;                                \
+    HRESULT ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout)    \
+        override;                                                                                              \
+    HRESULT ReadListNoPoll(T* values, LONG count, LONG* actualCount, const std::string& separators,            \
+                           LONG timeout) override;                                                             \
+    HRESULT ReadBinaryBlock(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest,       \
+                            LONG timeout) override;                                                            \
+    HRESULT ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest, \
+                                  LONG timeout) override;
+    DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
+#undef DORVEX_X
+    HRESULT ReadList(SAFEARRAY** data, LONG elementType, const std::string& separators, LONG timeout) override;
+    HRESULT ReadList(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
+                     LONG timeout) override;
+    HRESULT ReadListNoPoll(SAFEARRAY** data, LONG elementType, const std::string& separators,
+                           LONG timeout) override;
+    HRESULT ReadListNoPoll(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
+                           LONG timeout) override;
+    HRESULT ReadBinaryBlock(SAFEARRAY** data, LONG elementType, bool skipToHeader, bool discardRest,
+                            LONG timeout) override;
+    HRESULT ReadBinaryBlockNoPoll(SAFEARRAY** data, LONG elementType, bool skipToHeader, bool discardRest,
+                                  LONG timeout) override;
+
+    // ---- ILowLevelIo: the polling transfers ----
+    HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
+    HRESULT LowLevelRead(char* data, int count, int* actual, LONG timeout) override;
+    HRESULT LowLevelReadString(BSTR* text, int count, LONG timeout) override;
+    HRESULT LowLevelReadString(std::string& text, int count, LONG timeout) override;
+    HRESULT LowLevelWrite(SAFEARRAY* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWrite(const char* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteString(BSTR text, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteString(const std::string& text, int* written, LONG timeout) override;
+
+protected:
+    // How the next buffer allocates its areas (null: the heap). Tests inject failures through it.
+    void SetAreaAllocator(CInstrBuffer::AreaAllocator allocate) { m_areaAllocator = allocate; }
+
+    // The session's buffer, or null when not connected.
+    CInstrBuffer* Buffer() const { return m_buffer; }
+    IEnumFormatter* EnumFormatter() const { return m_formatter; }
+    IErrorReporter* Reporter() const { return m_reporter; }
+
+    // Reports the not-connected error (message 12) and returns its status.
+    HRESULT ReportNotConnected();
+
+    // The polling rule. PollAfter: a write or transfer that polls when `condition` holds.
+    // PollAfterRead: in addition, only once the reply has been read to its end.
+    HRESULT PollAfter(bool condition, HRESULT status);
+    HRESULT PollAfterRead(bool condition, HRESULT status)
+    {
+        return PollAfter(condition && status != IO_S_MORE_DATA, status);
+    }
+
+    // Runs work on the buffer under the not-connected rule and the time-out rule.
+    template <class Work> HRESULT Guarded(LONG timeout, Work&& work)
+    {
+        if (m_buffer == nullptr) {
+            return ReportNotConnected();
+        }
+        CTimeoutGuard guard(*this, timeout);
+        return work(*m_buffer);
+    }
+
+    // The polling low-level transfers: not-connected check, the NoPoll transfer, then the poll.
+    template <class Transfer> HRESULT PolledTransfer(bool isRead, Transfer&& transfer);
+
+    // Body of an operation whose work is not built yet: the not-connected check and the time-out
+    // rule apply, then E_NOTIMPL.
+    HRESULT NotBuiltYet(LONG timeout);
+
+    // Typed families, one template each; the interface members above instantiate them.
+    template <class T> HRESULT QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout);
+    template <class T>
+    HRESULT QueryListNoPollT(const std::string& command, T* values, LONG count, LONG* actualCount,
+                             const std::string& separators, LONG timeout);
+    template <class T> HRESULT WriteNumberNoPollT(T value, bool sendEnd, LONG timeout);
+    template <class T>
+    HRESULT WriteListNoPollT(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout);
+    template <class T> HRESULT WriteBinaryBlockNoPollT(const T* data, LONG count, bool sendEnd, LONG timeout);
+    template <class T> HRESULT ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout);
+    template <class T>
+    HRESULT ReadListNoPollT(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout);
+    template <class T>
+    HRESULT ReadBinaryBlockNoPollT(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest,
+                                   LONG timeout);
+
+private:
+    IInstrErrorPoller* m_poller = nullptr;
+    IErrorReporter* m_reporter = nullptr;
+    IEnumFormatter* m_formatter = nullptr;
+    CInstrBuffer* m_buffer = nullptr;
+    CInstrBuffer::AreaAllocator m_areaAllocator = nullptr;
+    std::string m_readTerminator = "\n";
+    std::string m_writeTerminator = "\n";
+};

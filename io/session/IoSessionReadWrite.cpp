@@ -1,0 +1,259 @@
+// Reads, writes and formatted transfers through the session buffer.
+#include <cstdarg>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/errors/IErrorReporter.h"
+#include "io/session/IoSession.h"
+
+namespace {
+constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+} // namespace
+
+// ---- writes ----
+
+HRESULT CIoSession::WriteNoPoll(SAFEARRAY* data, int count, int* written, bool sendEnd, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) { return b.WriteSafeArray(data, count, written, sendEnd); });
+}
+
+HRESULT CIoSession::WriteNoPoll(const char* data, int count, int* written, bool sendEnd, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) { return b.WriteBytes(data, count, written, sendEnd); });
+}
+
+HRESULT CIoSession::WriteNoPoll(BYTE value, bool sendEnd, LONG timeout)
+{
+    const char byte = static_cast<char>(value);
+    return WriteNoPoll(&byte, 1, nullptr, sendEnd, timeout);
+}
+
+HRESULT CIoSession::WriteStringNoPoll(const char* text, bool sendEnd, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) { return b.WriteString(text, nullptr, sendEnd); });
+}
+
+HRESULT CIoSession::WriteStringNoPoll(BSTR text, bool sendEnd, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) { return b.WriteBstr(text, nullptr, sendEnd); });
+}
+
+// Sent in full, embedded NUL characters included: the string's length is the text's.
+HRESULT CIoSession::WriteStringNoPoll(const std::string& text, bool sendEnd, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) {
+        return b.WriteBytes(text.data(), static_cast<int>(text.size()), nullptr, sendEnd);
+    });
+}
+
+HRESULT CIoSession::Write(SAFEARRAY* data, int count, int* written, bool sendEnd, LONG timeout)
+{
+    return PollAfter(sendEnd, WriteNoPoll(data, count, written, sendEnd, timeout));
+}
+
+HRESULT CIoSession::Write(const char* data, int count, int* written, bool sendEnd, LONG timeout)
+{
+    return PollAfter(sendEnd, WriteNoPoll(data, count, written, sendEnd, timeout));
+}
+
+HRESULT CIoSession::Write(BYTE value, bool sendEnd, LONG timeout)
+{
+    return PollAfter(sendEnd, WriteNoPoll(value, sendEnd, timeout));
+}
+
+HRESULT CIoSession::WriteString(const char* text, bool sendEnd, LONG timeout)
+{
+    return PollAfter(sendEnd, WriteStringNoPoll(text, sendEnd, timeout));
+}
+
+HRESULT CIoSession::WriteString(BSTR text, bool sendEnd, LONG timeout)
+{
+    return PollAfter(sendEnd, WriteStringNoPoll(text, sendEnd, timeout));
+}
+
+HRESULT CIoSession::WriteString(const std::string& text, bool sendEnd, LONG timeout)
+{
+    return PollAfter(sendEnd, WriteStringNoPoll(text, sendEnd, timeout));
+}
+
+// ---- reads ----
+
+HRESULT CIoSession::ReadNoPoll(SAFEARRAY** data, int count, bool flushAfter, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) { return b.ReadSafeArray(data, count, flushAfter); });
+}
+
+HRESULT CIoSession::ReadNoPoll(char* data, int count, int* actual, bool flushAfter, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) { return b.Read(data, count, actual, flushAfter); });
+}
+
+HRESULT CIoSession::ReadNoPoll(BYTE* value, LONG timeout)
+{
+    return ReadNoPoll(reinterpret_cast<char*>(value), 1, nullptr, false, timeout);
+}
+
+HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) {
+        result.clear();
+        int capacity = 0;
+        b.GetReadBufferSize(&capacity);
+        std::unique_ptr<char[]> chunk(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
+        if (!chunk) {
+            return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+        }
+        HRESULT hr = S_OK;
+        do {
+            int taken = 0;
+            hr = ReadNoPoll(chunk.get(), capacity, &taken, false, kKeep);
+            if (SUCCEEDED(hr)) {
+                const void* nul = std::memchr(chunk.get(), '\0', static_cast<std::size_t>(taken));
+                result.append(chunk.get(), nul != nullptr ? static_cast<const char*>(nul) - chunk.get() : taken);
+            }
+        } while (hr == IO_S_MORE_DATA);
+        return hr;
+    });
+}
+
+HRESULT CIoSession::ReadStringNoPoll(BSTR* result, LONG timeout)
+{
+    if (Buffer() == nullptr) {
+        return ReportNotConnected();
+    }
+    if (result == nullptr) {
+        return Reporter()->ReportNullPointerInCurrentMethod("pbstrResult", "");
+    }
+    *result = nullptr;
+    std::string text;
+    const HRESULT hr = ReadStringNoPoll(text, timeout);
+    if (SUCCEEDED(hr)) {
+        *result = SysAllocStringFromNarrow(text);
+        if (*result == nullptr) {
+            return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+        }
+    }
+    return hr;
+}
+
+HRESULT CIoSession::Read(SAFEARRAY** data, int count, bool flushAfter, LONG timeout)
+{
+    return PollAfterRead(flushAfter, ReadNoPoll(data, count, flushAfter, timeout));
+}
+
+HRESULT CIoSession::Read(char* data, int count, int* actual, bool flushAfter, LONG timeout)
+{
+    return PollAfterRead(flushAfter, ReadNoPoll(data, count, actual, flushAfter, timeout));
+}
+
+HRESULT CIoSession::Read(BYTE* value, LONG timeout) { return PollAfterRead(true, ReadNoPoll(value, timeout)); }
+
+HRESULT CIoSession::ReadString(BSTR* result, LONG timeout)
+{
+    return PollAfterRead(true, ReadStringNoPoll(result, timeout));
+}
+
+HRESULT CIoSession::ReadString(std::string& result, LONG timeout)
+{
+    return PollAfterRead(true, ReadStringNoPoll(result, timeout));
+}
+
+// ---- formatted transfers ----
+// The variadic forms run the argument-list forms with -2 (or inside their own override).
+
+HRESULT CIoSession::VPrintfNoPoll(const char* format, va_list* args, LONG timeout)
+{
+    // The printf engine over the buffer is not wired in yet.
+    return NotBuiltYet(timeout);
+}
+
+HRESULT CIoSession::VPrintf(const char* format, va_list* args, LONG timeout)
+{
+    HRESULT hr = VPrintfNoPoll(format, args, timeout);
+    if (SUCCEEDED(hr)) {
+        hr = FlushWriteBuffer(true, timeout);
+    }
+    return PollAfter(true, hr);
+}
+
+HRESULT CIoSession::Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = VPrintf(format, &args, kKeep);
+    va_end(args);
+    return hr;
+}
+
+HRESULT CIoSession::PrintfNoPoll(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = VPrintfNoPoll(format, &args, kKeep);
+    va_end(args);
+    return hr;
+}
+
+HRESULT CIoSession::VScanfNoPoll(const char* format, va_list* args, LONG timeout)
+{
+    // The scanf engine over the buffer is not wired in yet.
+    return NotBuiltYet(timeout);
+}
+
+HRESULT CIoSession::VScanf(const char* format, va_list* args, LONG timeout)
+{
+    HRESULT hr = VScanfNoPoll(format, args, timeout);
+    if (SUCCEEDED(hr)) {
+        hr = FlushReadBuffer(timeout);
+    }
+    return PollAfterRead(true, hr);
+}
+
+HRESULT CIoSession::Scanf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = VScanf(format, &args, kKeep);
+    va_end(args);
+    return hr;
+}
+
+HRESULT CIoSession::ScanfNoPoll(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = VScanfNoPoll(format, &args, kKeep);
+    va_end(args);
+    return hr;
+}
+
+HRESULT CIoSession::ScanfWithTimeout(const char* format, LONG timeout, ...)
+{
+    va_list args;
+    va_start(args, timeout);
+    // The parse, the read flush and the poll all run inside the one override.
+    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) { return VScanf(format, &args, kKeep); });
+    va_end(args);
+    return hr;
+}
+
+HRESULT CIoSession::ScanfWithTimeoutNoPoll(const char* format, LONG timeout, ...)
+{
+    va_list args;
+    va_start(args, timeout);
+    const HRESULT hr = VScanfNoPoll(format, &args, timeout);
+    va_end(args);
+    return hr;
+}
+
+HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)
+{
+    // Needs both format engines over the buffer; not wired in yet.
+    return NotBuiltYet(timeout);
+}
+
+HRESULT CIoSession::VQueryf(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)
+{
+    return PollAfterRead(true, VQueryfNoPoll(writeFormat, readFormat, args, timeout));
+}

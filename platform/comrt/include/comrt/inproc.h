@@ -1,0 +1,34 @@
+// In-process servers: CoCreateInstance's fallback to the class registry, the exports a server library provides,
+// ProgID <-> CLSID lookups and unloading of unused server libraries.
+//
+// After the class objects registered at run time, CoGetClassObject/CoCreateInstance look up
+// HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 (default value: path of a shared library), load the library once
+// (dlopen) and ask its exported DllGetClassObject for the class object. No entry: REGDB_E_CLASSNOTREG; a library that
+// does not load: CO_E_DLLNOTFOUND; one without DllGetClassObject: CO_E_ERRORINDLL.
+// The runtime's own classes (the component categories manager, the global interface table) are found first.
+#pragma once
+
+#include <comrt/guid.h>
+#include <comrt/unknown.h>
+
+// The exports of an in-process server library (C linkage and default visibility, so dlsym finds them by these
+// names even in a library built with hidden visibility).
+extern "C" {
+__attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+__attribute__((visibility("default"))) HRESULT DllCanUnloadNow();  // S_OK when no object and no lock remains
+}
+typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
+typedef HRESULT (*LPFNCANUNLOADNOW)();
+
+// Asks every server library loaded through the registry whether it can be unloaded, and unloads those that answer
+// S_OK.
+void CoFreeUnusedLibraries();
+void CoFreeUnusedLibrariesEx(DWORD dwUnloadDelay, DWORD dwReserved);
+
+// HKCR\CLSID\{clsid}\ProgID (default value), as a CoTaskMem string. REGDB_E_CLASSNOTREG when there is none.
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+// HKCR\<progid>\CLSID (default value). CO_E_CLASSSTRING when the ProgID is unknown or names no valid CLSID.
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+
+// The registry key text of a CLSID: "CLSID\{XXXXXXXX-...}".
+std::string ComRtClsidKey(REFCLSID clsid);

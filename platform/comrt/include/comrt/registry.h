@@ -1,0 +1,106 @@
+// Registry stand-in: HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER and the merged HKEY_CLASSES_ROOT view, with the narrow
+// Win32 registry functions.
+//
+// Storage: one text file per hive ("HKEY_LOCAL_MACHINE.hive", "HKEY_CURRENT_USER.hive") in the directory named by
+// the environment variable COMRT_REGISTRY_DIR, read at every call; when it is unset or empty,
+// $XDG_DATA_HOME/comrt-registry, else ~/.local/share/comrt-registry. Each change re-reads its hive under an exclusive
+// flock on "<dir>/.lock", applies itself and writes the hive back atomically (temporary file + rename), so several
+// processes may change the registry at once without losing each other's changes. A hive file that cannot be parsed
+// makes every call that needs it fail with ERROR_BADDB; it is never overwritten.
+//
+// HKEY_CLASSES_ROOT merges HKCU\Software\Classes over HKLM\Software\Classes: a key present under HKCU is the one
+// seen (its values, and the union of both sub-key lists). Changes through HKEY_CLASSES_ROOT act on the HKCU key when
+// the key exists there and on HKLM\Software\Classes otherwise; new keys directly under the root go to HKLM.
+//
+// Key and value names compare without regard to case and keep their case. An open key names a path: once the key is
+// deleted, calls on the handle give ERROR_KEY_DELETED.
+#pragma once
+
+#include <comrt/hresult.h>
+#include <comrt/types.h>
+
+#include <string>
+
+typedef struct HKEY__* HKEY;
+typedef HKEY* PHKEY;
+typedef DWORD REGSAM;
+
+#define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
+#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
+#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
+#define HKEY_USERS ((HKEY)(ULONG_PTR)0x80000003u)
+#define HKEY_CURRENT_CONFIG ((HKEY)(ULONG_PTR)0x80000005u)
+
+// Value types.
+#define REG_NONE 0u
+#define REG_SZ 1u
+#define REG_EXPAND_SZ 2u
+#define REG_BINARY 3u
+#define REG_DWORD 4u
+#define REG_DWORD_LITTLE_ENDIAN 4u
+#define REG_MULTI_SZ 7u
+#define REG_QWORD 11u
+
+// Access rights. Setting and deleting values needs KEY_SET_VALUE, creating a sub-key KEY_CREATE_SUB_KEY.
+#define KEY_QUERY_VALUE 0x0001u
+#define KEY_SET_VALUE 0x0002u
+#define KEY_CREATE_SUB_KEY 0x0004u
+#define KEY_ENUMERATE_SUB_KEYS 0x0008u
+#define KEY_NOTIFY 0x0010u
+#define KEY_CREATE_LINK 0x0020u
+#define KEY_WOW64_64KEY 0x0100u
+#define KEY_WOW64_32KEY 0x0200u
+#define KEY_READ 0x20019u
+#define KEY_WRITE 0x20006u
+#define KEY_EXECUTE 0x20019u
+#define KEY_ALL_ACCESS 0xF003Fu
+
+// Options and dispositions of RegCreateKeyExA.
+#define REG_OPTION_NON_VOLATILE 0x0u
+#define REG_OPTION_VOLATILE 0x1u
+#define REG_CREATED_NEW_KEY 1u
+#define REG_OPENED_EXISTING_KEY 2u
+
+struct FILETIME;
+typedef FILETIME* PFILETIME;
+struct _SECURITY_ATTRIBUTES;
+typedef _SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+extern "C" {
+
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions, REGSAM samDesired,
+                     LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult, LPDWORD lpdwDisposition);
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+LONG RegCloseKey(HKEY hKey);
+
+// lpData null: only the size is returned. A buffer too small gives ERROR_MORE_DATA with the size needed in *lpcbData.
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                      LPDWORD lpcbData);
+// The data is stored exactly as given; a string value should include its terminating NUL in cbData.
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData, DWORD cbData);
+LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
+
+// Fails with ERROR_ACCESS_DENIED when the key has sub-keys (as Windows does); RegDeleteTreeA removes everything.
+LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey);
+// lpSubKey null: removes the values and sub-keys of hKey itself and keeps the key.
+LONG RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey);
+
+// Sub-keys in name order (case-insensitive). *lpcchName is in characters: the buffer size including the NUL on
+// input, the name length without it on output. Past the end: ERROR_NO_MORE_ITEMS. lpClass and lpftLastWriteTime
+// are not kept: an empty class is returned, the time is left untouched.
+LONG RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved, LPSTR lpClass,
+                   LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
+// Values in the order they were first set.
+LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName, LPDWORD lpReserved,
+                   LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
+
+}  // extern "C"
+
+// The directory that holds the hive files for the current environment.
+std::string ComRtRegistryDirectory();
+
+// Convenience for callers of this stand-in: a string value (REG_SZ or REG_EXPAND_SZ, not expanded) of a key, or
+// ERROR_FILE_NOT_FOUND / ERROR_INVALID_DATA. The stored terminating NUL is dropped.
+LONG ComRtRegGetString(HKEY root, const std::string& subKey, const std::string& valueName, std::string& out);
+// Creates the key when needed and stores the string with its terminating NUL as REG_SZ.
+LONG ComRtRegSetString(HKEY root, const std::string& subKey, const std::string& valueName, const std::string& value);

@@ -1,0 +1,6 @@
+// Umbrella header of the IVI Configuration Store stand-in.
+#pragma once
+
+#include <iviconfig/interfaces.h>
+#include <iviconfig/object.h>
+#include <iviconfig/server.h>

@@ -1,0 +1,255 @@
+// The trace file: its bytes, name and location, style-sheet reference, size limit and the open/close life cycle.
+#include "TraceTestSupport.h"
+
+#include "core/trace/MethodTrace.h"
+#include "core/trace/TracePaths.h"
+
+#include <comrt/registry.h>
+
+#include <algorithm>
+
+namespace {
+
+void TracedCall(CTraceLog& log, const char* method)
+{
+    HRESULT hr = S_OK;
+    CMethodTrace trace(&log, "IDorvexTest", method, &hr, {new CTraceParameter("value", LONG{1})});
+}
+
+size_t CountMethods(const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find("<Method ", at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+
+size_t OpenDescriptors()
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                             std::filesystem::directory_iterator()));
+}
+
+void SetIviRoot(const std::string& root)
+{
+    ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", "IviStandardRootDir", root), ERROR_SUCCESS);
+}
+
+} // namespace
+
+TEST_F(TraceTest, AnEmptySessionIsTheHeaderAndAnEmptyRoot)
+{
+    EXPECT_EQ(log.GetState(), TraceStateClosed);
+    OpenTrace();
+    EXPECT_EQ(log.GetState(), TraceStateOpen);
+    EXPECT_EQ(log.Close(), S_OK);
+    EXPECT_EQ(log.GetState(), TraceStateClosed);
+    EXPECT_EQ(ReadFile(Path("run.xml")), "<?xml version=\"1.0\"?>\r\n<TraceRecords/>\r\n");
+    // No IVI root and no style sheet: the resolved name is kept, relative to "Components".
+    EXPECT_EQ(log.GetStylesheet(), "Components/Tessaly/trace.xslt");
+}
+
+TEST_F(TraceTest, TheStyleSheetLineNamesAnExistingSheetUnderTheIviRoot)
+{
+    const std::string root = Path("ivi & \"root\"");
+    SetIviRoot(root);
+    std::filesystem::create_directories(root + "/Components/Tessaly");
+    std::ofstream(root + "/Components/Tessaly/trace.xslt") << "<x/>";
+    OpenTrace();
+    log.Close();
+    EXPECT_EQ(ReadFile(Path("run.xml")),
+              "<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" href=\"file:\\\\" + dir +
+                  "/ivi &amp; &quot;root&quot;/Components/Tessaly/trace.xslt\"?>\r\n<TraceRecords/>\r\n");
+    EXPECT_EQ(log.GetStylesheet(), root + "/Components/Tessaly/trace.xslt");
+}
+
+TEST_F(TraceTest, StyleSheetNamesResolveLikePaths)
+{
+    const std::string root = Path("ivi");
+    SetIviRoot(root);
+    const std::string sheets = root + "/Components/Tessaly/";
+    const struct {
+        const char* transform;
+        std::string resolved;
+    } cases[] = {
+        {"", sheets + "trace.xslt"},
+        {"my", sheets + "my.xslt"},
+        {"my.xsl", sheets + "my.xsl"}, // has an extension: kept
+        {"my.XSLT", sheets + "my.XSLT"},
+        {"/x/my", "/x/my"}, // a path is used unchanged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.transform);
+        log.SetStylesheet(c.transform);
+        OpenTrace();
+        log.Close();
+        EXPECT_EQ(log.GetStylesheet(), c.resolved);
+        EXPECT_EQ(ReadFile(Path("run.xml")).find("xml-stylesheet"), std::string::npos); // none exists
+    }
+
+    // The folder of the library's company, when there is one, comes before the kit's folder.
+    std::filesystem::create_directories(root + "/Components/Brevalon");
+    log.SetStylesheet("");
+    OpenTrace();
+    log.Close();
+    EXPECT_EQ(log.GetStylesheet(), root + "/Components/Brevalon/trace.xslt");
+}
+
+TEST_F(TraceTest, TheIviRootIsTakenOnlyFromAWellFormedStringValue)
+{
+    EXPECT_EQ(GetIviStandardRootDir(), "");
+    SetIviRoot("/opt/ivi");
+    EXPECT_EQ(GetIviStandardRootDir(), "/opt/ivi");
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const char unterminated[] = {'/', 'o', 'p', 't'};
+    RegSetValueExA(key, "IviStandardRootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated), 4);
+    EXPECT_EQ(GetIviStandardRootDir(), "");
+    const DWORD number = 5;
+    RegSetValueExA(key, "IviStandardRootDir", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+    EXPECT_EQ(GetIviStandardRootDir(), "");
+    RegSetValueExA(key, "IviStandardRootDir", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%X%/ivi"), 8);
+    EXPECT_EQ(GetIviStandardRootDir(), "%X%/ivi"); // not expanded
+    RegSetValueExA(key, "IviStandardRootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+    EXPECT_EQ(GetIviStandardRootDir(), "");
+    RegCloseKey(key);
+}
+
+TEST_F(TraceTest, FileNamesFollowTraceNameOrIdentifierAndTime)
+{
+    const struct {
+        const char* traceName;
+        std::string path;
+    } cases[] = {
+        {"run", dir + "/run.xml"},
+        {"run.txt", dir + "/run.txt.xml"},
+        {"run.XML", dir + "/run.XML"},
+        {"sub/run", dir + "/sub/run.xml"},
+        {"/var/traces/run", "/var/traces/run.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.traceName);
+        log.SetTraceName(c.traceName);
+        EXPECT_EQ(log.BuildNamedFilePath(), c.path);
+    }
+
+    // No TraceName: identifier and local time, in the current folder.
+    log.SetTraceName("");
+    log.SetEnabled(true);
+    ASSERT_EQ(log.PrepareForInitialize("Dorvex"), S_OK);
+    EXPECT_EQ(log.GetFilePath(), dir + "/Dorvex_2024-01-31_14-05-09.xml");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/Dorvex_2024-01-31_14-05-09.xml"));
+}
+
+TEST_F(TraceTest, ADisabledWriterOpensNoFileAtInitialize)
+{
+    ASSERT_EQ(log.PrepareForInitialize("Dorvex"), S_OK);
+    EXPECT_EQ(log.GetState(), TraceStateClosed);
+    EXPECT_EQ(log.GetIdentifier(), "Dorvex");
+}
+
+TEST_F(TraceTest, AFileThatCannotBeCreatedFailsTheOpenAndLeavesTheWriterClosed)
+{
+    log.SetTraceName(Path("missing/run"));
+    EXPECT_EQ(log.Open(), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(log.GetState(), TraceStateClosed);
+}
+
+TEST_F(TraceTest, TheSizeLimitIsCheckedOncePerSaveIntervalAndStopsFurtherRecords)
+{
+    OpenTrace();
+    log.SetSizeMax(450);
+    TracedCall(log, "First"); // the first check runs at once: the file is still small
+    TracedCall(log, "Second");
+    TracedCall(log, "Third"); // over the limit now, but within the same minute
+    EXPECT_EQ(log.GetState(), TraceStateOpen);
+    clock.now += 60;
+    TracedCall(log, "Fourth");
+    EXPECT_EQ(log.GetState(), TraceStateFull);
+    TracedCall(log, "Fifth");
+    HRESULT hr = S_OK;
+    {
+        CMethodTrace trace(&log, "IIviDriver", "Close", &hr, {});
+        log.RequestClose();
+    }
+    EXPECT_EQ(log.GetState(), TraceStateClosed);
+    const std::string text = ReadFile(Path("run.xml"));
+    EXPECT_EQ(CountMethods(text), 4u);
+    EXPECT_EQ(text.find("Fifth"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 17), "</TraceRecords>\r\n");
+}
+
+TEST_F(TraceTest, SizeMaxZeroWithSaveIntervalZeroFillsAfterTheFirstCall)
+{
+    OpenTrace();
+    log.SetSizeMax(0);
+    log.SetSaveInterval(0);
+    TracedCall(log, "First");
+    EXPECT_EQ(log.GetState(), TraceStateFull);
+    TracedCall(log, "Second");
+    log.Close();
+    EXPECT_EQ(CountMethods(ReadFile(Path("run.xml"))), 1u);
+
+    log.SetSizeMax(-1); // never triggers
+    OpenTrace();
+    TracedCall(log, "Again");
+    EXPECT_EQ(log.GetState(), TraceStateOpen);
+}
+
+TEST_F(TraceTest, OpeningAgainFinishesTheFileHeldWithoutLosingAHandle)
+{
+    OpenTrace("first");
+    TracedCall(log, "One");
+    log.SetTraceName(Path("second"));
+    ASSERT_EQ(log.Open(), S_OK); // while open: the first file is finished, a new one begun
+    EXPECT_EQ(log.GetState(), TraceStateOpen);
+    const std::string first = ReadFile(Path("first.xml"));
+    EXPECT_EQ(CountMethods(first), 1u);
+    EXPECT_EQ(first.substr(first.size() - 17), "</TraceRecords>\r\n");
+
+    log.SetSizeMax(0);
+    log.SetSaveInterval(0);
+    TracedCall(log, "Fills");
+    ASSERT_EQ(log.GetState(), TraceStateFull);
+    const size_t before = OpenDescriptors();
+    log.SetTraceName(Path("third"));
+    ASSERT_EQ(log.Open(), S_OK); // a full writer opens again
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(log.GetState(), TraceStateOpen);
+    log.Close();
+
+    const std::string second = ReadFile(Path("second.xml"));
+    EXPECT_EQ(CountMethods(second), 1u);
+    EXPECT_EQ(second.substr(second.size() - 17), "</TraceRecords>\r\n");
+    EXPECT_EQ(ReadFile(Path("third.xml")), "<?xml version=\"1.0\"?>\r\n<TraceRecords/>\r\n");
+}
+
+TEST_F(TraceTest, TwoWritersNeverTruncateEachOthersFile)
+{
+    OpenTrace("shared");
+    TracedCall(log, "Kept");
+    CTraceLog other;
+    other.SetTraceName(Path("shared"));
+    EXPECT_EQ(other.Open(), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(other.GetState(), TraceStateClosed);
+    log.Close();
+    EXPECT_NE(ReadFile(Path("shared.xml")).find("Kept"), std::string::npos);
+    EXPECT_EQ(other.Open(), S_OK); // free again once the first writer let go
+}
+
+TEST_F(TraceTest, DestroyingAnOpenWriterFinishesItsFile)
+{
+    {
+        CTraceLog scoped;
+        scoped.SetClock(&clock);
+        scoped.SetTraceName(Path("scoped"));
+        ASSERT_EQ(scoped.Open(), S_OK);
+        TracedCall(scoped, "Call");
+    }
+    const std::vector<std::string> lines = ReadLines(Path("scoped.xml"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "</TraceRecords>");
+}

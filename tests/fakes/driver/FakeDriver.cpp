@@ -1,0 +1,131 @@
+#include "fakes/driver/FakeDriver.h"
+
+namespace {
+
+const CChildCollectionDescriptor* const kNoDescriptors[] = {nullptr};
+
+} // namespace
+
+HRESULT CFakeDriver::Create(CFakeDriver** pp)
+{
+    if (pp == nullptr)
+        return E_POINTER;
+    *pp = nullptr;
+    CComObject<CFakeDriver>* object = nullptr;
+    const HRESULT hr = CComObject<CFakeDriver>::CreateInstance(&object);
+    if (FAILED(hr))
+        return hr;
+    object->AddRef();
+    *pp = object;
+    return S_OK;
+}
+
+CFakeDriver::CFakeDriver() : m_descriptors(kNoDescriptors) {}
+
+CFakeDriver::~CFakeDriver() = default;
+
+HRESULT CFakeDriver::FinalConstruct()
+{
+    CDriverIdentity& identity = Identity();
+    identity.componentName = "dorvex";
+    identity.identifier = "Dorvex";
+    identity.vendor = "Brevalon";
+    identity.description = "IVI Driver for Dorvex";
+    identity.revision = "1.1.0.0";
+    identity.groupCapabilities = "IviDmmBase,IviDmmACMeasurement,IviDmmFrequencyMeasurement,"
+                                 "IviDmmTemperatureMeasurement,IviDmmResistanceTemperatureDevice,"
+                                 "IviDmmSoftwareTrigger";
+    identity.supportedInstrumentModels = "7452P,7452";
+    identity.defaultModel = "7452P";
+    identity.specificationMinorVersion = 1;
+    identity.specificationMajorVersion = 4;
+    identity.interchangeCheckSupported = false;
+    identity.selfTestTimeout = 2000;
+    identity.disableTimeout = 2000;
+    identity.resetTimeout = 2000;
+    identity.coercionRecordLimit = 1000;
+
+    m_reporter = new CDorvexErrorReporter(CLSID_Dorvex, this);
+    return CDriver::FinalConstruct();
+}
+
+void CFakeDriver::FinalRelease()
+{
+    CDriver::FinalRelease();
+    delete m_reporter;
+    m_reporter = nullptr;
+}
+
+HRESULT CFakeDriver::InitializeState()
+{
+    ++initializeStateCalls;
+    return m_initializeStateResult;
+}
+
+HRESULT CFakeDriver::CloseState()
+{
+    ++closeStateCalls;
+    return S_OK;
+}
+
+HRESULT CFakeDriver::ResetState()
+{
+    ++resetStateCalls;
+    return S_OK;
+}
+
+HRESULT CFakeDriver::OnFinalConstruct()
+{
+    ++onFinalConstructCalls;
+    return m_onFinalConstructResult;
+}
+
+void CFakeDriver::OnFinalRelease()
+{
+    ++onFinalReleaseCalls;
+}
+
+const std::string& CFakeDriver::GetDriverClassName()
+{
+    static const std::string name = "Dorvex";
+    return name;
+}
+
+HRESULT CFakeDriver::MarkInitialized(const InitialFlags& flags, const std::string& model)
+{
+    m_cache = m_initialCache = flags.cache;
+    m_interchangeCheck = m_initialInterchangeCheck = flags.interchangeCheck;
+    m_queryInstrumentStatus = m_initialQueryInstrumentStatus = flags.queryInstrumentStatus;
+    m_rangeCheck = m_initialRangeCheck = flags.rangeCheck;
+    m_recordCoercions = m_initialRecordCoercions = flags.recordCoercions;
+    m_simulate = m_initialSimulate = flags.simulate;
+    m_instrumentModel = model;
+    m_initialized = true;
+    return PostInitialize();
+}
+
+void CFakeDriver::MarkClosed()
+{
+    ClearCache();
+    m_initialized = false;
+    CloseChildren();
+    CloseState();
+    ReleaseChildCollections();
+}
+
+HRESULT CFakeDriver::GetExtraPhysicalNames(const std::string& collectionName, std::vector<std::string>& names)
+{
+    const auto it = extraPhysicalNames.find(collectionName);
+    if (it != extraPhysicalNames.end())
+        names.insert(names.end(), it->second.begin(), it->second.end());
+    return extraPhysicalNamesResult;
+}
+
+void CFakeDriver::SetIdentityReply(const std::string& manufacturer, const std::string& model,
+                                   const std::string& serial, const std::string& firmware)
+{
+    m_instrumentManufacturer = manufacturer;
+    m_instrumentModel = model;
+    m_serialNumber = serial;
+    m_instrumentFirmwareRevision = firmware;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <comrt/com.h>
+
+#include "io/session/IIoBuffer.h"
+#include "io/session/ILowLevelIo.h"
+
+// A scriptable instrument channel behind ILowLevelIo.
+//
+// Reads are served from scripted chunks, one chunk per read call at most: a read takes up to
+// `count` bytes of the front chunk; when bytes of the chunk remain it returns IO_S_MORE_DATA
+// and keeps them for the next read, otherwise it returns the chunk's status (S_OK: the message
+// ended with END or the termination character; IO_S_MORE_DATA: the device has more to send).
+// With no chunk left a read times out with kTimeout.
+// Writes are recorded with the END flag in force when they were made.
+class FakeLowLevelIo : public ILowLevelIo {
+public:
+    // VISA's time-out error, as the session sees it.
+    static constexpr HRESULT kTimeout = static_cast<HRESULT>(0xBFFF0015u);
+
+    struct WriteRecord {
+        std::string data; // the bytes offered
+        bool end;         // END sending was on
+        LONG sessionTimeout;
+        HRESULT result;
+    };
+    struct ReadRecord {
+        int count;
+        bool termCharEnabled;
+        LONG sessionTimeout;
+    };
+
+    // ---- script ----
+    void QueueChunk(std::string data, HRESULT finalStatus = S_OK);
+    void QueueMessage(std::string data) { QueueChunk(std::move(data), S_OK); }
+    void QueueReadFailure(HRESULT failure);
+    void QueueReadException(); // the next read throws std::runtime_error
+    // The next write returns `result` and reports at most `sentLimit` bytes sent (-1: all).
+    void QueueWriteResult(HRESULT result, int sentLimit = -1);
+    void QueueWriteException();
+    bool AllChunksRead() const { return m_chunks.empty(); }
+
+    // ---- channel state and injectable failures ----
+    bool termCharEnabled = true;
+    bool sendEndEnabled = true;
+    LONG sessionTimeout = 2000;
+    HRESULT getTermCharFailure = S_OK;
+    HRESULT setTermCharFailure = S_OK;
+    HRESULT getSendEndFailure = S_OK;
+    HRESULT setSendEndFailure = S_OK;
+
+    // ---- what happened ----
+    std::vector<WriteRecord> writes;
+    std::vector<ReadRecord> reads;
+    std::vector<bool> sendEndChanges;  // every SetSendEndEnabled value, in order
+    std::vector<bool> termCharChanges; // every SetTerminationCharacterEnabled value, in order
+    // Every byte that went out successfully, in order.
+    std::string Sent() const;
+
+    // ---- ILowLevelIo ----
+    HRESULT SetTerminationCharacterEnabled(bool enabled) override;
+    HRESULT GetTerminationCharacterEnabled(bool* enabled) override;
+    HRESULT SetSendEndEnabled(bool enabled) override;
+    HRESULT GetSendEndEnabled(bool* enabled) override;
+    HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
+    HRESULT LowLevelRead(char* data, int count, int* actual, LONG timeout) override;
+    HRESULT LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout) override;
+    HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override;
+    HRESULT LowLevelReadString(BSTR* text, int count, LONG timeout) override;
+    HRESULT LowLevelReadString(std::string& text, int count, LONG timeout) override;
+    HRESULT LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout) override;
+    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout) override;
+    HRESULT LowLevelWrite(SAFEARRAY* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWrite(const char* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteString(BSTR text, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteString(const std::string& text, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
+
+    virtual ~FakeLowLevelIo() = default;
+
+private:
+    struct Chunk {
+        std::string data;
+        HRESULT status;
+        bool throws;
+    };
+    struct WriteResult {
+        HRESULT result;
+        int sentLimit;
+        bool throws;
+    };
+    std::deque<Chunk> m_chunks;
+    std::deque<WriteResult> m_writeResults;
+};

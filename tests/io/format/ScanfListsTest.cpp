@@ -1,0 +1,252 @@
+// Scanf lists (numbers, strings, enumeration values) and binary data (blocks, raw bytes).
+#include "ScanHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const HRESULT MORE = IO_S_MORE_DATA;
+
+template <typename T>
+std::vector<T> Elements(SAFEARRAY* array, VARTYPE expected)
+{
+    VARTYPE type = VT_EMPTY;
+    EXPECT_EQ(SafeArrayGetVartype(array, &type), S_OK);
+    EXPECT_EQ(type, expected);
+    LONG upper = -1;
+    SafeArrayGetUBound(array, 1, &upper);
+    void* data = nullptr;
+    SafeArrayAccessData(array, &data);
+    std::vector<T> values(static_cast<const T*>(data), static_cast<const T*>(data) + upper + 1);
+    SafeArrayUnaccessData(array);
+    return values;
+}
+
+TEST(ScanfLists, NumbersIntoCallerArrays)
+{
+    CReplyBuffer reply("1,2,3,4");
+    LONG values[4] = {};
+    EXPECT_EQ(Scan(reply, nullptr, "%,3d", values), MORE);
+    EXPECT_EQ((std::vector<LONG>(values, values + 4)), (std::vector<LONG>{1, 2, 3, 0}));
+    EXPECT_EQ(reply.Rest(), ",4"); // the count is checked right after the last element
+
+    CReplyBuffer reals("1.5, 2.5,3.5");
+    double doubles[10] = {};
+    int count = 10;
+    EXPECT_EQ(Scan(reals, nullptr, "%,#lf", &count, doubles), S_OK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(doubles[2], 3.5);
+
+    CReplyBuffer ended("7;8|9");
+    EXPECT_EQ(Scan(ended, nullptr, "%(;)5d", values), MORE);
+    EXPECT_EQ(values[1], 8);
+    EXPECT_EQ(ended.Rest(), "9"); // the character that ended the list is consumed
+
+    CReplyBuffer blanks("1 2\t3;");
+    EXPECT_EQ(Scan(blanks, nullptr, "%(st)5d", values), MORE); // white-space separators
+    EXPECT_EQ((std::vector<LONG>(values, values + 3)), (std::vector<LONG>{1, 2, 3}));
+
+    CReplyBuffer mixed("#H1F, #HA");
+    short shorts[2] = {};
+    EXPECT_EQ(Scan(mixed, nullptr, "%@H,2hd", shorts), S_OK);
+    EXPECT_EQ(shorts[1], 10);
+
+    CReplyBuffer suppressed("1,2,3;");
+    EXPECT_EQ(Scan(suppressed, nullptr, "%*,3d"), MORE);
+    EXPECT_EQ(suppressed.Rest(), ";");
+
+    CReplyBuffer noCount("1,2");
+    EXPECT_EQ(Scan(noCount, nullptr, "%,d", values), E_UNEXPECTED);
+    EXPECT_FALSE(noCount.Touched());
+
+    CReplyBuffer bad("1,x");
+    EXPECT_EQ(Scan(bad, nullptr, "%,2d", values), E_UNEXPECTED);
+}
+
+TEST(ScanfLists, NumbersIntoANewSafeArray)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 1); // replaced, and destroyed by the engine
+    CReplyBuffer reply("4,5,6");
+    EXPECT_EQ(Scan(reply, nullptr, "%,$Sd", &array), S_OK);
+    EXPECT_EQ(Elements<LONG>(array, VT_I4), (std::vector<LONG>{4, 5, 6}));
+    SafeArrayDestroy(array);
+
+    SAFEARRAY* kept = nullptr;
+    CReplyBuffer none("4,5");
+    EXPECT_EQ(Scan(none, nullptr, "%,0$Sd", &kept), MORE); // no element: the pointer stays as it was
+    EXPECT_EQ(kept, nullptr);
+
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += std::to_string(i) + (i + 1 < 3000 ? "," : "");
+    CReplyBuffer large(many);
+    SAFEARRAY* grown = nullptr;
+    int count = 0;
+    EXPECT_EQ(Scan(large, nullptr, "%,#$Slf", &count, &grown), S_OK);
+    EXPECT_EQ(count, 3000);
+    EXPECT_EQ(Elements<double>(grown, VT_R8).back(), 2999.0);
+    SafeArrayDestroy(grown);
+}
+
+TEST(ScanfLists, Strings)
+{
+    CReplyBuffer reply("ab,cd,efgh");
+    char a[11], b[11], c[11];
+    char* buffers[] = {a, b, c};
+    EXPECT_EQ(Scan(reply, nullptr, "%10,3s", buffers), S_OK);
+    EXPECT_STREQ(a, "ab");
+    EXPECT_STREQ(c, "efgh");
+
+    CReplyBuffer narrow("abcdef,gh");
+    EXPECT_EQ(Scan(narrow, nullptr, "%3,3s", buffers), MORE); // at most the width per buffer
+    EXPECT_STREQ(a, "abc");
+
+    CReplyBuffer quoted("\"a,b\",'c'");
+    std::string objects[3];
+    EXPECT_EQ(Scan(quoted, nullptr, "%,3$CQs", objects), S_OK);
+    EXPECT_EQ(objects[0], "a,b");
+    EXPECT_EQ(objects[1], "c");
+
+    CReplyBuffer bstrs("x, y,z;");
+    SAFEARRAY* array = nullptr;
+    int count = 0;
+    EXPECT_EQ(Scan(bstrs, nullptr, "%(,s)#$S$Bs", &count, &array), S_OK);
+    EXPECT_EQ(count, 3);
+    std::vector<BSTR> texts = Elements<BSTR>(array, VT_BSTR);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(NarrowFromBstr(texts[1]), "y");
+    EXPECT_EQ(NarrowFromBstr(texts[2]), "z;");
+    SafeArrayDestroy(array);
+
+    CReplyBuffer refused("a,b");
+    EXPECT_EQ(Scan(refused, nullptr, "%,$Ss", &array), E_UNEXPECTED);
+    EXPECT_EQ(Scan(refused, nullptr, "%,2s", buffers), E_UNEXPECTED); // character buffers need a width
+    char* nullElement[] = {a, nullptr};
+    EXPECT_EQ(Scan(refused, nullptr, "%5,2s", nullElement), E_INVALIDARG);
+}
+
+TEST(ScanfLists, EnumerationValues)
+{
+    CFakeEnumFormatter formatter;
+    SAFEARRAY* ranges = nullptr;
+    CReplyBuffer reply("R1, R2,R3");
+    EXPECT_EQ(Scan(reply, &formatter, "%{DorvexRangeEnum},$Ss", &ranges), S_OK);
+    EXPECT_EQ(Elements<LONG>(ranges, VT_I4), (std::vector<LONG>{1, 2, 3}));
+    SafeArrayDestroy(ranges);
+
+    SAFEARRAY* flags = nullptr;
+    CReplyBuffer bools("ON,OFF");
+    EXPECT_EQ(Scan(bools, &formatter, "%{VARIANT_BOOL},$Ss", &flags), S_OK);
+    EXPECT_EQ(Elements<short>(flags, VT_I2), (std::vector<short>{-1, 0}));
+    SafeArrayDestroy(flags);
+
+    SAFEARRAY* empty = nullptr;
+    CReplyBuffer nothing("ON");
+    EXPECT_EQ(Scan(nothing, &formatter, "%{VARIANT_BOOL},0$Ss", &empty), MORE);
+    EXPECT_TRUE(Elements<short>(empty, VT_I2).empty()); // text lists always store an array
+    SafeArrayDestroy(empty);
+
+    VARIANT_BOOL values[2] = {};
+    CReplyBuffer plain("\"ON\",OFF");
+    EXPECT_EQ(Scan(plain, &formatter, "%{Variant_Bool},2s", values), S_OK);
+    EXPECT_EQ(values[0], VARIANT_TRUE);
+
+    CReplyBuffer bad("R1,XX");
+    LONG out[2] = {};
+    EXPECT_EQ(Scan(bad, &formatter, "%{DorvexRangeEnum},2s", out), CFakeEnumFormatter::kUnknownText);
+    EXPECT_EQ(Scan(bad, nullptr, "%{DorvexRangeEnum},2s", out), E_INVALIDARG);
+}
+
+std::string Bytes(std::initializer_list<int> bytes)
+{
+    std::string s;
+    for (int b : bytes)
+        s.push_back(static_cast<char>(b));
+    return s;
+}
+
+TEST(ScanfBinary, DefiniteAndIndefiniteBlocks)
+{
+    CReplyBuffer reply("#15HELLO;rest");
+    char data[10] = {};
+    int count = 10;
+    EXPECT_EQ(Scan(reply, nullptr, "%#b", &count, data), MORE);
+    EXPECT_EQ(std::string(data, 5), "HELLO");
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(reply.Rest(), ";rest");
+
+    CReplyBuffer cut("#15HELLO;");
+    count = 3;
+    EXPECT_EQ(Scan(cut, nullptr, "%#b", &count, data), MORE);
+    EXPECT_EQ(std::string(data, 3), "HEL");
+    EXPECT_EQ(count, 3); // what was stored, not what was sent
+    EXPECT_EQ(cut.Rest(), ";");
+
+    CReplyBuffer swapped("#14" + Bytes({1, 2, 3, 4}));
+    short shorts[2] = {};
+    EXPECT_EQ(Scan(swapped, nullptr, "%2hb", shorts), S_OK);
+    EXPECT_EQ(shorts[0], 0x0102);
+    EXPECT_EQ(shorts[1], 0x0304);
+
+    std::string payload(1200, 'z');
+    CReplyBuffer indefinite("#0" + payload);
+    SAFEARRAY* array = nullptr;
+    EXPECT_EQ(Scan(indefinite, nullptr, "%$Sb", &array), S_OK);
+    EXPECT_EQ(Elements<BYTE>(array, VT_UI1).size(), 1200u);
+    SafeArrayDestroy(array);
+
+    CReplyBuffer doubles("#216" + Bytes({0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0}) + "\n");
+    EXPECT_EQ(Scan(doubles, nullptr, "%$SZb", &array), MORE);
+    EXPECT_EQ(Elements<double>(array, VT_R8), (std::vector<double>{1.0, 2.0}));
+    SafeArrayDestroy(array);
+
+    CReplyBuffer dropped("#0abc");
+    EXPECT_EQ(Scan(dropped, nullptr, "%*b"), S_OK);
+    EXPECT_EQ(dropped.Rest(), "");
+    CReplyBuffer exact("#2100123456789;");
+    EXPECT_EQ(Scan(exact, nullptr, "%*b"), MORE);
+    EXPECT_EQ(exact.Rest(), ";");
+}
+
+TEST(ScanfBinary, HeadersThatDoNotMatch)
+{
+    const char* replies[] = {" #15HELLO", "#A", "#9123", "#2-5abcde", "#3 12abc", "#", "#15"};
+    for (const char* text : replies) {
+        CReplyBuffer reply(text);
+        char data[16];
+        EXPECT_EQ(Scan(reply, nullptr, "%16b", data), E_UNEXPECTED) << text;
+    }
+    CReplyBuffer noCapacity("#15HELLO");
+    char data[8];
+    EXPECT_EQ(Scan(noCapacity, nullptr, "%b", data), E_UNEXPECTED);
+}
+
+TEST(ScanfBinary, RawData)
+{
+    const std::string bytes = Bytes({1, 2, 3, 4});
+    short values[2] = {};
+    CReplyBuffer big(bytes);
+    EXPECT_EQ(Scan(big, nullptr, "%2hy", values), S_OK);
+    EXPECT_EQ(values[0], 0x0102);
+    CReplyBuffer little(bytes);
+    EXPECT_EQ(Scan(little, nullptr, "%2!olhy", values), S_OK);
+    EXPECT_EQ(values[0], 0x0201);
+    EXPECT_EQ(values[1], 0x0403);
+
+    CReplyBuffer noCount(bytes);
+    EXPECT_EQ(Scan(noCount, nullptr, "%y", values), E_UNEXPECTED);
+    EXPECT_FALSE(noCount.Touched());
+    CReplyBuffer dropped(bytes);
+    EXPECT_EQ(Scan(dropped, nullptr, "%*y"), S_OK);
+    EXPECT_EQ(dropped.Rest(), "");
+
+    CReplyBuffer all(bytes + Bytes({5, 6, 7}));
+    SAFEARRAY* array = nullptr;
+    EXPECT_EQ(Scan(all, nullptr, "%$Shy", &array), S_OK);
+    EXPECT_EQ(Elements<short>(array, VT_I2), (std::vector<short>{0x0102, 0x0304, 0x0506})); // a partial element is dropped
+    SafeArrayDestroy(array);
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include <string>
+#include <vector>
+
+#include "BufferFixture.h"
+
+namespace {
+
+struct CharRead {
+    char c;
+    HRESULT status;
+};
+
+std::vector<CharRead> ReadChars(CInstrBuffer& buffer, int n)
+{
+    std::vector<CharRead> result;
+    for (int i = 0; i < n; ++i) {
+        char c = 0;
+        const HRESULT hr = buffer.ReadChar(&c);
+        result.push_back({c, hr});
+    }
+    return result;
+}
+
+} // namespace
+
+using IoBufferRead = BufferTest;
+
+TEST_F(IoBufferRead, CharactersOfAnEndedMessageHideTheTerminatorAndEndWithTheLastVisibleOne)
+{
+    io.QueueMessage("1.5\n");
+    io.QueueMessage("7\n");
+
+    const auto chars = ReadChars(*buffer, 3);
+    EXPECT_EQ('1', chars[0].c);
+    EXPECT_EQ(IO_S_MORE_DATA, chars[0].status);
+    EXPECT_EQ('.', chars[1].c);
+    EXPECT_EQ(IO_S_MORE_DATA, chars[1].status);
+    EXPECT_EQ('5', chars[2].c);
+    EXPECT_EQ(S_OK, chars[2].status) << "the terminator goes with the last visible character";
+    EXPECT_EQ(1u, io.reads.size());
+
+    char c = 0;
+    EXPECT_EQ(S_OK, buffer->ReadChar(&c));
+    EXPECT_EQ('7', c);
+    EXPECT_EQ(2u, io.reads.size()) << "a read after the end starts the next message";
+}
+
+TEST_F(IoBufferRead, UnreadCharGivesBackTheCharacterJustReadEvenAfterTheHiddenTerminator)
+{
+    io.QueueMessage("1.5\n");
+    ReadChars(*buffer, 3);
+
+    ASSERT_EQ(S_OK, buffer->UnreadChar());
+    char c = 0;
+    EXPECT_EQ(S_OK, buffer->ReadChar(&c));
+    EXPECT_EQ('5', c);
+
+    ASSERT_EQ(S_OK, buffer->UnreadChar());
+    ASSERT_EQ(S_OK, buffer->UnreadChar());
+    EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c));
+    EXPECT_EQ('.', c);
+    EXPECT_EQ(1u, io.reads.size());
+}
+
+TEST_F(IoBufferRead, UnreadCharAtTheStartOfTheAreaIsReported)
+{
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->UnreadChar());
+    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+    EXPECT_EQ("Can't push character back into read buffer.  Buffer has not been read from.",
+              reporter.Last().arguments.at(0));
+}
+
+TEST_F(IoBufferRead, NothingIsGivenBackAfterABinaryReadWentPastTheArea)
+{
+    io.QueueMessage("5\n");
+    io.QueueMessage("AB");
+    char c = 0;
+    buffer->ReadChar(&c);
+    char data[2];
+    ASSERT_EQ(S_OK, buffer->ReadBinary(data, 2, nullptr, false));
+
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->UnreadChar());
+    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+}
+
+TEST_F(IoBufferRead, LongMessageIsReadInAreaSizedChunksWithTheTerminatorHidden)
+{
+    io.QueueMessage(std::string(9999, 'x') + "\n");
+    std::string data(10000, '\0');
+    int actual = -1;
+
+    EXPECT_EQ(S_OK, buffer->Read(data.data(), 10000, &actual, false));
+    EXPECT_EQ(9999, actual);
+    EXPECT_EQ(std::string(9999, 'x'), data.substr(0, 9999));
+    ASSERT_EQ(3u, io.reads.size());
+    EXPECT_TRUE(io.AllChunksRead());
+}
+
+TEST_F(IoBufferRead, TerminatorSplitAcrossTheAreaBoundaryIsStillHidden)
+{
+    Make("\r\n", "\n");
+    io.QueueChunk(std::string(4095, 'a') + "\r", IO_S_MORE_DATA);
+    io.QueueChunk("\n", S_OK);
+    std::string data(10000, '\0');
+    int actual = -1;
+
+    EXPECT_EQ(S_OK, buffer->Read(data.data(), 10000, &actual, false));
+    EXPECT_EQ(4095, actual);
+    EXPECT_EQ(std::string(4095, 'a'), data.substr(0, 4095));
+    ASSERT_EQ(2u, io.reads.size());
+    EXPECT_EQ(4095, io.reads[1].count) << "the held-back byte keeps its place in the area";
+}
+
+TEST_F(IoBufferRead, HeldBackBytesThatAreNotTheTerminatorAreDelivered)
+{
+    Make("\r\n", "\n");
+    io.QueueChunk(std::string(4095, 'a') + "\r", IO_S_MORE_DATA);
+    io.QueueChunk("b\r\n", S_OK);
+    std::string data(10000, '\0');
+    int actual = -1;
+
+    EXPECT_EQ(S_OK, buffer->Read(data.data(), 10000, &actual, false));
+    EXPECT_EQ(std::string(4095, 'a') + "\rb", data.substr(0, static_cast<std::size_t>(actual)));
+}
+
+TEST_F(IoBufferRead, ReadOfNothingOnAnIdleBufferMakesNoDeviceRead)
+{
+    char c = 0;
+    int actual = -1;
+    EXPECT_EQ(S_OK, buffer->Read(&c, 0, &actual, false));
+    EXPECT_EQ(0, actual);
+    EXPECT_TRUE(io.reads.empty());
+}
+
+TEST_F(IoBufferRead, PartialReadReportsMoreDataAndFlushLeavesNothingPending)
+{
+    io.QueueMessage("abcde");
+    char data[2];
+    EXPECT_EQ(IO_S_MORE_DATA, buffer->Read(data, 2, nullptr, false));
+
+    EXPECT_EQ(S_OK, buffer->FlushReadBuffer());
+    EXPECT_EQ(1u, io.reads.size()) << "the message had ended: nothing to discard from the device";
+
+    io.QueueMessage("z\n");
+    char c = 0;
+    EXPECT_EQ(S_OK, buffer->ReadChar(&c));
+    EXPECT_EQ('z', c);
+}
+
+TEST_F(IoBufferRead, FlushDiscardsTheRestOfAnUnfinishedMessageFromTheDevice)
+{
+    io.QueueChunk("abc", IO_S_MORE_DATA);
+    io.QueueChunk(std::string(2500, 'r'), S_OK);
+    char c = 0;
+    buffer->ReadChar(&c);
+
+    EXPECT_EQ(S_OK, buffer->FlushReadBuffer());
+    EXPECT_TRUE(io.AllChunksRead());
+    EXPECT_EQ(1000, io.reads.back().count);
+}
+
+TEST_F(IoBufferRead, FailedChunkEndsTheReadWithoutASecondWait)
+{
+    io.QueueChunk("abc", IO_S_MORE_DATA);
+    io.QueueReadFailure(FakeLowLevelIo::kTimeout);
+    io.QueueMessage("def\n");
+    char data[10];
+    int actual = -1;
+
+    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 10, &actual, false));
+    EXPECT_EQ(3, actual);
+    EXPECT_EQ(2u, io.reads.size());
+    EXPECT_FALSE(io.AllChunksRead());
+}
+
+TEST_F(IoBufferRead, BinaryReadKeepsTheTerminator)
+{
+    io.QueueMessage("1.5\n");
+    char data[4];
+    int actual = -1;
+    EXPECT_EQ(S_OK, buffer->ReadBinary(data, 4, &actual, false));
+    EXPECT_EQ(4, actual);
+    EXPECT_EQ(std::string("1.5\n"), std::string(data, 4));
+}
+
+TEST_F(IoBufferRead, BinaryReadFromTheAreaSaysWhetherTheMessageGoesOn)
+{
+    io.QueueMessage("#3abc\n");
+    char c = 0;
+    buffer->ReadChar(&c);
+    const std::size_t flagChanges = io.termCharChanges.size();
+
+    char data[3];
+    EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadBinary(data, 3, nullptr, false));
+    EXPECT_EQ("3ab", std::string(data, 3));
+    int actual = -1;
+    EXPECT_EQ(S_OK, buffer->ReadBinary(data, 2, &actual, false));
+    EXPECT_EQ("c\n", std::string(data, 2));
+    EXPECT_EQ(flagChanges, io.termCharChanges.size()) << "served from the area: no device call";
+    EXPECT_EQ(1u, io.reads.size());
+}
+
+TEST_F(IoBufferRead, BinaryReadPastTheAreaGoesToTheDeviceWithTheTerminationCharacterOff)
+{
+    io.QueueChunk("ABCD", IO_S_MORE_DATA);
+    io.QueueChunk("EFGHIJ", S_OK);
+    char c = 0;
+    buffer->ReadChar(&c);
+
+    char data[9];
+    int actual = -1;
+    EXPECT_EQ(S_OK, buffer->ReadBinary(data, 9, &actual, false));
+    EXPECT_EQ(9, actual);
+    EXPECT_EQ("BCDEFGHIJ", std::string(data, 9));
+    ASSERT_EQ(2u, io.reads.size());
+    EXPECT_EQ(6, io.reads[1].count);
+    EXPECT_FALSE(io.reads[1].termCharEnabled);
+    EXPECT_TRUE(io.termCharEnabled) << "switched on again";
+}
+
+TEST_F(IoBufferRead, BinaryReadWithFlushDiscardsTheRestWithTheTerminationCharacterOff)
+{
+    io.QueueChunk("AB", IO_S_MORE_DATA);
+    io.QueueChunk("\n\n\n", S_OK);
+    char data[2];
+    EXPECT_EQ(S_OK, buffer->ReadBinary(data, 2, nullptr, true));
+    EXPECT_TRUE(io.AllChunksRead());
+    EXPECT_FALSE(io.reads.back().termCharEnabled);
+    EXPECT_TRUE(io.termCharEnabled);
+}
+
+TEST_F(IoBufferRead, BstrAndSafeArrayReadsKeepTheBytesAsTheyCame)
+{
+    io.QueueMessage("a\xE9z\n");
+    BSTR text = nullptr;
+    ASSERT_EQ(S_OK, buffer->ReadBstr(&text, 10, false));
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(3u, SysStringByteLen(text));
+    EXPECT_EQ(0, std::memcmp(text, "a\xE9z", 3));
+    SysFreeString(text);
+
+    io.QueueMessage("xyz\n");
+    SAFEARRAY* array = nullptr;
+    ASSERT_EQ(S_OK, buffer->ReadSafeArray(&array, 10, false));
+    ASSERT_NE(nullptr, array);
+    EXPECT_EQ(3u, array->rgsabound[0].cElements) << "shrunk to what was read";
+    EXPECT_EQ(0, std::memcmp(array->pvData, "xyz", 3));
+    SafeArrayDestroy(array);
+}
+
+TEST_F(IoBufferRead, NullDestinationsAreReportedByParameterName)
+{
+    struct Case {
+        const char* parameter;
+        HRESULT (*call)(CInstrBuffer&);
+    };
+    const Case cases[] = {
+        {"pBuf", [](CInstrBuffer& b) { return b.Read(nullptr, 1, nullptr, false); }},
+        {"pBuf", [](CInstrBuffer& b) { return b.ReadBinary(nullptr, 1, nullptr, false); }},
+        {"pbstrBuf", [](CInstrBuffer& b) { return b.ReadBstr(nullptr, 1, false); }},
+        {"ppsaBuf", [](CInstrBuffer& b) { return b.ReadSafeArray(nullptr, 1, false); }},
+        {"pBuf", [](CInstrBuffer& b) { return b.WriteBytes(nullptr, 1, nullptr, true); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RecordingErrorReporter::kStatus, c.call(*buffer)) << c.parameter;
+        EXPECT_EQ("ReportNullPointerInCurrentMethod", reporter.Last().operation);
+        EXPECT_EQ(c.parameter, reporter.Last().arguments.at(0));
+    }
+    EXPECT_TRUE(io.reads.empty());
+    EXPECT_TRUE(io.writes.empty());
+}
+
+TEST_F(IoBufferRead, NegativeCountsAreRefusedBeforeAnyTransfer)
+{
+    char data[4] = {};
+    BSTR text = nullptr;
+    SAFEARRAY* array = nullptr;
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 4);
+    const std::vector<HRESULT> results = {
+        buffer->Read(data, -1, nullptr, false),
+        buffer->ReadBinary(data, -1, nullptr, false),
+        buffer->ReadBstr(&text, -1, false),
+        buffer->ReadSafeArray(&array, -1, false),
+        buffer->WriteBytes(data, -1, nullptr, true),
+        buffer->WriteSafeArray(bytes, -1, nullptr, true),
+    };
+    SafeArrayDestroy(bytes);
+
+    ASSERT_EQ(results.size(), reporter.reports.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(RecordingErrorReporter::kStatus, results[i]) << i;
+        EXPECT_EQ("ReportInvalidLongValueInCurrentMethod", reporter.reports[i].operation) << i;
+        EXPECT_EQ("-1", reporter.reports[i].arguments.at(1)) << i;
+    }
+    EXPECT_EQ(nullptr, text);
+    EXPECT_EQ(nullptr, array);
+    EXPECT_TRUE(io.reads.empty());
+    EXPECT_TRUE(io.writes.empty());
+}
