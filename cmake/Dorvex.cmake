@@ -29,6 +29,8 @@ function(dorvex_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  # A build-local registry, so that no test writes into the user's own.
+  set(_env "COMRT_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry" ${T_ENV})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${T_ENV}")
+                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${_env}")
 endfunction()

@@ -19,6 +19,9 @@
 #include <unordered_map>
 
 class IEnumCommandConverter;
+struct IIviDriverSession;
+struct IIviSoftwareModule;
+struct IIviStructure;
 
 class CDriver : public CNode, public IEnumFormatter
 {
@@ -149,6 +152,17 @@ public:
     HRESULT ProcessDriverSetupOption(const std::string& name, const std::string& value);
     HRESULT ProcessInitOption(const std::string& strNameIn, const std::string& strValueIn);
     HRESULT ApplyModelInitialSetting();
+
+    // Configuration-store loaders of Initialize's argument processing.
+    // A session's virtual names, I/O resource descriptor, six flags and DriverSetup.
+    HRESULT LoadDriverConfiguration(IIviDriverSession* pDriverSession);
+    // The "Configurable Initial Settings" of a session, or of the software module (optional: S_OK when absent).
+    HRESULT LoadDriverSessionInitialSettings(IIviDriverSession* spDriverSession);
+    HRESULT LoadConfigurableInitialSettings(IIviSoftwareModule* spSoftwareModule);
+    // Reads the settings structure into the initial-settings map, then applies "model".
+    HRESULT LoadInitialSettingsStructure(IIviStructure* spConfigSettings);
+    HRESULT LoadVirtualNames(IIviDriverSession* pDriverSession);
+    HRESULT LoadQualifiedNames(IIviSoftwareModule* spSoftwareModule);
 
 protected:
     CDriverIdentity& Identity() { return m_identity; }

@@ -2,42 +2,188 @@
 
 #include "core/driver/Driver.h"
 
-bool CDriver::GetInitialSettingBool(const std::string& name, bool& value)
+#include "core/config/ConfigStoreReaders.h"
+#include "core/config/OptionText.h"
+#include "core/errors/IErrorReporter.h"
+
+#include <iviconfig/interfaces.h>
+
+HRESULT CDriver::LoadDriverConfiguration(IIviDriverSession* pDriverSession)
 {
-    return false;
+    if (!pDriverSession)
+        return ReportInvalidValueLong("LoadDriverConfiguration", "pDriverSession", 0);
+    HRESULT hr = LoadVirtualNames(pDriverSession);
+    if (FAILED(hr))
+        return hr;
+    try {
+        m_ioResourceDescriptor.clear();
+        CComPtr<IIviHardwareAsset> asset;
+        if (FAILED(hr = pDriverSession->get_HardwareAsset(&asset)))
+            return hr;
+        if (asset) {
+            CComBSTR descriptor;
+            if (FAILED(hr = asset->get_IOResourceDescriptor(&descriptor)))
+                return hr;
+            m_ioResourceDescriptor = NarrowFromBstr(descriptor);
+        }
+        static constexpr struct
+        {
+            HRESULT (IIviDriverSession::*get)(VARIANT_BOOL*);
+            bool CDriver::*flag;
+        } kFlags[] = {
+            {&IIviDriverSession::get_Cache, &CDriver::m_cache},
+            {&IIviDriverSession::get_InterchangeCheck, &CDriver::m_interchangeCheck},
+            {&IIviDriverSession::get_QueryInstrStatus, &CDriver::m_queryInstrumentStatus},
+            {&IIviDriverSession::get_RangeCheck, &CDriver::m_rangeCheck},
+            {&IIviDriverSession::get_RecordCoercions, &CDriver::m_recordCoercions},
+            {&IIviDriverSession::get_Simulate, &CDriver::m_simulate},
+        };
+        for (const auto& flag : kFlags) {
+            VARIANT_BOOL value = VARIANT_FALSE;
+            if (FAILED(hr = (pDriverSession->*flag.get)(&value)))
+                return hr;
+            this->*flag.flag = value != VARIANT_FALSE;
+        }
+        CComBSTR driverSetup;
+        if (FAILED(hr = pDriverSession->get_DriverSetup(&driverSetup)))
+            return hr;
+        return ParseDriverSetup(NarrowFromBstr(driverSetup));
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
-bool CDriver::GetInitialSettingDouble(const std::string& name, double& value)
+namespace {
+
+// The settings structure of a session or module, or null when there is none
+// or the store fails: the initial settings are optional.
+template <class Owner>
+CComPtr<IIviStructure> InitialSettingsOf(Owner* owner)
 {
-    return false;
+    CComPtr<IIviDataComponentCollection> components;
+    if (FAILED(owner->get_DataComponents(&components)))
+        return nullptr;
+    return FindConfigurableInitialSettings(components);
 }
 
-bool CDriver::GetInitialSettingLong(const std::string& name, LONG& value)
+} // namespace
+
+HRESULT CDriver::LoadDriverSessionInitialSettings(IIviDriverSession* spDriverSession)
 {
-    return false;
+    if (!spDriverSession)
+        return ReportInvalidValueLong("LoadDriverConfiguration", "spDriverSession", 0);
+    const CComPtr<IIviStructure> settings = InitialSettingsOf(spDriverSession);
+    return settings ? LoadInitialSettingsStructure(settings) : S_OK;
 }
 
-bool CDriver::GetInitialSettingString(const std::string& name, std::string& value)
+HRESULT CDriver::LoadConfigurableInitialSettings(IIviSoftwareModule* spSoftwareModule)
 {
-    return false;
+    if (!spSoftwareModule)
+        return ReportInvalidValueLong("LoadConfigurableInitialSettings", "spSoftwareModule", 0);
+    const CComPtr<IIviStructure> settings = InitialSettingsOf(spSoftwareModule);
+    return settings ? LoadInitialSettingsStructure(settings) : S_OK;
+}
+
+HRESULT CDriver::LoadInitialSettingsStructure(IIviStructure* spConfigSettings)
+{
+    if (!spConfigSettings)
+        return ReportInvalidValueLong("LoadConfigurableInitialSettings", "spConfigSettings", 0);
+    const HRESULT hr = ReadInitialSettings(spConfigSettings, m_initialSettings);
+    if (FAILED(hr))
+        return hr;
+    return ApplyModelInitialSetting();
+}
+
+HRESULT CDriver::LoadVirtualNames(IIviDriverSession* pDriverSession)
+{
+    if (!pDriverSession)
+        return ReportInvalidValueLong("LoadVirtualNames", "pDriverSession", 0);
+    std::string refusal;
+    const HRESULT hr = ReadVirtualNames(pDriverSession, m_virtualToPhysical, m_physicalToVirtual, refusal);
+    if (!refusal.empty())
+        return GetErrorReporter()->ReportInvalidValue("LoadVirtualNames", "VirtualRanges", "VirtualRanges", refusal);
+    return hr;
+}
+
+HRESULT CDriver::LoadQualifiedNames(IIviSoftwareModule* spSoftwareModule)
+{
+    if (!spSoftwareModule)
+        return ReportInvalidValueLong("LoadQualifiedNames", "spSoftwareModule", 0);
+    return ReadQualifiedNames(spSoftwareModule, m_qualifiedNames);
 }
 
 bool CDriver::GetInitialSetting(const std::string& name, VARIANT* value)
 {
-    return false;
+    const auto it = m_initialSettings.find(LowerOptionText(name));
+    if (it == m_initialSettings.end() || !value)
+        return false;
+    return SUCCEEDED(VariantCopy(value, &it->second));
+}
+
+namespace {
+
+// The setting converted in place to one type; the output is written only on success.
+bool ConvertedSetting(CDriver& driver, const std::string& name, VARTYPE type, CComVariant& converted)
+{
+    if (!driver.GetInitialSetting(name, &converted))
+        return false;
+    return SUCCEEDED(VariantChangeType(&converted, &converted, 0, type));
+}
+
+} // namespace
+
+bool CDriver::GetInitialSettingBool(const std::string& name, bool& value)
+{
+    CComVariant setting;
+    if (!ConvertedSetting(*this, name, VT_BOOL, setting))
+        return false;
+    value = setting.boolVal != VARIANT_FALSE;
+    return true;
+}
+
+bool CDriver::GetInitialSettingDouble(const std::string& name, double& value)
+{
+    CComVariant setting;
+    if (!ConvertedSetting(*this, name, VT_R8, setting))
+        return false;
+    value = setting.dblVal;
+    return true;
+}
+
+bool CDriver::GetInitialSettingLong(const std::string& name, LONG& value)
+{
+    CComVariant setting;
+    if (!ConvertedSetting(*this, name, VT_I4, setting))
+        return false;
+    value = setting.lVal;
+    return true;
+}
+
+bool CDriver::GetInitialSettingString(const std::string& name, std::string& value)
+{
+    const auto it = m_initialSettings.find(LowerOptionText(name));
+    if (it == m_initialSettings.end() || it->second.vt != VT_BSTR)
+        return false;
+    value = NarrowFromBstr(it->second.bstrVal);
+    return true;
 }
 
 std::string CDriver::GetPhysicalName(const std::string& virtualName)
 {
-    return virtualName;
+    const auto it = m_virtualToPhysical.find(LowerOptionText(virtualName));
+    std::string physical = it != m_virtualToPhysical.end() ? it->second : virtualName;
+    const size_t bang = physical.find("!!");
+    return bang == std::string::npos ? physical : physical.substr(bang + 2);
 }
 
 std::string CDriver::GetVirtualName(const std::string& physicalName)
 {
-    return physicalName;
+    const auto it = m_physicalToVirtual.find(LowerOptionText(physicalName));
+    return it != m_physicalToVirtual.end() ? it->second : physicalName;
 }
 
 std::string CDriver::ResolveQualifiedName(const std::string& first, const std::string& second)
 {
-    return second;
+    const auto it = m_qualifiedNames.find(first + "!!" + second);
+    return it != m_qualifiedNames.end() ? it->second : second;
 }

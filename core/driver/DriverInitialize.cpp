@@ -2,37 +2,236 @@
 
 #include "core/driver/Driver.h"
 
+#include "core/config/ConfigStoreAccess.h"
+#include "core/driver/IdnSplit.h"
+#include "core/errors/IErrorReporter.h"
+#include "core/trace/TraceLog.h"
+#include "io/session/IIoSession.h"
+
+#include <comlib/comlib.h>
+#include <ivi/driver.h>
+
+namespace {
+
+// The fixed commands use the session's own time-out.
+constexpr LONG kSessionTimeout = -2;
+
+// Keeps the thread's error information across clean-up calls, so that a failure
+// reaches the caller with its own description, not that of the clean-up.
+class CErrorInfoKeeper
+{
+public:
+    CErrorInfoKeeper()
+    {
+        if (GetErrorInfo(0, &m_info) != S_OK)
+            m_info.Release();
+    }
+    ~CErrorInfoKeeper() { SetErrorInfo(0, m_info); }
+    CErrorInfoKeeper(const CErrorInfoKeeper&) = delete;
+    CErrorInfoKeeper& operator=(const CErrorInfoKeeper&) = delete;
+
+private:
+    CComPtr<IErrorInfo> m_info;
+};
+
+} // namespace
+
 HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset, BSTR optionString)
 {
-    return E_NOTIMPL;
+    if (resourceName == nullptr)
+        return ReportInvalidValueLong("Initialize", "ResourceName", 0);
+    if (m_initialized)
+        return GetErrorReporter()->ReportAlreadyInitialized(std::string());
+
+    m_idQueryOnInitialize = idQuery != VARIANT_FALSE;
+    m_resetOnInitialize = reset != VARIANT_FALSE;
+
+    HRESULT hr = ProcessInitializeArguments(resourceName, optionString);
+    if (FAILED(hr))
+        return hr;
+    if (m_interchangeCheck && !m_identity.interchangeCheckSupported)
+        return GetErrorReporter()->ReportUnknownOptionValue(
+            "True", "Interchange checking is not supported by the driver.");
+
+    hr = GetTraceLog()->PrepareForInitialize(m_identity.identifier);
+    if (FAILED(hr))
+        return hr;
+
+    hr = OpenIo();
+    if (FAILED(hr)) {
+        // A trace file opened for a session that never came up would block nothing, but it
+        // would stay open until the next Initialize: close it now.
+        const CErrorInfoKeeper keep;
+        GetTraceLog()->Close();
+        return hr;
+    }
+    m_initialized = true;
+
+    if (m_queryInstrumentStatus)
+        hr = ClearStatus();
+    if (SUCCEEDED(hr))
+        hr = QueryIdentity();
+    if (SUCCEEDED(hr) && m_idQueryOnInitialize && !IsModelSupported())
+        hr = GetErrorReporter()->ReportIdQueryFailed("Unrecognized model: " + m_instrumentModel + ".");
+    if (SUCCEEDED(hr))
+        hr = PostInitialize();
+    if (SUCCEEDED(hr) && m_resetOnInitialize) {
+        // A nested call through the driver's own interface: locked, traced, with its own context.
+        CComPtr<IIviDriverUtility> utility;
+        HRESULT resetHr = QueryInterface(IID_IIviDriverUtility, reinterpret_cast<void**>(&utility));
+        if (SUCCEEDED(resetHr))
+            resetHr = utility->Reset();
+        hr = FAILED(resetHr) ? GetErrorReporter()->ReportResetFailed(std::string()) : resetHr;
+    }
+
+    if (FAILED(hr)) {
+        const CErrorInfoKeeper keep;
+        CloseIo();
+        m_initialized = false;
+        // Values cached by the initial state were never confirmed by a working session: the next
+        // Initialize must send them again.
+        ClearCache();
+        GetTraceLog()->Close();
+    }
+    return hr;
 }
 
 HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString)
 {
-    return E_NOTIMPL;
+    m_optionString = NarrowFromBstr(optionString);
+    const std::string resource = NarrowFromBstr(resourceName);
+
+    m_logicalName.clear();
+    m_ioResourceDescriptor.clear();
+    m_initOptions.clear();
+    m_driverSetupOptions.clear();
+    m_initialSettings.clear();
+    m_virtualToPhysical.clear();
+    m_physicalToVirtual.clear();
+
+    m_cache = true;
+    m_interchangeCheck = false;
+    m_queryInstrumentStatus = false;
+    m_rangeCheck = true;
+    m_recordCoercions = false;
+    m_simulate = false;
+
+    HRESULT hr = S_OK;
+    CComPtr<IIviConfigStore> store;
+    if (FAILED(OpenConfigStore(&store))) {
+        // No store: the resource name is the descriptor and only the option string applies.
+        m_ioResourceDescriptor = resource;
+        hr = ParseOptionString(m_optionString);
+    } else {
+        CComPtr<IIviDriverSession> session;
+        if (SUCCEEDED(FindDriverSession(store, resourceName, &session)) && session) {
+            m_logicalName = resource;
+            hr = LoadDriverConfiguration(session);
+            if (SUCCEEDED(hr))
+                hr = LoadDriverSessionInitialSettings(session);
+            if (SUCCEEDED(hr))
+                hr = ParseOptionString(m_optionString);
+            if (SUCCEEDED(hr)) {
+                CComPtr<IIviSoftwareModule> module;
+                const HRESULT storeHr = session->get_SoftwareModule(&module);
+                if (FAILED(storeHr))
+                    return storeHr; // the store failed us: nothing further is settled
+                if (module)
+                    hr = LoadQualifiedNames(module);
+            }
+        } else {
+            m_ioResourceDescriptor = resource;
+            const CComBSTR moduleName(m_identity.componentName.c_str());
+            CComPtr<IIviSoftwareModule> module = FindSoftwareModule(store, moduleName);
+            if (!module) {
+                hr = GetErrorReporter()->ReportUnrecoverableFailure(
+                    "Software module could not be loaded from the IVI Configuration Store.");
+            } else {
+                hr = LoadConfigurableInitialSettings(module);
+                if (SUCCEEDED(hr))
+                    hr = ParseOptionString(m_optionString);
+                if (SUCCEEDED(hr))
+                    hr = LoadQualifiedNames(module);
+            }
+        }
+    }
+
+    if (m_simulate && m_instrumentModel.empty())
+        m_instrumentModel = m_identity.defaultModel;
+
+    m_initialCache = m_cache;
+    m_initialInterchangeCheck = m_interchangeCheck;
+    m_initialQueryInstrumentStatus = m_queryInstrumentStatus;
+    m_initialRangeCheck = m_rangeCheck;
+    m_initialRecordCoercions = m_recordCoercions;
+    m_initialSimulate = m_simulate;
+    return hr;
 }
 
 HRESULT CDriver::Close()
 {
-    return E_NOTIMPL;
+    if (!m_initialized)
+        return GetErrorReporter()->ReportNotInitialized(std::string());
+
+    // The file closes once the record of this Close has been written.
+    GetTraceLog()->RequestClose();
+    CloseIo();
+    ClearCache();
+    m_initialized = false;
+
+    HRESULT hr = CloseChildren();
+    if (FAILED(hr))
+        return hr;
+    hr = CloseState();
+    if (FAILED(hr))
+        return hr;
+    return ReleaseChildCollections();
 }
 
 HRESULT CDriver::QueryIdentity()
 {
-    return E_NOTIMPL;
+    if (m_simulate)
+        return S_OK;
+    std::string reply;
+    const HRESULT hr = GetIoSession()->QueryString("*IDN?", reply, kSessionTimeout);
+    if (FAILED(hr))
+        return hr;
+    CIdentityFields fields = SplitIdentityReply(reply);
+    m_instrumentManufacturer = std::move(fields.manufacturer);
+    m_instrumentModel = std::move(fields.model);
+    m_serialNumber = std::move(fields.serialNumber);
+    m_instrumentFirmwareRevision = std::move(fields.firmwareRevision);
+    return hr;
 }
 
 HRESULT CDriver::OpenIo()
 {
-    return E_NOTIMPL;
+    if (m_simulate)
+        return S_OK;
+    IIoSession* session = GetIoSession();
+    const HRESULT hr = session->Initialize(m_ioResourceDescriptor, static_cast<IInstrErrorPoller*>(this),
+                                           GetErrorReporter(), static_cast<IEnumFormatter*>(this));
+    if (FAILED(hr)) {
+        // Whatever the open obtained before it failed (a resource manager, an opened resource) is
+        // released now rather than held until the next open.
+        const CErrorInfoKeeper keep;
+        session->Close();
+    }
+    return hr;
 }
 
 HRESULT CDriver::ClearStatus()
 {
-    return E_NOTIMPL;
+    if (m_simulate)
+        return S_OK;
+    return GetIoSession()->WriteString("*CLS", true, kSessionTimeout);
 }
 
 HRESULT CDriver::CloseIo()
 {
-    return E_NOTIMPL;
+    // Keyed to the simulation state the session was opened under, not the current one: a driver
+    // switched to simulation after it opened its session still holds that session.
+    if (m_initialSimulate)
+        return S_OK;
+    return GetIoSession()->Close();
 }

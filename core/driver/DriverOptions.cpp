@@ -2,21 +2,18 @@
 
 #include "core/driver/Driver.h"
 
-#include <algorithm>
+#include "core/config/NameValuePairs.h"
+#include "core/config/OptionText.h"
+#include "core/errors/IErrorReporter.h"
+#include "core/trace/TraceLog.h"
+
+#include <optional>
 
 namespace {
 
-// ASCII only, whatever the process locale.
-std::string ToLower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return text;
-}
-
 std::string Lookup(const CDriver::CNameMap& map, const std::string& name)
 {
-    const auto it = map.find(ToLower(name));
+    const auto it = map.find(LowerOptionText(name));
     return it != map.end() ? it->second : std::string();
 }
 
@@ -34,25 +31,123 @@ std::string CDriver::GetDriverSetupOption(const std::string& name)
 
 HRESULT CDriver::ParseOptionString(const std::string& optionString)
 {
-    return E_NOTIMPL;
+    m_initOptions.clear();
+    if (optionString.empty())
+        return S_OK;
+    // DriverSetup runs to the end of the string and is applied before the options.
+    const OptionStringParts parts = SplitDriverSetup(optionString);
+    if (parts.driverSetup) {
+        const HRESULT hr = ParseDriverSetup(std::string(*parts.driverSetup));
+        if (FAILED(hr))
+            return hr;
+    }
+    CPairMap pairs;
+    ParseNameValuePairs(parts.options, pairs);
+    for (const auto& [name, value] : pairs.InOrder()) {
+        const HRESULT hr = ProcessInitOption(name, value);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
 }
 
 HRESULT CDriver::ParseDriverSetup(const std::string& driverSetup)
 {
-    return E_NOTIMPL;
+    m_driverSetupOptions.clear();
+    m_driverSetup = driverSetup;
+    // 'NumPhases:3' is a pair too.
+    std::string text = driverSetup;
+    constexpr std::string_view kFrom = "NumPhases:";
+    for (size_t at = text.find(kFrom); at != std::string::npos; at = text.find(kFrom, at + kFrom.size()))
+        text[at + kFrom.size() - 1] = '=';
+    CPairMap pairs;
+    ParseNameValuePairs(text, pairs);
+    for (const auto& [name, value] : pairs.InOrder()) {
+        const HRESULT hr = ProcessDriverSetupOption(name, value);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
 }
 
 HRESULT CDriver::ProcessDriverSetupOption(const std::string& name, const std::string& value)
 {
-    return E_NOTIMPL;
+    const std::string key = LowerOptionText(TrimOptionText(name));
+    CTraceLog& trace = *GetTraceLog();
+    HRESULT hr = S_OK;
+    // A Boolean key with any other value is reported; the pair is stored all the same.
+    const auto withBoolean = [&](auto apply) {
+        if (const std::optional<bool> on = ParseOptionBoolean(value))
+            apply(*on);
+        else
+            hr = GetErrorReporter()->ReportUnknownOptionValue(value, "");
+    };
+    if (key == "model") {
+        m_instrumentModel = value;
+    } else if (key == "trace") {
+        withBoolean([&](bool on) {
+            // Switching tracing off finishes a file that is already open, so the writer is never
+            // marked closed while its file is still open.
+            if (!on && trace.IsEnabled())
+                hr = trace.Close();
+            trace.SetEnabled(on);
+        });
+    } else if (key == "tracename") {
+        trace.SetTraceName(value);
+    } else if (key == "tracesizemax") {
+        trace.SetSizeMax(ParseOptionInteger(value));
+    } else if (key == "tracearray") {
+        withBoolean([&](bool on) { trace.SetTraceArray(on); });
+    } else if (key == "tracearraysizemax") {
+        trace.SetArraySizeMax(ParseOptionInteger(value));
+    } else if (key == "tracesaveinterval") {
+        trace.SetSaveInterval(ParseOptionInteger(value));
+    } else if (key == "tracetransform") {
+        trace.SetStylesheet(value);
+    }
+    m_driverSetupOptions[key] = value;
+    return hr;
 }
 
 HRESULT CDriver::ProcessInitOption(const std::string& strNameIn, const std::string& strValueIn)
 {
-    return E_NOTIMPL;
+    if (strNameIn.empty())
+        return ReportInvalidValueLong("ProcessInitOption", "strNameIn", 0);
+    if (strValueIn.empty())
+        return ReportInvalidValueLong("ProcessInitOption", "strValueIn", 0);
+    const std::string name = LowerOptionText(TrimOptionText(strNameIn));
+    const std::string value = TrimOptionText(strValueIn);
+
+    static constexpr struct
+    {
+        std::string_view name;
+        bool CDriver::*flag;
+    } kOptions[] = {
+        {"cache", &CDriver::m_cache},
+        {"interchangecheck", &CDriver::m_interchangeCheck},
+        {"queryinstrstatus", &CDriver::m_queryInstrumentStatus},
+        {"rangecheck", &CDriver::m_rangeCheck},
+        {"recordcoercions", &CDriver::m_recordCoercions},
+        {"simulate", &CDriver::m_simulate},
+    };
+    for (const auto& option : kOptions) {
+        if (name != option.name)
+            continue;
+        const std::optional<bool> on = ParseOptionBoolean(value);
+        if (!on)
+            return GetErrorReporter()->ReportUnknownOptionValue(value, "");
+        this->*option.flag = *on;
+        break;
+    }
+    // Unknown names are kept for GetInitOption and have no other effect.
+    m_initOptions[name] = value;
+    return S_OK;
 }
 
 HRESULT CDriver::ApplyModelInitialSetting()
 {
+    std::string model;
+    if (GetInitialSettingString("model", model))
+        m_instrumentModel = model;
     return S_OK;
 }

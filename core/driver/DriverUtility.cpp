@@ -2,39 +2,174 @@
 
 #include "core/driver/Driver.h"
 
-HRESULT CDriver::Disable()
+#include "core/cache/CoercionRecordList.h"
+#include "core/config/OptionText.h"
+#include "core/errors/IErrorReporter.h"
+#include "io/session/IIoSession.h"
+
+#include <comlib/comlib.h>
+#include <ivi/driver.h>
+
+#include <string_view>
+
+namespace {
+
+constexpr LONG kSessionTimeout = -2;
+constexpr const char* kResetCommand = "*RST;*OPC?";
+
+// Standard event status bits that mean the instrument saw an error: query error,
+// device-dependent error, execution error, command error.
+constexpr LONG kEsrErrorBits = 0x04 | 0x08 | 0x10 | 0x20;
+
+// Puts the text into a caller's BSTR out argument.
+HRESULT CopyOut(const std::string& text, BSTR* out)
 {
-    return E_NOTIMPL;
+    *out = SysAllocStringFromNarrow(text);
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CDriver::ErrorQuery(LONG* errorCode, BSTR* errorMessage)
+std::string_view TrimmedOf(std::string_view text, std::string_view characters)
 {
-    return E_NOTIMPL;
+    const std::size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos)
+        return {};
+    const std::size_t last = text.find_last_not_of(characters);
+    return text.substr(first, last - first + 1);
 }
 
-HRESULT CDriver::LockObject()
+// The error text of ":SYST:ERR?": blanks, then the quotes, then blanks again.
+std::string ErrorMessageText(std::string_view reply)
 {
-    return E_NOTIMPL;
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    return std::string(TrimmedOf(TrimmedOf(TrimmedOf(reply, kBlanks), "\""), kBlanks));
 }
+
+// Sets a flag for one scope and puts the old value back on every exit.
+class CFlagOverride
+{
+public:
+    CFlagOverride(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
+    ~CFlagOverride() { m_flag = m_saved; }
+    CFlagOverride(const CFlagOverride&) = delete;
+    CFlagOverride& operator=(const CFlagOverride&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
+} // namespace
 
 HRESULT CDriver::Reset()
 {
-    return E_NOTIMPL;
+    HRESULT hr = S_OK;
+    if (!m_simulate) {
+        LONG complete = 0;
+        hr = GetIoSession()->QueryNumber(kResetCommand, &complete, true, m_identity.resetTimeout);
+    }
+    // The instrument may have reset even when its reply went missing: assume nothing that was cached.
+    ResetChildren();
+    if (GetRoot() != nullptr)
+        GetRoot()->InvalidateCache();
+    return hr;
 }
 
 HRESULT CDriver::ResetWithDefaults()
 {
-    return E_NOTIMPL;
+    const HRESULT hr = Reset();
+    if (FAILED(hr))
+        return hr;
+    return ApplyInitialSettings();
+}
+
+HRESULT CDriver::Disable()
+{
+    if (m_simulate)
+        return S_OK;
+    LONG complete = 0;
+    return GetIoSession()->QueryNumber(kResetCommand, &complete, true, m_identity.disableTimeout);
+}
+
+HRESULT CDriver::ApplyInitialSettings()
+{
+    static constexpr struct
+    {
+        HRESULT (IIviDriverOperation::*put)(VARIANT_BOOL);
+        bool CDriver::*initial;
+    } kSettings[] = {
+        {&IIviDriverOperation::put_Cache, &CDriver::m_initialCache},
+        {&IIviDriverOperation::put_InterchangeCheck, &CDriver::m_initialInterchangeCheck},
+        {&IIviDriverOperation::put_QueryInstrumentStatus, &CDriver::m_initialQueryInstrumentStatus},
+        {&IIviDriverOperation::put_RangeCheck, &CDriver::m_initialRangeCheck},
+        {&IIviDriverOperation::put_RecordCoercions, &CDriver::m_initialRecordCoercions},
+        {&IIviDriverOperation::put_Simulate, &CDriver::m_initialSimulate},
+    };
+    HRESULT hr = S_OK;
+    for (const auto& setting : kSettings) {
+        // Each put is a nested call through the driver's own interface, so its own rules apply.
+        CComPtr<IIviDriverOperation> operation;
+        hr = QueryInterface(IID_IIviDriverOperation, reinterpret_cast<void**>(&operation));
+        if (SUCCEEDED(hr))
+            hr = (operation->*setting.put)(this->*setting.initial ? VARIANT_TRUE : VARIANT_FALSE);
+        if (FAILED(hr))
+            return hr;
+    }
+    return hr;
+}
+
+HRESULT CDriver::ErrorQuery(LONG* errorCode, BSTR* errorMessage)
+{
+    if (errorMessage == nullptr)
+        return GetErrorReporter()->ReportNullPointer("ErrorQuery", "ErrorMessage", std::string());
+    SysFreeString(*errorMessage);
+    *errorMessage = nullptr;
+    if (errorCode == nullptr)
+        return GetErrorReporter()->ReportNullPointer("ErrorQuery", "ErrorCode", std::string());
+    *errorCode = 0;
+
+    if (m_simulate)
+        return CopyOut("No error.", errorMessage);
+
+    // The error queue is read without a status poll: the poll would only point back here.
+    const CFlagOverride noPoll(m_queryInstrumentStatus, false);
+    LONG code = 0;
+    std::string text;
+    HRESULT hr = GetIoSession()->Queryf(":SYST:ERR?", "%d,%$Ct", &code, &text);
+    if (FAILED(hr))
+        return GetErrorReporter()->ReportUnexpectedResponse(std::string());
+    *errorCode = code;
+    const HRESULT copied = CopyOut(ErrorMessageText(text), errorMessage);
+    return FAILED(copied) ? copied : hr;
 }
 
 HRESULT CDriver::SelfTest(LONG* testResult, BSTR* testMessage)
 {
-    return E_NOTIMPL;
+    if (testMessage == nullptr)
+        return GetErrorReporter()->ReportNullPointer("SelfTest", "TestMessage", std::string());
+    SysFreeString(*testMessage);
+    *testMessage = nullptr;
+    if (testResult == nullptr)
+        return GetErrorReporter()->ReportNullPointer("SelfTest", "TestResult", std::string());
+    *testResult = 0;
+
+    if (m_simulate)
+        return CopyOut("Selftest passed", testMessage);
+
+    const HRESULT hr = GetIoSession()->QueryNumber("*TST?", testResult, true, m_identity.selfTestTimeout);
+    if (FAILED(hr))
+        return hr;
+    const HRESULT copied = CopyOut(*testResult != 0 ? "Selftest failed" : "Selftest passed", testMessage);
+    return FAILED(copied) ? copied : hr;
+}
+
+HRESULT CDriver::LockObject()
+{
+    return GetErrorReporter()->ReportMethodNotSupported("LockObject", std::string());
 }
 
 HRESULT CDriver::UnlockObject()
 {
-    return E_NOTIMPL;
+    return GetErrorReporter()->ReportMethodNotSupported("UnlockObject", std::string());
 }
 
 HRESULT CDriver::InvalidateAllAttributes()
@@ -46,37 +181,57 @@ HRESULT CDriver::InvalidateAllAttributes()
 
 HRESULT CDriver::ClearInterchangeWarnings()
 {
-    return E_NOTIMPL;
+    return GetErrorReporter()->ReportMethodNotSupported("ClearInterchangeWarnings", std::string());
 }
 
 HRESULT CDriver::GetNextInterchangeWarning(BSTR* val)
 {
-    return E_NOTIMPL;
+    if (val == nullptr)
+        return GetErrorReporter()->ReportNullPointer("GetNextInterchangeWarning", "pbstrWarning", std::string());
+    *val = nullptr;
+    return GetErrorReporter()->ReportMethodNotSupported("GetNextInterchangeWarning", std::string());
 }
 
 HRESULT CDriver::ResetInterchangeCheck()
 {
-    return E_NOTIMPL;
+    return GetErrorReporter()->ReportMethodNotSupported("ResetInterchangeCheck", std::string());
 }
 
 HRESULT CDriver::GetNextCoercionRecord(BSTR* val)
 {
-    return E_NOTIMPL;
+    if (val == nullptr)
+        return GetErrorReporter()->ReportNullPointer("GetNextCoercionRecord", "val", std::string());
+    *val = nullptr;
+    std::string record;
+    if (m_recordCoercions && m_coercionRecords)
+        record = m_coercionRecords->PopFront();
+    return CopyOut(record, val);
 }
 
 HRESULT CDriver::AttachToExistingCSession()
 {
-    return E_NOTIMPL;
-}
-
-HRESULT CDriver::ApplyInitialSettings()
-{
-    return E_NOTIMPL;
+    return GetErrorReporter()->ReportMethodNotSupported("AttachToExistingCSession", std::string());
 }
 
 HRESULT CDriver::CheckInstrumentStatus()
 {
     if (!m_queryInstrumentStatus)
         return S_OK;
-    return E_NOTIMPL;
+
+    // Both transfers are the forms without a poll, so the check never calls itself.
+    IIoSession* session = GetIoSession();
+    HRESULT hr = session->WriteStringNoPoll("*ESR?", true, kSessionTimeout);
+    if (SUCCEEDED(hr)) {
+        std::string reply;
+        hr = session->ReadStringNoPoll(reply, kSessionTimeout);
+        if (SUCCEEDED(hr) && (ParseOptionInteger(reply) & kEsrErrorBits) != 0)
+            hr = E_FAIL;
+        else if (FAILED(hr))
+            session->Clear();
+    } else {
+        session->Clear();
+    }
+    if (FAILED(hr))
+        return GetErrorReporter()->ReportInstrumentError(std::string());
+    return hr;
 }

@@ -108,13 +108,10 @@ HRESULT ReadField(IIoBuffer& buffer, int maxLength, const FieldEnd& end, unsigne
     result.end = c;
 
     if (hasDest) {
-        if (result.endedByChar && status == IO_S_MORE_DATA && (flags & kFieldKeepEnd)) {
-            // The kept character counts against the limit like any other.
-            if (dest)
-                dest[result.stored++] = c;
-            else
-                destString->push_back(c), ++result.stored;
-        }
+        // The kept ending character fits: a field that ended at a character stopped short
+        // of the limit.
+        if (result.endedByChar && status == IO_S_MORE_DATA && (flags & kFieldKeepEnd))
+            store(c);
         if (dest && (flags & kFieldAppendNul))
             dest[result.stored] = '\0';
     }

@@ -99,10 +99,10 @@ void FormatBinary(const NumberStyle& style, int64_t value, int bits, std::string
 }
 
 template <typename T>
-HRESULT FormatIeee(const WriteSpec& spec, T value, std::string& out)
+HRESULT FormatIeee(const WriteConversion& conv, T value, std::string& out)
 {
-    NumberStyle style = spec.style;
-    switch (spec.ieee) {
+    NumberStyle style = conv.style;
+    switch (conv.ieee) {
     case 'B':
         FormatBinary(style, IntegerValue(value), IntegerBits<T>(), out);
         return S_OK;
@@ -112,15 +112,15 @@ HRESULT FormatIeee(const WriteSpec& spec, T value, std::string& out)
         return S_OK;
     case '2':
     case '3':
-        style.conversion = spec.ieee == '2' ? 'f' : 'E';
+        style.conversion = conv.ieee == '2' ? 'f' : 'E';
         AppendReal(out, style, static_cast<double>(value));
         return S_OK;
     case 'H':
     case 'Q': {
-        style.conversion = spec.ieee == 'H' ? 'X' : 'o';
+        style.conversion = conv.ieee == 'H' ? 'X' : 'o';
         std::string text;
         AppendInteger(text, style, IntegerValue(value), IntegerBits<T>());
-        MergePrefix(style, spec.ieee == 'H' ? "#H" : "#Q", text);
+        MergePrefix(style, conv.ieee == 'H' ? "#H" : "#Q", text);
         out.append(text);
         return S_OK;
     }
@@ -129,9 +129,9 @@ HRESULT FormatIeee(const WriteSpec& spec, T value, std::string& out)
     }
 }
 
-template HRESULT FormatIeee<BYTE>(const WriteSpec&, BYTE, std::string&);
-template HRESULT FormatIeee<short>(const WriteSpec&, short, std::string&);
-template HRESULT FormatIeee<LONG>(const WriteSpec&, LONG, std::string&);
-template HRESULT FormatIeee<int64_t>(const WriteSpec&, int64_t, std::string&);
-template HRESULT FormatIeee<float>(const WriteSpec&, float, std::string&);
-template HRESULT FormatIeee<double>(const WriteSpec&, double, std::string&);
+template HRESULT FormatIeee<BYTE>(const WriteConversion&, BYTE, std::string&);
+template HRESULT FormatIeee<short>(const WriteConversion&, short, std::string&);
+template HRESULT FormatIeee<LONG>(const WriteConversion&, LONG, std::string&);
+template HRESULT FormatIeee<int64_t>(const WriteConversion&, int64_t, std::string&);
+template HRESULT FormatIeee<float>(const WriteConversion&, float, std::string&);
+template HRESULT FormatIeee<double>(const WriteConversion&, double, std::string&);

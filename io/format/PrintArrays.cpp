@@ -15,9 +15,9 @@ struct ArrayArg {
 // Takes a text array's data argument. requiredType is the SAFEARRAY element type the
 // member accepts; VT_EMPTY when the member takes no SAFEARRAY at all.
 template <typename T>
-HRESULT FetchArrayArg(CPrintContext& ctx, const WriteSpec& spec, VARTYPE requiredType, ArrayArg<T>& arg)
+HRESULT FetchArrayArg(CPrintContext& ctx, const WriteConversion& conv, VARTYPE requiredType, ArrayArg<T>& arg)
 {
-    if (spec.safeArray) {
+    if (conv.safeArray) {
         SAFEARRAY* array = ctx.args.Pointer<SAFEARRAY>();
         if (!array)
             return E_INVALIDARG;
@@ -33,22 +33,22 @@ HRESULT FetchArrayArg(CPrintContext& ctx, const WriteSpec& spec, VARTYPE require
             return hr;
         const int available = upper + 1;
         arg.array = array;
-        arg.count = spec.count > 0 && spec.count < available ? spec.count : available;
+        arg.count = conv.count > 0 && conv.count < available ? conv.count : available;
         return S_OK;
     }
-    if (spec.count < 0)
+    if (conv.count < 0)
         return E_UNEXPECTED; // a plain pointer needs the count in the format
     arg.data = ctx.args.Pointer<const T>();
     if (!arg.data)
         return E_INVALIDARG;
-    arg.count = spec.count;
+    arg.count = conv.count;
     return S_OK;
 }
 
 // Runs print(element) for each element, with the separator between them; the data of
 // a SAFEARRAY is accessed for the whole run.
 template <typename T, typename Print>
-HRESULT ForEachElement(CPrintContext& ctx, const WriteSpec& spec, const ArrayArg<T>& arg, Print print)
+HRESULT ForEachElement(CPrintContext& ctx, const WriteConversion& conv, const ArrayArg<T>& arg, Print print)
 {
     CArrayDataAccess access;
     const T* data = arg.data;
@@ -64,7 +64,7 @@ HRESULT ForEachElement(CPrintContext& ctx, const WriteSpec& spec, const ArrayArg
         if (FAILED(hr))
             break;
         if (i + 1 < arg.count) {
-            hr = WriteSeparator(ctx.buffer, spec.separator);
+            hr = WriteSeparator(ctx.buffer, conv.separator);
             if (FAILED(hr))
                 break;
         }
@@ -73,70 +73,70 @@ HRESULT ForEachElement(CPrintContext& ctx, const WriteSpec& spec, const ArrayArg
 }
 
 template <typename T>
-HRESULT PrintNumberArray(CPrintContext& ctx, const WriteSpec& spec, VARTYPE type)
+HRESULT PrintNumberArray(CPrintContext& ctx, const WriteConversion& conv, VARTYPE type)
 {
     ArrayArg<T> arg;
-    if (HRESULT hr = FetchArrayArg(ctx, spec, type, arg); FAILED(hr))
+    if (HRESULT hr = FetchArrayArg(ctx, conv, type, arg); FAILED(hr))
         return hr;
-    return ForEachElement(ctx, spec, arg, [&](T value) { return PrintNumber<T>(ctx, spec, value); });
+    return ForEachElement(ctx, conv, arg, [&](T value) { return PrintNumber<T>(ctx, conv, value); });
 }
 
 } // namespace
 
 HRESULT PrintIntegerArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    switch (spec.size) {
+    switch (conv.size) {
     case 'b':
-        return PrintNumberArray<BYTE>(ctx, spec, VT_UI1);
+        return PrintNumberArray<BYTE>(ctx, conv, VT_UI1);
     case 'I':
-        return PrintNumberArray<int64_t>(ctx, spec, VT_I8);
+        return PrintNumberArray<int64_t>(ctx, conv, VT_I8);
     case 'h':
-        return PrintNumberArray<short>(ctx, spec, VT_I2);
+        return PrintNumberArray<short>(ctx, conv, VT_I2);
     default:
-        return PrintNumberArray<LONG>(ctx, spec, VT_I4);
+        return PrintNumberArray<LONG>(ctx, conv, VT_I4);
     }
 }
 
 HRESULT PrintFloatArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     // 'L' (long double) elements are 64-bit doubles on this platform's interfaces.
-    if (spec.size == 'l' || spec.size == 'L')
-        return PrintNumberArray<double>(ctx, spec, VT_R8);
-    return PrintNumberArray<float>(ctx, spec, VT_R4);
+    if (conv.size == 'l' || conv.size == 'L')
+        return PrintNumberArray<double>(ctx, conv, VT_R8);
+    return PrintNumberArray<float>(ctx, conv, VT_R4);
 }
 
 HRESULT PrintStringArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    if (spec.safeArray && spec.stringKind != 'B')
+    if (conv.safeArray && conv.stringKind != 'B')
         return E_UNEXPECTED; // only BSTR arrays come as SAFEARRAY
 
-    if (spec.stringKind == 'B') {
+    if (conv.stringKind == 'B') {
         ArrayArg<BSTR> arg;
-        if (HRESULT hr = FetchArrayArg(ctx, spec, VT_BSTR, arg); FAILED(hr))
+        if (HRESULT hr = FetchArrayArg(ctx, conv, VT_BSTR, arg); FAILED(hr))
             return hr;
-        return ForEachElement(ctx, spec, arg, [&](BSTR text) { return PrintBstr(ctx, spec, text); });
+        return ForEachElement(ctx, conv, arg, [&](BSTR text) { return PrintBstr(ctx, conv, text); });
     }
-    if (spec.stringKind == 'C') {
+    if (conv.stringKind == 'C') {
         ArrayArg<std::string> arg;
-        if (HRESULT hr = FetchArrayArg(ctx, spec, VT_EMPTY, arg); FAILED(hr))
+        if (HRESULT hr = FetchArrayArg(ctx, conv, VT_EMPTY, arg); FAILED(hr))
             return hr;
-        return ForEachElement(ctx, spec, arg,
-                              [&](const std::string& text) { return PrintQuotedString(ctx, spec, text); });
+        return ForEachElement(ctx, conv, arg,
+                              [&](const std::string& text) { return PrintQuotedString(ctx, conv, text); });
     }
     ArrayArg<const char*> arg;
-    if (HRESULT hr = FetchArrayArg(ctx, spec, VT_EMPTY, arg); FAILED(hr))
+    if (HRESULT hr = FetchArrayArg(ctx, conv, VT_EMPTY, arg); FAILED(hr))
         return hr;
-    return ForEachElement(ctx, spec, arg, [&](const char* text) {
-        return text ? PrintQuotedString(ctx, spec, text) : E_INVALIDARG;
+    return ForEachElement(ctx, conv, arg, [&](const char* text) {
+        return text ? PrintQuotedString(ctx, conv, text) : E_INVALIDARG;
     });
 }
 
@@ -144,16 +144,16 @@ HRESULT PrintEnumArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
     if (!ctx.formatter)
         return E_INVALIDARG;
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    if (spec.enumName.empty())
+    if (conv.enumName.empty())
         return E_INVALIDARG;
 
     auto print = [&](auto tag, VARTYPE type) -> HRESULT {
         using T = decltype(tag);
         ArrayArg<T> arg;
-        if (HRESULT hr = FetchArrayArg(ctx, spec, type, arg); FAILED(hr))
+        if (HRESULT hr = FetchArrayArg(ctx, conv, type, arg); FAILED(hr))
             return hr;
         HRESULT hr = S_OK;
         for (int i = 0; i < arg.count; ++i) {
@@ -166,16 +166,16 @@ HRESULT PrintEnumArrayToken(CPrintContext& ctx, const WriteToken& token)
             } else {
                 value = arg.data[i];
             }
-            hr = PrintEnumValue(ctx, spec, static_cast<LONG>(value));
+            hr = PrintEnumValue(ctx, conv, static_cast<LONG>(value));
             if (FAILED(hr))
                 break;
             if (i + 1 < arg.count) {
-                hr = WriteSeparator(ctx.buffer, spec.separator);
+                hr = WriteSeparator(ctx.buffer, conv.separator);
                 if (FAILED(hr))
                     break;
             }
         }
         return hr;
     };
-    return IsVariantBoolName(spec.enumName) ? print(int16_t{}, VT_I2) : print(LONG{}, VT_I4);
+    return IsVariantBoolName(conv.enumName) ? print(int16_t{}, VT_I2) : print(LONG{}, VT_I4);
 }

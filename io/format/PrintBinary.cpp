@@ -40,9 +40,9 @@ HRESULT WriteElements(IIoBuffer& buffer, const char* data, int64_t count, int si
     const bool reorder = size > 1 && bigEndian != (std::endian::native == std::endian::big);
     int64_t remaining = count * size;
     if (!reorder) {
-        constexpr int64_t kPiece = 1 << 30;
+        constexpr int64_t kLargestWrite = 1 << 30;
         while (remaining > 0) {
-            const int n = static_cast<int>(std::min(remaining, kPiece));
+            const int n = static_cast<int>(std::min(remaining, kLargestWrite));
             if (HRESULT hr = write(data, n); FAILED(hr))
                 return hr;
             data += n;
@@ -95,15 +95,15 @@ HRESULT AccessBinaryArray(SAFEARRAY* array, int size, CArrayDataAccess& access, 
 HRESULT PrintBinaryBlockToken(CPrintContext& ctx, const WriteToken& token)
 {
     const bool definite = token.type == WriteTokenType::DefiniteBlock;
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    const int size = ElementSize(spec.size);
+    const int size = ElementSize(conv.size);
 
     CArrayDataAccess access;
     const char* data = nullptr;
-    int64_t count = spec.count;
-    if (spec.safeArray) {
+    int64_t count = conv.count;
+    if (conv.safeArray) {
         SAFEARRAY* array = ctx.args.Pointer<SAFEARRAY>();
         if (!array)
             return E_INVALIDARG;
@@ -145,15 +145,15 @@ HRESULT PrintBinaryBlockToken(CPrintContext& ctx, const WriteToken& token)
 
 HRESULT PrintRawBinaryToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    const int size = ElementSize(spec.size);
+    const int size = ElementSize(conv.size);
 
     CArrayDataAccess access;
     const char* data = nullptr;
-    int64_t count = spec.count;
-    if (spec.safeArray) {
+    int64_t count = conv.count;
+    if (conv.safeArray) {
         SAFEARRAY* array = ctx.args.Pointer<SAFEARRAY>();
         if (!array)
             return E_INVALIDARG;
@@ -169,6 +169,6 @@ HRESULT PrintRawBinaryToken(CPrintContext& ctx, const WriteToken& token)
         if (count < 0)
             return E_UNEXPECTED;
     }
-    const bool bigEndian = spec.byteOrder != 'l';
+    const bool bigEndian = conv.byteOrder != 'l';
     return access.ReleaseAfter(WriteElements(ctx.buffer, data, count, size, bigEndian));
 }

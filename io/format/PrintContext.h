@@ -3,7 +3,7 @@
 // token type). Each one reads its arguments, formats and writes through the buffer.
 
 #include "io/format/FormatArgs.h"
-#include "io/format/WriteSpec.h"
+#include "io/format/WriteConversion.h"
 #include "io/format/WriteTokens.h"
 #include "io/session/IIoBuffer.h"
 #include "core/driver/IEnumFormatter.h"
@@ -25,14 +25,14 @@ HRESULT WriteText(IIoBuffer& buffer, const std::string& text);
 // Writes one array separator with WriteChar (the end flag stays clear).
 HRESULT WriteSeparator(IIoBuffer& buffer, char separator);
 
-// One value, formatted by the spec and written.
+// One value, formatted by the conv and written.
 template <typename T>
-HRESULT PrintNumber(CPrintContext& ctx, const WriteSpec& spec, T value);
+HRESULT PrintNumber(CPrintContext& ctx, const WriteConversion& conv, T value);
 // One string: quoting, precision and width, then written. Text after an embedded NUL
 // is not part of it (as C's %s sees the text).
-HRESULT PrintQuotedString(CPrintContext& ctx, const WriteSpec& spec, std::string_view text);
-HRESULT PrintBstr(CPrintContext& ctx, const WriteSpec& spec, BSTR text);
-HRESULT PrintEnumValue(CPrintContext& ctx, const WriteSpec& spec, LONG value);
+HRESULT PrintQuotedString(CPrintContext& ctx, const WriteConversion& conv, std::string_view text);
+HRESULT PrintBstr(CPrintContext& ctx, const WriteConversion& conv, BSTR text);
+HRESULT PrintEnumValue(CPrintContext& ctx, const WriteConversion& conv, LONG value);
 
 HRESULT PrintLiteralToken(CPrintContext& ctx, const WriteToken& token);
 HRESULT PrintIntegerToken(CPrintContext& ctx, const WriteToken& token);

@@ -28,58 +28,58 @@ HRESULT WriteText(IIoBuffer& buffer, const std::string& text)
 HRESULT WriteSeparator(IIoBuffer& buffer, char separator) { return buffer.WriteChar(separator, false); }
 
 template <typename T>
-HRESULT PrintNumber(CPrintContext& ctx, const WriteSpec& spec, T value)
+HRESULT PrintNumber(CPrintContext& ctx, const WriteConversion& conv, T value)
 {
     ctx.scratch.clear();
-    if (spec.ieee) {
-        HRESULT hr = FormatIeee(spec, value, ctx.scratch);
+    if (conv.ieee) {
+        HRESULT hr = FormatIeee(conv, value, ctx.scratch);
         if (FAILED(hr))
             return hr;
     } else if constexpr (std::is_floating_point_v<T>) {
-        AppendReal(ctx.scratch, spec.style, static_cast<double>(value));
+        AppendReal(ctx.scratch, conv.style, static_cast<double>(value));
     } else {
-        AppendInteger(ctx.scratch, spec.style, static_cast<int64_t>(value), ValueBits<T>());
+        AppendInteger(ctx.scratch, conv.style, static_cast<int64_t>(value), ValueBits<T>());
     }
     return WriteText(ctx.buffer, ctx.scratch);
 }
 
-template HRESULT PrintNumber<BYTE>(CPrintContext&, const WriteSpec&, BYTE);
-template HRESULT PrintNumber<short>(CPrintContext&, const WriteSpec&, short);
-template HRESULT PrintNumber<LONG>(CPrintContext&, const WriteSpec&, LONG);
-template HRESULT PrintNumber<int64_t>(CPrintContext&, const WriteSpec&, int64_t);
-template HRESULT PrintNumber<float>(CPrintContext&, const WriteSpec&, float);
-template HRESULT PrintNumber<double>(CPrintContext&, const WriteSpec&, double);
+template HRESULT PrintNumber<BYTE>(CPrintContext&, const WriteConversion&, BYTE);
+template HRESULT PrintNumber<short>(CPrintContext&, const WriteConversion&, short);
+template HRESULT PrintNumber<LONG>(CPrintContext&, const WriteConversion&, LONG);
+template HRESULT PrintNumber<int64_t>(CPrintContext&, const WriteConversion&, int64_t);
+template HRESULT PrintNumber<float>(CPrintContext&, const WriteConversion&, float);
+template HRESULT PrintNumber<double>(CPrintContext&, const WriteConversion&, double);
 
-HRESULT PrintQuotedString(CPrintContext& ctx, const WriteSpec& spec, std::string_view text)
+HRESULT PrintQuotedString(CPrintContext& ctx, const WriteConversion& conv, std::string_view text)
 {
     text = text.substr(0, std::min(text.find('\0'), text.size()));
     ctx.scratch.clear();
-    if (spec.quote) {
-        const char mark = spec.quote == 'q' ? '\'' : '"';
+    if (conv.quote) {
+        const char mark = conv.quote == 'q' ? '\'' : '"';
         std::string quoted;
         quoted.reserve(text.size() + 2);
         quoted.push_back(mark);
         quoted.append(text);
         quoted.push_back(mark);
-        AppendText(ctx.scratch, spec.style, quoted);
+        AppendText(ctx.scratch, conv.style, quoted);
     } else {
-        AppendText(ctx.scratch, spec.style, text);
+        AppendText(ctx.scratch, conv.style, text);
     }
     return WriteText(ctx.buffer, ctx.scratch);
 }
 
-HRESULT PrintBstr(CPrintContext& ctx, const WriteSpec& spec, BSTR text)
+HRESULT PrintBstr(CPrintContext& ctx, const WriteConversion& conv, BSTR text)
 {
-    return PrintQuotedString(ctx, spec, NarrowFromBstr(text));
+    return PrintQuotedString(ctx, conv, NarrowFromBstr(text));
 }
 
-HRESULT PrintEnumValue(CPrintContext& ctx, const WriteSpec& spec, LONG value)
+HRESULT PrintEnumValue(CPrintContext& ctx, const WriteConversion& conv, LONG value)
 {
     std::string text;
-    HRESULT hr = ctx.formatter->FormatEnum(std::string(spec.enumName), value, text);
+    HRESULT hr = ctx.formatter->FormatEnum(std::string(conv.enumName), value, text);
     if (FAILED(hr))
         return hr;
-    return PrintQuotedString(ctx, spec, text);
+    return PrintQuotedString(ctx, conv, text);
 }
 
 HRESULT PrintLiteralToken(CPrintContext& ctx, const WriteToken& token)
@@ -95,36 +95,36 @@ HRESULT PrintLiteralToken(CPrintContext& ctx, const WriteToken& token)
 
 HRESULT PrintIntegerToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    switch (spec.size) {
+    switch (conv.size) {
     case 'b':
-        return PrintNumber<BYTE>(ctx, spec, static_cast<BYTE>(ctx.args.Int()));
+        return PrintNumber<BYTE>(ctx, conv, static_cast<BYTE>(ctx.args.Int()));
     case 'I':
-        return PrintNumber<int64_t>(ctx, spec, ctx.args.Int64());
+        return PrintNumber<int64_t>(ctx, conv, ctx.args.Int64());
     case 'h':
-        return PrintNumber<short>(ctx, spec, static_cast<short>(ctx.args.Int()));
+        return PrintNumber<short>(ctx, conv, static_cast<short>(ctx.args.Int()));
     default:
-        return PrintNumber<LONG>(ctx, spec, static_cast<LONG>(ctx.args.Int()));
+        return PrintNumber<LONG>(ctx, conv, static_cast<LONG>(ctx.args.Int()));
     }
 }
 
 HRESULT PrintFloatToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    return PrintNumber<double>(ctx, spec, ctx.args.Double());
+    return PrintNumber<double>(ctx, conv, ctx.args.Double());
 }
 
 HRESULT PrintCharToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     const char c = static_cast<char>(ctx.args.Int() & 0xFF);
-    NumberStyle style = spec.style;
+    NumberStyle style = conv.style;
     style.precision = -1; // C gives %c no precision
     ctx.scratch.clear();
     AppendText(ctx.scratch, style, std::string_view(&c, 1));
@@ -140,29 +140,29 @@ HRESULT PrintCharToken(CPrintContext& ctx, const WriteToken& token)
 
 HRESULT PrintStringToken(CPrintContext& ctx, const WriteToken& token)
 {
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    if (spec.stringKind == 'B') {
+    if (conv.stringKind == 'B') {
         BSTR text = ctx.args.Pointer<OLECHAR>();
-        return text ? PrintBstr(ctx, spec, text) : E_INVALIDARG;
+        return text ? PrintBstr(ctx, conv, text) : E_INVALIDARG;
     }
-    if (spec.stringKind == 'C') {
+    if (conv.stringKind == 'C') {
         const std::string* text = ctx.args.Pointer<const std::string>();
-        return text ? PrintQuotedString(ctx, spec, *text) : E_INVALIDARG;
+        return text ? PrintQuotedString(ctx, conv, *text) : E_INVALIDARG;
     }
     const char* text = ctx.args.Pointer<const char>();
-    return text ? PrintQuotedString(ctx, spec, text) : E_INVALIDARG;
+    return text ? PrintQuotedString(ctx, conv, text) : E_INVALIDARG;
 }
 
 HRESULT PrintEnumToken(CPrintContext& ctx, const WriteToken& token)
 {
     if (!ctx.formatter)
         return E_INVALIDARG;
-    WriteSpec spec;
-    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, spec); FAILED(hr))
+    WriteConversion conv;
+    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     const int raw = ctx.args.Int();
-    const LONG value = IsVariantBoolName(spec.enumName) ? static_cast<LONG>(static_cast<int16_t>(raw)) : raw;
-    return PrintEnumValue(ctx, spec, value);
+    const LONG value = IsVariantBoolName(conv.enumName) ? static_cast<LONG>(static_cast<int16_t>(raw)) : raw;
+    return PrintEnumValue(ctx, conv, value);
 }

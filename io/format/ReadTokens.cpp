@@ -7,31 +7,31 @@
 
 namespace {
 
-using P = Piece;
+using S = Segment;
 using T = ReadTokenType;
 
 // Order matters: the first rule that matches wins.
 constexpr std::array<TokenRule, kReadTokenTypeCount - 1> kRules{{
-    MakeTokenRule(T::Integer, P::Blanks, P::Suppress, P::Ieee, P::HashCount, P::IntegerSize, P::IntegerLetter),
-    MakeTokenRule(T::IntegerArray, P::Blanks, P::Suppress, P::Ieee, P::HashCount, P::MarkerSet, P::HashCount,
-                  P::SafeArray, P::IntegerSize, P::IntegerLetter),
-    MakeTokenRule(T::Real, P::Blanks, P::Suppress, P::Ieee, P::HashCount, P::RealSize, P::RealLetter),
-    MakeTokenRule(T::RealArray, P::Blanks, P::Suppress, P::Ieee, P::HashCount, P::MarkerSet, P::HashCount,
-                  P::SafeArray, P::RealSize, P::RealLetter),
-    MakeTokenRule(T::Block, P::Blanks, P::Suppress, P::HashCount, P::SafeArray, P::BlockSize, P::LetterLowerB),
-    MakeTokenRule(T::RawBinary, P::Blanks, P::Suppress, P::HashCount, P::ByteOrder, P::SafeArray, P::RawSize,
-                  P::LetterY),
-    MakeTokenRule(T::Character, P::Blanks, P::Suppress, P::HashCount, P::LetterC),
-    MakeTokenRule(T::Line, P::Blanks, P::Suppress, P::HashCount, P::StringKind, P::LetterUpperT),
-    MakeTokenRule(T::Rest, P::Blanks, P::Suppress, P::HashCount, P::StringKind, P::LetterLowerT),
-    MakeTokenRule(T::Word, P::Blanks, P::Suppress, P::HashCount, P::StringKind, P::LetterS),
-    MakeTokenRule(T::Scanset, P::Blanks, P::Suppress, P::HashCount, P::StringKind, P::Scanset),
-    MakeTokenRule(T::StringArray, P::Blanks, P::Suppress, P::HashCount, P::MarkerSet, P::HashCount, P::SafeArray,
-                  P::StringKind, P::Quote, P::LetterS),
-    MakeTokenRule(T::Enum, P::Blanks, P::EnumName, P::Suppress, P::HashCount, P::Quote, P::LetterS),
-    MakeTokenRule(T::EnumScanset, P::Blanks, P::EnumName, P::Suppress, P::HashCount, P::Scanset),
-    MakeTokenRule(T::EnumArray, P::Blanks, P::EnumName, P::Suppress, P::HashCount, P::MarkerSet, P::HashCount,
-                  P::SafeArray, P::Quote, P::LetterS),
+    MakeTokenRule(T::Integer, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::IntegerSize, S::IntegerLetter),
+    MakeTokenRule(T::IntegerArray, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::MarkerSet, S::HashCount,
+                  S::SafeArray, S::IntegerSize, S::IntegerLetter),
+    MakeTokenRule(T::Real, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::RealSize, S::RealLetter),
+    MakeTokenRule(T::RealArray, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::MarkerSet, S::HashCount,
+                  S::SafeArray, S::RealSize, S::RealLetter),
+    MakeTokenRule(T::Block, S::Blanks, S::Suppress, S::HashCount, S::SafeArray, S::BlockSize, S::LetterLowerB),
+    MakeTokenRule(T::RawBinary, S::Blanks, S::Suppress, S::HashCount, S::ByteOrder, S::SafeArray, S::RawSize,
+                  S::LetterY),
+    MakeTokenRule(T::Character, S::Blanks, S::Suppress, S::HashCount, S::LetterC),
+    MakeTokenRule(T::Line, S::Blanks, S::Suppress, S::HashCount, S::StringKind, S::LetterUpperT),
+    MakeTokenRule(T::Rest, S::Blanks, S::Suppress, S::HashCount, S::StringKind, S::LetterLowerT),
+    MakeTokenRule(T::Word, S::Blanks, S::Suppress, S::HashCount, S::StringKind, S::LetterS),
+    MakeTokenRule(T::Scanset, S::Blanks, S::Suppress, S::HashCount, S::StringKind, S::Scanset),
+    MakeTokenRule(T::StringArray, S::Blanks, S::Suppress, S::HashCount, S::MarkerSet, S::HashCount, S::SafeArray,
+                  S::StringKind, S::Quote, S::LetterS),
+    MakeTokenRule(T::Enum, S::Blanks, S::EnumName, S::Suppress, S::HashCount, S::Quote, S::LetterS),
+    MakeTokenRule(T::EnumScanset, S::Blanks, S::EnumName, S::Suppress, S::HashCount, S::Scanset),
+    MakeTokenRule(T::EnumArray, S::Blanks, S::EnumName, S::Suppress, S::HashCount, S::MarkerSet, S::HashCount,
+                  S::SafeArray, S::Quote, S::LetterS),
 }};
 
 } // namespace

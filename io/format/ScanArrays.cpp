@@ -3,7 +3,7 @@
 #include "io/format/FieldReader.h"
 #include "io/format/ScanContext.h"
 #include "io/format/ScanNumbers.h"
-#include "io/format/WriteSpec.h"
+#include "io/format/WriteConversion.h"
 #include "io/session/InstrBuffer.h"
 
 #include <cstring>
@@ -47,22 +47,23 @@ HRESULT HandOver(SAFEARRAY** destination, OwnedArray& array)
 // follows. White space that is itself in the separator set separates elements on its own:
 // the first character after it then begins the next element.
 template <typename Buffer>
-HRESULT NextSeparator(Buffer& buffer, const ReadSpec& spec, char first, bool readFirst, HRESULT& status, bool& more)
+HRESULT NextSeparator(Buffer& buffer, const ReadConversion& conv, char first, bool readFirst, HRESULT& status,
+                      bool& more)
 {
     more = false;
     char c = first;
-    bool whiteSeparator = !readFirst && IsScanSpace(c) && IsSeparator(spec, c);
+    bool whiteSeparator = !readFirst && IsScanSpace(c) && IsSeparator(conv, c);
     if (readFirst || (IsScanSpace(c) && status == IO_S_MORE_DATA)) {
         do {
             status = buffer.ReadChar(&c);
             if (FAILED(status))
                 return status;
-            whiteSeparator = whiteSeparator || (IsScanSpace(c) && IsSeparator(spec, c));
+            whiteSeparator = whiteSeparator || (IsScanSpace(c) && IsSeparator(conv, c));
         } while (IsScanSpace(c) && status == IO_S_MORE_DATA);
     }
     if (IsScanSpace(c))
         return S_OK; // the reply ended in white space
-    if (IsSeparator(spec, c)) {
+    if (IsSeparator(conv, c)) {
         more = status == IO_S_MORE_DATA;
         return S_OK;
     }
@@ -77,21 +78,21 @@ HRESULT NextSeparator(Buffer& buffer, const ReadSpec& spec, char first, bool rea
 // Reads numbers into store(value) until the count, the end of the reply or a character
 // that is no separator. One pass; the buffer type is known, so no virtual call per character.
 template <typename Buffer, typename T, typename Store>
-HRESULT ReadNumberList(Buffer& buffer, const ReadSpec& spec, std::string& text, Store store, int& read)
+HRESULT ReadNumberList(Buffer& buffer, const ReadConversion& conv, std::string& text, Store store, int& read)
 {
     read = 0;
     HRESULT status = IO_S_MORE_DATA;
-    while (spec.count < 0 || read < spec.count) {
+    while (conv.count < 0 || read < conv.count) {
         T value{};
-        status = ScanNumber(buffer, spec, spec.width, value, text);
+        status = ScanNumber(buffer, conv, conv.width, value, text);
         if (FAILED(status))
             return status;
         store(value, read);
         ++read;
-        if ((spec.count >= 0 && read >= spec.count) || status != IO_S_MORE_DATA)
+        if ((conv.count >= 0 && read >= conv.count) || status != IO_S_MORE_DATA)
             break;
         bool more = false;
-        if (HRESULT hr = NextSeparator(buffer, spec, '\0', true, status, more); FAILED(hr))
+        if (HRESULT hr = NextSeparator(buffer, conv, '\0', true, status, more); FAILED(hr))
             return hr;
         if (!more)
             break;
@@ -100,26 +101,26 @@ HRESULT ReadNumberList(Buffer& buffer, const ReadSpec& spec, std::string& text, 
 }
 
 template <typename T, typename Store>
-HRESULT ReadNumbers(CScanContext& ctx, const ReadSpec& spec, Store store, int& read)
+HRESULT ReadNumbers(CScanContext& ctx, const ReadConversion& conv, Store store, int& read)
 {
     if (auto* session = dynamic_cast<CInstrBuffer*>(&ctx.buffer))
-        return ReadNumberList<CInstrBuffer, T>(*session, spec, ctx.text, store, read);
-    return ReadNumberList<IIoBuffer, T>(ctx.buffer, spec, ctx.text, store, read);
+        return ReadNumberList<CInstrBuffer, T>(*session, conv, ctx.text, store, read);
+    return ReadNumberList<IIoBuffer, T>(ctx.buffer, conv, ctx.text, store, read);
 }
 
 template <typename T>
-HRESULT ScanNumberArray(CScanContext& ctx, const ReadSpec& spec, VARTYPE type)
+HRESULT ScanNumberArray(CScanContext& ctx, const ReadConversion& conv, VARTYPE type)
 {
     int read = 0;
-    if (spec.suppress)
-        return ReadNumbers<T>(ctx, spec, [](T, int) {}, read);
+    if (conv.suppress)
+        return ReadNumbers<T>(ctx, conv, [](T, int) {}, read);
 
-    if (spec.safeArray) {
+    if (conv.safeArray) {
         SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
         if (!destination)
             return E_INVALIDARG;
         std::vector<T> values; // grows with the data, never ahead of it
-        HRESULT status = ReadNumbers<T>(ctx, spec, [&](T value, int) { values.push_back(value); }, read);
+        HRESULT status = ReadNumbers<T>(ctx, conv, [&](T value, int) { values.push_back(value); }, read);
         if (FAILED(status))
             return status;
         if (!values.empty()) {
@@ -129,45 +130,45 @@ HRESULT ScanNumberArray(CScanContext& ctx, const ReadSpec& spec, VARTYPE type)
             if (HRESULT hr = HandOver(destination, array); FAILED(hr))
                 return hr;
         }
-        if (spec.countPointer)
-            *spec.countPointer = read;
+        if (conv.countPointer)
+            *conv.countPointer = read;
         return status;
     }
 
-    if (spec.count < 0)
+    if (conv.count < 0)
         return E_UNEXPECTED; // a caller's array needs its element count
     T* destination = ctx.args.Pointer<T>();
     if (!destination)
         return E_INVALIDARG;
-    HRESULT status = ReadNumbers<T>(ctx, spec, [&](T value, int i) { destination[i] = value; }, read);
-    if (SUCCEEDED(status) && spec.countPointer)
-        *spec.countPointer = read;
+    HRESULT status = ReadNumbers<T>(ctx, conv, [&](T value, int i) { destination[i] = value; }, read);
+    if (SUCCEEDED(status) && conv.countPointer)
+        *conv.countPointer = read;
     return status;
 }
 
 // Reads the texts of a string or enumeration list; element(text, index) stores each one.
 template <typename Element>
-HRESULT ReadTextList(CScanContext& ctx, const ReadSpec& spec, unsigned flags, Element element, int& read)
+HRESULT ReadTextList(CScanContext& ctx, const ReadConversion& conv, unsigned flags, Element element, int& read)
 {
-    if (spec.quote == 'Q')
+    if (conv.quote == 'Q')
         flags |= kFieldQuotes | kFieldDropQuotes;
-    else if (spec.quote == 'q')
+    else if (conv.quote == 'q')
         flags |= kFieldQuotes;
-    if (std::strchr(spec.separators, ' '))
+    if (std::strchr(conv.separators, ' '))
         flags |= kFieldSkipSpace;
     flags |= kFieldNeverPushBack;
-    const FieldEnd end{spec.separators, true, nullptr};
+    const FieldEnd end{conv.separators, true, nullptr};
 
     read = 0;
     HRESULT status = IO_S_MORE_DATA;
-    while (status == IO_S_MORE_DATA && (spec.count < 0 || read < spec.count)) {
+    while (status == IO_S_MORE_DATA && (conv.count < 0 || read < conv.count)) {
         ctx.text.clear();
         FieldResult result;
-        status = ReadField(ctx.buffer, spec.width, end, flags, nullptr, spec.suppress ? nullptr : &ctx.text, result);
+        status = ReadField(ctx.buffer, conv.width, end, flags, nullptr, conv.suppress ? nullptr : &ctx.text, result);
         if (FAILED(status))
             return status;
         ++read;
-        if (!spec.suppress) {
+        if (!conv.suppress) {
             std::string& text = ctx.text;
             auto trim = [&text] {
                 std::size_t first = 0;
@@ -188,16 +189,16 @@ HRESULT ReadTextList(CScanContext& ctx, const ReadSpec& spec, unsigned flags, El
             if (HRESULT hr = element(text, read - 1); FAILED(hr))
                 return hr;
         }
-        if (spec.count >= 0 && read >= spec.count) {
+        if (conv.count >= 0 && read >= conv.count) {
             // Stop right after the last element: its separator stays in the input.
             if (result.endedByChar && status == IO_S_MORE_DATA)
                 status = PushBack(ctx.buffer);
             break;
         }
-        if (!result.endedByChar || !IsSeparator(spec, result.end) || status != IO_S_MORE_DATA)
+        if (!result.endedByChar || !IsSeparator(conv, result.end) || status != IO_S_MORE_DATA)
             break;
         bool more = false;
-        if (HRESULT hr = NextSeparator(ctx.buffer, spec, result.end, false, status, more); FAILED(hr))
+        if (HRESULT hr = NextSeparator(ctx.buffer, conv, result.end, false, status, more); FAILED(hr))
             return hr;
         if (!more)
             break;
@@ -208,7 +209,7 @@ HRESULT ReadTextList(CScanContext& ctx, const ReadSpec& spec, unsigned flags, El
 // The SAFEARRAY form of string and enumeration lists: always an array, empty when no
 // element was read.
 template <typename T>
-HRESULT StoreList(const ReadSpec& spec, SAFEARRAY** destination, VARTYPE type, std::vector<T>& values, int read)
+HRESULT StoreList(const ReadConversion& conv, SAFEARRAY** destination, VARTYPE type, std::vector<T>& values, int read)
 {
     OwnedArray array;
     if (HRESULT hr = MakeVector(type, values.data(), values.size(), sizeof(T), array); FAILED(hr))
@@ -216,8 +217,8 @@ HRESULT StoreList(const ReadSpec& spec, SAFEARRAY** destination, VARTYPE type, s
     values.clear(); // a BSTR list now belongs to the array
     if (HRESULT hr = HandOver(destination, array); FAILED(hr))
         return hr;
-    if (spec.countPointer)
-        *spec.countPointer = read;
+    if (conv.countPointer)
+        *conv.countPointer = read;
     return S_OK;
 }
 
@@ -225,42 +226,42 @@ HRESULT StoreList(const ReadSpec& spec, SAFEARRAY** destination, VARTYPE type, s
 
 HRESULT ScanIntegerArrayToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    switch (spec.size) {
+    switch (conv.size) {
     case 'b':
-        return ScanNumberArray<BYTE>(ctx, spec, VT_UI1);
+        return ScanNumberArray<BYTE>(ctx, conv, VT_UI1);
     case 'h':
-        return ScanNumberArray<short>(ctx, spec, VT_I2);
+        return ScanNumberArray<short>(ctx, conv, VT_I2);
     case 'I':
-        return ScanNumberArray<int64_t>(ctx, spec, VT_I8);
+        return ScanNumberArray<int64_t>(ctx, conv, VT_I8);
     default:
-        return ScanNumberArray<LONG>(ctx, spec, VT_I4);
+        return ScanNumberArray<LONG>(ctx, conv, VT_I4);
     }
 }
 
 HRESULT ScanFloatArrayToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    if (spec.size == 'l' || spec.size == 'L')
-        return ScanNumberArray<double>(ctx, spec, VT_R8);
-    return ScanNumberArray<float>(ctx, spec, VT_R4);
+    if (conv.size == 'l' || conv.size == 'L')
+        return ScanNumberArray<double>(ctx, conv, VT_R8);
+    return ScanNumberArray<float>(ctx, conv, VT_R4);
 }
 
 HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     int read = 0;
-    if (spec.suppress)
-        return ReadTextList(ctx, spec, 0, [](const std::string&, int) { return S_OK; }, read);
+    if (conv.suppress)
+        return ReadTextList(ctx, conv, 0, [](const std::string&, int) { return S_OK; }, read);
 
-    if (spec.safeArray) {
-        if (spec.stringKind != 'B')
+    if (conv.safeArray) {
+        if (conv.stringKind != 'B')
             return E_UNEXPECTED; // only BSTR lists come as SAFEARRAY
         SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
         if (!destination)
@@ -271,7 +272,7 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
                 SysFreeString(text);
             texts.clear();
         };
-        HRESULT status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int) {
+        HRESULT status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int) {
             BSTR element = SysAllocStringFromNarrow(text);
             if (!element)
                 return E_OUTOFMEMORY;
@@ -279,43 +280,43 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
             return S_OK;
         }, read);
         if (SUCCEEDED(status)) {
-            if (HRESULT hr = StoreList(spec, destination, VT_BSTR, texts, read); FAILED(hr))
+            if (HRESULT hr = StoreList(conv, destination, VT_BSTR, texts, read); FAILED(hr))
                 status = hr;
         }
         release();
         return status;
     }
 
-    if (spec.count < 0)
+    if (conv.count < 0)
         return E_UNEXPECTED; // a caller's array needs its element count
     HRESULT status;
-    if (spec.stringKind == 'B') {
+    if (conv.stringKind == 'B') {
         BSTR* destination = ctx.args.Pointer<BSTR>();
         if (!destination)
             return E_INVALIDARG;
-        status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int i) {
+        status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int i) {
             BSTR element = SysAllocStringFromNarrow(text);
             if (!element)
                 return E_OUTOFMEMORY;
             destination[i] = element;
             return S_OK;
         }, read);
-    } else if (spec.stringKind == 'C') {
+    } else if (conv.stringKind == 'C') {
         std::string* destination = ctx.args.Pointer<std::string>();
         if (!destination)
             return E_INVALIDARG;
-        status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int i) {
+        status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int i) {
             destination[i] = text;
             return S_OK;
         }, read);
     } else {
-        if (spec.width < 0)
+        if (conv.width < 0)
             return E_UNEXPECTED; // character buffers need their size as the width
         char** destination = ctx.args.Pointer<char*>();
         if (!destination)
             return E_INVALIDARG;
-        const std::size_t room = static_cast<std::size_t>(spec.width);
-        status = ReadTextList(ctx, spec, 0, [&](const std::string& text, int i) {
+        const std::size_t room = static_cast<std::size_t>(conv.width);
+        status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int i) {
             if (!destination[i])
                 return E_INVALIDARG;
             const std::size_t n = std::min(text.size(), room);
@@ -324,8 +325,8 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
             return S_OK;
         }, read);
     }
-    if (SUCCEEDED(status) && spec.countPointer)
-        *spec.countPointer = read;
+    if (SUCCEEDED(status) && conv.countPointer)
+        *conv.countPointer = read;
     return status;
 }
 
@@ -333,14 +334,14 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
 {
     if (!ctx.formatter)
         return E_INVALIDARG;
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    const std::string name(spec.enumName);
+    const std::string name(conv.enumName);
     const unsigned flags = kFieldSkipSpace | kFieldAppendNul | kFieldDropQuotes;
     int read = 0;
-    if (spec.suppress)
-        return ReadTextList(ctx, spec, flags, [](const std::string&, int) { return S_OK; }, read);
+    if (conv.suppress)
+        return ReadTextList(ctx, conv, flags, [](const std::string&, int) { return S_OK; }, read);
 
     auto run = [&](auto tag, VARTYPE type) -> HRESULT {
         using T = decltype(tag);
@@ -351,12 +352,12 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
                 value = static_cast<T>(parsed);
             return hr;
         };
-        if (spec.safeArray) {
+        if (conv.safeArray) {
             SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
             if (!destination)
                 return E_INVALIDARG;
             std::vector<T> values;
-            HRESULT status = ReadTextList(ctx, spec, flags, [&](const std::string& text, int) {
+            HRESULT status = ReadTextList(ctx, conv, flags, [&](const std::string& text, int) {
                 T value{};
                 HRESULT hr = parse(text, value);
                 if (SUCCEEDED(hr))
@@ -365,20 +366,20 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
             }, read);
             if (FAILED(status))
                 return status;
-            HRESULT hr = StoreList(spec, destination, type, values, read);
+            HRESULT hr = StoreList(conv, destination, type, values, read);
             return FAILED(hr) ? hr : status;
         }
-        if (spec.count < 0)
+        if (conv.count < 0)
             return E_UNEXPECTED;
         T* destination = ctx.args.Pointer<T>();
         if (!destination)
             return E_INVALIDARG;
-        HRESULT status = ReadTextList(ctx, spec, flags, [&](const std::string& text, int i) {
+        HRESULT status = ReadTextList(ctx, conv, flags, [&](const std::string& text, int i) {
             return parse(text, destination[i]);
         }, read);
-        if (SUCCEEDED(status) && spec.countPointer)
-            *spec.countPointer = read;
+        if (SUCCEEDED(status) && conv.countPointer)
+            *conv.countPointer = read;
         return status;
     };
-    return IsVariantBoolName(spec.enumName) ? run(VARIANT_BOOL{}, VT_I2) : run(LONG{}, VT_I4);
+    return IsVariantBoolName(conv.enumName) ? run(VARIANT_BOOL{}, VT_I2) : run(LONG{}, VT_I4);
 }

@@ -91,13 +91,13 @@ HRESULT ReadBytes(IIoBuffer& buffer, int64_t bytes, HRESULT status, char* keepIn
     return status;
 }
 
-HRESULT ReadData(CScanContext& ctx, const ReadSpec& spec, const DataPlan& plan, HRESULT status)
+HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& plan, HRESULT status)
 {
     const int size = plan.element.size;
     // The bytes the reply offers: the block length, the capacity, or everything (-1).
     const int64_t offered = plan.lengthGiven ? plan.length : plan.capacity >= 0 ? plan.capacity * size : -1;
 
-    if (spec.suppress) {
+    if (conv.suppress) {
         if (offered < 0)
             return ctx.buffer.FlushReadBuffer();
         int64_t kept = 0;
@@ -106,7 +106,7 @@ HRESULT ReadData(CScanContext& ctx, const ReadSpec& spec, const DataPlan& plan, 
         return status;
     }
 
-    if (spec.safeArray) {
+    if (conv.safeArray) {
         SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
         if (!destination)
             return E_INVALIDARG;
@@ -142,8 +142,8 @@ HRESULT ReadData(CScanContext& ctx, const ReadSpec& spec, const DataPlan& plan, 
             }
         }
         *destination = array;
-        if (spec.countPointer)
-            *spec.countPointer = static_cast<int>(count);
+        if (conv.countPointer)
+            *conv.countPointer = static_cast<int>(count);
         return status;
     }
 
@@ -160,8 +160,8 @@ HRESULT ReadData(CScanContext& ctx, const ReadSpec& spec, const DataPlan& plan, 
     const int64_t count = kept / size;
     if (plan.swap)
         SwapElements(destination, count, size);
-    if (spec.countPointer)
-        *spec.countPointer = static_cast<int>(count);
+    if (conv.countPointer)
+        *conv.countPointer = static_cast<int>(count);
     return status;
 }
 
@@ -169,12 +169,12 @@ HRESULT ReadData(CScanContext& ctx, const ReadSpec& spec, const DataPlan& plan, 
 
 HRESULT ScanBinaryBlockToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     DataPlan plan;
-    plan.element = BlockElement(spec.size);
-    plan.capacity = spec.digits;
+    plan.element = BlockElement(conv.size);
+    plan.capacity = conv.digits;
 
     char c = 0;
     HRESULT status = ctx.buffer.ReadChar(&c);
@@ -211,17 +211,17 @@ HRESULT ScanBinaryBlockToken(CScanContext& ctx, const ReadToken& token)
         plan.length = length;
     }
     plan.swap = ctx.buffer.GetByteSwap();
-    return ReadData(ctx, spec, plan, status);
+    return ReadData(ctx, conv, plan, status);
 }
 
 HRESULT ScanRawBinaryToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     DataPlan plan;
-    plan.element = BlockElement(spec.size); // h l I, or BYTE (the l of "!ol" is no size)
-    plan.capacity = spec.digits;
-    plan.swap = spec.byteOrder != 'l';
-    return ReadData(ctx, spec, plan, IO_S_MORE_DATA);
+    plan.element = BlockElement(conv.size); // h l I, or BYTE (the l of "!ol" is no size)
+    plan.capacity = conv.digits;
+    plan.swap = conv.byteOrder != 'l';
+    return ReadData(ctx, conv, plan, IO_S_MORE_DATA);
 }

@@ -4,7 +4,7 @@
 // follows, S_OK when the reply has ended, or a failure.
 
 #include "io/format/FormatArgs.h"
-#include "io/format/ReadSpec.h"
+#include "io/format/ReadConversion.h"
 #include "io/format/ReadTokens.h"
 #include "io/session/IIoBuffer.h"
 #include "core/driver/IEnumFormatter.h"

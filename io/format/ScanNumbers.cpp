@@ -114,11 +114,11 @@ HRESULT TextToNumber(std::string_view text, int radix, float& value)
 namespace {
 
 template <typename T>
-HRESULT ScanOne(CScanContext& ctx, const ReadSpec& spec)
+HRESULT ScanOne(CScanContext& ctx, const ReadConversion& conv)
 {
     T value{};
-    HRESULT status = ScanNumber(ctx.buffer, spec, spec.width, value, ctx.text);
-    if (FAILED(status) || spec.suppress)
+    HRESULT status = ScanNumber(ctx.buffer, conv, conv.width, value, ctx.text);
+    if (FAILED(status) || conv.suppress)
         return status;
     T* destination = ctx.args.Pointer<T>();
     if (!destination)
@@ -131,27 +131,27 @@ HRESULT ScanOne(CScanContext& ctx, const ReadSpec& spec)
 
 HRESULT ScanIntegerToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    switch (spec.size) {
+    switch (conv.size) {
     case 'b':
-        return ScanOne<BYTE>(ctx, spec);
+        return ScanOne<BYTE>(ctx, conv);
     case 'h':
-        return ScanOne<short>(ctx, spec);
+        return ScanOne<short>(ctx, conv);
     case 'I':
-        return ScanOne<int64_t>(ctx, spec);
+        return ScanOne<int64_t>(ctx, conv);
     default:
-        return ScanOne<LONG>(ctx, spec);
+        return ScanOne<LONG>(ctx, conv);
     }
 }
 
 HRESULT ScanFloatToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    if (spec.size == 'l' || spec.size == 'L')
-        return ScanOne<double>(ctx, spec);
-    return ScanOne<float>(ctx, spec);
+    if (conv.size == 'l' || conv.size == 'L')
+        return ScanOne<double>(ctx, conv);
+    return ScanOne<float>(ctx, conv);
 }

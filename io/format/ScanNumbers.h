@@ -3,7 +3,7 @@
 // list read from the session's own (final) buffer makes no virtual call per character.
 
 #include "io/format/FieldReader.h"
-#include "io/format/ReadSpec.h"
+#include "io/format/ReadConversion.h"
 
 #include <comrt/com.h>
 
@@ -144,13 +144,13 @@ HRESULT ScanIeeeNumber(Buffer& buffer, char format, int width, T& value, std::st
 }
 
 // An integer in the radix of the conversion letter (x 16, o 8, else 10), at most width
-// characters; an IEEE form when the specification names one.
+// characters; an IEEE form when the conversion names one.
 template <typename Buffer, typename T>
-HRESULT ScanInteger(Buffer& buffer, const ReadSpec& spec, int width, T& value, std::string& text)
+HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& value, std::string& text)
 {
-    if (spec.ieee)
-        return ScanIeeeNumber(buffer, spec.ieee, width, value, text);
-    const int radix = spec.conversion == 'x' ? 16 : spec.conversion == 'o' ? 8 : 10;
+    if (conv.ieee)
+        return ScanIeeeNumber(buffer, conv.ieee, width, value, text);
+    const int radix = conv.conversion == 'x' ? 16 : conv.conversion == 'o' ? 8 : 10;
     text.clear();
     char c = 0;
     HRESULT status;
@@ -213,13 +213,13 @@ HRESULT ScanInteger(Buffer& buffer, const ReadSpec& spec, int width, T& value, s
 // The reader of an element type: integers by ScanInteger, reals by ScanDecimal (or an
 // IEEE form).
 template <typename Buffer, typename T>
-HRESULT ScanNumber(Buffer& buffer, const ReadSpec& spec, int width, T& value, std::string& text)
+HRESULT ScanNumber(Buffer& buffer, const ReadConversion& conv, int width, T& value, std::string& text)
 {
     if constexpr (std::is_floating_point_v<T>) {
-        if (spec.ieee)
-            return ScanIeeeNumber(buffer, spec.ieee, width, value, text);
+        if (conv.ieee)
+            return ScanIeeeNumber(buffer, conv.ieee, width, value, text);
         return ScanDecimal(buffer, width, value, text);
     } else {
-        return ScanInteger(buffer, spec, width, value, text);
+        return ScanInteger(buffer, conv, width, value, text);
     }
 }

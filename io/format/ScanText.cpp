@@ -2,7 +2,7 @@
 // (%t), a word (%s), a scanset field (%[...]) and enumeration values (%{Name}s, %{Name}[...]).
 #include "io/format/FieldReader.h"
 #include "io/format/ScanContext.h"
-#include "io/format/WriteSpec.h"
+#include "io/format/WriteConversion.h"
 
 #include <algorithm>
 
@@ -16,9 +16,9 @@ struct FieldRule {
     CScanset scanset;
 };
 
-HRESULT RuleOf(const ReadSpec& spec, FieldRule& rule)
+HRESULT RuleOf(const ReadConversion& conv, FieldRule& rule)
 {
-    switch (spec.conversion) {
+    switch (conv.conversion) {
     case 'T':
         rule.end = {"\n", true, nullptr};
         rule.flags = kFieldDropRest | kFieldAppendNul | kFieldKeepEnd;
@@ -32,7 +32,7 @@ HRESULT RuleOf(const ReadSpec& spec, FieldRule& rule)
         return S_OK;
     default: { // '['
         bool isScanset = false;
-        if (HRESULT hr = ParseScanset(spec.scanset, rule.terminator, rule.scanset, isScanset); FAILED(hr))
+        if (HRESULT hr = ParseScanset(conv.scanset, rule.terminator, rule.scanset, isScanset); FAILED(hr))
             return hr;
         if (isScanset)
             rule.end.scanset = &rule.scanset;
@@ -44,21 +44,21 @@ HRESULT RuleOf(const ReadSpec& spec, FieldRule& rule)
     }
 }
 
-void WriteCount(const ReadSpec& spec, int stored)
+void WriteCount(const ReadConversion& conv, int stored)
 {
-    if (spec.widthFromHash && spec.countPointer && !spec.suppress)
-        *spec.countPointer = stored;
+    if (conv.widthFromHash && conv.countPointer && !conv.suppress)
+        *conv.countPointer = stored;
 }
 
 } // namespace
 
 HRESULT ScanCharToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    const int width = std::max(spec.width, 1);
-    if (spec.suppress) {
+    const int width = std::max(conv.width, 1);
+    if (conv.suppress) {
         char scratch[256];
         HRESULT status = IO_S_MORE_DATA;
         for (int left = width; left > 0 && status == IO_S_MORE_DATA;) {
@@ -79,28 +79,28 @@ HRESULT ScanCharToken(CScanContext& ctx, const ReadToken& token)
     int read = 0;
     HRESULT status = ctx.buffer.ReadChars(destination, width, &read, false);
     if (SUCCEEDED(status))
-        WriteCount(spec, read);
+        WriteCount(conv, read);
     return status;
 }
 
 HRESULT ScanStringToken(CScanContext& ctx, const ReadToken& token)
 {
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
     FieldRule rule;
-    if (HRESULT hr = RuleOf(spec, rule); FAILED(hr))
+    if (HRESULT hr = RuleOf(conv, rule); FAILED(hr))
         return hr;
     // The width counts the terminating NUL, except for a scanset written with digits (as in C).
     int maxLength = -1;
-    if (spec.width > 0)
-        maxLength = spec.conversion == '[' && !spec.widthFromHash ? spec.width : spec.width - 1;
+    if (conv.width > 0)
+        maxLength = conv.conversion == '[' && !conv.widthFromHash ? conv.width : conv.width - 1;
 
     FieldResult result;
-    if (spec.suppress)
+    if (conv.suppress)
         return ReadField(ctx.buffer, maxLength, rule.end, rule.flags, nullptr, nullptr, result);
 
-    if (spec.stringKind == 'B') {
+    if (conv.stringKind == 'B') {
         BSTR* destination = ctx.args.Pointer<BSTR>();
         if (!destination)
             return E_INVALIDARG;
@@ -113,10 +113,10 @@ HRESULT ScanStringToken(CScanContext& ctx, const ReadToken& token)
             return E_OUTOFMEMORY;
         SysFreeString(*destination);
         *destination = text;
-        WriteCount(spec, result.stored);
+        WriteCount(conv, result.stored);
         return status;
     }
-    if (spec.stringKind == 'C') {
+    if (conv.stringKind == 'C') {
         std::string* destination = ctx.args.Pointer<std::string>();
         if (!destination)
             return E_INVALIDARG;
@@ -124,18 +124,18 @@ HRESULT ScanStringToken(CScanContext& ctx, const ReadToken& token)
         destination->reserve(maxLength < 1 ? 100 : static_cast<std::size_t>(maxLength) + 1);
         HRESULT status = ReadField(ctx.buffer, maxLength, rule.end, rule.flags, nullptr, destination, result);
         if (SUCCEEDED(status))
-            WriteCount(spec, result.stored);
+            WriteCount(conv, result.stored);
         return status;
     }
     // A plain character buffer is only as safe as its width: one must be given.
-    if (spec.width <= 0)
+    if (conv.width <= 0)
         return E_INVALIDARG;
     char* destination = ctx.args.Pointer<char>();
     if (!destination)
         return E_INVALIDARG;
     HRESULT status = ReadField(ctx.buffer, maxLength, rule.end, rule.flags, destination, nullptr, result);
     if (SUCCEEDED(status))
-        WriteCount(spec, result.stored);
+        WriteCount(conv, result.stored);
     return status;
 }
 
@@ -143,37 +143,37 @@ HRESULT ScanEnumToken(CScanContext& ctx, const ReadToken& token)
 {
     if (!ctx.formatter)
         return E_INVALIDARG;
-    ReadSpec spec;
-    if (HRESULT hr = ExpandReadSpec(token, ctx.args, spec); FAILED(hr))
+    ReadConversion conv;
+    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
         return hr;
-    const std::string name(spec.enumName);
+    const std::string name(conv.enumName);
     FieldRule rule;
     int maxLength = ctx.formatter->GetEnumMaxLength(name);
     if (token.type == ReadTokenType::EnumScanset) {
-        if (HRESULT hr = RuleOf(spec, rule); FAILED(hr))
+        if (HRESULT hr = RuleOf(conv, rule); FAILED(hr))
             return hr;
         rule.flags = kFieldAppendNul;
     } else {
         rule.end = {" ", true, nullptr};
         rule.flags = kFieldSkipSpace | kFieldAppendNul;
-        if (spec.quote == 'q')
+        if (conv.quote == 'q')
             rule.flags |= kFieldQuotes;
-        else if (spec.quote == 'Q')
+        else if (conv.quote == 'Q')
             rule.flags |= kFieldQuotes | kFieldDropQuotes;
-        if (spec.quote)
+        if (conv.quote)
             maxLength += 2; // room for the quotes
     }
 
     ctx.text.clear();
     FieldResult result;
     HRESULT status = ReadField(ctx.buffer, std::max(maxLength, 0), rule.end, rule.flags, nullptr,
-                               spec.suppress ? nullptr : &ctx.text, result);
-    if (FAILED(status) || spec.suppress)
+                               conv.suppress ? nullptr : &ctx.text, result);
+    if (FAILED(status) || conv.suppress)
         return status;
-    if (spec.countPointer)
-        *spec.countPointer = result.stored;
+    if (conv.countPointer)
+        *conv.countPointer = result.stored;
 
-    if (IsVariantBoolName(spec.enumName)) {
+    if (IsVariantBoolName(conv.enumName)) {
         VARIANT_BOOL* destination = ctx.args.Pointer<VARIANT_BOOL>();
         if (!destination)
             return E_INVALIDARG;

@@ -21,7 +21,7 @@ public:
     bool Match(const TokenRule& rule)
     {
         for (uint8_t i = 0; i < rule.count; ++i) {
-            if (!MatchPiece(rule.pieces[i]))
+            if (!MatchSegment(rule.segments[i]))
                 return false;
         }
         return true;
@@ -63,13 +63,13 @@ private:
         SkipBlanks();
     }
 
-    bool MatchPiece(Piece piece)
+    bool MatchSegment(Segment segment)
     {
-        switch (piece) {
-        case Piece::Blanks:
+        switch (segment) {
+        case Segment::Blanks:
             SkipBlanks();
             return true;
-        case Piece::NumberFlags:
+        case Segment::NumberFlags:
             // A trailing '0' of the flags (blanks after it aside) may instead be read as a
             // width of zero, whose own blanks then include tabs: "%0\t.2d" is a valid integer.
             m_zeroMayBeWidth = false;
@@ -84,14 +84,15 @@ private:
                 ++m_pos;
             }
             return true;
-        case Piece::Ieee:
-            if (Peek() == '@' && Peek(1) != '\0' && std::string_view("123HQB").find(Peek(1)) != std::string_view::npos) {
+        case Segment::Ieee:
+            if (Peek() == '@' && Peek(1) != '\0' &&
+                std::string_view("123HQB").find(Peek(1)) != std::string_view::npos) {
                 m_pos += 2;
                 SkipBlanks();
                 m_ieee = true;
             }
             return true;
-        case Piece::NumberWidth:
+        case Segment::NumberWidth:
             if (IsDigit(Peek())) {
                 std::size_t start = m_pos;
                 SkipDigits();
@@ -106,19 +107,19 @@ private:
                 SkipBlanks();
             }
             return true;
-        case Piece::Precision:
+        case Segment::Precision:
             if (Peek() == '.' && (IsDigit(Peek(1)) || Peek(1) == '*')) {
                 ++m_pos;
                 TakeNumberOr('*');
             }
             return true;
-        case Piece::Marker:
-        case Piece::MarkerSet:
+        case Segment::Marker:
+        case Segment::MarkerSet:
             if (Peek() == ',') {
                 ++m_pos;
             } else if (Peek() == '(' && IsMarkerChar(Peek(1))) {
                 std::size_t n = 1;
-                if (piece == Piece::MarkerSet)
+                if (segment == Segment::MarkerSet)
                     while (IsMarkerChar(Peek(n + 1)))
                         ++n;
                 if (Peek(n + 1) != ')')
@@ -129,40 +130,40 @@ private:
             }
             SkipBlanks();
             return true;
-        case Piece::StarCount:
+        case Segment::StarCount:
             TakeNumberOr('*');
             return true;
-        case Piece::HashCount:
+        case Segment::HashCount:
             TakeNumberOr('#');
             return true;
-        case Piece::Suppress:
+        case Segment::Suppress:
             if (TakeIf(Peek() == '*'))
                 SkipBlanks();
             return true;
-        case Piece::SafeArray:
+        case Segment::SafeArray:
             if (Peek() == '$' && Peek(1) == 'S') {
                 m_pos += 2;
                 SkipBlanks();
             }
             return true;
-        case Piece::ByteOrder:
+        case Segment::ByteOrder:
             if (Peek() == '!' && Peek(1) == 'o' && (Peek(2) == 'b' || Peek(2) == 'l')) {
                 m_pos += 3;
                 SkipBlanks();
             }
             return true;
-        case Piece::StringKind:
+        case Segment::StringKind:
             if (Peek() == '$' && (Peek(1) == 'B' || Peek(1) == 'C')) {
                 m_pos += 2;
                 SkipBlanks();
             }
             return true;
-        case Piece::Dash:
+        case Segment::Dash:
             SkipBlanks();
             TakeIf(Peek() == '-');
             SkipBlanks();
             return true;
-        case Piece::EnumName: {
+        case Segment::EnumName: {
             if (!TakeIf(Peek() == '{'))
                 return false;
             SkipBlanks();
@@ -177,10 +178,10 @@ private:
             SkipBlanks();
             return true;
         }
-        case Piece::Quote:
+        case Segment::Quote:
             TakeOneOf("qQ");
             return true;
-        case Piece::Scanset: {
+        case Segment::Scanset: {
             if (Peek() != '[')
                 return false;
             std::size_t close = m_text.find(']', m_pos + 1);
@@ -189,35 +190,35 @@ private:
             m_pos = close + 1;
             return true;
         }
-        case Piece::IntegerSize:
+        case Segment::IntegerSize:
             TakeOneOf("lhbI");
             return true;
-        case Piece::RealSize:
+        case Segment::RealSize:
             TakeOneOf("lL");
             return true;
-        case Piece::BlockSize:
+        case Segment::BlockSize:
             TakeOneOf("hlzZI");
             return true;
-        case Piece::RawSize:
+        case Segment::RawSize:
             TakeOneOf("hlI");
             return true;
-        case Piece::IntegerLetter:
+        case Segment::IntegerLetter:
             return TakeOneOf("dioux");
-        case Piece::RealLetter:
+        case Segment::RealLetter:
             return TakeOneOf("feEgG");
-        case Piece::LetterLowerB:
+        case Segment::LetterLowerB:
             return TakeIf(Peek() == 'b');
-        case Piece::LetterUpperB:
+        case Segment::LetterUpperB:
             return TakeIf(Peek() == 'B');
-        case Piece::LetterY:
+        case Segment::LetterY:
             return TakeIf(Peek() == 'y');
-        case Piece::LetterC:
+        case Segment::LetterC:
             return TakeIf(Peek() == 'c');
-        case Piece::LetterS:
+        case Segment::LetterS:
             return TakeIf(Peek() == 's');
-        case Piece::LetterUpperT:
+        case Segment::LetterUpperT:
             return TakeIf(Peek() == 'T');
-        case Piece::LetterLowerT:
+        case Segment::LetterLowerT:
             return TakeIf(Peek() == 't');
         }
         return false;

@@ -1,7 +1,7 @@
 #pragma once
-// The pieces that conversion specifications of the format language are made of, and a
+// The segments that the conversions of the format language are made of, and a
 // scanner that matches a fixed sequence of them. Each token type of the printf and the
-// scanf table is one such sequence; optional pieces match nothing when their text is
+// scanf table is one such sequence; optional segments match nothing when their text is
 // absent. The sequences accept exactly the strings of the language's token patterns.
 
 #include <array>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-enum class Piece : uint8_t {
+enum class Segment : uint8_t {
     Blanks,        // [ \t]*
     NumberFlags,   // printf: [-+0 ]*
     Ieee,          // optional: @1 @2 @3 @H @Q @B, blanks
@@ -38,15 +38,15 @@ enum class Piece : uint8_t {
 
 struct TokenRule {
     uint8_t type; // the token type this rule produces
-    std::array<Piece, 12> pieces;
+    std::array<Segment, 12> segments;
     uint8_t count;
 };
 
 template <typename Type, typename... Ps>
-constexpr TokenRule MakeTokenRule(Type type, Ps... pieces)
+constexpr TokenRule MakeTokenRule(Type type, Ps... segments)
 {
     static_assert(sizeof...(Ps) <= 12);
-    return TokenRule{static_cast<uint8_t>(type), {pieces...}, static_cast<uint8_t>(sizeof...(Ps))};
+    return TokenRule{static_cast<uint8_t>(type), {segments...}, static_cast<uint8_t>(sizeof...(Ps))};
 }
 
 // Length of the match of rule (which implicitly starts with '%') at the start of text,

@@ -8,32 +8,32 @@
 
 namespace {
 
-using P = Piece;
+using S = Segment;
 
 // Order matters: the first rule that matches wins.
 constexpr std::array<TokenRule, kWriteTokenTypeCount - 1> kRules{{
-    MakeTokenRule(WriteTokenType::Integer, P::Blanks, P::NumberFlags, P::Ieee, P::NumberWidth, P::Precision,
-                  P::IntegerSize, P::IntegerLetter),
-    MakeTokenRule(WriteTokenType::IntegerArray, P::Blanks, P::NumberFlags, P::Ieee, P::NumberWidth, P::Precision,
-                  P::Marker, P::StarCount, P::SafeArray, P::IntegerSize, P::IntegerLetter),
-    MakeTokenRule(WriteTokenType::Real, P::Blanks, P::NumberFlags, P::Ieee, P::NumberWidth, P::Precision,
-                  P::RealSize, P::RealLetter),
-    MakeTokenRule(WriteTokenType::RealArray, P::Blanks, P::NumberFlags, P::Ieee, P::NumberWidth, P::Precision,
-                  P::Marker, P::StarCount, P::SafeArray, P::RealSize, P::RealLetter),
-    MakeTokenRule(WriteTokenType::DefiniteBlock, P::Blanks, P::StarCount, P::SafeArray, P::BlockSize,
-                  P::LetterLowerB),
-    MakeTokenRule(WriteTokenType::IndefiniteBlock, P::Blanks, P::StarCount, P::SafeArray, P::BlockSize,
-                  P::LetterUpperB),
-    MakeTokenRule(WriteTokenType::RawBinary, P::Blanks, P::StarCount, P::ByteOrder, P::SafeArray, P::RawSize,
-                  P::LetterY),
-    MakeTokenRule(WriteTokenType::Character, P::Dash, P::StarCount, P::Precision, P::LetterC),
-    MakeTokenRule(WriteTokenType::String, P::Dash, P::StarCount, P::Precision, P::StringKind, P::Quote, P::LetterS),
-    MakeTokenRule(WriteTokenType::StringArray, P::Dash, P::StarCount, P::Precision, P::Marker, P::StarCount,
-                  P::SafeArray, P::StringKind, P::Quote, P::LetterS),
-    MakeTokenRule(WriteTokenType::Enum, P::Blanks, P::EnumName, P::Dash, P::StarCount, P::Precision, P::Quote,
-                  P::LetterS),
-    MakeTokenRule(WriteTokenType::EnumArray, P::Blanks, P::EnumName, P::Dash, P::StarCount, P::Precision,
-                  P::Marker, P::StarCount, P::SafeArray, P::Quote, P::LetterS),
+    MakeTokenRule(WriteTokenType::Integer, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
+                  S::IntegerSize, S::IntegerLetter),
+    MakeTokenRule(WriteTokenType::IntegerArray, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
+                  S::Marker, S::StarCount, S::SafeArray, S::IntegerSize, S::IntegerLetter),
+    MakeTokenRule(WriteTokenType::Real, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
+                  S::RealSize, S::RealLetter),
+    MakeTokenRule(WriteTokenType::RealArray, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
+                  S::Marker, S::StarCount, S::SafeArray, S::RealSize, S::RealLetter),
+    MakeTokenRule(WriteTokenType::DefiniteBlock, S::Blanks, S::StarCount, S::SafeArray, S::BlockSize,
+                  S::LetterLowerB),
+    MakeTokenRule(WriteTokenType::IndefiniteBlock, S::Blanks, S::StarCount, S::SafeArray, S::BlockSize,
+                  S::LetterUpperB),
+    MakeTokenRule(WriteTokenType::RawBinary, S::Blanks, S::StarCount, S::ByteOrder, S::SafeArray, S::RawSize,
+                  S::LetterY),
+    MakeTokenRule(WriteTokenType::Character, S::Dash, S::StarCount, S::Precision, S::LetterC),
+    MakeTokenRule(WriteTokenType::String, S::Dash, S::StarCount, S::Precision, S::StringKind, S::Quote, S::LetterS),
+    MakeTokenRule(WriteTokenType::StringArray, S::Dash, S::StarCount, S::Precision, S::Marker, S::StarCount,
+                  S::SafeArray, S::StringKind, S::Quote, S::LetterS),
+    MakeTokenRule(WriteTokenType::Enum, S::Blanks, S::EnumName, S::Dash, S::StarCount, S::Precision, S::Quote,
+                  S::LetterS),
+    MakeTokenRule(WriteTokenType::EnumArray, S::Blanks, S::EnumName, S::Dash, S::StarCount, S::Precision,
+                  S::Marker, S::StarCount, S::SafeArray, S::Quote, S::LetterS),
 }};
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The printf side of the format language: token types and the tokenizer that cuts a
-// format into literal text and conversion specifications.
+// format into literal text and conversions.
 
 #include "io/format/TokenList.h"
 

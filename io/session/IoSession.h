@@ -171,6 +171,11 @@ public:
     HRESULT ReadBinaryBlockNoPoll(SAFEARRAY** data, LONG elementType, bool skipToHeader, bool discardRest,
                                   LONG timeout) override;
 
+    // Range check of a number read as a double before it is stored as T (BYTE, short, LONG or
+    // float; double is not checked). A value that does not fit is reported as an I/O error and
+    // the report's status returned.
+    template <class T> HRESULT CheckRange(double value);
+
     // ---- ILowLevelIo: the polling transfers ----
     HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
     HRESULT LowLevelRead(char* data, int count, int* actual, LONG timeout) override;
@@ -233,6 +238,23 @@ protected:
     template <class T>
     HRESULT ReadBinaryBlockNoPollT(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest,
                                    LONG timeout);
+
+    // Internal steps of the typed reads.
+    template <class T> HRESULT ReadListToSafeArray(SAFEARRAY** data, const std::string& separators, LONG timeout);
+    HRESULT ReadBinaryBlockHeader(bool skipToHeader, LONG* length);
+    template <class T>
+    HRESULT ReadBinaryBlockData(T* data, LONG capacity, LONG length, LONG* actualCount, bool discardRest);
+    template <class T>
+    HRESULT ReadBinaryBlockToSafeArray(SAFEARRAY** data, bool skipToHeader, bool discardRest, LONG timeout);
+    // The output checks of the reads into a new SAFEARRAY, made before anything is read (and by
+    // the queries before anything is sent): a null pointer, the caller's old array (destroyed),
+    // an element-type code the read does not accept.
+    HRESULT PrepareNewArray(SAFEARRAY** data, LONG elementType, bool stringsAccepted);
+    // The output check of the reads into a caller's array: elements need somewhere to go.
+    HRESULT CheckOutputArray(const void* values, LONG count, const char* parameter);
+    // The SAFEARRAY forms of the list and block writes: the typed write of the array's type.
+    HRESULT WriteFromSafeArray(SAFEARRAY* data, bool block, const std::string& separators, bool sendEnd,
+                               LONG timeout);
 
 private:
     IInstrErrorPoller* m_poller = nullptr;

@@ -78,15 +78,16 @@ NumberStyle RandomStyle(Random& random, const char* conversions)
 TEST(NumberText, RealsMatchCPrintf)
 {
     std::mt19937 random(7452);
-    const double specials[] = {0.0, -0.0, 1500, 1e-20, 0.1, 2.5, -2.5, 1e300, -1e-300, DBL_MAX, DBL_MIN,
+    const double notable[] = {0.0, -0.0, 1500, 1e-20, 0.1, 2.5, -2.5, 1e300, -1e-300, DBL_MAX, DBL_MIN,
                                DBL_TRUE_MIN, 123456789.0, 0.5, 9.9999999, std::numeric_limits<double>::infinity(),
                                -std::numeric_limits<double>::infinity(), std::nan("")};
     for (int i = 0; i < 20000; ++i) {
         double value;
         if (i < 2000)
-            value = specials[i % std::size(specials)];
+            value = notable[i % std::size(notable)];
         else if (i % 2)
-            value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random), static_cast<int>(random() % 200) - 100);
+            value = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                               static_cast<int>(random() % 200) - 100);
         else
             value = std::uniform_real_distribution<double>(-1e6, 1e6)(random);
         const NumberStyle style = RandomStyle(random, "feEgG");
@@ -114,11 +115,13 @@ TEST(NumberText, IntegersMatchCPrintf)
             AppendInteger(text, style, static_cast<int32_t>(raw), 32);
             break;
         case 2: // short
-            std::snprintf(expected, sizeof expected, CFormatOf(style, "h").c_str(), static_cast<int>(static_cast<short>(raw)));
+            std::snprintf(expected, sizeof expected, CFormatOf(style, "h").c_str(),
+                          static_cast<int>(static_cast<short>(raw)));
             AppendInteger(text, style, static_cast<short>(raw), 16);
             break;
         default: // byte
-            std::snprintf(expected, sizeof expected, CFormatOf(style, "").c_str(), static_cast<int>(static_cast<uint8_t>(raw)));
+            std::snprintf(expected, sizeof expected, CFormatOf(style, "").c_str(),
+                          static_cast<int>(static_cast<uint8_t>(raw)));
             AppendInteger(text, style, static_cast<uint8_t>(raw), 8);
             break;
         }

@@ -72,7 +72,7 @@ TEST(PrintfValues, Integers)
         {"%0*d", Args(5, 42), "00042"},
         {"%*d", Args(-5, 42), "42   "},   // negative '*' width: left-justified, as in C
         {"%.*d", Args(-1, 42), "42"},     // negative '*' precision: none
-        {"%5 d", Args(42), "   42"},      // blanks inside the specification change nothing
+        {"%5 d", Args(42), "   42"},      // blanks inside the conversion change nothing
     });
 }
 

@@ -84,7 +84,7 @@ TEST(ReadTokenizer, AgreesWithThePatterns)
     for (const char* format : chosen)
         EXPECT_EQ(EngineCut(format), ReferenceCut(format)) << "format: '" << format << "'";
 
-    const char* pieces[] = {"*", " ", "\t", "@1", "@H", "@B", "@x", "5", "12", "#", ",", "(,)", "(;s)", "(trn)",
+    const char* segments[] = {"*", " ", "\t", "@1", "@H", "@B", "@x", "5", "12", "#", ",", "(,)", "(;s)", "(trn)",
                             "(x)", "(", ")", "$S", "$B", "$C", "$", "!ob", "!ol", "!o", "l", "h", "b", "I", "L",
                             "z", "Z", "d", "x", "f", "e", "G", "y", "c", "T", "t", "s", "q", "Q", "[", "]", "^",
                             "{Name}", "{", "}", "%", "a", "-", "."};
@@ -98,7 +98,7 @@ TEST(ReadTokenizer, AgreesWithThePatterns)
                 format += "x ";
             format += '%';
             for (int i = 0, m = static_cast<int>(random() % 6); i < m; ++i)
-                format += pick(pieces);
+                format += pick(segments);
             format += pick(letters);
         }
         ASSERT_EQ(EngineCut(format), ReferenceCut(format)) << "format: '" << format << "'";
@@ -158,8 +158,9 @@ TEST(ScanfEngine, LiteralText)
     for (const auto& c : cases) {
         CReplyBuffer reply(c.reply);
         EXPECT_EQ(Scan(reply, nullptr, c.format), c.status) << c.format << " on " << c.reply;
-        if (c.status != E_UNEXPECTED)
+        if (c.status != E_UNEXPECTED) {
             EXPECT_EQ(reply.Rest(), c.rest) << c.format << " on " << c.reply;
+        }
     }
 
     CReplyBuffer reply("1  x");
@@ -180,7 +181,7 @@ TEST(ScanfEngine, HashArgumentsAreTakenEvenWhenSuppressed)
     LONG value = 0;
     EXPECT_EQ(Scan(nullHash, nullptr, "%#d", static_cast<int*>(nullptr), &value), E_INVALIDARG);
 
-    CReplyBuffer scanset("#a#b");
+    CReplyBuffer scanset("#a#bc");
     char text[8] = {};
     EXPECT_EQ(Scan(scanset, nullptr, "%7[#a]", text), IO_S_MORE_DATA); // '#' in a scanset is a member
     EXPECT_STREQ(text, "#a#");

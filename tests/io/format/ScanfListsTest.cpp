@@ -44,7 +44,7 @@ TEST(ScanfLists, NumbersIntoCallerArrays)
     EXPECT_EQ(values[1], 8);
     EXPECT_EQ(ended.Rest(), "9"); // the character that ended the list is consumed
 
-    CReplyBuffer blanks("1 2\t3;");
+    CReplyBuffer blanks("1 2\t3;x");
     EXPECT_EQ(Scan(blanks, nullptr, "%(st)5d", values), MORE); // white-space separators
     EXPECT_EQ((std::vector<LONG>(values, values + 3)), (std::vector<LONG>{1, 2, 3}));
 
@@ -72,6 +72,7 @@ TEST(ScanfLists, NumbersIntoANewSafeArray)
     EXPECT_EQ(Scan(reply, nullptr, "%,$Sd", &array), S_OK);
     EXPECT_EQ(Elements<LONG>(array, VT_I4), (std::vector<LONG>{4, 5, 6}));
     SafeArrayDestroy(array);
+    array = nullptr;
 
     SAFEARRAY* kept = nullptr;
     CReplyBuffer none("4,5");
@@ -83,11 +84,12 @@ TEST(ScanfLists, NumbersIntoANewSafeArray)
         many += std::to_string(i) + (i + 1 < 3000 ? "," : "");
     CReplyBuffer large(many);
     SAFEARRAY* grown = nullptr;
-    int count = 0;
+    int count = 5000;
     EXPECT_EQ(Scan(large, nullptr, "%,#$Slf", &count, &grown), S_OK);
     EXPECT_EQ(count, 3000);
     EXPECT_EQ(Elements<double>(grown, VT_R8).back(), 2999.0);
     SafeArrayDestroy(grown);
+    grown = nullptr;
 }
 
 TEST(ScanfLists, Strings)
@@ -111,7 +113,7 @@ TEST(ScanfLists, Strings)
 
     CReplyBuffer bstrs("x, y,z;");
     SAFEARRAY* array = nullptr;
-    int count = 0;
+    int count = 5;
     EXPECT_EQ(Scan(bstrs, nullptr, "%(,s)#$S$Bs", &count, &array), S_OK);
     EXPECT_EQ(count, 3);
     std::vector<BSTR> texts = Elements<BSTR>(array, VT_BSTR);
@@ -119,6 +121,7 @@ TEST(ScanfLists, Strings)
     EXPECT_EQ(NarrowFromBstr(texts[1]), "y");
     EXPECT_EQ(NarrowFromBstr(texts[2]), "z;");
     SafeArrayDestroy(array);
+    array = nullptr;
 
     CReplyBuffer refused("a,b");
     EXPECT_EQ(Scan(refused, nullptr, "%,$Ss", &array), E_UNEXPECTED);
@@ -135,18 +138,21 @@ TEST(ScanfLists, EnumerationValues)
     EXPECT_EQ(Scan(reply, &formatter, "%{DorvexRangeEnum},$Ss", &ranges), S_OK);
     EXPECT_EQ(Elements<LONG>(ranges, VT_I4), (std::vector<LONG>{1, 2, 3}));
     SafeArrayDestroy(ranges);
+    ranges = nullptr;
 
     SAFEARRAY* flags = nullptr;
     CReplyBuffer bools("ON,OFF");
     EXPECT_EQ(Scan(bools, &formatter, "%{VARIANT_BOOL},$Ss", &flags), S_OK);
     EXPECT_EQ(Elements<short>(flags, VT_I2), (std::vector<short>{-1, 0}));
     SafeArrayDestroy(flags);
+    flags = nullptr;
 
     SAFEARRAY* empty = nullptr;
     CReplyBuffer nothing("ON");
     EXPECT_EQ(Scan(nothing, &formatter, "%{VARIANT_BOOL},0$Ss", &empty), MORE);
     EXPECT_TRUE(Elements<short>(empty, VT_I2).empty()); // text lists always store an array
     SafeArrayDestroy(empty);
+    empty = nullptr;
 
     VARIANT_BOOL values[2] = {};
     CReplyBuffer plain("\"ON\",OFF");
@@ -196,11 +202,13 @@ TEST(ScanfBinary, DefiniteAndIndefiniteBlocks)
     EXPECT_EQ(Scan(indefinite, nullptr, "%$Sb", &array), S_OK);
     EXPECT_EQ(Elements<BYTE>(array, VT_UI1).size(), 1200u);
     SafeArrayDestroy(array);
+    array = nullptr;
 
     CReplyBuffer doubles("#216" + Bytes({0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0}) + "\n");
     EXPECT_EQ(Scan(doubles, nullptr, "%$SZb", &array), MORE);
     EXPECT_EQ(Elements<double>(array, VT_R8), (std::vector<double>{1.0, 2.0}));
     SafeArrayDestroy(array);
+    array = nullptr;
 
     CReplyBuffer dropped("#0abc");
     EXPECT_EQ(Scan(dropped, nullptr, "%*b"), S_OK);
@@ -245,8 +253,10 @@ TEST(ScanfBinary, RawData)
     CReplyBuffer all(bytes + Bytes({5, 6, 7}));
     SAFEARRAY* array = nullptr;
     EXPECT_EQ(Scan(all, nullptr, "%$Shy", &array), S_OK);
-    EXPECT_EQ(Elements<short>(array, VT_I2), (std::vector<short>{0x0102, 0x0304, 0x0506})); // a partial element is dropped
+    // Seven bytes hold three whole shorts; the partial one is dropped.
+    EXPECT_EQ(Elements<short>(array, VT_I2), (std::vector<short>{0x0102, 0x0304, 0x0506}));
     SafeArrayDestroy(array);
+    array = nullptr;
 }
 
 } // namespace

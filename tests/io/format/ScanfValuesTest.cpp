@@ -24,8 +24,9 @@ void ExpectNumbers(std::initializer_list<NumberCase> cases)
         CReplyBuffer reply(c.reply);
         T value{};
         EXPECT_EQ(Scan(reply, nullptr, c.format, &value), c.status) << c.format << " on '" << c.reply << "'";
-        if (SUCCEEDED(c.status))
+        if (SUCCEEDED(c.status)) {
             EXPECT_EQ(static_cast<double>(value), c.value) << c.format << " on '" << c.reply << "'";
+        }
         EXPECT_EQ(reply.Rest(), c.rest) << c.format << " on '" << c.reply << "'";
     }
 }
@@ -133,7 +134,7 @@ TEST(ScanfText, StringsIntoCharacterBuffers)
         {"%3[0-9]", "12345", MORE, "123", "45"},
         {"%9[^,]", "a b,c", MORE, "a b", ",c"},
         {"%9[^,;]", "a;b", MORE, "a", ";b"},
-        {"%9[a-cx]", "abxd", MORE, "abx", "d"},
+        {"%9[a-cx]", "abxd;", MORE, "abx", "d;"},
     };
     for (const auto& c : cases) {
         CReplyBuffer reply(c.reply);

@@ -102,8 +102,8 @@ TEST(WriteTokenizer, AgreesWithThePatternsOnChosenFormats)
 
 TEST(WriteTokenizer, AgreesWithThePatternsOnGeneratedFormats)
 {
-    // Pieces of specifications, valid and invalid, joined at random.
-    const char* pieces[] = {
+    // Segments of conversions, valid and invalid, joined at random.
+    const char* segments[] = {
         "-", "+", "0", " ", "\t", "00", "@1", "@2", "@3", "@H", "@Q", "@B", "@", "@x", "5", "12", "0*", "*",
         ".", ".3", ".*", ",", "(,)", "(;)", "(s)", "(t)", "(x)", "(", ")", "$S", "$B", "$C", "$", "!ob", "!ol",
         "!o", "!", "l", "h", "b", "I", "L", "z", "Z", "d", "i", "o", "u", "x", "X", "f", "e", "E", "g", "G",
@@ -114,14 +114,14 @@ TEST(WriteTokenizer, AgreesWithThePatternsOnGeneratedFormats)
     auto pick = [&](auto& table) { return table[random() % std::size(table)]; };
     for (int round = 0; round < 4000; ++round) {
         std::string format;
-        const int specs = 1 + static_cast<int>(random() % 3);
-        for (int s = 0; s < specs; ++s) {
+        const int conversions = 1 + static_cast<int>(random() % 3);
+        for (int s = 0; s < conversions; ++s) {
             if (random() % 3 == 0)
                 format += "A ";
             format += '%';
             const int n = static_cast<int>(random() % 6);
             for (int i = 0; i < n; ++i)
-                format += pick(pieces);
+                format += pick(segments);
             format += pick(letters);
         }
         ASSERT_EQ(EngineCut(format), ReferenceCut(format)) << "format: '" << format << "'";

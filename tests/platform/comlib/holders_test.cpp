@@ -77,6 +77,9 @@ TEST(CComBSTR, NarrowConversionsAndNullVersusEmpty)
     CComBSTR empty("");
     EXPECT_FALSE(!empty);
     EXPECT_FALSE(null == empty);
+    EXPECT_TRUE(!CComBSTR(0));
+    EXPECT_EQ(CComBSTR(3).View(), std::u16string(3, u'\0'));
+    EXPECT_THROW(CComBSTR(-1), std::invalid_argument);
 
     std::string bytes = "\xB5V \xFF\x01";
     CComBSTR b(bytes);

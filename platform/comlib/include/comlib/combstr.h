@@ -4,6 +4,7 @@
 #include <comrt/com.h>
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <memory>
@@ -13,9 +14,16 @@ class CComBSTR {
 public:
     CComBSTR() noexcept = default;
     CComBSTR(std::nullptr_t) noexcept {}
-    // nSize characters, zeroed.
-    explicit CComBSTR(int nSize) : m_str(Checked(SysAllocStringLen(nullptr, static_cast<UINT>(nSize)), nSize > 0)) {}
-    CComBSTR(int nSize, LPCOLESTR sz) : m_str(Checked(SysAllocStringLen(sz, static_cast<UINT>(nSize)), true)) {}
+    // nSize characters, zeroed (0 gives null).
+    explicit CComBSTR(int nSize)
+        : m_str(nSize == 0 ? nullptr : Checked(SysAllocStringLen(nullptr, Size(nSize)), true))
+    {
+    }
+    // The first nSize characters of sz (0 with a null sz gives null).
+    CComBSTR(int nSize, LPCOLESTR sz)
+        : m_str(nSize == 0 && !sz ? nullptr : Checked(SysAllocStringLen(sz, Size(nSize)), true))
+    {
+    }
     CComBSTR(LPCOLESTR pSrc) : m_str(Checked(SysAllocString(pSrc), pSrc != nullptr)) {}
     CComBSTR(std::u16string_view src)
         : m_str(Checked(SysAllocStringLen(src.data(), static_cast<UINT>(src.size())), true))
@@ -182,6 +190,12 @@ public:
     BSTR m_str = nullptr;
 
 private:
+    static UINT Size(int n)
+    {
+        if (n < 0)
+            throw std::invalid_argument("negative BSTR length");
+        return static_cast<UINT>(n);
+    }
     static BSTR Checked(BSTR b, bool expected)
     {
         if (expected && !b)

@@ -2,6 +2,7 @@
 // The numbers are VISA's own; a VISA status 0x3FFFnnnn / 0xBFFFnnnn travels as the HRESULT 0x0004nnnn / 0x8004nnnn.
 #pragma once
 
+#include <comrt/hresult.h>
 #include <comrt/types.h>
 
 enum AccessMode : LONG { NO_LOCK = 0, EXCLUSIVE_LOCK = 1, SHARED_LOCK = 2, LOAD_CONFIG = 4 };

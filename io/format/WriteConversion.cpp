@@ -1,4 +1,4 @@
-#include "io/format/WriteSpec.h"
+#include "io/format/WriteConversion.h"
 
 #include <climits>
 
@@ -89,12 +89,12 @@ bool IsVariantBoolName(std::string_view name)
     return true;
 }
 
-HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteSpec& spec)
+HRESULT ParseWriteConversion(const WriteToken& token, CFormatArgs& args, WriteConversion& conv)
 {
-    spec = WriteSpec{};
+    conv = WriteConversion{};
     const std::string_view text = token.text;
     const std::size_t last = text.size() - 1; // the conversion letter
-    spec.style.conversion = text[last];
+    conv.style.conversion = text[last];
     const bool number = IsNumberToken(token.type);
     const std::string_view sizes = SizeLetters(token.type);
 
@@ -107,18 +107,18 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteSpec& s
             if (value < 0) { // a negative '*' width left-justifies, as in C
                 if (value == INT_MIN)
                     return E_INVALIDARG;
-                spec.style.left = true;
+                conv.style.left = true;
                 value = -value;
             }
-            spec.style.width = static_cast<int>(value);
+            conv.style.width = static_cast<int>(value);
             break;
         case Field::Precision:
-            spec.style.precision = value < 0 ? -1 : static_cast<int>(value);
+            conv.style.precision = value < 0 ? -1 : static_cast<int>(value);
             break;
         case Field::Count:
             if (value < 0)
                 return E_INVALIDARG;
-            spec.count = static_cast<int>(value);
+            conv.count = static_cast<int>(value);
             break;
         }
         return S_OK;
@@ -129,18 +129,18 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteSpec& s
         const char c = text[i];
         if (IsBlank(c)) {
             if (c == ' ' && inFlags && number)
-                spec.style.space = true;
+                conv.style.space = true;
             ++i;
         } else if (inFlags && c == '-') {
-            spec.style.left = true;
+            conv.style.left = true;
             ++i;
         } else if (inFlags && number && c == '+') {
-            spec.style.plus = true;
+            conv.style.plus = true;
             ++i;
         } else if (field == Field::Width && c == '0' && (number || inFlags)) {
             // Leading zeros of a number's width are the zero flag, as C reads them.
             if (number)
-                spec.style.zero = true;
+                conv.style.zero = true;
             ++i;
         } else if (IsDigit(c)) {
             long long value = 0;
@@ -163,13 +163,13 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteSpec& s
             inFlags = false;
             ++i;
         } else if (c == '@') {
-            spec.ieee = text[i + 1];
+            conv.ieee = text[i + 1];
             inFlags = false;
             i += 2;
         } else if (c == ',' || c == '(') {
-            spec.array = true;
+            conv.array = true;
             if (c == '(') {
-                spec.separator = SeparatorOf(text[i + 1]);
+                conv.separator = SeparatorOf(text[i + 1]);
                 i += 3;
             } else {
                 ++i;
@@ -179,24 +179,24 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteSpec& s
         } else if (c == '$') {
             const char kind = text[i + 1];
             if (kind == 'S')
-                spec.safeArray = true;
+                conv.safeArray = true;
             else
-                spec.stringKind = kind;
+                conv.stringKind = kind;
             inFlags = false;
             i += 2;
         } else if (c == '!') {
-            spec.byteOrder = text[i + 2];
+            conv.byteOrder = text[i + 2];
             inFlags = false;
             i += 3;
         } else if (c == '{') {
             std::size_t close = text.find('}', i);
-            spec.enumName = Trim(text.substr(i + 1, close - i - 1));
+            conv.enumName = Trim(text.substr(i + 1, close - i - 1));
             i = close + 1;
         } else if (c == 'q' || c == 'Q') {
-            spec.quote = c;
+            conv.quote = c;
             ++i;
         } else if (i + 1 == last && sizes.find(c) != std::string_view::npos) {
-            spec.size = c;
+            conv.size = c;
             ++i;
         } else {
             // The tokenizer admits nothing else; refuse rather than guess.

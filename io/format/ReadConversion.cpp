@@ -1,6 +1,6 @@
-#include "io/format/ReadSpec.h"
+#include "io/format/ReadConversion.h"
 
-#include "io/format/WriteSpec.h"
+#include "io/format/WriteConversion.h"
 
 #include <climits>
 #include <cstring>
@@ -39,34 +39,34 @@ std::string_view Trim(std::string_view s)
 
 } // namespace
 
-bool IsSeparator(const ReadSpec& spec, char c) { return c != '\0' && std::strchr(spec.separators, c) != nullptr; }
+bool IsSeparator(const ReadConversion& conv, char c) { return c != '\0' && std::strchr(conv.separators, c) != nullptr; }
 
-HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadSpec& spec)
+HRESULT ParseReadConversion(const ReadToken& token, CFormatArgs& args, ReadConversion& conv)
 {
-    spec = ReadSpec{};
+    conv = ReadConversion{};
     const std::string_view text = token.text;
     std::size_t last = text.size() - 1;
-    spec.conversion = text[last];
+    conv.conversion = text[last];
     const std::string_view sizes = SizeLetters(token.type);
     bool inCount = false;
 
     auto store = [&](int value, bool fromHash) {
         if (inCount) {
-            spec.count = value;
+            conv.count = value;
         } else {
-            if (spec.digits < 0)
-                spec.digits = value;
-            spec.width = value > 0 ? value : -1;
-            spec.widthFromHash = fromHash;
+            if (conv.digits < 0)
+                conv.digits = value;
+            conv.width = value > 0 ? value : -1;
+            conv.widthFromHash = fromHash;
         }
     };
 
     std::size_t i = 1;
     while (i <= last) {
         const char c = text[i];
-        if (c == '[') { // the scanset ends the specification; '#' inside it is a member
-            spec.scanset = text.substr(i);
-            spec.conversion = '[';
+        if (c == '[') { // the scanset ends the conversion; '#' inside it is a member
+            conv.scanset = text.substr(i);
+            conv.conversion = '[';
             break;
         }
         if (i == last)
@@ -74,10 +74,10 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadSpec& spec
         if (IsBlank(c)) {
             ++i;
         } else if (c == '*') {
-            spec.suppress = true;
+            conv.suppress = true;
             ++i;
         } else if (c == '@') {
-            spec.ieee = text[i + 1];
+            conv.ieee = text[i + 1];
             i += 2;
         } else if (IsDigit(c)) {
             long long value = 0;
@@ -92,17 +92,17 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadSpec& spec
             int* pointer = args.Pointer<int>();
             if (!pointer || *pointer < 0)
                 return E_INVALIDARG;
-            spec.countPointer = pointer;
+            conv.countPointer = pointer;
             store(*pointer, true);
             ++i;
         } else if (c == ',' || c == '(') {
-            spec.array = true;
+            conv.array = true;
             if (c == '(') {
                 std::size_t close = text.find(')', i);
                 std::size_t n = 0;
-                for (std::size_t k = i + 1; k < close && n + 1 < sizeof spec.separators; ++k)
-                    spec.separators[n++] = SeparatorOf(text[k]);
-                spec.separators[n] = '\0';
+                for (std::size_t k = i + 1; k < close && n + 1 < sizeof conv.separators; ++k)
+                    conv.separators[n++] = SeparatorOf(text[k]);
+                conv.separators[n] = '\0';
                 i = close + 1;
             } else {
                 ++i;
@@ -110,22 +110,22 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadSpec& spec
             inCount = true;
         } else if (c == '$') {
             if (text[i + 1] == 'S')
-                spec.safeArray = true;
+                conv.safeArray = true;
             else
-                spec.stringKind = text[i + 1];
+                conv.stringKind = text[i + 1];
             i += 2;
         } else if (c == '!') {
-            spec.byteOrder = text[i + 2];
+            conv.byteOrder = text[i + 2];
             i += 3;
         } else if (c == '{') {
             std::size_t close = text.find('}', i);
-            spec.enumName = Trim(text.substr(i + 1, close - i - 1));
+            conv.enumName = Trim(text.substr(i + 1, close - i - 1));
             i = close + 1;
         } else if (c == 'q' || c == 'Q') {
-            spec.quote = c;
+            conv.quote = c;
             ++i;
         } else if (i + 1 == last && sizes.find(c) != std::string_view::npos) {
-            spec.size = c;
+            conv.size = c;
             ++i;
         } else {
             return E_UNEXPECTED; // the tokenizer admits nothing else

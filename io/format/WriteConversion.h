@@ -1,5 +1,5 @@
 #pragma once
-// A printf conversion specification, parsed once per token. The conversions format
+// A printf conversion as written in a format, parsed once per token. The conversions format
 // from these fields; the caller's text is never handed to a library formatter.
 
 #include "io/format/FormatArgs.h"
@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-struct WriteSpec {
+struct WriteConversion {
     NumberStyle style;          // flags, width, precision and the conversion letter
     char ieee = 0;              // '1' '2' '3' 'H' 'Q' 'B' after '@', else 0
     char size = 0;              // size modifier: b h l I L z Z, else 0
@@ -22,11 +22,11 @@ struct WriteSpec {
     std::string_view enumName;  // trimmed name between the braces
 };
 
-// Parses the token's specification and takes one int argument for each '*', left to
+// Parses the token and takes one int argument for each '*', left to
 // right. A negative '*' width means left-justified (as in C); a negative '*' precision
 // means no precision; a negative '*' count is refused (E_INVALIDARG). A number in the
 // text too large for an int gives E_UNEXPECTED.
-HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteSpec& spec);
+HRESULT ParseWriteConversion(const WriteToken& token, CFormatArgs& args, WriteConversion& conv);
 
 // The one rule for 16-bit enumeration values: the name, trimmed of blanks, equals
 // "VARIANT_BOOL" without regard to case. Used by the printf and the scanf side.

@@ -1,5 +1,5 @@
 #pragma once
-// A scanf conversion specification, parsed once per token. '#' takes its value from an
+// A scanf conversion as written in a format, parsed once per token. '#' takes its value from an
 // int pointer argument; the last such pointer receives the count of what was read.
 
 #include "io/format/FormatArgs.h"
@@ -7,11 +7,11 @@
 
 #include <string_view>
 
-struct ReadSpec {
+struct ReadConversion {
     char conversion = 'd';
     bool suppress = false;      // '*': read, but store nothing and fetch no destination
     int width = -1;             // -1: none (a written 0 counts as none)
-    int digits = -1;            // the first number of the specification as written or expanded, -1 none
+    int digits = -1;            // the first number of the conversion as written or expanded, -1 none
     bool widthFromHash = false; // the width came from a '#'
     int* countPointer = nullptr;// the int of the last '#'
     char ieee = 0;              // '1' '2' '3' 'H' 'Q' 'B' after '@'
@@ -29,7 +29,7 @@ struct ReadSpec {
 
 // Parses the token; takes one int pointer argument per '#' (even when suppressed). A null
 // pointer or a negative value behind a '#' gives E_INVALIDARG.
-HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadSpec& spec);
+HRESULT ParseReadConversion(const ReadToken& token, CFormatArgs& args, ReadConversion& conv);
 
 // True when c is one of the separators.
-bool IsSeparator(const ReadSpec& spec, char c);
+bool IsSeparator(const ReadConversion& conv, char c);

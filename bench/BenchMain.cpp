@@ -1,0 +1,145 @@
+// Runs the I/O-path benchmarks and checks each engine against its bare baseline: the
+// ratio of their median times (measured in the same run, repetitions interleaved at
+// random so that machine load falls on both) must stay within the bar.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Bar {
+    const char* name;
+    const char* engine;   // benchmark of the driver's code
+    const char* baseline; // the bare standard-library or socket equivalent
+    double limit;         // engine median / baseline median at most
+};
+
+constexpr Bar kBars[] = {
+    {"list of 100000 doubles, scanf -> new SAFEARRAY vs from_chars", "ListRead/ScanfEngine", "ListRead/FromChars", 2.0},
+    {"8 MB definite block of doubles -> new SAFEARRAY vs memcpy+swap", "BlockRead/ScanfEngine", "BlockRead/MemcpySwap",
+     2.0},
+    {"list of 100000 doubles, printf -> write buffer vs to_chars", "ListWrite/PrintfEngine", "ListWrite/ToChars", 2.5},
+    {"10000 READ? queries over loopback TCP vs plain sockets", "ReadQuery/VisaComSession", "ReadQuery/PlainSocket", 1.3},
+};
+
+double Seconds(const benchmark::BenchmarkReporter::Run& run)
+{
+    double scale = 1e-9;
+    switch (run.time_unit) {
+    case benchmark::kSecond: scale = 1.0; break;
+    case benchmark::kMillisecond: scale = 1e-3; break;
+    case benchmark::kMicrosecond: scale = 1e-6; break;
+    default: break;
+    }
+    return run.GetAdjustedRealTime() * scale;
+}
+
+// Shows the usual table and keeps, per benchmark, its median time and any error.
+class CBarReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            Result& result = m_results[run.run_name.function_name];
+            if (run.error_occurred)
+                result.error = run.error_message;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                result.median = Seconds(run);
+            else if (run.run_type == Run::RT_Iteration)
+                result.samples.push_back(Seconds(run));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints every bar; false when one was missed or could not be measured.
+    bool CheckBars()
+    {
+        bool allMet = true;
+        std::printf("\n%-66s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict");
+        for (const Bar& bar : kBars) {
+            const Result* engine = Find(bar.engine);
+            const Result* baseline = Find(bar.baseline);
+            if (!engine && !baseline) {
+                std::printf("%-66s %12s %12s %7s %5.1f  skipped (not selected)\n", bar.name, "-", "-", "-", bar.limit);
+                continue;
+            }
+            std::string error;
+            if (!engine || !baseline)
+                error = "only one side of the pair ran";
+            else if (!engine->error.empty())
+                error = engine->error;
+            else if (!baseline->error.empty())
+                error = baseline->error;
+            const double e = engine ? engine->Median() : 0;
+            const double b = baseline ? baseline->Median() : 0;
+            if (error.empty() && (e <= 0 || b <= 0))
+                error = "no time measured";
+            if (!error.empty()) {
+                allMet = false;
+                std::printf("%-66s %12s %12s %7s %5.1f  NOT MEASURED: %s\n", bar.name, "-", "-", "-", bar.limit,
+                            error.c_str());
+                continue;
+            }
+            const double ratio = e / b;
+            const bool met = ratio <= bar.limit;
+            allMet = allMet && met;
+            std::printf("%-66s %10.3fms %10.3fms %7.2f %5.1f  %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
+                        met ? "met" : "MISSED");
+        }
+        return allMet;
+    }
+
+private:
+    struct Result {
+        double median = -1;
+        std::vector<double> samples;
+        std::string error;
+
+        double Median() const
+        {
+            if (median > 0 || samples.empty())
+                return median;
+            std::vector<double> sorted = samples;
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t n = sorted.size();
+            return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        }
+    };
+
+    const Result* Find(const char* name) const
+    {
+        auto it = m_results.find(name);
+        return it == m_results.end() ? nullptr : &it->second;
+    }
+
+    std::map<std::string, Result> m_results;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Defaults first, so that the caller's own flags override them.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_min_time=0.2"};
+    for (std::string& flag : defaults)
+        args.push_back(flag.data());
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+
+    CBarReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const bool met = reporter.CheckBars();
+    std::printf("%s\n", met ? "all bars met" : "bars missed (see above)");
+    return met ? 0 : 1;
+}

@@ -1,0 +1,55 @@
+#include "bench/InstrumentData.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+std::vector<double> MakeReadings(std::size_t count)
+{
+    std::mt19937_64 random(7452);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-6, 5);
+    std::vector<double> readings(count);
+    for (double& value : readings) {
+        value = mantissa(random) * std::pow(10.0, exponent(random));
+        if (random() & 1)
+            value = -value;
+    }
+    return readings;
+}
+
+std::string MakeReadingList(const std::vector<double>& readings)
+{
+    std::string text;
+    text.reserve(readings.size() * 20 + 2);
+    char field[32];
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        if (i > 0)
+            text.push_back(',');
+        const int n = std::snprintf(field, sizeof field, "%+.12E", readings[i]);
+        text.append(field, static_cast<std::size_t>(n));
+    }
+    text += "\r\n";
+    return text;
+}
+
+std::string MakeDoubleBlock(const std::vector<double>& readings, std::size_t& payloadOffset)
+{
+    const std::string length = std::to_string(readings.size() * sizeof(double));
+    std::string block = "#" + std::to_string(length.size()) + length;
+    payloadOffset = block.size();
+    block.resize(payloadOffset + readings.size() * sizeof(double));
+    char* out = block.data() + payloadOffset;
+    for (double value : readings) {
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        if constexpr (std::endian::native == std::endian::little)
+            bits = __builtin_bswap64(bits);
+        std::memcpy(out, &bits, sizeof bits);
+        out += sizeof bits;
+    }
+    block.push_back('\n');
+    return block;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What an instrument sends in the benchmarks: a list of readings as text and a definite
+// block of big-endian doubles, made once and deterministic.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// count readings between 1e-6 and 1e+6 with both signs, in a fixed pseudo-random order.
+std::vector<double> MakeReadings(std::size_t count);
+
+// "+1.234567890123E-03,-4.567890123456E+02,...\r\n": the readings as a meter sends them.
+std::string MakeReadingList(const std::vector<double>& readings);
+
+// "#<n><length>" + the readings as big-endian IEEE doubles + "\n". payloadOffset receives
+// where the data start.
+std::string MakeDoubleBlock(const std::vector<double>& readings, std::size_t& payloadOffset);

@@ -1,0 +1,638 @@
+#include "MessageSession.h"
+
+#include "ErrorDescription.h"
+#include "LockTable.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kChunk = 4096;
+constexpr SHORT kManufacturerId = 0x0FFF; // "no registered manufacturer"
+constexpr const char* kManufacturerName = "Dorvex VISA-COM";
+
+HRESULT PutBstr(BSTR* out, const std::string& text)
+{
+    if (!out)
+        return E_POINTER;
+    *out = SysAllocStringFromNarrow(text);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string Hex(LONG value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+} // namespace
+
+HRESULT CVisaMessageSession::Connect(const CVisaResource& resource, LONG openTimeout)
+{
+    Guard lock(m_mutex);
+    m_resource = resource;
+    std::string error;
+    HRESULT hr = resource.kind == CVisaResource::Kind::Socket ? VisaOpenSocket(resource, openTimeout, m_transport, error)
+                                                               : VisaOpenSerial(resource, m_transport, error);
+    if (FAILED(hr))
+        return VisaComFail(hr, IID_IResourceManager, error);
+    return S_OK;
+}
+
+void CVisaMessageSession::FinalRelease()
+{
+    Guard lock(m_mutex);
+    Shutdown();
+}
+
+void CVisaMessageSession::Shutdown()
+{
+    if (!m_transport)
+        return;
+    m_transport.reset();
+    m_pending.clear();
+    CVisaLockTable::Instance().ReleaseAll(m_resource.canonical, this);
+}
+
+HRESULT CVisaMessageSession::Fail(HRESULT hr, REFIID iid, const std::string& description)
+{
+    m_lastStatus = hr;
+    return VisaComFail(hr, iid, description);
+}
+
+HRESULT CVisaMessageSession::Usable(REFIID iid)
+{
+    if (!m_transport)
+        return Fail(VISA_E_INV_OBJECT, iid, "The VISA session is closed.");
+    if (FAILED(CVisaLockTable::Instance().CheckAccess(m_resource.canonical, this)))
+        return Fail(VISA_E_RSRC_LOCKED, iid, m_resource.canonical + " is locked by another session.");
+    return S_OK;
+}
+
+// ---- IVisaSession ----
+
+HRESULT CVisaMessageSession::get_ResourceName(BSTR* pVal)
+{
+    Guard lock(m_mutex);
+    return Done(PutBstr(pVal, m_resource.canonical));
+}
+
+HRESULT CVisaMessageSession::get_SessionType(BSTR* pVal)
+{
+    Guard lock(m_mutex);
+    return Done(PutBstr(pVal, m_resource.resourceClass));
+}
+
+HRESULT CVisaMessageSession::get_HardwareInterfaceName(BSTR* pVal)
+{
+    Guard lock(m_mutex);
+    return Done(PutBstr(pVal, m_resource.interfaceName));
+}
+
+HRESULT CVisaMessageSession::get_HardwareInterfaceType(SHORT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    *pVal = m_resource.kind == CVisaResource::Kind::Socket ? INTF_TCPIP : INTF_ASRL;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::get_HardwareInterfaceNumber(SHORT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    *pVal = static_cast<SHORT>(m_resource.board);
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::get_ResourceManufacturerName(BSTR* pVal)
+{
+    Guard lock(m_mutex);
+    return Done(PutBstr(pVal, kManufacturerName));
+}
+
+HRESULT CVisaMessageSession::get_ResourceManufacturerID(SHORT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    *pVal = kManufacturerId;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::get_Timeout(LONG* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    *pVal = m_timeout;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::put_Timeout(LONG newVal)
+{
+    Guard lock(m_mutex);
+    if (newVal < VISA_TMO_INFINITE)
+        return Fail(VISA_E_NSUP_ATTR_STATE, IID_IVisaSession,
+                    "The time-out must be 0 or more milliseconds, or -1 for no time limit.");
+    m_timeout = newVal;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::get_LastStatus(HRESULT* pVal)
+{
+    if (!pVal)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    *pVal = m_lastStatus;
+    return S_OK;
+}
+
+HRESULT CVisaMessageSession::GetAttribute(LONG attribute, VARIANT* pAttrState)
+{
+    if (!pAttrState)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    VariantClear(pAttrState);
+    VARIANT& v = *pAttrState;
+    auto text = [&](const std::string& s) {
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocStringFromNarrow(s);
+        return Done(v.bstrVal ? S_OK : E_OUTOFMEMORY);
+    };
+    switch (attribute) {
+    case VISA_ATTR_TMO_VALUE:
+        v.vt = VT_I4;
+        v.lVal = m_timeout;
+        return Done(S_OK);
+    case VISA_ATTR_TERMCHAR:
+        v.vt = VT_UI1;
+        v.bVal = m_termChar;
+        return Done(S_OK);
+    case VISA_ATTR_TERMCHAR_EN:
+        v.vt = VT_BOOL;
+        v.boolVal = m_termCharEnabled ? VARIANT_TRUE : VARIANT_FALSE;
+        return Done(S_OK);
+    case VISA_ATTR_SEND_END_EN:
+        v.vt = VT_BOOL;
+        v.boolVal = m_sendEnd ? VARIANT_TRUE : VARIANT_FALSE;
+        return Done(S_OK);
+    case VISA_ATTR_IO_PROT:
+        v.vt = VT_UI2;
+        v.uiVal = static_cast<USHORT>(m_protocol);
+        return Done(S_OK);
+    case VISA_ATTR_INTF_TYPE:
+        v.vt = VT_UI2;
+        v.uiVal = m_resource.kind == CVisaResource::Kind::Socket ? INTF_TCPIP : INTF_ASRL;
+        return Done(S_OK);
+    case VISA_ATTR_INTF_NUM:
+        v.vt = VT_UI2;
+        v.uiVal = static_cast<USHORT>(m_resource.board);
+        return Done(S_OK);
+    case VISA_ATTR_RSRC_NAME:
+        return text(m_resource.canonical);
+    case VISA_ATTR_RSRC_CLASS:
+        return text(m_resource.resourceClass);
+    case VISA_ATTR_INTF_INST_NAME:
+        return text(m_resource.interfaceName);
+    case VISA_ATTR_ASRL_BAUD:
+        if (m_transport && SUCCEEDED(m_transport->GetBaudRate(v.lVal))) {
+            v.vt = VT_UI4;
+            return Done(S_OK);
+        }
+        break;
+    default:
+        break;
+    }
+    return Fail(VISA_E_NSUP_ATTR, IID_IVisaSession, "Attribute " + Hex(attribute) + " is not supported.");
+}
+
+HRESULT CVisaMessageSession::SetAttribute(LONG attribute, VARIANT attrState)
+{
+    Guard lock(m_mutex);
+    auto as = [&](VARTYPE vt, VARIANT& out) {
+        VariantInit(&out);
+        return VariantChangeType(&out, &attrState, 0, vt);
+    };
+    auto badValue = [&]() {
+        return Fail(VISA_E_NSUP_ATTR_STATE, IID_IVisaSession,
+                    "The value is not valid for attribute " + Hex(attribute) + ".");
+    };
+    VARIANT v;
+    switch (attribute) {
+    case VISA_ATTR_TMO_VALUE:
+        if (FAILED(as(VT_I4, v)) || v.lVal < VISA_TMO_INFINITE)
+            return badValue();
+        m_timeout = v.lVal;
+        return Done(S_OK);
+    case VISA_ATTR_TERMCHAR:
+        if (FAILED(as(VT_UI1, v)))
+            return badValue();
+        m_termChar = v.bVal;
+        return Done(S_OK);
+    case VISA_ATTR_TERMCHAR_EN:
+    case VISA_ATTR_SEND_END_EN:
+        if (FAILED(as(VT_BOOL, v)))
+            return badValue();
+        (attribute == VISA_ATTR_TERMCHAR_EN ? m_termCharEnabled : m_sendEnd) = v.boolVal != VARIANT_FALSE;
+        return Done(S_OK);
+    case VISA_ATTR_IO_PROT:
+        if (FAILED(as(VT_I4, v)) || (v.lVal != P_NORMAL && v.lVal != P_4882_STRS))
+            return badValue();
+        m_protocol = static_cast<IOProtocol>(v.lVal);
+        return Done(S_OK);
+    case VISA_ATTR_ASRL_BAUD: {
+        if (!m_transport)
+            return Fail(VISA_E_INV_OBJECT, IID_IVisaSession, "The VISA session is closed.");
+        if (FAILED(as(VT_I4, v)))
+            return badValue();
+        std::string error;
+        HRESULT hr = m_transport->SetBaudRate(v.lVal, error);
+        return FAILED(hr) ? Fail(hr, IID_IVisaSession, error) : Done(hr);
+    }
+    case VISA_ATTR_INTF_TYPE:
+    case VISA_ATTR_INTF_NUM:
+    case VISA_ATTR_RSRC_NAME:
+    case VISA_ATTR_RSRC_CLASS:
+    case VISA_ATTR_INTF_INST_NAME:
+        return Fail(VISA_E_ATTR_READONLY, IID_IVisaSession, "Attribute " + Hex(attribute) + " is read-only.");
+    default:
+        return Fail(VISA_E_NSUP_ATTR, IID_IVisaSession, "Attribute " + Hex(attribute) + " is not supported.");
+    }
+}
+
+HRESULT CVisaMessageSession::LockRsrc(AccessMode type, LONG lockTimeout, BSTR requestedKey, BSTR* accessKey)
+{
+    if (!accessKey)
+        return E_POINTER;
+    *accessKey = nullptr;
+    Guard lock(m_mutex);
+    if (!m_transport)
+        return Fail(VISA_E_INV_OBJECT, IID_IVisaSession, "The VISA session is closed.");
+    std::string key;
+    HRESULT hr = CVisaLockTable::Instance().Acquire(m_resource.canonical, this, type, lockTimeout,
+                                                    NarrowFromBstr(requestedKey), key);
+    if (hr == VISA_E_INV_ACC_MODE)
+        return Fail(hr, IID_IVisaSession, "A lock is either EXCLUSIVE_LOCK or SHARED_LOCK.");
+    if (FAILED(hr))
+        return Fail(hr, IID_IVisaSession,
+                    m_resource.canonical + " is still locked by another session after " + std::to_string(lockTimeout) +
+                        " ms.");
+    *accessKey = SysAllocStringFromNarrow(key);
+    return Done(hr);
+}
+
+HRESULT CVisaMessageSession::UnlockRsrc()
+{
+    Guard lock(m_mutex);
+    if (!m_transport)
+        return Fail(VISA_E_INV_OBJECT, IID_IVisaSession, "The VISA session is closed.");
+    HRESULT hr = CVisaLockTable::Instance().Release(m_resource.canonical, this);
+    return FAILED(hr) ? Fail(hr, IID_IVisaSession, "This session holds no lock on " + m_resource.canonical + ".")
+                      : Done(hr);
+}
+
+HRESULT CVisaMessageSession::Close()
+{
+    Guard lock(m_mutex);
+    if (!m_transport)
+        return Fail(VISA_E_INV_OBJECT, IID_IVisaSession, "The VISA session is already closed.");
+    Shutdown();
+    return Done(S_OK);
+}
+
+// ---- IMessage ----
+
+bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, std::string& data, HRESULT& status)
+{
+    const size_t limit = std::min(count, m_pending.size());
+    if (stopAtTermChar) {
+        const void* hit = std::memchr(m_pending.data(), m_termChar, limit);
+        if (hit) {
+            size_t n = static_cast<size_t>(static_cast<const char*>(hit) - m_pending.data()) + 1;
+            data.assign(m_pending, 0, n);
+            m_pending.erase(0, n);
+            status = VISA_S_TERM_CHAR;
+            return true;
+        }
+    }
+    if (m_pending.size() >= count) {
+        data.assign(m_pending, 0, count);
+        m_pending.erase(0, count);
+        status = VISA_S_MAX_CNT;
+        return true;
+    }
+    if (m_peerClosed && !m_pending.empty()) {
+        data.swap(m_pending);
+        m_pending.clear();
+        status = S_OK; // the end of the stream is the message's END
+        return true;
+    }
+    return false;
+}
+
+HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, std::string& data, REFIID iid)
+{
+    data.clear();
+    HRESULT hr = Usable(iid);
+    if (FAILED(hr))
+        return hr;
+    if (count < 0)
+        return Fail(E_INVALIDARG, iid, "The read count must not be negative.");
+    const VisaDeadline deadline = VisaDeadlineAfter(m_timeout);
+    for (;;) {
+        HRESULT status = S_OK;
+        if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
+            return Done(status);
+        if (m_peerClosed)
+            return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
+        char chunk[kChunk];
+        size_t got = 0;
+        std::string error;
+        hr = m_transport->ReadSome(chunk, sizeof chunk, deadline, got, error);
+        if (hr == S_OK) {
+            m_pending.append(chunk, got);
+        } else if (hr == S_FALSE) {
+            m_peerClosed = true;
+        } else if (hr == VISA_E_TMO) {
+            // What arrived stays pending: the next read starts with it.
+            return Fail(hr, iid,
+                        "Timeout expired before the read completed (" + std::to_string(m_timeout) + " ms, " +
+                            std::to_string(m_pending.size()) + " bytes received and kept for the next read).");
+        } else {
+            return Fail(hr, iid, error);
+        }
+    }
+}
+
+HRESULT CVisaMessageSession::WriteMessage(const std::string& data, LONG& written, REFIID iid)
+{
+    written = 0;
+    HRESULT hr = Usable(iid);
+    if (FAILED(hr))
+        return hr;
+    size_t sent = 0;
+    std::string error;
+    hr = m_transport->WriteAll(data.data(), data.size(), VisaDeadlineAfter(m_timeout), sent, error);
+    written = static_cast<LONG>(sent);
+    if (hr == VISA_E_TMO)
+        return Fail(hr, iid,
+                    "Timeout expired before the write completed (" + std::to_string(sent) + " of " +
+                        std::to_string(data.size()) + " bytes sent).");
+    return FAILED(hr) ? Fail(hr, iid, error) : Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
+{
+    if (!pBuffer)
+        return E_POINTER;
+    *pBuffer = nullptr;
+    Guard lock(m_mutex);
+    std::string data;
+    HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(data.size()));
+    if (!psa) {
+        m_pending.insert(0, data); // nothing is lost
+        return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data.");
+    }
+    if (!data.empty())
+        std::memcpy(psa->pvData, data.data(), data.size());
+    *pBuffer = psa;
+    return hr;
+}
+
+HRESULT CVisaMessageSession::ReadString(LONG count, BSTR* pBuffer)
+{
+    if (!pBuffer)
+        return E_POINTER;
+    *pBuffer = nullptr;
+    Guard lock(m_mutex);
+    std::string data;
+    HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    *pBuffer = SysAllocStringFromNarrow(data);
+    if (!*pBuffer) {
+        m_pending.insert(0, data);
+        return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data.");
+    }
+    return hr;
+}
+
+HRESULT CVisaMessageSession::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCount)
+{
+    if (pRetCount)
+        *pRetCount = 0;
+    Guard lock(m_mutex);
+    VARTYPE vt = VT_EMPTY;
+    if (!buffer || !*buffer || SafeArrayGetDim(*buffer) != 1 || FAILED(SafeArrayGetVartype(*buffer, &vt)) ||
+        (vt != VT_UI1 && vt != VT_I1))
+        return Fail(E_INVALIDARG, IID_IMessage, "Write needs a one-dimensional array of bytes.");
+    if (count < 0 || static_cast<ULONG>(count) > (*buffer)->rgsabound[0].cElements)
+        return Fail(E_INVALIDARG, IID_IMessage, "The write count is larger than the array.");
+    void* raw = nullptr;
+    HRESULT hr = SafeArrayAccessData(*buffer, &raw);
+    if (FAILED(hr))
+        return Fail(hr, IID_IMessage, "The array data cannot be accessed.");
+    std::string data(static_cast<const char*>(raw), static_cast<size_t>(count));
+    SafeArrayUnaccessData(*buffer);
+    LONG written = 0;
+    hr = WriteMessage(data, written, IID_IMessage);
+    if (pRetCount)
+        *pRetCount = written;
+    return hr;
+}
+
+HRESULT CVisaMessageSession::WriteString(BSTR buffer, LONG* pRetCount)
+{
+    if (pRetCount)
+        *pRetCount = 0;
+    Guard lock(m_mutex);
+    LONG written = 0;
+    HRESULT hr = WriteMessage(NarrowFromBstr(buffer), written, IID_IMessage);
+    if (pRetCount)
+        *pRetCount = written;
+    return hr;
+}
+
+HRESULT CVisaMessageSession::Refuse4882(const char* operation, REFIID iid)
+{
+    return Fail(VISA_E_NSUP_OPER, iid,
+                std::string(operation) + " needs the IEEE 488.2 strings protocol (IOProtocol P_4882_STRS) on " +
+                    m_resource.canonical + ".");
+}
+
+HRESULT CVisaMessageSession::ReadSTB(SHORT* pStatusByte)
+{
+    if (!pStatusByte)
+        return E_POINTER;
+    Guard lock(m_mutex);
+    HRESULT hr = Usable(IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    if (m_protocol != P_4882_STRS)
+        return Refuse4882("ReadSTB", IID_IMessage);
+    LONG written = 0;
+    hr = WriteMessage("*STB?\n", written, IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    const BYTE savedTermChar = m_termChar;
+    m_termChar = '\n';
+    std::string reply;
+    hr = ReadMessage(64, true, reply, IID_IMessage);
+    m_termChar = savedTermChar;
+    if (FAILED(hr))
+        return hr;
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+        reply.pop_back();
+    int value = -1;
+    auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
+    if (ec != std::errc() || end != reply.data() + reply.size() || value < 0 || value > 255)
+        return Fail(VISA_E_IO, IID_IMessage, "The reply to *STB? is not a status byte.");
+    *pStatusByte = static_cast<SHORT>(value);
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::Clear()
+{
+    Guard lock(m_mutex);
+    HRESULT hr = Usable(IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    m_pending.clear();
+    m_transport->DiscardInput();
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::AssertTrigger(TriggerProtocol protocol)
+{
+    Guard lock(m_mutex);
+    HRESULT hr = Usable(IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    if (protocol != TRIG_PROT_DEFAULT)
+        return Fail(VISA_E_NSUP_OPER, IID_IMessage, "Only the default trigger protocol is supported here.");
+    if (m_protocol != P_4882_STRS)
+        return Refuse4882("AssertTrigger", IID_IMessage);
+    LONG written = 0;
+    return WriteMessage("*TRG\n", written, IID_IMessage);
+}
+
+#define VISACOM_PROPERTY(Name, Type, field, Convert)                                                              \
+    HRESULT CVisaMessageSession::get_##Name(Type* pVal)                                                           \
+    {                                                                                                             \
+        if (!pVal)                                                                                                \
+            return E_POINTER;                                                                                     \
+        Guard lock(m_mutex);                                                                                      \
+        *pVal = Convert(field);                                                                                   \
+        return Done(S_OK);                                                                                        \
+    }
+
+#define VISACOM_AS_IS(x) (x)
+#define VISACOM_TO_VB(x) ((x) ? VARIANT_TRUE : VARIANT_FALSE)
+VISACOM_PROPERTY(TerminationCharacter, BYTE, m_termChar, VISACOM_AS_IS)
+VISACOM_PROPERTY(TerminationCharacterEnabled, VARIANT_BOOL, m_termCharEnabled, VISACOM_TO_VB)
+VISACOM_PROPERTY(SendEndEnabled, VARIANT_BOOL, m_sendEnd, VISACOM_TO_VB)
+VISACOM_PROPERTY(IOProtocol, IOProtocol, m_protocol, VISACOM_AS_IS)
+VISACOM_PROPERTY(MaximumQueueLength, LONG, m_maxQueueLength, VISACOM_AS_IS)
+#undef VISACOM_PROPERTY
+#undef VISACOM_AS_IS
+#undef VISACOM_TO_VB
+
+HRESULT CVisaMessageSession::put_TerminationCharacter(BYTE newVal)
+{
+    Guard lock(m_mutex);
+    m_termChar = newVal;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::put_TerminationCharacterEnabled(VARIANT_BOOL newVal)
+{
+    Guard lock(m_mutex);
+    m_termCharEnabled = newVal != VARIANT_FALSE;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::put_SendEndEnabled(VARIANT_BOOL newVal)
+{
+    Guard lock(m_mutex);
+    m_sendEnd = newVal != VARIANT_FALSE;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::put_IOProtocol(IOProtocol newVal)
+{
+    Guard lock(m_mutex);
+    if (newVal != P_NORMAL && newVal != P_4882_STRS)
+        return Fail(VISA_E_NSUP_ATTR_STATE, IID_IMessage,
+                    "Socket and serial resources speak P_NORMAL or P_4882_STRS only.");
+    m_protocol = newVal;
+    return Done(S_OK);
+}
+
+// ---- IEventManager: these resources raise no events ----
+
+HRESULT CVisaMessageSession::put_MaximumQueueLength(LONG newVal)
+{
+    Guard lock(m_mutex);
+    if (newVal < 1)
+        return Fail(VISA_E_NSUP_ATTR_STATE, IID_IEventManager, "The event queue holds at least one event.");
+    m_maxQueueLength = newVal;
+    return Done(S_OK);
+}
+
+HRESULT CVisaMessageSession::EventNotSupported(EventType type)
+{
+    return Fail(VISA_E_INV_EVENT, IID_IEventManager,
+                "Event type " + Hex(type) + " is not raised by " + m_resource.canonical + ".");
+}
+
+HRESULT CVisaMessageSession::EnableEvent(EventType type, EventMechanism, LONG)
+{
+    Guard lock(m_mutex);
+    return EventNotSupported(type);
+}
+
+HRESULT CVisaMessageSession::DisableEvent(EventType type, EventMechanism, LONG)
+{
+    Guard lock(m_mutex);
+    return type == ALL_ENABLED_EVENTS ? Done(S_OK) : EventNotSupported(type);
+}
+
+HRESULT CVisaMessageSession::DiscardEvents(EventType type, EventMechanism, LONG)
+{
+    Guard lock(m_mutex);
+    return type == ALL_ENABLED_EVENTS ? Done(S_OK) : EventNotSupported(type);
+}
+
+HRESULT CVisaMessageSession::WaitOnEvent(LONG, EventType type, LONG, IEvent** pEvent)
+{
+    if (pEvent)
+        *pEvent = nullptr;
+    Guard lock(m_mutex);
+    return EventNotSupported(type);
+}
+
+HRESULT CVisaMessageSession::InstallHandler(EventType type, IEventHandler*, LONG, LONG)
+{
+    Guard lock(m_mutex);
+    return EventNotSupported(type);
+}
+
+HRESULT CVisaMessageSession::UninstallHandler(EventType type, LONG, LONG)
+{
+    Guard lock(m_mutex);
+    return EventNotSupported(type);
+}
+
+HRESULT CVisaMessageSession::InterfaceSupportsErrorInfo(REFIID riid)
+{
+    return (riid == IID_IVisaSession || riid == IID_IMessage || riid == IID_IEventManager) ? S_OK : S_FALSE;
+}

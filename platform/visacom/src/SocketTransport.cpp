@@ -1,0 +1,114 @@
+// TCP transport of TCPIP::host::port::SOCKET resources.
+#include "ResourceName.h"
+#include "Transport.h"
+
+#include <visacom/VisaComTypes.h>
+
+#include <cerrno>
+#include <climits>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class CSocketTransport : public CVisaTransport {
+public:
+    using CVisaTransport::CVisaTransport;
+
+    void DiscardInput() override
+    {
+        char sink[4096];
+        while (::recv(Fd(), sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+    }
+
+protected:
+    long RawRead(char* data, size_t max) override { return ::recv(Fd(), data, max, 0); }
+    long RawWrite(const char* data, size_t count) override { return ::send(Fd(), data, count, MSG_NOSIGNAL); }
+};
+
+// Connects one address within the deadline. 0 or an errno value (ETIMEDOUT at the deadline).
+int ConnectOne(const addrinfo& ai, const VisaDeadline& deadline, int& fdOut)
+{
+    int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol);
+    if (fd < 0)
+        return errno;
+    int err = 0;
+    if (::connect(fd, ai.ai_addr, ai.ai_addrlen) != 0) {
+        err = errno;
+        while (err == EINPROGRESS || err == EINTR) {
+            int waitMs = -1;
+            if (deadline) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+                waitMs = left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), INT_MAX));
+            }
+            pollfd p{fd, POLLOUT, 0};
+            int n = ::poll(&p, 1, waitMs);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                err = n == 0 ? ETIMEDOUT : errno;
+                break;
+            }
+            socklen_t len = sizeof err;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                err = errno;
+            break;
+        }
+    }
+    if (err != 0) {
+        ::close(fd);
+        return err;
+    }
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fdOut = fd;
+    return 0;
+}
+
+} // namespace
+
+HRESULT VisaOpenSocket(const CVisaResource& resource, LONG timeoutMs, std::unique_ptr<CVisaTransport>& out,
+                       std::string& error)
+{
+    const std::string where = resource.host + " port " + std::to_string(resource.port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* list = nullptr;
+    const std::string service = std::to_string(resource.port);
+    int rc = ::getaddrinfo(resource.host.c_str(), service.c_str(), &hints, &list);
+    if (rc != 0) {
+        error = "Cannot resolve host " + resource.host + ": " + gai_strerror(rc) + ".";
+        return VISA_E_RSRC_NFOUND;
+    }
+    const VisaDeadline deadline = VisaDeadlineAfter(timeoutMs);
+    int lastErr = ECONNREFUSED;
+    for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+        int fd = -1;
+        lastErr = ConnectOne(*ai, deadline, fd);
+        if (lastErr == 0) {
+            ::freeaddrinfo(list);
+            out = std::make_unique<CSocketTransport>(fd);
+            return S_OK;
+        }
+        if (lastErr == ETIMEDOUT)
+            break;
+    }
+    ::freeaddrinfo(list);
+    if (lastErr == ETIMEDOUT) {
+        error = "Connecting to " + where + " timed out after " + std::to_string(timeoutMs) + " ms.";
+        return VISA_E_TMO;
+    }
+    if (lastErr == ECONNREFUSED) {
+        error = "Connection to " + where + " refused: nothing is listening there.";
+    } else {
+        error = "Cannot connect to " + where + ": " + VisaErrnoText(lastErr) + ".";
+    }
+    return VISA_E_RSRC_NFOUND;
+}
