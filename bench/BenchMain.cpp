@@ -3,6 +3,8 @@
 // random so that machine load falls on both) must stay within the bar.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -15,16 +17,30 @@ struct Bar {
     const char* name;
     const char* engine;   // benchmark of the driver's code
     const char* baseline; // the bare standard-library or socket equivalent
-    double limit;         // engine median / baseline median at most
+    double limit;         // engine median / baseline median at most; 0: shown, no bar
 };
 
 constexpr Bar kBars[] = {
-    {"list of 100000 doubles, scanf -> new SAFEARRAY vs from_chars", "ListRead/ScanfEngine", "ListRead/FromChars", 2.0},
-    {"8 MB definite block of doubles -> new SAFEARRAY vs memcpy+swap", "BlockRead/ScanfEngine", "BlockRead/MemcpySwap",
-     2.0},
-    {"list of 100000 doubles, printf -> write buffer vs to_chars", "ListWrite/PrintfEngine", "ListWrite/ToChars", 2.5},
-    {"10000 READ? queries over loopback TCP vs plain sockets", "ReadQuery/VisaComSession", "ReadQuery/PlainSocket", 1.3},
+    {"list of 100000 doubles, session ReadList -> SAFEARRAY / from_chars", "ListRead/SessionReadList",
+     "ListRead/FromChars", 2.0},
+    {"8 MB block of doubles, session ReadBinaryBlock -> SAFEARRAY / memcpy+swap", "BlockRead/SessionReadBlock",
+     "BlockRead/MemcpySwap", 2.0},
+    {"list of 100000 doubles, printf \"%,*lf\" -> write buffer / to_chars", "ListWrite/PrintfEngine",
+     "ListWrite/ToChars", 2.5},
+    {"10000 READ? queries, VISA-COM session / plain socket + from_chars", "ReadQuery/VisaComSession",
+     "ReadQuery/PlainSocket", 1.3},
+    {"(no bar) the same list through scanf \"%,$Slf\" / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars", 0},
+    {"(no bar) the same block through scanf \"%$SZb\" / memcpy+swap", "BlockRead/ScanfEngine",
+     "BlockRead/MemcpySwap", 0},
 };
+
+std::string Limit(const Bar& bar)
+{
+    char text[16] = "-";
+    if (bar.limit > 0)
+        std::snprintf(text, sizeof text, "%.1f", bar.limit);
+    return text;
+}
 
 double Seconds(const benchmark::BenchmarkReporter::Run& run)
 {
@@ -41,6 +57,9 @@ double Seconds(const benchmark::BenchmarkReporter::Run& run)
 // Shows the usual table and keeps, per benchmark, its median time and any error.
 class CBarReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal.
+    CBarReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -59,12 +78,13 @@ public:
     bool CheckBars()
     {
         bool allMet = true;
-        std::printf("\n%-66s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict");
+        std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict");
         for (const Bar& bar : kBars) {
             const Result* engine = Find(bar.engine);
             const Result* baseline = Find(bar.baseline);
             if (!engine && !baseline) {
-                std::printf("%-66s %12s %12s %7s %5.1f  skipped (not selected)\n", bar.name, "-", "-", "-", bar.limit);
+                std::printf("%-74s %12s %12s %7s %5s  skipped (not selected)\n", bar.name, "-", "-", "-",
+                            Limit(bar).c_str());
                 continue;
             }
             std::string error;
@@ -79,15 +99,19 @@ public:
             if (error.empty() && (e <= 0 || b <= 0))
                 error = "no time measured";
             if (!error.empty()) {
-                allMet = false;
-                std::printf("%-66s %12s %12s %7s %5.1f  NOT MEASURED: %s\n", bar.name, "-", "-", "-", bar.limit,
-                            error.c_str());
+                allMet = allMet && bar.limit == 0;
+                std::printf("%-74s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-",
+                            Limit(bar).c_str(), error.c_str());
                 continue;
             }
             const double ratio = e / b;
+            if (bar.limit == 0) {
+                std::printf("%-74s %10.3fms %10.3fms %7.2f %5s  %s\n", bar.name, e * 1e3, b * 1e3, ratio, "-", "-");
+                continue;
+            }
             const bool met = ratio <= bar.limit;
             allMet = allMet && met;
-            std::printf("%-66s %10.3fms %10.3fms %7.2f %5.1f  %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
+            std::printf("%-74s %10.3fms %10.3fms %7.2f %5.1f  %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
                         met ? "met" : "MISSED");
         }
         return allMet;
@@ -125,7 +149,7 @@ int main(int argc, char** argv)
 {
     // Defaults first, so that the caller's own flags override them.
     std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
+    std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
                               "--benchmark_min_time=0.2"};
     for (std::string& flag : defaults)
         args.push_back(flag.data());

@@ -39,7 +39,9 @@ std::string MakeReadingList(const std::vector<double>& readings)
 std::string MakeDoubleBlock(const std::vector<double>& readings, std::size_t& payloadOffset)
 {
     const std::string length = std::to_string(readings.size() * sizeof(double));
-    std::string block = "#" + std::to_string(length.size()) + length;
+    std::string block(1, '#');
+    block += std::to_string(length.size());
+    block += length;
     payloadOffset = block.size();
     block.resize(payloadOffset + readings.size() * sizeof(double));
     char* out = block.data() + payloadOffset;

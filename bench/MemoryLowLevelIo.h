@@ -1,6 +1,7 @@
 #pragma once
-// An instrument channel held in memory: reads serve one prepared message in pieces of
-// whatever size the caller asks for (END with its last byte); writes only count bytes.
+// An instrument channel held in memory: reads serve one prepared message in chunks of
+// whatever size the caller asks for (END with its last byte); writes are counted (and kept
+// only when a check asks for them).
 // Deliberately lean, so that the benchmarks measure the buffer and the engines, not this.
 
 #include "io/session/IIoBuffer.h"
@@ -23,6 +24,8 @@ public:
     std::size_t Unread() const { return m_message.size() - m_position; }
     std::size_t BytesWritten() const { return m_written; }
     void ResetWritten() { m_written = 0; }
+    // Keeps a copy of what is written from now on (for checking a result, not while timing).
+    void CaptureWrites(std::string* capture) { m_capture = capture; }
 
     HRESULT SetTerminationCharacterEnabled(bool enabled) override
     {
@@ -72,6 +75,8 @@ public:
     HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG) override
     {
         m_written += static_cast<std::size_t>(count);
+        if (m_capture)
+            m_capture->append(data, static_cast<std::size_t>(count));
         *written = count;
         return S_OK;
     }
@@ -102,6 +107,7 @@ private:
     std::string_view m_message;
     std::size_t m_position = 0;
     std::size_t m_written = 0;
+    std::string* m_capture = nullptr;
     bool m_termCharEnabled = false;
     bool m_sendEnd = true;
 };

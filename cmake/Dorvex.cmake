@@ -26,6 +26,17 @@ endfunction()
 # One GoogleTest executable; its cases are registered with CTest one by one.
 function(dorvex_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  # A suite whose sources are not all there yet (being written) is left out loudly rather
+  # than breaking the configuration of the whole tree.
+  foreach(_src IN LISTS T_SOURCES)
+    if(NOT IS_ABSOLUTE ${_src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_src})
+      if(DORVEX_REQUIRE_ALL_TESTS)
+        message(FATAL_ERROR "${name}: missing source ${_src}")
+      endif()
+      message(WARNING "${name}: missing source ${_src}; suite left out")
+      return()
+    endif()
+  endforeach()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

@@ -4,9 +4,38 @@
 
 // The store's class registers itself when its library is loaded; this reference
 // keeps that library loaded with every program that reads the store.
-[[maybe_unused]] static HRESULT (*const kConfigServerLink)() = &IviConfigServerRegister;
+__attribute__((used)) static HRESULT (*const kConfigServerLink)() = &IviConfigServerRegister;
 
-HRESULT OpenConfigStore(IIviConfigStore** store)
+std::string DiscardStoreError()
+{
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return {};
+    CComBSTR description;
+    info->GetDescription(&description);
+    return NarrowFromBstr(description);
+}
+
+namespace {
+
+HRESULT LoadStore(IIviConfigStore* store)
+{
+    CComBSTR location;
+    HRESULT hr = store->get_ProcessDefaultLocation(&location);
+    if (FAILED(hr))
+        return hr;
+    if (location.Length() == 0) {
+        location.Empty();
+        hr = store->get_MasterLocation(&location);
+        if (FAILED(hr))
+            return hr;
+    }
+    return store->Deserialize(location);
+}
+
+} // namespace
+
+HRESULT OpenConfigStore(IIviConfigStore** store, std::string* problem)
 {
     if (!store)
         return E_POINTER;
@@ -22,19 +51,22 @@ HRESULT OpenConfigStore(IIviConfigStore** store)
                                 reinterpret_cast<void**>(&unknown.p))) ||
         !unknown || FAILED(unknown->QueryInterface(IID_IIviConfigStore, reinterpret_cast<void**>(store)))) {
         *store = nullptr;
+        const std::string description = DiscardStoreError();
+        if (problem)
+            *problem = description.empty() ? "The IVI Configuration Store could not be created." : description;
         return E_POINTER;
     }
-    CComBSTR location;
-    HRESULT hr = (*store)->get_ProcessDefaultLocation(&location);
-    if (FAILED(hr))
-        return hr;
-    if (location.Length() == 0) {
-        location.Empty();
-        hr = (*store)->get_MasterLocation(&location);
-        if (FAILED(hr))
-            return hr;
+    HRESULT hr = E_OUTOFMEMORY;
+    try {
+        hr = LoadStore(*store);
+    } catch (const std::bad_alloc&) {
     }
-    return (*store)->Deserialize(location);
+    if (FAILED(hr)) {
+        const std::string description = DiscardStoreError();
+        if (problem)
+            *problem = description;
+    }
+    return hr;
 }
 
 HRESULT FindDriverSession(IIviConfigStore* store, LPCOLESTR name, IIviDriverSession** session)
@@ -47,9 +79,12 @@ HRESULT FindDriverSession(IIviConfigStore* store, LPCOLESTR name, IIviDriverSess
     }
     try {
         const CComBSTR sessionName(name);
-        if (FAILED(store->GetDriverSession(sessionName, session)) && *session) {
-            (*session)->Release();
-            *session = nullptr;
+        if (FAILED(store->GetDriverSession(sessionName, session))) {
+            DiscardStoreError();
+            if (*session) {
+                (*session)->Release();
+                *session = nullptr;
+            }
         }
     } catch (...) {
         *session = nullptr; // allocation failure: no session found
@@ -63,13 +98,17 @@ CComPtr<IIviSoftwareModule> FindSoftwareModule(IIviConfigStore* store, BSTR modu
     if (!store)
         return module;
     CComPtr<IIviSoftwareModuleCollection> modules;
-    if (FAILED(store->get_SoftwareModules(&modules)) || !modules)
+    if (FAILED(store->get_SoftwareModules(&modules)) || !modules) {
+        DiscardStoreError();
         return module;
+    }
     VARIANT index;
     VariantInit(&index);
     index.vt = VT_BSTR;
     index.bstrVal = moduleName; // borrowed: not cleared
-    if (FAILED(modules->get_Item(index, &module)))
+    if (FAILED(modules->get_Item(index, &module))) {
+        DiscardStoreError();
         module.Release();
+    }
     return module;
 }

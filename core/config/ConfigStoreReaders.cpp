@@ -1,8 +1,10 @@
 #include "core/config/ConfigStoreReaders.h"
 
+#include "core/config/ConfigStoreAccess.h"
 #include "core/config/OptionText.h"
 
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -74,6 +76,8 @@ CComPtr<IIviStructure> FindConfigurableInitialSettings(IIviDataComponentCollecti
         CComPtr<IIviDataComponent> item;
         if (SUCCEEDED(components->get_Item(index, &item)) && item)
             item->QueryInterface(IIviStructure::iid, reinterpret_cast<void**>(&structure));
+        else
+            DiscardStoreError(); // the settings are optional: absent is no error
     } catch (...) {
         structure.Release();
     }
@@ -129,7 +133,7 @@ namespace {
 
 // Adds the names of one range; Max is read again before every step.
 HRESULT ReadRange(IIviVirtualRange* range, const std::string& name, const std::string& mapTo, long long& total,
-                  CConfigNameMap& virtualToPhysical, CConfigNameMap& physicalToVirtual, std::string& refusal)
+                  CConfigNameMap& virtualToPhysical, CConfigNameMap& physicalToVirtual, CVirtualNameRefusal& refusal)
 {
     LONG min = 0;
     LONG start = 0;
@@ -145,13 +149,15 @@ HRESULT ReadRange(IIviVirtualRange* range, const std::string& name, const std::s
             return S_OK;
         const long long physicalIndex = g + start - min;
         if (++total > kMaxVirtualNameCount) {
-            refusal = "The virtual name '" + name + "' maps the range " + std::to_string(min) + " to " +
+            refusal.name = name;
+            refusal.reason = "The virtual name '" + name + "' maps the range " + std::to_string(min) + " to " +
                       std::to_string(max) + ", more than the " + std::to_string(kMaxVirtualNameCount) +
                       " names a driver session may map.";
             return E_INVALIDARG;
         }
         if (physicalIndex < INT32_MIN || physicalIndex > INT32_MAX) {
-            refusal = "The virtual name '" + name + "' maps index " + std::to_string(g) +
+            refusal.name = name;
+            refusal.reason = "The virtual name '" + name + "' maps index " + std::to_string(g) +
                       " to a physical index outside the 32-bit range.";
             return E_INVALIDARG;
         }
@@ -165,7 +171,7 @@ HRESULT ReadRange(IIviVirtualRange* range, const std::string& name, const std::s
 } // namespace
 
 HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPhysical,
-                         CConfigNameMap& physicalToVirtual, std::string& refusal)
+                         CConfigNameMap& physicalToVirtual, CVirtualNameRefusal& refusal)
 {
     try {
         virtualToPhysical.clear();
@@ -200,7 +206,8 @@ HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPh
                 return hr;
             if (rangeCount <= 0) {
                 if (++total > kMaxVirtualNameCount) {
-                    refusal = "The driver session maps more than " + std::to_string(kMaxVirtualNameCount) +
+                    refusal.name = name;
+                    refusal.reason = "The driver session maps more than " + std::to_string(kMaxVirtualNameCount) +
                               " virtual names.";
                     return E_INVALIDARG;
                 }

@@ -31,9 +31,14 @@ HRESULT ReadInitialSettings(IIviStructure* settings, CConfigSettingMap& values);
 // index appended to the virtual name and, shifted by the starting physical
 // index, to the physical one. A range that would map more than
 // kMaxVirtualNameCount names, or whose physical index leaves the 32-bit range,
-// gives E_INVALIDARG with a description in `refusal`.
+// gives E_INVALIDARG with the virtual name and the reason in `refusal`.
+struct CVirtualNameRefusal
+{
+    std::string name;
+    std::string reason; // empty: nothing was refused
+};
 HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPhysical,
-                         CConfigNameMap& physicalToVirtual, std::string& refusal);
+                         CConfigNameMap& physicalToVirtual, CVirtualNameRefusal& refusal);
 
 // Adds the module's qualified names (exact case) to the map.
 HRESULT ReadQualifiedNames(IIviSoftwareModule* module, CConfigNameMap& qualifiedNames);

@@ -2,6 +2,7 @@
 
 #include "core/driver/Driver.h"
 
+#include "core/config/ConfigStoreAccess.h"
 #include "core/config/ConfigStoreReaders.h"
 #include "core/config/OptionText.h"
 #include "core/errors/IErrorReporter.h"
@@ -61,8 +62,10 @@ template <class Owner>
 CComPtr<IIviStructure> InitialSettingsOf(Owner* owner)
 {
     CComPtr<IIviDataComponentCollection> components;
-    if (FAILED(owner->get_DataComponents(&components)))
+    if (FAILED(owner->get_DataComponents(&components))) {
+        DiscardStoreError();
         return nullptr;
+    }
     return FindConfigurableInitialSettings(components);
 }
 
@@ -98,10 +101,11 @@ HRESULT CDriver::LoadVirtualNames(IIviDriverSession* pDriverSession)
 {
     if (!pDriverSession)
         return ReportInvalidValueLong("LoadVirtualNames", "pDriverSession", 0);
-    std::string refusal;
+    CVirtualNameRefusal refusal;
     const HRESULT hr = ReadVirtualNames(pDriverSession, m_virtualToPhysical, m_physicalToVirtual, refusal);
-    if (!refusal.empty())
-        return GetErrorReporter()->ReportInvalidValue("LoadVirtualNames", "VirtualRanges", "VirtualRanges", refusal);
+    if (!refusal.reason.empty())
+        return GetErrorReporter()->ReportInvalidValue("LoadVirtualNames", "VirtualRanges", refusal.name,
+                                                      refusal.reason);
     return hr;
 }
 

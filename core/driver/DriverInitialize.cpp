@@ -59,8 +59,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
 
     hr = OpenIo();
     if (FAILED(hr)) {
-        // A trace file opened for a session that never came up would block nothing, but it
-        // would stay open until the next Initialize: close it now.
+        // The trace file opened above belongs to a session that never came up.
         const CErrorInfoKeeper keep;
         GetTraceLog()->Close();
         return hr;
@@ -91,7 +90,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
         // Values cached by the initial state were never confirmed by a working session: the next
         // Initialize must send them again.
         ClearCache();
-        GetTraceLog()->Close();
+        GetTraceLog()->Close(); // nothing of this failed session stays open
     }
     return hr;
 }
@@ -119,7 +118,9 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
     HRESULT hr = S_OK;
     CComPtr<IIviConfigStore> store;
     if (FAILED(OpenConfigStore(&store))) {
-        // No store: the resource name is the descriptor and only the option string applies.
+        // No store: the resource name is the descriptor and only the option string applies. The
+        // store's description of why it is missing is no error of this call.
+        SetErrorInfo(0, nullptr);
         m_ioResourceDescriptor = resource;
         hr = ParseOptionString(m_optionString);
     } else {
@@ -140,6 +141,7 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
                     hr = LoadQualifiedNames(module);
             }
         } else {
+            SetErrorInfo(0, nullptr); // a resource name that is no session name is no error
             m_ioResourceDescriptor = resource;
             const CComBSTR moduleName(m_identity.componentName.c_str());
             CComPtr<IIviSoftwareModule> module = FindSoftwareModule(store, moduleName);

@@ -17,14 +17,6 @@ namespace {
 
 constexpr LONG kSessionTimeout = -2;
 
-// va_start/va_end around one call that takes the argument list by pointer.
-#define DORVEX_WITH_ARGS(last, call)        \
-    va_list args;                           \
-    va_start(args, last);                   \
-    const HRESULT hr = (call);              \
-    va_end(args);                           \
-    return hr
-
 // The session's element code for a VARTYPE: the list reads know strings, the block reads do not.
 std::optional<LONG> ElementCodeOf(VARTYPE type, bool allowStrings)
 {
@@ -68,17 +60,35 @@ HRESULT ArrayToVariant(SAFEARRAY* array, VARIANT* out)
     return S_OK;
 }
 
-// Write, flush with END, then read: the shape of every formatted query.
-template <class Read>
-HRESULT FormattedQuery(IIoSession* session, const char* format, va_list* args, Read read)
+// A formatted write ended with END, in the polling form or without the poll.
+HRESULT PrintAndEnd(IIoSession& session, const char* format, va_list* args, bool poll)
 {
-    HRESULT hr = session->VPrintfNoPoll(format, args, kSessionTimeout);
-    if (SUCCEEDED(hr))
-        hr = session->FlushWriteBuffer(true, kSessionTimeout);
-    if (SUCCEEDED(hr))
-        hr = read();
-    return hr;
+    const HRESULT hr = poll ? session.VPrintf(format, args, kSessionTimeout)
+                            : session.VPrintfNoPoll(format, args, kSessionTimeout);
+    return SUCCEEDED(hr) ? session.FlushWriteBuffer(true, kSessionTimeout) : hr;
 }
+
+// The formatted queries: the write without a poll, then the read that polls.
+template <class Read>
+HRESULT FormattedQuery(IIoSession& session, const char* format, va_list* args, Read read)
+{
+    const HRESULT hr = PrintAndEnd(session, format, args, false);
+    return SUCCEEDED(hr) ? read(session) : hr;
+}
+
+// Restores the session's read terminator on every exit.
+class CReadTerminatorRestore
+{
+public:
+    explicit CReadTerminatorRestore(IIoSession& session) : m_session(session), m_saved(session.GetReadTerminator()) {}
+    ~CReadTerminatorRestore() { m_session.SetReadTerminator(m_saved); }
+    CReadTerminatorRestore(const CReadTerminatorRestore&) = delete;
+    CReadTerminatorRestore& operator=(const CReadTerminatorRestore&) = delete;
+
+private:
+    IIoSession& m_session;
+    std::string m_saved;
+};
 
 } // namespace
 
@@ -86,10 +96,11 @@ HRESULT FormattedQuery(IIoSession* session, const char* format, va_list* args, R
 
 HRESULT CNode::SendCommandArgs(LONG unused, ...)
 {
-    DORVEX_WITH_ARGS(unused, [&] {
-        HRESULT result = GetIoSession()->VPrintf(GetCommandHead().c_str(), &args, kSessionTimeout);
-        return SUCCEEDED(result) ? GetIoSession()->FlushWriteBuffer(true, kSessionTimeout) : result;
-    }());
+    va_list args;
+    va_start(args, unused);
+    const HRESULT hr = PrintAndEnd(*GetIoSession(), GetCommandHead().c_str(), &args, true);
+    va_end(args);
+    return hr;
 }
 
 HRESULT CNode::SendCommand()
@@ -99,10 +110,11 @@ HRESULT CNode::SendCommand()
 
 HRESULT CNode::SendCommandArgsNoPoll(LONG unused, ...)
 {
-    DORVEX_WITH_ARGS(unused, [&] {
-        HRESULT result = GetIoSession()->VPrintfNoPoll(GetCommandHead().c_str(), &args, kSessionTimeout);
-        return SUCCEEDED(result) ? GetIoSession()->FlushWriteBuffer(true, kSessionTimeout) : result;
-    }());
+    va_list args;
+    va_start(args, unused);
+    const HRESULT hr = PrintAndEnd(*GetIoSession(), GetCommandHead().c_str(), &args, false);
+    va_end(args);
+    return hr;
 }
 
 HRESULT CNode::SendCommandNoPoll()
@@ -113,15 +125,16 @@ HRESULT CNode::SendCommandNoPoll()
 HRESULT CNode::QueryCommand(LONG timeout, ...)
 {
     // One argument list: the command's values first, then the reply's destinations.
-    DORVEX_WITH_ARGS(timeout, [&] {
-        IIoSession* session = GetIoSession();
-        HRESULT result = session->VPrintfNoPoll(GetCommandHead().c_str(), &args, timeout);
-        if (SUCCEEDED(result))
-            result = session->FlushWriteBuffer(true, timeout);
-        if (SUCCEEDED(result))
-            result = session->VScanf(GetResponseFormatHead().c_str(), &args, timeout);
-        return result;
-    }());
+    IIoSession* session = GetIoSession();
+    va_list args;
+    va_start(args, timeout);
+    HRESULT hr = session->VPrintfNoPoll(GetCommandHead().c_str(), &args, timeout);
+    if (SUCCEEDED(hr))
+        hr = session->FlushWriteBuffer(true, timeout);
+    if (SUCCEEDED(hr))
+        hr = session->VScanf(GetResponseFormatHead().c_str(), &args, timeout);
+    va_end(args);
+    return hr;
 }
 
 HRESULT CNode::QueryCommandBstr(BSTR* reply, LONG timeout)
@@ -175,18 +188,20 @@ HRESULT CNode::QueryCommandBoolean(VARIANT_BOOL* value, LONG timeout)
 
 HRESULT CNode::WriteFormatted(const char* format, ...)
 {
-    DORVEX_WITH_ARGS(format, [&] {
-        HRESULT result = GetIoSession()->VPrintf(format, &args, kSessionTimeout);
-        return SUCCEEDED(result) ? GetIoSession()->FlushWriteBuffer(true, kSessionTimeout) : result;
-    }());
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = PrintAndEnd(*GetIoSession(), format, &args, true);
+    va_end(args);
+    return hr;
 }
 
 HRESULT CNode::WriteFormattedNoPoll(const char* format, ...)
 {
-    DORVEX_WITH_ARGS(format, [&] {
-        HRESULT result = GetIoSession()->VPrintfNoPoll(format, &args, kSessionTimeout);
-        return SUCCEEDED(result) ? GetIoSession()->FlushWriteBuffer(true, kSessionTimeout) : result;
-    }());
+    va_list args;
+    va_start(args, format);
+    const HRESULT hr = PrintAndEnd(*GetIoSession(), format, &args, false);
+    va_end(args);
+    return hr;
 }
 
 HRESULT CNode::QueryResponseString(const std::string& command, std::string& reply, LONG maxLength, LONG timeout)
@@ -210,18 +225,24 @@ DORVEX_QUERY_NUMBER(QueryDouble, double)
 
 HRESULT CNode::QueryFormattedString(const char* format, std::string& reply, LONG unused, ...)
 {
-    IIoSession* session = GetIoSession();
-    DORVEX_WITH_ARGS(unused,
-                     FormattedQuery(session, format, &args, [&] { return session->ReadString(reply, kSessionTimeout); }));
+    va_list args;
+    va_start(args, unused);
+    const HRESULT hr = FormattedQuery(*GetIoSession(), format, &args,
+                                      [&](IIoSession& session) { return session.ReadString(reply, kSessionTimeout); });
+    va_end(args);
+    return hr;
 }
 
-#define DORVEX_QUERY_FORMATTED_NUMBER(Name, T)                                                                 \
-    HRESULT CNode::Name(const char* format, T* value, LONG unused, ...)                                        \
-    {                                                                                                          \
-        IIoSession* session = GetIoSession();                                                                  \
-        DORVEX_WITH_ARGS(unused, FormattedQuery(session, format, &args, [&] {                                  \
-                             return session->ReadNumber(value, true, kSessionTimeout);                         \
-                         }));                                                                                  \
+#define DORVEX_QUERY_FORMATTED_NUMBER(Name, T)                                                                   \
+    HRESULT CNode::Name(const char* format, T* value, LONG unused, ...)                                          \
+    {                                                                                                            \
+        va_list args;                                                                                            \
+        va_start(args, unused);                                                                                  \
+        const HRESULT hr = FormattedQuery(*GetIoSession(), format, &args, [&](IIoSession& session) {             \
+            return session.ReadNumber(value, true, kSessionTimeout);                                             \
+        });                                                                                                      \
+        va_end(args);                                                                                            \
+        return hr;                                                                                               \
     }
 DORVEX_QUERY_FORMATTED_NUMBER(QueryFormattedByte, BYTE)
 DORVEX_QUERY_FORMATTED_NUMBER(QueryFormattedShort, SHORT)
@@ -237,17 +258,9 @@ HRESULT CNode::ReadStringWithTerminator(std::string& text, LONG unused, LONG tim
         return session->ReadString(text, timeout);
     // Without the terminator the read runs to the end of the message; the session's own
     // terminator comes back whatever the read did.
-    const std::string saved = session->GetReadTerminator();
+    const CReadTerminatorRestore restore(*session);
     session->SetReadTerminator(std::string());
-    HRESULT hr = E_FAIL;
-    try {
-        hr = session->ReadString(text, timeout);
-    } catch (...) {
-        session->SetReadTerminator(saved);
-        throw;
-    }
-    session->SetReadTerminator(saved);
-    return hr;
+    return session->ReadString(text, timeout);
 }
 
 HRESULT CNode::ReadBytesArray(SAFEARRAY** data, int count, LONG timeout)

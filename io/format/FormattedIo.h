@@ -9,8 +9,11 @@
 //   %{Name}s: int (VARIANT_BOOL for the name VARIANT_BOOL, else a 32-bit value)
 //   arrays, blocks, raw binary: a pointer to the first element, or SAFEARRAY* with $S
 //     (%,s: const char* const*, %,$Bs: const BSTR*, %,$Cs: const std::string*)
-// Scanf takes pointers to the same types (%$Cs: std::string*, %$Bs: BSTR*, $S: SAFEARRAY**,
-// character buffers: char* with a width, arrays of them: char** with a width).
+// Scanf takes pointers: %d LONG*, %hd short*, %bd BYTE*, %Id int64_t*, %f float*, %lf and
+// %Lf double*, %{VARIANT_BOOL}s VARIANT_BOOL*, other %{Name}s LONG*; %s %T %t %[..] char*
+// (a width is required), %$Cs std::string*, %$Bs BSTR*; lists and blocks a pointer to the
+// first element (string lists: char** with a width, BSTR*, std::string*), or SAFEARRAY**
+// with $S; '#' an int* (width or count in, count stored out).
 
 #include "io/session/IIoBuffer.h"
 #include "core/driver/IEnumFormatter.h"

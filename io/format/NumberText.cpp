@@ -95,21 +95,21 @@ void AppendReal(std::string& out, const NumberStyle& style, double value)
     std::chars_format format = conv == 'f' ? std::chars_format::fixed
                                : (conv == 'e' || conv == 'E') ? std::chars_format::scientific
                                                               : std::chars_format::general;
+    // Usual values fit the stack; a huge fixed value or precision gets room on the heap.
     char local[128];
+    auto res = std::to_chars(local, local + sizeof local, magnitude, format, precision);
+    const char* text = local;
     std::unique_ptr<char[]> large;
-    std::size_t capacity = RealCapacity(conv, precision);
-    char* buffer = local;
-    if (capacity > sizeof local) {
+    if (res.ec != std::errc{}) {
+        const std::size_t capacity = RealCapacity(conv, precision);
         large.reset(new char[capacity]);
-        buffer = large.get();
-    } else {
-        capacity = sizeof local;
+        res = std::to_chars(large.get(), large.get() + capacity, magnitude, format, precision);
+        text = large.get();
     }
-    auto res = std::to_chars(buffer, buffer + capacity, magnitude, format, precision);
-    std::size_t length = static_cast<std::size_t>(res.ptr - buffer);
+    const std::size_t length = static_cast<std::size_t>(res.ptr - text);
 
     const std::size_t textStart = out.size();
-    out.append(buffer, length);
+    out.append(text, length);
     if (conv != 'f') {
         // Exponents are written with at least three digits.
         std::size_t e = out.find('e', textStart);

@@ -43,9 +43,10 @@ HRESULT HandOver(SAFEARRAY** destination, OwnedArray& array)
     return S_OK;
 }
 
-// After an element: skips white space and takes one separator. True when another element
-// follows. White space that is itself in the separator set separates elements on its own:
-// the first character after it then begins the next element.
+// After an element: skips white space and takes one separator; sets more when another
+// element follows. White space that is itself in the separator set separates elements on
+// its own: the first character after it then begins the next element. `first` is the
+// character that ended the element when the element reader kept it (readFirst false).
 template <typename Buffer>
 HRESULT NextSeparator(Buffer& buffer, const ReadConversion& conv, char first, bool readFirst, HRESULT& status,
                       bool& more)

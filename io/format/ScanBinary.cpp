@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -32,12 +31,31 @@ ElementType BlockElement(char size)
     }
 }
 
+// Reverses the bytes of each element in place.
 void SwapElements(char* data, int64_t count, int size)
 {
-    if (size < 2)
-        return;
-    for (int64_t i = 0; i < count; ++i)
-        std::reverse(data + i * size, data + (i + 1) * size);
+    auto swapAll = [data, count](auto word, auto swap) {
+        using Word = decltype(word);
+        for (int64_t i = 0; i < count; ++i) {
+            Word w;
+            std::memcpy(&w, data + i * sizeof(Word), sizeof(Word));
+            w = swap(w);
+            std::memcpy(data + i * sizeof(Word), &w, sizeof(Word));
+        }
+    };
+    switch (size) {
+    case 2:
+        swapAll(uint16_t{}, [](uint16_t w) { return __builtin_bswap16(w); });
+        break;
+    case 4:
+        swapAll(uint32_t{}, [](uint32_t w) { return __builtin_bswap32(w); });
+        break;
+    case 8:
+        swapAll(uint64_t{}, [](uint64_t w) { return __builtin_bswap64(w); });
+        break;
+    default:
+        break;
+    }
 }
 
 // What the block or raw data conversion knows before the data.
@@ -49,46 +67,94 @@ struct DataPlan {
     bool swap = false;
 };
 
-// Reads up to `bytes` bytes, keeping the first `keep` of them in `keepInto` (grown as the
-// data arrive when it is a vector) and dropping the rest through a small scratch area.
-// Stops early when the reply ends. Returns the status of the last read.
-HRESULT ReadBytes(IIoBuffer& buffer, int64_t bytes, HRESULT status, char* keepInto, std::vector<char>* grow,
-                  int64_t keep, int64_t& kept, int64_t& total)
+// Reads up to `bytes` bytes, the first `keep` of them into `keepInto` and the rest through a
+// small scratch area, which drops them. Stops early when the reply ends. Returns the status
+// of the last read.
+HRESULT ReadBytes(IIoBuffer& buffer, int64_t bytes, HRESULT status, char* keepInto, int64_t keep, int64_t& kept)
 {
     char scratch[4096];
     kept = 0;
-    total = 0;
-    while ((bytes < 0 || total < bytes) && status == IO_S_MORE_DATA) {
-        const int64_t left = bytes < 0 ? INT32_MAX : bytes - total;
-        int64_t want = std::min<int64_t>(left, 1 << 16);
-        char* target = scratch;
-        const bool keeping = keep < 0 || kept < keep;
-        if (keeping) {
-            if (keep >= 0)
-                want = std::min(want, keep - kept);
-            if (grow) {
-                grow->resize(static_cast<std::size_t>(kept + want));
-                target = grow->data() + kept;
-            } else {
-                target = keepInto + kept;
-            }
-        } else {
-            want = std::min<int64_t>(want, sizeof scratch);
-        }
+    int64_t total = 0;
+    while (total < bytes && status == IO_S_MORE_DATA) {
+        const bool keeping = kept < keep;
+        const int64_t want = keeping ? std::min(bytes - total, keep - kept)
+                                     : std::min<int64_t>(bytes - total, sizeof scratch);
         int got = 0;
-        status = buffer.ReadBinary(target, static_cast<int>(want), &got, false);
+        status = buffer.ReadBinary(keeping ? keepInto + kept : scratch, static_cast<int>(want), &got, false);
         if (FAILED(status))
             return status;
         got = std::clamp(got, 0, static_cast<int>(want));
         total += got;
         if (keeping)
             kept += got;
-        if (grow)
-            grow->resize(static_cast<std::size_t>(kept));
         if (got < want)
             break;
     }
     return status;
+}
+
+struct ArrayDestroyer {
+    void operator()(SAFEARRAY* array) const { SafeArrayDestroy(array); }
+};
+using OwnedArray = std::unique_ptr<SAFEARRAY, ArrayDestroyer>;
+
+// Reads up to `bytes` bytes (-1: to the end of the reply) into a new array of the plan's
+// element type, keeping at most `keep` bytes (-1: all). The array grows geometrically as the
+// data arrive, never ahead of them to a length that the header announces; bytes beyond
+// `keep` are read and dropped. The array ends with the whole elements read.
+HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes, int64_t keep, HRESULT status,
+                         OwnedArray& array, int64_t& count)
+{
+    const int size = plan.element.size;
+    // The first step trusts an announced length only up to a bound; the rest must arrive.
+    constexpr int64_t kFirstBytes = 1 << 20;
+    constexpr int64_t kFirstUnknownBytes = 1 << 16;
+    const int64_t first = bytes < 0 ? kFirstUnknownBytes : std::min(bytes, kFirstBytes);
+    int64_t capacity = std::max<int64_t>(1, first / size); // elements
+    array.reset(SafeArrayCreateVector(plan.element.type, 0, static_cast<ULONG>(capacity)));
+    if (!array)
+        return E_OUTOFMEMORY;
+    char scratch[4096];
+    int64_t kept = 0;
+    int64_t total = 0;
+    while ((bytes < 0 || total < bytes) && status == IO_S_MORE_DATA) {
+        const int64_t left = bytes < 0 ? INT32_MAX : bytes - total;
+        int got = 0;
+        if (keep < 0 || kept < keep) {
+            if (kept == capacity * size) {
+                capacity *= 2;
+                const SAFEARRAYBOUND bound{static_cast<ULONG>(capacity), 0};
+                if (HRESULT hr = SafeArrayRedim(array.get(), &bound); FAILED(hr))
+                    return hr;
+            }
+            int64_t want = std::min(left, capacity * size - kept);
+            if (keep >= 0)
+                want = std::min(want, keep - kept);
+            void* data = nullptr;
+            if (HRESULT hr = SafeArrayAccessData(array.get(), &data); FAILED(hr))
+                return hr;
+            status = buffer.ReadBinary(static_cast<char*>(data) + kept, static_cast<int>(want), &got, false);
+            SafeArrayUnaccessData(array.get());
+            if (FAILED(status))
+                return status;
+            got = std::clamp(got, 0, static_cast<int>(want));
+            kept += got;
+            total += got;
+            if (got < want)
+                break;
+        } else {
+            const int want = static_cast<int>(std::min<int64_t>(left, sizeof scratch));
+            status = buffer.ReadBinary(scratch, want, &got, false);
+            if (FAILED(status))
+                return status;
+            total += std::clamp(got, 0, want);
+            if (got < want)
+                break;
+        }
+    }
+    count = kept / size;
+    const SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
+    return FAILED(SafeArrayRedim(array.get(), &bound)) ? E_OUTOFMEMORY : status;
 }
 
 HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& plan, HRESULT status)
@@ -100,10 +166,8 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
     if (conv.suppress) {
         if (offered < 0)
             return ctx.buffer.FlushReadBuffer();
-        int64_t kept = 0;
-        int64_t total = 0;
-        status = ReadBytes(ctx.buffer, offered, status, nullptr, nullptr, 0, kept, total);
-        return status;
+        int64_t dropped = 0;
+        return ReadBytes(ctx.buffer, offered, status, nullptr, 0, dropped);
     }
 
     if (conv.safeArray) {
@@ -111,37 +175,24 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
         if (!destination)
             return E_INVALIDARG;
         const int64_t keep = plan.capacity > 0 ? plan.capacity * size : -1;
-        std::vector<char> data;
-        int64_t kept = 0;
-        int64_t total = 0;
-        status = ReadBytes(ctx.buffer, offered, status, nullptr, &data, keep, kept, total);
+        OwnedArray array;
+        int64_t count = 0;
+        status = ReadIntoNewArray(ctx.buffer, plan, offered, keep, status, array, count);
         if (FAILED(status))
             return status;
-        const int64_t count = kept / size;
-        if (plan.swap)
-            SwapElements(data.data(), count, size);
-        SAFEARRAY* array = SafeArrayCreateVector(plan.element.type, 0, static_cast<ULONG>(count));
-        if (!array)
-            return E_OUTOFMEMORY;
-        if (count > 0) {
-            void* target = nullptr;
-            HRESULT hr = SafeArrayAccessData(array, &target);
-            if (SUCCEEDED(hr)) {
-                std::memcpy(target, data.data(), static_cast<std::size_t>(count * size));
-                hr = SafeArrayUnaccessData(array);
-            }
-            if (FAILED(hr)) {
-                SafeArrayDestroy(array);
+        if (plan.swap && count > 0) {
+            void* data = nullptr;
+            if (HRESULT hr = SafeArrayAccessData(array.get(), &data); FAILED(hr))
                 return hr;
-            }
+            SwapElements(static_cast<char*>(data), count, size);
+            if (HRESULT hr = SafeArrayUnaccessData(array.get()); FAILED(hr))
+                return hr;
         }
         if (*destination) {
-            if (HRESULT hr = SafeArrayDestroy(*destination); FAILED(hr)) {
-                SafeArrayDestroy(array);
+            if (HRESULT hr = SafeArrayDestroy(*destination); FAILED(hr))
                 return hr;
-            }
         }
-        *destination = array;
+        *destination = array.release();
         if (conv.countPointer)
             *conv.countPointer = static_cast<int>(count);
         return status;
@@ -153,8 +204,7 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
     if (!destination)
         return E_INVALIDARG;
     int64_t kept = 0;
-    int64_t total = 0;
-    status = ReadBytes(ctx.buffer, offered, status, destination, nullptr, plan.capacity * size, kept, total);
+    status = ReadBytes(ctx.buffer, offered, status, destination, plan.capacity * size, kept);
     if (FAILED(status))
         return status;
     const int64_t count = kept / size;

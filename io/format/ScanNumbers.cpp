@@ -4,6 +4,7 @@
 #include "io/format/ScanContext.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -53,8 +54,8 @@ HRESULT ToIntegerType(std::string_view text, int radix, T& value)
     return S_OK;
 }
 
-// strtod in the "C" locale, whatever the process locale is. Usual texts are copied to
-// the stack for their terminating NUL; longer ones to the heap.
+// strtod in the "C" locale, whatever the process locale is (the rare out-of-range case).
+// Usual texts are copied to the stack for their terminating NUL; longer ones to the heap.
 double ParseReal(std::string_view text, bool& converted)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -83,9 +84,26 @@ HRESULT ToDouble(std::string_view text, int radix, double& value)
         value = static_cast<double>(parsed);
         return S_OK;
     }
-    bool converted = false;
-    const double parsed = ParseReal(text, converted);
-    if (!converted || std::isinf(parsed))
+    // from_chars reads C's real-number text in the "C" locale, but takes no white space
+    // and no '+'.
+    std::string_view number = text;
+    while (!number.empty() && IsScanSpace(number.front()))
+        number.remove_prefix(1);
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+        if (!number.empty() && (number.front() == '+' || number.front() == '-'))
+            return E_UNEXPECTED;
+    }
+    double parsed = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large (refused below) or too small (C gives the nearest value, 0 included).
+        bool converted = false;
+        parsed = ParseReal(text, converted);
+    } else if (result.ec != std::errc{}) {
+        return E_UNEXPECTED;
+    }
+    if (std::isinf(parsed))
         return E_UNEXPECTED;
     value = parsed;
     return S_OK;

@@ -7,6 +7,7 @@
 
 #include <comrt/com.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,39 @@ HRESULT PushBack(Buffer& buffer)
     return FAILED(hr) ? hr : IO_S_MORE_DATA;
 }
 
+// The text of one number as it is read: on the stack while it is short (every usual
+// number), in the caller's reusable string beyond that.
+class CNumberText {
+public:
+    explicit CNumberText(std::string& spill) : m_spill(spill) {}
+    CNumberText(const CNumberText&) = delete;
+    CNumberText& operator=(const CNumberText&) = delete;
+
+    void Push(char c)
+    {
+        if (m_size < sizeof m_local)
+            m_local[m_size++] = c;
+        else
+            Spill(c);
+    }
+    std::string_view View() const { return m_spilled ? std::string_view(m_spill) : std::string_view(m_local, m_size); }
+
+private:
+    void Spill(char c)
+    {
+        if (!m_spilled) {
+            m_spill.assign(m_local, m_size);
+            m_spilled = true;
+        }
+        m_spill.push_back(c);
+    }
+
+    char m_local[96];
+    std::size_t m_size = 0;
+    bool m_spilled = false;
+    std::string& m_spill;
+};
+
 // "#H", "#Q" or "#B" after optional white space.
 template <typename Buffer>
 HRESULT ExpectHashPrefix(Buffer& buffer, char letter)
@@ -47,12 +81,47 @@ HRESULT ExpectHashPrefix(Buffer& buffer, char letter)
     return c == letter ? status : E_UNEXPECTED;
 }
 
+namespace number_text {
+
+// The decimal reader's states and what each kind of character does in them: the next
+// state, kStop (the character ends the number) or kSkip (white space before the number).
+enum : int8_t { kStart, kMantissa, kFraction, kExponentMark, kExponent, kStop = -1, kSkip = -2 };
+enum : uint8_t { kSign, kDot, kE, kDigit, kSpace, kOther, kClasses };
+
+inline constexpr int8_t kNext[5][kClasses] = {
+    //           sign        dot        e / E           digit       space  other
+    /* start */ {kMantissa, kFraction, kStop, kMantissa, kSkip, kStop},
+    /* mant. */ {kStop, kFraction, kExponentMark, kMantissa, kStop, kStop},
+    /* frac. */ {kStop, kStop, kExponentMark, kFraction, kStop, kStop},
+    /* mark  */ {kExponent, kStop, kStop, kExponent, kStop, kStop},
+    /* exp.  */ {kStop, kStop, kStop, kExponent, kStop, kStop},
+};
+
+constexpr std::array<uint8_t, 256> MakeClasses()
+{
+    std::array<uint8_t, 256> classes{};
+    for (auto& c : classes)
+        c = kOther;
+    classes['+'] = classes['-'] = kSign;
+    classes['.'] = kDot;
+    classes['e'] = classes['E'] = kE;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] = kDigit;
+    for (int c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        classes[c] = kSpace;
+    return classes;
+}
+inline constexpr std::array<uint8_t, 256> kClass = MakeClasses();
+
+} // namespace number_text
+
 // A real-number text: sign, digits, fraction, exponent; leading white space skipped.
 template <typename Buffer, typename T>
-HRESULT ScanDecimal(Buffer& buffer, int width, T& value, std::string& text)
+HRESULT ScanDecimal(Buffer& buffer, int width, T& value, std::string& spill)
 {
-    enum class State { Start, Mantissa, Fraction, ExponentMark, Exponent } state = State::Start;
-    text.clear();
+    using namespace number_text;
+    CNumberText text(spill);
+    int state = kStart;
     int taken = 0;
     bool lastTaken = false;
     bool widthReached = false;
@@ -66,39 +135,18 @@ HRESULT ScanDecimal(Buffer& buffer, int width, T& value, std::string& text)
         status = buffer.ReadChar(&c);
         if (FAILED(status))
             return status;
-        bool take = true;
-        if (c == '+' || c == '-') {
-            if (state == State::Start)
-                state = State::Mantissa;
-            else if (state == State::ExponentMark)
-                state = State::Exponent;
-            else
-                take = false;
-        } else if (c == '.') {
-            if (state == State::Start || state == State::Mantissa)
-                state = State::Fraction;
-            else
-                take = false;
-        } else if (c == 'e' || c == 'E') {
-            if (state == State::Mantissa || state == State::Fraction)
-                state = State::ExponentMark;
-            else
-                take = false;
-        } else if (c >= '0' && c <= '9') {
-            if (state == State::Start)
-                state = State::Mantissa;
-            else if (state == State::ExponentMark)
-                state = State::Exponent;
-        } else if (state == State::Start && IsScanSpace(c)) {
-            lastTaken = false;
-            continue;
-        } else {
-            take = false;
-        }
-        lastTaken = take;
-        if (!take)
+        // Digits inside a number keep the state: the common case skips the tables.
+        const bool digit = static_cast<unsigned char>(c - '0') < 10;
+        const int next = digit && (state == kMantissa || state == kFraction || state == kExponent)
+                             ? state
+                             : kNext[state][kClass[static_cast<unsigned char>(c)]];
+        lastTaken = next >= 0;
+        if (next == kStop)
             break;
-        text.push_back(c);
+        if (next == kSkip)
+            continue;
+        state = next;
+        text.Push(c);
         ++taken;
     }
     if (!widthReached && !lastTaken) {
@@ -106,23 +154,23 @@ HRESULT ScanDecimal(Buffer& buffer, int width, T& value, std::string& text)
         if (FAILED(status))
             return status;
     }
-    HRESULT hr = TextToNumber(text, 10, value);
+    HRESULT hr = TextToNumber(text.View(), 10, value);
     return FAILED(hr) ? hr : status;
 }
 
 // "#H" hexadecimal, "#Q" octal or "#B" binary digits (no width), or a decimal form.
 template <typename Buffer, typename T>
-HRESULT ScanIeeeNumber(Buffer& buffer, char format, int width, T& value, std::string& text)
+HRESULT ScanIeeeNumber(Buffer& buffer, char format, int width, T& value, std::string& spill)
 {
     if (format == '1' || format == '2' || format == '3')
-        return ScanDecimal(buffer, width, value, text);
+        return ScanDecimal(buffer, width, value, spill);
     const int radix = format == 'H' ? 16 : format == 'Q' ? 8 : format == 'B' ? 2 : 0;
     if (radix == 0)
         return E_UNEXPECTED;
     HRESULT status = ExpectHashPrefix(buffer, format);
     if (FAILED(status))
         return status;
-    text.clear();
+    CNumberText text(spill);
     char c = 0;
     bool lastDigit = true;
     while (status == IO_S_MORE_DATA) {
@@ -132,26 +180,26 @@ HRESULT ScanIeeeNumber(Buffer& buffer, char format, int width, T& value, std::st
         lastDigit = IsRadixDigit(c, radix);
         if (!lastDigit)
             break;
-        text.push_back(c);
+        text.Push(c);
     }
     if (!lastDigit) {
         status = PushBack(buffer);
         if (FAILED(status))
             return status;
     }
-    HRESULT hr = TextToNumber(text, radix, value);
+    HRESULT hr = TextToNumber(text.View(), radix, value);
     return FAILED(hr) ? hr : status;
 }
 
 // An integer in the radix of the conversion letter (x 16, o 8, else 10), at most width
 // characters; an IEEE form when the conversion names one.
 template <typename Buffer, typename T>
-HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& value, std::string& text)
+HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& value, std::string& spill)
 {
     if (conv.ieee)
-        return ScanIeeeNumber(buffer, conv.ieee, width, value, text);
+        return ScanIeeeNumber(buffer, conv.ieee, width, value, spill);
     const int radix = conv.conversion == 'x' ? 16 : conv.conversion == 'o' ? 8 : 10;
-    text.clear();
+    CNumberText text(spill);
     char c = 0;
     HRESULT status;
     do {
@@ -159,7 +207,7 @@ HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& va
         if (FAILED(status))
             return status;
     } while (IsScanSpace(c) && status == IO_S_MORE_DATA);
-    text.push_back(c);
+    text.Push(c);
     int taken = 1;
 
     auto next = [&]() -> HRESULT {
@@ -168,7 +216,7 @@ HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& va
         status = buffer.ReadChar(&c);
         if (FAILED(status))
             return status;
-        text.push_back(c);
+        text.Push(c);
         ++taken;
         return S_OK;
     };
@@ -197,7 +245,7 @@ HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& va
         if (FAILED(status))
             return status;
         if (IsRadixDigit(c, radix)) {
-            text.push_back(c);
+            text.Push(c);
             ++taken;
         }
     }
@@ -206,20 +254,20 @@ HRESULT ScanInteger(Buffer& buffer, const ReadConversion& conv, int width, T& va
         if (FAILED(status))
             return status;
     }
-    HRESULT hr = TextToNumber(text, radix, value);
+    HRESULT hr = TextToNumber(text.View(), radix, value);
     return FAILED(hr) ? hr : status;
 }
 
 // The reader of an element type: integers by ScanInteger, reals by ScanDecimal (or an
 // IEEE form).
 template <typename Buffer, typename T>
-HRESULT ScanNumber(Buffer& buffer, const ReadConversion& conv, int width, T& value, std::string& text)
+HRESULT ScanNumber(Buffer& buffer, const ReadConversion& conv, int width, T& value, std::string& spill)
 {
     if constexpr (std::is_floating_point_v<T>) {
         if (conv.ieee)
-            return ScanIeeeNumber(buffer, conv.ieee, width, value, text);
-        return ScanDecimal(buffer, width, value, text);
+            return ScanIeeeNumber(buffer, conv.ieee, width, value, spill);
+        return ScanDecimal(buffer, width, value, spill);
     } else {
-        return ScanInteger(buffer, conv, width, value, text);
+        return ScanInteger(buffer, conv, width, value, spill);
     }
 }

@@ -66,6 +66,9 @@ template <class T> HRESULT CIoSession::CheckRange(double value)
         if (Fits<T>(value)) {
             return S_OK;
         }
+        if (Reporter() == nullptr) {
+            return ReportNotConnected();
+        }
         return Reporter()->ReportIoError("Overflow or underflow reading value of '" + Scientific(value) + "' into " +
                                          TypeName<T>() + ".");
     }

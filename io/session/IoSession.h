@@ -241,9 +241,12 @@ protected:
 
     // Internal steps of the typed reads.
     template <class T> HRESULT ReadListToSafeArray(SAFEARRAY** data, const std::string& separators, LONG timeout);
+    // The header's last read status tells whether the reply goes on after it.
     HRESULT ReadBinaryBlockHeader(bool skipToHeader, LONG* length);
     template <class T>
-    HRESULT ReadBinaryBlockData(T* data, LONG capacity, LONG length, LONG* actualCount, bool discardRest);
+    HRESULT ReadBinaryBlockData(T* data, LONG capacity, LONG length, LONG* actualCount, bool discardRest,
+                                HRESULT headerStatus);
+    HRESULT DiscardAfterBlockAtReplyEnd(char lastByte);
     template <class T>
     HRESULT ReadBinaryBlockToSafeArray(SAFEARRAY** data, bool skipToHeader, bool discardRest, LONG timeout);
     // The output checks of the reads into a new SAFEARRAY, made before anything is read (and by

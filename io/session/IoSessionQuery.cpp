@@ -1,6 +1,7 @@
 // Queries: a command written with END, then its reply read.
 #include <cstdarg>
 
+#include "core/errors/IErrorReporter.h"
 #include "io/session/IoSession.h"
 
 namespace {
@@ -48,39 +49,78 @@ HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char*
 }
 
 // ---- string, number and list queries ----
-// Their NoPoll bodies are not built yet; the polled forms already follow the polling rule.
+// The output arguments are checked before the command goes out, so that a refused call leaves no
+// reply behind unread. Without a connection the write step makes the one report.
+
+namespace {
+
+template <class Check, class Read>
+HRESULT RunQuery(IIoSession& session, const std::string& command, LONG timeout, Check&& check, Read&& read)
+{
+    HRESULT hr = check();
+    if (SUCCEEDED(hr)) {
+        hr = session.WriteStringNoPoll(command, true, timeout);
+    }
+    return FAILED(hr) ? hr : read();
+}
+
+} // namespace
 
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return RunQuery(
+        *this, command, timeout,
+        [&] {
+            return Buffer() != nullptr && result == nullptr
+                       ? Reporter()->ReportNullPointerInCurrentMethod("pbstrResult", "")
+                       : S_OK;
+        },
+        [&] { return ReadStringNoPoll(result, timeout); });
 }
 
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return RunQuery(*this, command, timeout, [] { return S_OK; }, [&] { return ReadStringNoPoll(result, timeout); });
 }
 
 HRESULT CIoSession::QueryString(const std::string& command, BSTR* result, LONG timeout)
 {
-    return PollAfterRead(true, QueryStringNoPoll(command, result, timeout));
+    return RunQuery(
+        *this, command, timeout,
+        [&] {
+            return Buffer() != nullptr && result == nullptr
+                       ? Reporter()->ReportNullPointerInCurrentMethod("pbstrResult", "")
+                       : S_OK;
+        },
+        [&] { return ReadString(result, timeout); });
 }
 
 HRESULT CIoSession::QueryString(const std::string& command, std::string& result, LONG timeout)
 {
-    return PollAfterRead(true, QueryStringNoPoll(command, result, timeout));
+    return RunQuery(*this, command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
 }
 
 template <class T>
 HRESULT CIoSession::QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return RunQuery(
+        *this, command, timeout,
+        [&] {
+            return Buffer() != nullptr && value == nullptr ? Reporter()->ReportNullPointerInCurrentMethod("pValue", "")
+                                                           : S_OK;
+        },
+        [&] { return ReadNumberNoPoll(value, flushAfter, timeout); });
 }
 
+// T is one of the five number types, or BSTR for the string form.
 template <class T>
 HRESULT CIoSession::QueryListNoPollT(const std::string& command, T* values, LONG count, LONG* actualCount,
                                      const std::string& separators, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return RunQuery(
+        *this, command, timeout,
+        [&] { return Buffer() != nullptr ? CheckOutputArray(values, count, "pValues") : S_OK; },
+        [&] { return ReadListNoPoll(values, count, actualCount, separators, timeout); });
 }
 
 #define DORVEX_X(T)                                                                                               \
@@ -108,7 +148,10 @@ DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 HRESULT CIoSession::QueryListNoPoll(const std::string& command, SAFEARRAY** data, LONG elementType,
                                     const std::string& separators, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return RunQuery(
+        *this, command, timeout,
+        [&] { return Buffer() != nullptr ? PrepareNewArray(data, elementType, true) : S_OK; },
+        [&] { return ReadListNoPoll(data, elementType, separators, timeout); });
 }
 
 HRESULT CIoSession::QueryListNoPoll(const std::string& command, BSTR* values, LONG count, LONG* actualCount,

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "core/errors/IErrorReporter.h"
+#include "io/format/FormattedIo.h"
 #include "io/session/IoSession.h"
+#include "io/session/StagedWriter.h"
 
 namespace {
 constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
@@ -91,7 +93,12 @@ HRESULT CIoSession::ReadNoPoll(char* data, int count, int* actual, bool flushAft
 
 HRESULT CIoSession::ReadNoPoll(BYTE* value, LONG timeout)
 {
-    return ReadNoPoll(reinterpret_cast<char*>(value), 1, nullptr, false, timeout);
+    int taken = 0;
+    const HRESULT hr = ReadNoPoll(reinterpret_cast<char*>(value), 1, &taken, false, timeout);
+    if (SUCCEEDED(hr) && taken == 0) {
+        *value = 0; // the reply ended without another byte: a success always delivers one
+    }
+    return hr;
 }
 
 HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
@@ -104,13 +111,17 @@ HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
         if (!chunk) {
             return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
         }
+        // The text ends at the first NUL; the rest of the reply is still read, and dropped, so
+        // that text after the NUL is never joined to the text before it.
+        bool nulSeen = false;
         HRESULT hr = S_OK;
         do {
             int taken = 0;
             hr = ReadNoPoll(chunk.get(), capacity, &taken, false, kKeep);
-            if (SUCCEEDED(hr)) {
+            if (SUCCEEDED(hr) && !nulSeen) {
                 const void* nul = std::memchr(chunk.get(), '\0', static_cast<std::size_t>(taken));
-                result.append(chunk.get(), nul != nullptr ? static_cast<const char*>(nul) - chunk.get() : taken);
+                nulSeen = nul != nullptr;
+                result.append(chunk.get(), nulSeen ? static_cast<const char*>(nul) - chunk.get() : taken);
             }
         } while (hr == IO_S_MORE_DATA);
         return hr;
@@ -162,10 +173,22 @@ HRESULT CIoSession::ReadString(std::string& result, LONG timeout)
 // ---- formatted transfers ----
 // The variadic forms run the argument-list forms with -2 (or inside their own override).
 
+namespace {
+
+// The printf engine over the session buffer: the command is formatted whole before any of it
+// reaches the buffer, so a failing format leaves the buffer as it was.
+HRESULT PrintToBuffer(IIoBuffer& buffer, IEnumFormatter* formatter, const char* format, va_list* args)
+{
+    CStagedWriter staged(buffer);
+    const HRESULT hr = CFormattedIo::Printf(&staged, formatter, format != nullptr ? format : "", args);
+    return FAILED(hr) ? hr : staged.Commit();
+}
+
+} // namespace
+
 HRESULT CIoSession::VPrintfNoPoll(const char* format, va_list* args, LONG timeout)
 {
-    // The printf engine over the buffer is not wired in yet.
-    return NotBuiltYet(timeout);
+    return Guarded(timeout, [&](CInstrBuffer& b) { return PrintToBuffer(b, EnumFormatter(), format, args); });
 }
 
 HRESULT CIoSession::VPrintf(const char* format, va_list* args, LONG timeout)
@@ -197,8 +220,9 @@ HRESULT CIoSession::PrintfNoPoll(const char* format, ...)
 
 HRESULT CIoSession::VScanfNoPoll(const char* format, va_list* args, LONG timeout)
 {
-    // The scanf engine over the buffer is not wired in yet.
-    return NotBuiltYet(timeout);
+    return Guarded(timeout, [&](CInstrBuffer& b) {
+        return CFormattedIo::Scanf(&b, EnumFormatter(), format != nullptr ? format : "", args);
+    });
 }
 
 HRESULT CIoSession::VScanf(const char* format, va_list* args, LONG timeout)
@@ -247,10 +271,22 @@ HRESULT CIoSession::ScanfWithTimeoutNoPoll(const char* format, LONG timeout, ...
     return hr;
 }
 
+// One command and its reply; both engines walk the one argument list, the write format first.
 HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)
 {
-    // Needs both format engines over the buffer; not wired in yet.
-    return NotBuiltYet(timeout);
+    return Guarded(timeout, [&](CInstrBuffer& b) {
+        HRESULT hr = FlushReadBuffer(kKeep);
+        if (SUCCEEDED(hr)) {
+            hr = PrintToBuffer(b, EnumFormatter(), writeFormat, args);
+        }
+        if (SUCCEEDED(hr)) {
+            hr = FlushWriteBuffer(true, kKeep);
+        }
+        if (SUCCEEDED(hr)) {
+            hr = CFormattedIo::Scanf(&b, EnumFormatter(), readFormat != nullptr ? readFormat : "", args);
+        }
+        return hr;
+    });
 }
 
 HRESULT CIoSession::VQueryf(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)

@@ -1,5 +1,16 @@
 // Typed writes: numbers, lists and definite-length binary blocks.
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+#include "core/cache/ValidateSafeArray.h"
+#include "core/errors/IErrorReporter.h"
 #include "io/session/IoSession.h"
+#include "io/session/TypedElements.h"
 
 namespace {
 
@@ -11,26 +22,142 @@ HRESULT AfterCommand(Session& session, const std::string& command, LONG timeout,
     return FAILED(hr) ? hr : next();
 }
 
+constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+// Bytes of a byte-swapped block copied and written at a time; the caller's data stays untouched
+// and no block-sized copy is made.
+constexpr int kSwapPiece = 4096;
+
+// "%d" of an integer, "%f" of a real (six decimals, no exponent), in the "C" locale.
+template <class T> std::string NumberText(T value)
+{
+    char text[400];
+    std::to_chars_result result;
+    if constexpr (std::is_floating_point_v<T>) {
+        result = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
+    } else {
+        result = std::to_chars(text, text + sizeof text, static_cast<LONG>(value));
+    }
+    return std::string(text, result.ptr);
+}
+
 } // namespace
 
-// ---- the typed bodies (not built yet) ----
+// ---- the typed bodies ----
 
 template <class T> HRESULT CIoSession::WriteNumberNoPollT(T value, bool sendEnd, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return WriteStringNoPoll(NumberText(value), sendEnd, timeout);
 }
 
 template <class T>
 HRESULT CIoSession::WriteListNoPollT(const T* values, LONG count, const std::string& separators, bool sendEnd,
                                      LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    if (count > 0 && values == nullptr) {
+        return Buffer() == nullptr ? ReportNotConnected() : CheckOutputArray(values, count, "pValues");
+    }
+    HRESULT hr = S_OK;
+    for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {
+        hr = WriteNumberNoPoll(values[i], false, timeout);
+        if (SUCCEEDED(hr) && i + 1 < count) {
+            hr = WriteStringNoPoll(separators, false, timeout);
+        }
+    }
+    if (FAILED(hr) || !sendEnd) {
+        return hr;
+    }
+    return FlushWriteBuffer(true, timeout);
 }
 
 template <class T>
 HRESULT CIoSession::WriteBinaryBlockNoPollT(const T* data, LONG count, bool sendEnd, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    if (Buffer() == nullptr) {
+        return ReportNotConnected();
+    }
+    const std::int64_t length = static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(T));
+    if (count < 0 || length > INT_MAX) {
+        return Reporter()->ReportInvalidLongValueInCurrentMethod("count", count, "%d", "");
+    }
+    if (HRESULT hr = CheckOutputArray(data, count, "pData"); FAILED(hr)) {
+        return hr;
+    }
+    return Guarded(timeout, [&](CInstrBuffer& buffer) {
+        const std::string lengthText = std::to_string(length);
+        const std::string header = "#" + std::to_string(lengthText.size()) + lengthText;
+        // An empty block ends the message with its header.
+        HRESULT hr = WriteNoPoll(header.data(), static_cast<int>(header.size()), nullptr, sendEnd && length == 0, kKeep);
+        if (FAILED(hr) || length == 0) {
+            return hr;
+        }
+        auto shortWrite = [&](std::int64_t sent) {
+            return Reporter()->ReportIoError("Binary block write only successfully sent " + std::to_string(sent) +
+                                             " of " + std::to_string(length) + " data bytes to the device.");
+        };
+        const char* bytes = reinterpret_cast<const char*>(data);
+        if (sizeof(T) == 1 || !buffer.GetByteSwap()) {
+            int written = 0;
+            hr = WriteNoPoll(bytes, static_cast<int>(length), &written, sendEnd, kKeep);
+            return SUCCEEDED(hr) && written < length ? shortWrite(written) : hr;
+        }
+        alignas(T) char piece[kSwapPiece];
+        for (std::int64_t done = 0; done < length && SUCCEEDED(hr);) {
+            const int n = static_cast<int>(std::min<std::int64_t>(length - done, kSwapPiece));
+            std::memcpy(piece, bytes + done, static_cast<std::size_t>(n));
+            SwapElementsInPlace(reinterpret_cast<T*>(piece), static_cast<std::size_t>(n) / sizeof(T));
+            int written = 0;
+            hr = WriteNoPoll(piece, n, &written, sendEnd && done + n == length, kKeep);
+            if (SUCCEEDED(hr) && written < n) {
+                return shortWrite(done + written);
+            }
+            done += n;
+        }
+        return hr;
+    });
+}
+
+HRESULT CIoSession::WriteFromSafeArray(SAFEARRAY* data, bool block, const std::string& separators, bool sendEnd,
+                                       LONG timeout)
+{
+    if (Buffer() == nullptr) {
+        return ReportNotConnected();
+    }
+    HRESULT hr = ValidateSafeArray(data, VT_NULL, Reporter());
+    VARTYPE type = VT_EMPTY;
+    if (SUCCEEDED(hr)) {
+        hr = SafeArrayGetVartype(data, &type);
+    }
+    void* elements = nullptr;
+    if (SUCCEEDED(hr)) {
+        hr = SafeArrayAccessData(data, &elements);
+    }
+    if (FAILED(hr)) {
+        return hr;
+    }
+    LONG upper = 0;
+    hr = SafeArrayGetUBound(data, 1, &upper);
+    if (SUCCEEDED(hr)) {
+        const LONG count = upper + 1;
+        auto write = [&](auto tag) {
+            using T = typename decltype(tag)::type;
+            const T* values = static_cast<const T*>(elements);
+            return block ? WriteBinaryBlockNoPoll(values, count, sendEnd, timeout)
+                         : WriteListNoPoll(values, count, separators, sendEnd, timeout);
+        };
+        switch (type) {
+        case VT_UI1: hr = write(ElementTag<BYTE>{}); break;
+        case VT_I2: hr = write(ElementTag<short>{}); break;
+        case VT_I4: hr = write(ElementTag<LONG>{}); break;
+        case VT_R4: hr = write(ElementTag<float>{}); break;
+        case VT_R8: hr = write(ElementTag<double>{}); break;
+        default:
+            hr = Reporter()->ReportInvalidValueInCurrentMethod("pszValues", "<Unknown Array Type>",
+                                                               "Unknown type of array passed to WriteList function.");
+            break;
+        }
+    }
+    const HRESULT released = SafeArrayUnaccessData(data);
+    return FAILED(hr) ? hr : (FAILED(released) ? released : hr);
 }
 
 // ---- the interface members: one expansion per element type ----
@@ -100,7 +227,7 @@ DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 
 HRESULT CIoSession::WriteListNoPoll(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return WriteFromSafeArray(data, false, separators, sendEnd, timeout);
 }
 
 HRESULT CIoSession::WriteList(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout)
@@ -122,7 +249,7 @@ HRESULT CIoSession::WriteList(const std::string& command, SAFEARRAY* data, const
 
 HRESULT CIoSession::WriteBinaryBlockNoPoll(SAFEARRAY* data, bool sendEnd, LONG timeout)
 {
-    return NotBuiltYet(timeout);
+    return WriteFromSafeArray(data, true, std::string(), sendEnd, timeout);
 }
 
 HRESULT CIoSession::WriteBinaryBlock(SAFEARRAY* data, bool sendEnd, LONG timeout)

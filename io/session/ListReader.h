@@ -1,10 +1,11 @@
 #pragma once
-// Readers of the typed list reads: numbers as the "%e" conversion reads them, and strings
-// between separator characters. They are templates over the buffer type, so that a list read
-// from the session's own (final) buffer costs an inline character fetch per byte, with no
-// virtual call and no allocation per element.
+// Readers of the typed reads: numbers as the "%e" conversion reads them, lists of numbers and
+// lists of strings between separator characters. They are templates over the buffer type, so
+// that on the session's own (final) buffer no character costs a virtual call. A list of numbers
+// is taken from the buffer a chunk at a time and scanned in place, with no allocation per element.
 
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,8 @@ template <class Buffer> HRESULT ScanReal(Buffer& buffer, double& value)
     int taken = 0;
     bool lastTaken = false;
     HRESULT status = IO_S_MORE_DATA;
+    char c = 0;
     while (status == IO_S_MORE_DATA && taken < kNumberWidth) {
-        char c = 0;
         status = buffer.ReadChar(&c);
         if (FAILED(status)) {
             return status;
@@ -72,7 +73,9 @@ template <class Buffer> HRESULT ScanReal(Buffer& buffer, double& value)
         }
         text[taken++] = c;
     }
-    if (taken < kNumberWidth && !lastTaken) {
+    // A reply that ends where a chunk ended gives a NUL with S_OK and no byte: nothing to give back.
+    const bool nothingRead = status == S_OK && c == '\0';
+    if (taken < kNumberWidth && !lastTaken && !nothingRead) {
         status = PushBack(buffer);
         if (FAILED(status)) {
             return status;
@@ -94,38 +97,190 @@ template <class Buffer> HRESULT ScanReal(Buffer& buffer, double& value)
     return error == std::errc() ? status : E_UNEXPECTED;
 }
 
+// The reply as the list reader sees it: taken from the buffer a chunk at a time into local
+// memory, so that scanning a number costs no call per character. Bytes taken but not used are
+// given back to the buffer when a failed list must leave the rest of its reply unread.
+template <class Buffer> class CBulkInput {
+public:
+    explicit CBulkInput(Buffer& buffer) : m_buffer(buffer) {}
+
+    const char* Current() const { return m_data + m_position; }
+    const char* Limit() const { return m_data + m_end; }
+    void MoveTo(const char* position) { m_position = static_cast<int>(position - m_data); }
+    bool Ended() const { return m_ended || FAILED(m_status); }
+    HRESULT Status() const { return m_status; }
+
+    // True when the reply has no further byte (more are fetched as needed).
+    bool AtEnd()
+    {
+        while (m_position == m_end && !Ended()) {
+            Fetch(m_end);
+        }
+        return m_position == m_end;
+    }
+    char Take() { return m_data[m_position++]; }
+
+    // Fetches more of the reply after what is held, keeping the bytes from keep on (the start of
+    // a number whose end is not in sight yet).
+    void Fetch(const char* keep) { Fetch(static_cast<int>(keep - m_data)); }
+
+    // Leaves the bytes from the current position on unread in the buffer; when they are no longer
+    // all there to give back, the rest of the reply is discarded instead.
+    HRESULT GiveBack()
+    {
+        const int rest = m_end - m_position;
+        if (rest > m_lastTaken) {
+            return m_buffer.FlushReadBuffer();
+        }
+        for (int i = 0; i < rest; ++i) {
+            if (HRESULT hr = m_buffer.UnreadChar(); FAILED(hr)) {
+                return hr;
+            }
+        }
+        return S_OK;
+    }
+
+private:
+    static constexpr int kChunk = 4096;
+
+    void Fetch(int keep)
+    {
+        const int kept = m_end - keep;
+        if (kept > 0 && keep > 0) {
+            std::memmove(m_data, m_data + keep, static_cast<std::size_t>(kept));
+        }
+        m_position -= keep;
+        int got = 0;
+        m_status = m_buffer.Read(m_data + kept, kChunk, &got, false);
+        m_lastTaken = SUCCEEDED(m_status) ? got : 0;
+        m_end = kept + m_lastTaken;
+        m_ended = m_status != IO_S_MORE_DATA;
+    }
+
+    Buffer& m_buffer;
+    char m_data[kChunk + kNumberWidth + 1];
+    int m_position = 0;
+    int m_end = 0;
+    int m_lastTaken = 0;
+    bool m_ended = false;
+    HRESULT m_status = S_OK;
+};
+
+// One number of a list, scanned in memory with the grammar of ScanReal.
+template <class Input> HRESULT ScanRealFrom(Input& input, double& value)
+{
+    enum class State { Start, Mantissa, Fraction, ExponentMark, Exponent };
+    const char* start = nullptr;
+    const char* p = nullptr;
+    for (;;) {
+        p = input.Current();
+        const char* limit = input.Limit();
+        while (p < limit && IsScanSpace(*p)) {
+            ++p;
+        }
+        start = p;
+        // The usual number: from_chars finds its end. An exponent mark without digits is taken
+        // as the state machine below takes it; anything unusual goes to the state machine.
+        const char* digits = p < limit && (*p == '+' || *p == '-') ? p + 1 : p;
+        if (digits < limit && ((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+            const auto [end, error] = std::from_chars(*p == '+' ? p + 1 : p, limit, value);
+            if (error == std::errc()) {
+                const char* q = end;
+                if (q < limit && (*q == 'e' || *q == 'E')) {
+                    ++q;
+                    if (q < limit && (*q == '+' || *q == '-')) {
+                        ++q;
+                    }
+                }
+                if (q == limit && !input.Ended()) {
+                    input.Fetch(start);
+                    continue;
+                }
+                if (q - start <= kNumberWidth) {
+                    input.MoveTo(q);
+                    return S_OK;
+                }
+            }
+        }
+        const char* widthEnd = limit - start > kNumberWidth ? start + kNumberWidth : limit;
+        State state = State::Start;
+        for (; p < widthEnd; ++p) {
+            const char c = *p;
+            if (c >= '0' && c <= '9') {
+                if (state == State::Start) {
+                    state = State::Mantissa;
+                } else if (state == State::ExponentMark) {
+                    state = State::Exponent;
+                }
+            } else if (c == '+' || c == '-') {
+                if (state != State::Start && state != State::ExponentMark) {
+                    break;
+                }
+                state = state == State::Start ? State::Mantissa : State::Exponent;
+            } else if (c == '.') {
+                if (state != State::Start && state != State::Mantissa) {
+                    break;
+                }
+                state = State::Fraction;
+            } else if ((c == 'e' || c == 'E') && (state == State::Mantissa || state == State::Fraction)) {
+                state = State::ExponentMark;
+            } else {
+                break;
+            }
+        }
+        // The number (or the blanks before it) runs to the end of what is held: fetch more and
+        // scan it again from its start.
+        if (p == limit && p - start < kNumberWidth && !input.Ended()) {
+            input.Fetch(start);
+            continue;
+        }
+        break;
+    }
+    input.MoveTo(p);
+    if (FAILED(input.Status())) {
+        return input.Status();
+    }
+    const char* first = start != p && *start == '+' ? start + 1 : start;
+    const auto [end, error] = std::from_chars(first, p, value);
+    if (error == std::errc::result_out_of_range) {
+        return TextToNumber(std::string_view(start, static_cast<std::size_t>(p - start)), 10, value);
+    }
+    return error == std::errc() ? S_OK : E_UNEXPECTED;
+}
+
 // A list of numbers: each number is stored through sink (Store(double) -> HRESULT, Full()),
 // then blanks that are not separators are skipped; a separator continues the list, any other
 // character ends it (and stays consumed). Ends at the end of the reply or when the sink is full.
-// A failed read or store is returned at once, leaving the rest of the reply unread.
+// A number that cannot be read or stored fails the list and leaves the rest of the reply, from
+// the character that ended that number, unread.
 template <class Buffer, class Sink> HRESULT ReadNumberList(Buffer& buffer, std::string_view separators, Sink& sink)
 {
-    HRESULT status = IO_S_MORE_DATA;
-    while (status == IO_S_MORE_DATA && !sink.Full()) {
+    CBulkInput<Buffer> input(buffer);
+    while (!sink.Full()) {
         double value = 0;
-        HRESULT hr = ScanReal(buffer, value);
+        HRESULT hr = ScanRealFrom(input, value);
+        if (SUCCEEDED(hr)) {
+            hr = sink.Store(value);
+        }
         if (FAILED(hr)) {
+            if (SUCCEEDED(input.Status())) {
+                const HRESULT given = input.GiveBack();
+                return FAILED(given) ? given : hr;
+            }
             return hr;
-        }
-        const HRESULT stored = sink.Store(value);
-        if (FAILED(stored)) {
-            return stored;
-        }
-        if (hr != IO_S_MORE_DATA) {
-            return S_OK;
         }
         char c = 0;
         do {
-            status = buffer.ReadChar(&c);
-            if (FAILED(status)) {
-                return status;
+            if (input.AtEnd()) {
+                return input.Status(); // the reply ended (after blanks)
             }
-        } while (status == IO_S_MORE_DATA && IsScanSpace(c) && !IsSeparator(separators, c));
-        if (!IsSeparator(separators, c)) {
-            return S_OK;
+            c = input.Take();
+        } while (IsScanSpace(c) && !IsSeparator(separators, c));
+        if (!IsSeparator(separators, c) || input.AtEnd()) {
+            return input.Status();
         }
     }
-    return S_OK;
+    return input.Status();
 }
 
 // A list of strings: characters up to a separator, a NUL or the end of the reply make one
@@ -139,7 +294,7 @@ template <class Buffer, class Sink> HRESULT ReadStringList(Buffer& buffer, std::
     HRESULT status = IO_S_MORE_DATA;
     bool carried = false; // c holds the first character of the next string
     char c = 0;
-    while (status == IO_S_MORE_DATA && !sink.Full()) {
+    while ((status == IO_S_MORE_DATA || carried) && !sink.Full()) {
         text.clear();
         bool pending = false;
         while (status == IO_S_MORE_DATA || carried) {

@@ -4,16 +4,7 @@
 #include <comlib/comlib.h>
 
 #include "core/errors/IErrorReporter.h"
-
-namespace {
-
-// VISA's hardware-interface types 1..7 in order; anything else is "other".
-LONG InterfaceTypeCode(SHORT visaType)
-{
-    return visaType >= INTF_GPIB && visaType <= INTF_USB ? static_cast<LONG>(visaType - 1) : kVisaInterfaceOther;
-}
-
-} // namespace
+#include "io/visacom/VisaCodeTables.h"
 
 HRESULT CVisaComSession::ReadTextProperty(HRESULT (IVisaSession::*getter)(BSTR*), std::string& out)
 {
@@ -60,7 +51,7 @@ HRESULT CVisaComSession::GetInterfaceType(LONG* type)
     SHORT visaType = 0;
     HRESULT hr = m_visaSession->get_HardwareInterfaceType(&visaType);
     if (SUCCEEDED(hr)) {
-        *type = InterfaceTypeCode(visaType);
+        *type = kVisaInterfaceTypes.ToCode(visaType).value_or(kVisaInterfaceOther);
     }
     return hr;
 }

@@ -15,6 +15,8 @@
 #include <comrt/com.h>
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -35,6 +37,33 @@ struct Reply {
     const Setting& setting;
 };
 
+// What a run stored, in order: results and destination bytes. The same reply must give the
+// same digest whether it comes from memory or in chunks through the session's buffer.
+std::string g_digest;
+
+void Digest(const void* data, std::size_t size) { g_digest.append(static_cast<const char*>(data), size); }
+template <typename T>
+void Digest(const T& value)
+{
+    Digest(&value, sizeof value);
+}
+void DigestText(const std::string& text)
+{
+    Digest(text.size());
+    g_digest += text;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string text;
+    char two[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(two, sizeof two, "%02x", c);
+        text += two;
+    }
+    return text;
+}
+
 HRESULT Scan(Reply& r, const char* format, ...)
 {
     va_list list;
@@ -45,6 +74,10 @@ HRESULT Scan(Reply& r, const char* format, ...)
     FUZZ_CHECK(hr == S_OK || hr == IO_S_MORE_DATA || hr == E_UNEXPECTED || hr == E_OUTOFMEMORY ||
                hr == CMemoryReply::kTimeout || hr == FakeLowLevelIo::kTimeout ||
                hr == RecordingErrorReporter::kStatus || hr == CFuzzEnumFormatter::kNoText);
+    // Both ways of running out of input are one outcome, and so are both successes: a buffer may
+    // not know yet that the byte it delivers is the last one.
+    const bool timedOut = hr == CMemoryReply::kTimeout || hr == FakeLowLevelIo::kTimeout;
+    Digest(timedOut ? CMemoryReply::kTimeout : SUCCEEDED(hr) ? S_OK : hr);
     return hr;
 }
 
@@ -52,7 +85,8 @@ template <typename T>
 void ScanValue(Reply& r, const char* format)
 {
     auto value = std::make_unique<T>();
-    Scan(r, format, value.get());
+    if (SUCCEEDED(Scan(r, format, value.get())))
+        Digest(*value);
 }
 
 // '#' gives the element count; the count read comes back through it.
@@ -63,8 +97,11 @@ void ScanIntoArray(Reply& r, const char* format, bool bounded = true)
     const int capacity = r.setting.count;
     auto elements = std::make_unique<T[]>(static_cast<std::size_t>(capacity));
     int count = capacity;
-    if (SUCCEEDED(Scan(r, format, &count, elements.get())))
+    if (SUCCEEDED(Scan(r, format, &count, elements.get()))) {
         FUZZ_CHECK(count >= 0 && (!bounded || count <= capacity));
+        Digest(count);
+        Digest(elements.get(), sizeof(T) * static_cast<std::size_t>(std::min(count, capacity)));
+    }
 }
 
 void CheckNewArray(HRESULT hr, SAFEARRAY* before, SAFEARRAY* after, VARTYPE type)
@@ -79,6 +116,13 @@ void CheckNewArray(HRESULT hr, SAFEARRAY* before, SAFEARRAY* after, VARTYPE type
         FUZZ_CHECK(SafeArrayGetUBound(after, 1, &upper) == S_OK && upper >= -1);
         VARTYPE vt = VT_EMPTY;
         FUZZ_CHECK(SafeArrayGetVartype(after, &vt) == S_OK && vt == type);
+        Digest(upper);
+        if (type != VT_BSTR && upper >= 0) {
+            void* data = nullptr;
+            FUZZ_CHECK(SafeArrayAccessData(after, &data) == S_OK);
+            Digest(data, static_cast<std::size_t>(upper + 1) * SafeArrayGetElemsize(after));
+            SafeArrayUnaccessData(after);
+        }
     }
     if (after)
         FUZZ_CHECK(SafeArrayDestroy(after) == S_OK);
@@ -90,7 +134,8 @@ void ScanNewArray(Reply& r, const char* format, VARTYPE type)
 {
     SAFEARRAY* before = Preset(r.setting, type);
     SAFEARRAY* array = before;
-    CheckNewArray(Scan(r, format, &array), before, array, type);
+    const HRESULT hr = Scan(r, format, &array);
+    CheckNewArray(hr, before, array, type);
 }
 
 void ScanNewArrayCounted(Reply& r, const char* format, VARTYPE type)
@@ -117,6 +162,7 @@ void ScanText(Reply& r, const char* format)
     if (SUCCEEDED(Scan(r, format, &stored, text.get()))) {
         FUZZ_CHECK(stored >= 0 && stored < width);
         FUZZ_CHECK(text[static_cast<std::size_t>(stored)] == '\0');
+        Digest(text.get(), static_cast<std::size_t>(stored));
     }
 }
 
@@ -125,16 +171,20 @@ void ScanChars(Reply& r)
     const int width = r.setting.width;
     auto text = std::make_unique<char[]>(static_cast<std::size_t>(width));
     int read = width;
-    if (SUCCEEDED(Scan(r, "%#c", &read, text.get())))
+    if (SUCCEEDED(Scan(r, "%#c", &read, text.get()))) {
         FUZZ_CHECK(read >= 0 && read <= width);
+        Digest(text.get(), static_cast<std::size_t>(read));
+    }
 }
 
 template <std::size_t Size>
 void ScanFixedText(Reply& r, const char* format)
 {
     auto text = std::make_unique<char[]>(Size);
-    if (SUCCEEDED(Scan(r, format, text.get())))
+    if (SUCCEEDED(Scan(r, format, text.get()))) {
         FUZZ_CHECK(std::memchr(text.get(), '\0', Size) != nullptr);
+        DigestText(text.get());
+    }
 }
 
 void ScanBstr(Reply& r, const char* format)
@@ -144,6 +194,8 @@ void ScanBstr(Reply& r, const char* format)
     const HRESULT hr = Scan(r, format, &text);
     if (FAILED(hr))
         FUZZ_CHECK(text == before);
+    else
+        DigestText(NarrowFromBstr(text));
     SysFreeString(text); // on success the conversion freed the old one
 }
 
@@ -156,6 +208,8 @@ void ScanCString(Reply& r, const char* format, bool counted)
         FUZZ_CHECK(width >= 0 && static_cast<std::size_t>(width) == text.size());
         FUZZ_CHECK(text.size() < static_cast<std::size_t>(r.setting.width));
     }
+    if (SUCCEEDED(hr))
+        DigestText(text);
 }
 
 void ScanCharBufferArray(Reply& r, const char* format)
@@ -169,8 +223,11 @@ void ScanCharBufferArray(Reply& r, const char* format)
         pointers[static_cast<std::size_t>(i)] = buffers.back().get();
     }
     int w = width, n = count;
-    if (SUCCEEDED(Scan(r, format, &w, &n, pointers.get())))
+    if (SUCCEEDED(Scan(r, format, &w, &n, pointers.get()))) {
         FUZZ_CHECK(n >= 0 && n <= count);
+        for (int i = 0; i < n; ++i)
+            DigestText(pointers[static_cast<std::size_t>(i)]);
+    }
 }
 
 void ScanBstrArray(Reply& r)
@@ -178,8 +235,11 @@ void ScanBstrArray(Reply& r)
     const int count = r.setting.count;
     auto texts = std::make_unique<BSTR[]>(static_cast<std::size_t>(count));
     int n = count;
-    if (SUCCEEDED(Scan(r, "%(,;)#$Bs", &n, texts.get())))
+    if (SUCCEEDED(Scan(r, "%(,;)#$Bs", &n, texts.get()))) {
         FUZZ_CHECK(n >= 0 && n <= count);
+        for (int i = 0; i < n; ++i)
+            DigestText(NarrowFromBstr(texts[static_cast<std::size_t>(i)]));
+    }
     for (int i = 0; i < count; ++i)
         SysFreeString(texts[static_cast<std::size_t>(i)]);
 }
@@ -189,15 +249,21 @@ void ScanCStringArray(Reply& r)
     const int count = r.setting.count;
     auto texts = std::make_unique<std::string[]>(static_cast<std::size_t>(count));
     int n = count;
-    if (SUCCEEDED(Scan(r, "%,#$CQs", &n, texts.get())))
+    if (SUCCEEDED(Scan(r, "%,#$CQs", &n, texts.get()))) {
         FUZZ_CHECK(n >= 0 && n <= count);
+        for (int i = 0; i < n; ++i)
+            DigestText(texts[static_cast<std::size_t>(i)]);
+    }
 }
 
 void ScanErrorQueueReply(Reply& r)
 {
     auto code = std::make_unique<LONG>();
     std::string message;
-    Scan(r, "%d,%$Ct", code.get(), &message);
+    if (SUCCEEDED(Scan(r, "%d,%$Ct", code.get(), &message))) {
+        Digest(*code);
+        DigestText(message);
+    }
 }
 
 void ScanMixed(Reply& r)
@@ -205,137 +271,162 @@ void ScanMixed(Reply& r)
     auto reading = std::make_unique<double>();
     auto flag = std::make_unique<VARIANT_BOOL>();
     std::string unit;
-    Scan(r, "VAL %lf %{VARIANT_BOOL}s%*[ \t]%$Cs %%", reading.get(), flag.get(), &unit);
+    if (SUCCEEDED(Scan(r, "VAL %lf %{VARIANT_BOOL}s%*[ \t]%$Cs %%", reading.get(), flag.get(), &unit))) {
+        Digest(*reading);
+        Digest(*flag);
+        DigestText(unit);
+    }
 }
 
 void ScanSuppressedCounted(Reply& r, const char* format)
 {
     int count = r.setting.count;
-    Scan(r, format, &count);
+    if (SUCCEEDED(Scan(r, format, &count)))
+        Digest(count);
 }
 
 using Case = void (*)(Reply&);
+struct Entry {
+    Case run;
+    bool binary; // reads bytes as they are: the session buffer's terminator is part of them
+};
 
 // One entry per format; the first input byte chooses.
-constexpr Case kCases[] = {
+constexpr Entry kCases[] = {
     // single numbers
-    [](Reply& r) { ScanValue<double>(r, "%lf"); },
-    [](Reply& r) { ScanValue<double>(r, "%lg"); },
-    [](Reply& r) { ScanValue<float>(r, "%f"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%d"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%ld"); },
-    [](Reply& r) { ScanValue<int16_t>(r, "%hd"); },
-    [](Reply& r) { ScanValue<uint8_t>(r, "%bd"); },
-    [](Reply& r) { ScanValue<int64_t>(r, "%Id"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%x"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%o"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%3d"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%@Hd"); },
-    [](Reply& r) { ScanValue<int64_t>(r, "%@BId"); },
-    [](Reply& r) { ScanValue<uint8_t>(r, "%@Qbd"); },
-    [](Reply& r) { ScanValue<double>(r, "%@3lf"); },
-    [](Reply& r) { ScanValue<float>(r, "%@Hf"); },
-    [](Reply& r) { ScanValue<double>(r, "%5le"); },
-    [](Reply& r) { ScanSuppressedCounted(r, "%*#lf"); },
+    {[](Reply& r) { ScanValue<double>(r, "%lf"); }, false},
+    {[](Reply& r) { ScanValue<double>(r, "%lg"); }, false},
+    {[](Reply& r) { ScanValue<float>(r, "%f"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%d"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%ld"); }, false},
+    {[](Reply& r) { ScanValue<int16_t>(r, "%hd"); }, false},
+    {[](Reply& r) { ScanValue<uint8_t>(r, "%bd"); }, false},
+    {[](Reply& r) { ScanValue<int64_t>(r, "%Id"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%x"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%o"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%3d"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%@Hd"); }, false},
+    {[](Reply& r) { ScanValue<int64_t>(r, "%@BId"); }, false},
+    {[](Reply& r) { ScanValue<uint8_t>(r, "%@Qbd"); }, false},
+    {[](Reply& r) { ScanValue<double>(r, "%@3lf"); }, false},
+    {[](Reply& r) { ScanValue<float>(r, "%@Hf"); }, false},
+    {[](Reply& r) { ScanValue<double>(r, "%5le"); }, false},
+    {[](Reply& r) { ScanSuppressedCounted(r, "%*#lf"); }, false},
     // lists into the caller's arrays
-    [](Reply& r) { ScanIntoArray<double>(r, "%,#lf"); },
-    [](Reply& r) { ScanIntoArray<float>(r, "%(;s)#f"); },
-    [](Reply& r) { ScanIntoArray<int32_t>(r, "%,#d"); },
-    [](Reply& r) { ScanIntoArray<int16_t>(r, "%(strn)#hd"); },
-    [](Reply& r) { ScanIntoArray<uint8_t>(r, "%,#bd"); },
-    [](Reply& r) { ScanIntoArray<int64_t>(r, "%@H,#Id"); },
-    [](Reply& r) { ScanIntoArray<int16_t>(r, "%{VARIANT_BOOL},#s"); },
-    [](Reply& r) { ScanIntoArray<int32_t>(r, "%{DorvexRangeEnum}(;)#s"); },
-    [](Reply& r) { ScanIntoArray<int32_t>(r, "%{Echo},#Qs"); },
-    [](Reply& r) { ScanSuppressedCounted(r, "%*,#lf"); },
-    [](Reply& r) { ScanCharBufferArray(r, "%#,#s"); },
-    [](Reply& r) { ScanCharBufferArray(r, "%#(s)#qs"); },
-    ScanBstrArray,
-    ScanCStringArray,
+    {[](Reply& r) { ScanIntoArray<double>(r, "%,#lf"); }, false},
+    {[](Reply& r) { ScanIntoArray<float>(r, "%(;s)#f"); }, false},
+    {[](Reply& r) { ScanIntoArray<int32_t>(r, "%,#d"); }, false},
+    {[](Reply& r) { ScanIntoArray<int16_t>(r, "%(strn)#hd"); }, false},
+    {[](Reply& r) { ScanIntoArray<uint8_t>(r, "%,#bd"); }, false},
+    {[](Reply& r) { ScanIntoArray<int64_t>(r, "%@H,#Id"); }, false},
+    {[](Reply& r) { ScanIntoArray<int16_t>(r, "%{VARIANT_BOOL},#s"); }, false},
+    {[](Reply& r) { ScanIntoArray<int32_t>(r, "%{DorvexRangeEnum}(;)#s"); }, false},
+    {[](Reply& r) { ScanIntoArray<int32_t>(r, "%{Echo},#Qs"); }, false},
+    {[](Reply& r) { ScanSuppressedCounted(r, "%*,#lf"); }, false},
+    {[](Reply& r) { ScanCharBufferArray(r, "%#,#s"); }, false},
+    {[](Reply& r) { ScanCharBufferArray(r, "%#(s)#qs"); }, false},
+    {ScanBstrArray, false},
+    {ScanCStringArray, false},
     // lists into new SAFEARRAYs
-    [](Reply& r) { ScanNewArray(r, "%,$Slf", VT_R8); },
-    [](Reply& r) { ScanNewArray(r, "%(;:)$Sf", VT_R4); },
-    [](Reply& r) { ScanNewArray(r, "%,$Sd", VT_I4); },
-    [](Reply& r) { ScanNewArray(r, "%,$Shd", VT_I2); },
-    [](Reply& r) { ScanNewArray(r, "%,$Sbd", VT_UI1); },
-    [](Reply& r) { ScanNewArray(r, "%,$SId", VT_I8); },
-    [](Reply& r) { ScanNewArray(r, "%,$S$Bs", VT_BSTR); },
-    [](Reply& r) { ScanNewArray(r, "%{VARIANT_BOOL},$Ss", VT_I2); },
-    [](Reply& r) { ScanNewArray(r, "%{DorvexIviDmmFunctionEnum}(s)$Ss", VT_I4); },
-    [](Reply& r) { ScanNewArrayCounted(r, "%,#$Slf", VT_R8); },
-    [](Reply& r) { ScanNewArrayCounted(r, "%{Echo},#$Sqs", VT_I4); },
+    {[](Reply& r) { ScanNewArray(r, "%,$Slf", VT_R8); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%(;:)$Sf", VT_R4); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%,$Sd", VT_I4); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%,$Shd", VT_I2); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%,$Sbd", VT_UI1); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%,$SId", VT_I8); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%,$S$Bs", VT_BSTR); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%{VARIANT_BOOL},$Ss", VT_I2); }, false},
+    {[](Reply& r) { ScanNewArray(r, "%{DorvexIviDmmFunctionEnum}(s)$Ss", VT_I4); }, false},
+    {[](Reply& r) { ScanNewArrayCounted(r, "%,#$Slf", VT_R8); }, false},
+    {[](Reply& r) { ScanNewArrayCounted(r, "%{Echo},#$Sqs", VT_I4); }, false},
     // blocks and raw binary data
-    [](Reply& r) { ScanIntoArray<char>(r, "%#b", false); },
-    [](Reply& r) { ScanIntoArray<int16_t>(r, "%#hb", false); },
-    [](Reply& r) { ScanIntoArray<int32_t>(r, "%#lb", false); },
-    [](Reply& r) { ScanIntoArray<float>(r, "%#zb", false); },
-    [](Reply& r) { ScanIntoArray<double>(r, "%#Zb", false); },
-    [](Reply& r) { ScanIntoArray<int64_t>(r, "%#Ib", false); },
-    [](Reply& r) { ScanIntoArray<char>(r, "%#y"); },
-    [](Reply& r) { ScanIntoArray<int16_t>(r, "%#!olhy"); },
-    [](Reply& r) { ScanIntoArray<int32_t>(r, "%#!obly"); },
-    [](Reply& r) { ScanNewArray(r, "%$Sb", VT_UI1); },
-    [](Reply& r) { ScanNewArray(r, "%$Slb", VT_I4); },
-    [](Reply& r) { ScanNewArray(r, "%$SZb", VT_R8); },
-    [](Reply& r) { ScanNewArray(r, "%$Sy", VT_UI1); },
-    [](Reply& r) { ScanNewArray(r, "%$Shy", VT_I2); },
-    [](Reply& r) { ScanNewArrayCounted(r, "%#$Szb", VT_R4); },
-    [](Reply& r) { ScanNewArrayCounted(r, "%#$SIy", VT_I8); },
-    [](Reply& r) { Scan(r, "%*b"); },
-    [](Reply& r) { Scan(r, "%*y"); },
-    [](Reply& r) { ScanSuppressedCounted(r, "%*#hb"); },
-    [](Reply& r) { ScanSuppressedCounted(r, "%*#ly"); },
+    {[](Reply& r) { ScanIntoArray<char>(r, "%#b", false); }, true},
+    {[](Reply& r) { ScanIntoArray<int16_t>(r, "%#hb", false); }, true},
+    {[](Reply& r) { ScanIntoArray<int32_t>(r, "%#lb", false); }, true},
+    {[](Reply& r) { ScanIntoArray<float>(r, "%#zb", false); }, true},
+    {[](Reply& r) { ScanIntoArray<double>(r, "%#Zb", false); }, true},
+    {[](Reply& r) { ScanIntoArray<int64_t>(r, "%#Ib", false); }, true},
+    {[](Reply& r) { ScanIntoArray<char>(r, "%#y"); }, true},
+    {[](Reply& r) { ScanIntoArray<int16_t>(r, "%#!olhy"); }, true},
+    {[](Reply& r) { ScanIntoArray<int32_t>(r, "%#!obly"); }, true},
+    {[](Reply& r) { ScanNewArray(r, "%$Sb", VT_UI1); }, true},
+    {[](Reply& r) { ScanNewArray(r, "%$Slb", VT_I4); }, true},
+    {[](Reply& r) { ScanNewArray(r, "%$SZb", VT_R8); }, true},
+    {[](Reply& r) { ScanNewArray(r, "%$Sy", VT_UI1); }, true},
+    {[](Reply& r) { ScanNewArray(r, "%$Shy", VT_I2); }, true},
+    {[](Reply& r) { ScanNewArrayCounted(r, "%#$Szb", VT_R4); }, true},
+    {[](Reply& r) { ScanNewArrayCounted(r, "%#$SIy", VT_I8); }, true},
+    {[](Reply& r) { Scan(r, "%*b"); }, true},
+    {[](Reply& r) { Scan(r, "%*y"); }, true},
+    {[](Reply& r) { ScanSuppressedCounted(r, "%*#hb"); }, true},
+    {[](Reply& r) { ScanSuppressedCounted(r, "%*#ly"); }, true},
     // texts
-    [](Reply& r) { ScanText(r, "%#s"); },
-    [](Reply& r) { ScanText(r, "%#T"); },
-    [](Reply& r) { ScanText(r, "%#t"); },
-    [](Reply& r) { ScanText(r, "%#[^,]"); },
-    [](Reply& r) { ScanText(r, "%#[0-9.eE+-]"); },
-    ScanChars,
-    [](Reply& r) { ScanFixedText<10>(r, "%10s"); },
-    [](Reply& r) { ScanFixedText<6>(r, "%5[A-Z]"); },
-    [](Reply& r) { ScanBstr(r, "%$Bs"); },
-    [](Reply& r) { ScanBstr(r, "%$BT"); },
-    [](Reply& r) { ScanCString(r, "%#$Cs", true); },
-    [](Reply& r) { ScanCString(r, "%#$Ct", true); },
-    [](Reply& r) { ScanCString(r, "%$C[^;]", false); },
-    [](Reply& r) { Scan(r, "%*s %*T%*t"); },
+    {[](Reply& r) { ScanText(r, "%#s"); }, false},
+    {[](Reply& r) { ScanText(r, "%#T"); }, false},
+    {[](Reply& r) { ScanText(r, "%#t"); }, false},
+    {[](Reply& r) { ScanText(r, "%#[^,]"); }, false},
+    {[](Reply& r) { ScanText(r, "%#[0-9.eE+-]"); }, false},
+    {ScanChars, false},
+    {[](Reply& r) { ScanFixedText<10>(r, "%10s"); }, false},
+    {[](Reply& r) { ScanFixedText<6>(r, "%5[A-Z]"); }, false},
+    {[](Reply& r) { ScanBstr(r, "%$Bs"); }, false},
+    {[](Reply& r) { ScanBstr(r, "%$BT"); }, false},
+    {[](Reply& r) { ScanCString(r, "%#$Cs", true); }, false},
+    {[](Reply& r) { ScanCString(r, "%#$Ct", true); }, false},
+    {[](Reply& r) { ScanCString(r, "%$C[^;]", false); }, false},
+    {[](Reply& r) { Scan(r, "%*s %*T%*t"); }, false},
     // enumerations
-    [](Reply& r) { ScanValue<VARIANT_BOOL>(r, "%{VARIANT_BOOL}s"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%{DorvexRangeEnum}s"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%{Echo}qs"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%{Echo}Qs"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%{Empty}s"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%{Unknown}s"); },
-    [](Reply& r) { ScanValue<int32_t>(r, "%{DorvexReadingRateEnum}[A-Z]"); },
-    [](Reply& r) { ScanValue<VARIANT_BOOL>(r, "%{VARIANT_BOOL}[^,]"); },
-    [](Reply& r) {
+    {[](Reply& r) { ScanValue<VARIANT_BOOL>(r, "%{VARIANT_BOOL}s"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%{DorvexRangeEnum}s"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%{Echo}qs"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%{Echo}Qs"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%{Empty}s"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%{Unknown}s"); }, false},
+    {[](Reply& r) { ScanValue<int32_t>(r, "%{DorvexReadingRateEnum}[A-Z]"); }, false},
+    {[](Reply& r) { ScanValue<VARIANT_BOOL>(r, "%{VARIANT_BOOL}[^,]"); }, false},
+    {[](Reply& r) {
         auto value = std::make_unique<int32_t>();
         int stored = r.setting.width;
-        Scan(r, "%{Echo}#s", &stored, value.get());
-    },
+        if (SUCCEEDED(Scan(r, "%{Echo}#s", &stored, value.get()))) {
+            Digest(stored);
+            Digest(*value);
+        }
+    }, false},
     // whole replies as the driver reads them
-    ScanErrorQueueReply,
-    ScanMixed,
+    {ScanErrorQueueReply, false},
+    {ScanMixed, false},
 };
 
 constexpr unsigned kCaseCount = sizeof kCases / sizeof kCases[0];
 
-// The reply through the session's own buffer, delivered in chunks of a chosen size, the
-// read area small enough to be refilled often.
-void RunThroughSessionBuffer(Case run, const Setting& setting, CFuzzInput& input, const std::string& reply)
+// DORVEX_FUZZ_CHUNK_ORACLE=off leaves out the comparison of the two ways of reading (while a
+// known difference is being fixed, so that it does not hide other findings).
+bool CompareChunkedReads()
+{
+    static const bool on = [] {
+        const char* setting = std::getenv("DORVEX_FUZZ_CHUNK_ORACLE");
+        return setting == nullptr || std::string(setting) != "off";
+    }();
+    return on;
+}
+
+// The reply through the session's own buffer: one message with its terminator, delivered in
+// chunks of a chosen size, the read area small enough to be refilled often.
+void RunThroughSessionBuffer(Case run, const Setting& setting, uint8_t shape, const std::string& reply, bool swap,
+                             bool crlf)
 {
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    CInstrBuffer buffer(&io, &reporter, "\n", 1, "\n", 1);
+    const char* terminator = crlf ? "\r\n" : "\n";
+    CInstrBuffer buffer(&io, &reporter, terminator, crlf ? 2 : 1, "\n", 1);
     FUZZ_CHECK(SUCCEEDED(buffer.AllocateAreas()));
-    const uint8_t shape = input.Byte();
     FUZZ_CHECK(SUCCEEDED(buffer.SetBufferSize(kIoBufferRead, 1 + (shape >> 3))));
-    buffer.SetByteSwap((shape & 4) != 0);
-    const std::size_t chunk = 1 + (shape & 3) * 5;
-    for (std::size_t at = 0; at < reply.size(); at += chunk) {
-        const bool last = at + chunk >= reply.size();
-        io.QueueChunk(reply.substr(at, chunk), last ? S_OK : IO_S_MORE_DATA);
+    buffer.SetByteSwap(swap);
+    const std::string message = reply + terminator;
+    const std::size_t chunk = 1 + (shape & 7) * 3;
+    for (std::size_t at = 0; at < message.size(); at += chunk) {
+        const bool last = at + chunk >= message.size();
+        io.QueueChunk(message.substr(at, chunk), last ? S_OK : IO_S_MORE_DATA);
     }
     CFuzzEnumFormatter formatter;
     Reply r{buffer, formatter, setting};
@@ -348,21 +439,32 @@ void RunThroughSessionBuffer(Case run, const Setting& setting, CFuzzInput& input
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     CFuzzInput input(data, size);
-    const Case run = kCases[input.Pick(kCaseCount)];
+    const Entry& entry = kCases[input.Pick(kCaseCount)];
     const uint8_t mode = input.Byte();
     Setting setting;
     setting.count = static_cast<int>(input.Pick(24));
     setting.width = 1 + static_cast<int>(input.Pick(40));
     setting.preset = (mode & 2) != 0;
-    if (mode & 1) {
-        const uint8_t shape = input.Byte();
-        CFuzzInput shapeInput(&shape, 1);
-        RunThroughSessionBuffer(run, setting, shapeInput, input.Rest());
-    } else {
-        CMemoryReply reply(input.Rest(), (mode & 4) != 0);
+    const bool swap = (mode & 4) != 0;
+    const uint8_t shape = (mode & 1) ? input.Byte() : 0;
+    const std::string reply = input.Rest();
+
+    g_digest.clear();
+    {
+        CMemoryReply memory(reply, swap);
         CFuzzEnumFormatter formatter;
-        Reply r{reply, formatter, setting};
-        run(r);
+        Reply r{memory, formatter, setting};
+        entry.run(r);
+    }
+    if (mode & 1) {
+        const std::string fromMemory = std::move(g_digest);
+        g_digest.clear();
+        RunThroughSessionBuffer(entry.run, setting, shape, reply, swap, (mode & 8) != 0);
+        // However the message is cut into chunks, a text conversion reads the same.
+        if (CompareChunkedReads() && !entry.binary && !reply.empty() && g_digest != fromMemory) {
+            std::fprintf(stderr, "from memory: %s\nin chunks:   %s\n", Hex(fromMemory).c_str(), Hex(g_digest).c_str());
+            FUZZ_CHECK(g_digest == fromMemory);
+        }
     }
     return 0;
 }

@@ -94,7 +94,8 @@ bool OwnsData(const SAFEARRAY* psa) { return !(psa->fFeatures & (FADF_AUTO | FAD
 
 void ReleaseElements(SAFEARRAY* psa, uint64_t from, uint64_t to)
 {
-    if (!psa->pvData)
+    // Plain numbers own nothing: skip the walk, which costs a pass over large arrays.
+    if (!psa->pvData || !(psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT)))
         return;
     char* base = static_cast<char*>(psa->pvData);
     for (uint64_t i = from; i < to; ++i) {

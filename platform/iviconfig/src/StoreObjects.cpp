@@ -176,9 +176,10 @@ public:
     }
     HRESULT get_QualifiedNames(IIviQualifiedNameCollection** names) override
     {
-        return BuildCollection(m_data.qualifiedNames, names, [&](const QualifiedNameData& data, IIviQualifiedName** item) {
+        const auto make = [&](const QualifiedNameData& data, IIviQualifiedName** item) {
             return CreateObject<CQualifiedNameObject>(item, m_store, data);
-        });
+        };
+        return BuildCollection(m_data.qualifiedNames, names, make);
     }
 
 private:

@@ -17,3 +17,5 @@ HRESULT VisaComFail(HRESULT hr, REFIID iid, const std::string& description)
         SetErrorInfo(0, info);
     return hr;
 }
+
+HRESULT VisaComNullPointer() { return VisaComFail(E_POINTER, GUID_NULL, "A required pointer argument is null."); }

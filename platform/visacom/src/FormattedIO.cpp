@@ -9,6 +9,8 @@ HRESULT CVisaFormattedIO::NotBound()
 
 HRESULT CVisaFormattedIO::get_IO(IMessage** pVal)
 {
+    if (!pVal)
+        return VisaComNullPointer();
     std::lock_guard lock(m_mutex);
     return m_io.CopyTo(pVal);
 }
@@ -52,7 +54,7 @@ HRESULT CVisaFormattedIO::FlushWrite(VARIANT_BOOL)
 HRESULT CVisaFormattedIO::ReadString(BSTR* pString)
 {
     if (!pString)
-        return E_POINTER;
+        return VisaComNullPointer();
     *pString = nullptr;
     std::lock_guard lock(m_mutex);
     if (!m_io)
@@ -68,13 +70,12 @@ HRESULT CVisaFormattedIO::ReadString(BSTR* pString)
             break;
     }
     *pString = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *pString ? S_OK : E_OUTOFMEMORY;
+    return *pString ? S_OK : VisaComFail(E_OUTOFMEMORY, IID_IFormattedIO488, "Out of memory for the response.");
 }
 
+// Reads take whole messages, so no input is ever left buffered here.
 HRESULT CVisaFormattedIO::FlushRead()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_io)
-        return NotBound();
-    return m_io->Clear();
+    return m_io ? S_OK : NotBound();
 }

@@ -16,9 +16,9 @@ constexpr const char* kManufacturerName = "Dorvex VISA-COM";
 HRESULT PutBstr(BSTR* out, const std::string& text)
 {
     if (!out)
-        return E_POINTER;
+        return VisaComNullPointer();
     *out = SysAllocStringFromNarrow(text);
-    return *out ? S_OK : E_OUTOFMEMORY;
+    return *out ? S_OK : VisaComFail(E_OUTOFMEMORY, IID_IVisaSession, "Out of memory for a text property.");
 }
 
 std::string Hex(LONG value)
@@ -95,7 +95,7 @@ HRESULT CVisaMessageSession::get_HardwareInterfaceName(BSTR* pVal)
 HRESULT CVisaMessageSession::get_HardwareInterfaceType(SHORT* pVal)
 {
     if (!pVal)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     *pVal = m_resource.kind == CVisaResource::Kind::Socket ? INTF_TCPIP : INTF_ASRL;
     return Done(S_OK);
@@ -104,7 +104,7 @@ HRESULT CVisaMessageSession::get_HardwareInterfaceType(SHORT* pVal)
 HRESULT CVisaMessageSession::get_HardwareInterfaceNumber(SHORT* pVal)
 {
     if (!pVal)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     *pVal = static_cast<SHORT>(m_resource.board);
     return Done(S_OK);
@@ -119,7 +119,7 @@ HRESULT CVisaMessageSession::get_ResourceManufacturerName(BSTR* pVal)
 HRESULT CVisaMessageSession::get_ResourceManufacturerID(SHORT* pVal)
 {
     if (!pVal)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     *pVal = kManufacturerId;
     return Done(S_OK);
@@ -128,7 +128,7 @@ HRESULT CVisaMessageSession::get_ResourceManufacturerID(SHORT* pVal)
 HRESULT CVisaMessageSession::get_Timeout(LONG* pVal)
 {
     if (!pVal)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     *pVal = m_timeout;
     return Done(S_OK);
@@ -147,7 +147,7 @@ HRESULT CVisaMessageSession::put_Timeout(LONG newVal)
 HRESULT CVisaMessageSession::get_LastStatus(HRESULT* pVal)
 {
     if (!pVal)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     *pVal = m_lastStatus;
     return S_OK;
@@ -156,14 +156,14 @@ HRESULT CVisaMessageSession::get_LastStatus(HRESULT* pVal)
 HRESULT CVisaMessageSession::GetAttribute(LONG attribute, VARIANT* pAttrState)
 {
     if (!pAttrState)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     VariantClear(pAttrState);
     VARIANT& v = *pAttrState;
     auto text = [&](const std::string& s) {
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocStringFromNarrow(s);
-        return Done(v.bstrVal ? S_OK : E_OUTOFMEMORY);
+        return v.bstrVal ? Done(S_OK) : Fail(E_OUTOFMEMORY, IID_IVisaSession, "Out of memory for a text attribute.");
     };
     switch (attribute) {
     case VISA_ATTR_TMO_VALUE:
@@ -269,7 +269,7 @@ HRESULT CVisaMessageSession::SetAttribute(LONG attribute, VARIANT attrState)
 HRESULT CVisaMessageSession::LockRsrc(AccessMode type, LONG lockTimeout, BSTR requestedKey, BSTR* accessKey)
 {
     if (!accessKey)
-        return E_POINTER;
+        return VisaComNullPointer();
     *accessKey = nullptr;
     Guard lock(m_mutex);
     if (!m_transport)
@@ -390,7 +390,7 @@ HRESULT CVisaMessageSession::WriteMessage(const std::string& data, LONG& written
 HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
 {
     if (!pBuffer)
-        return E_POINTER;
+        return VisaComNullPointer();
     *pBuffer = nullptr;
     Guard lock(m_mutex);
     std::string data;
@@ -411,7 +411,7 @@ HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
 HRESULT CVisaMessageSession::ReadString(LONG count, BSTR* pBuffer)
 {
     if (!pBuffer)
-        return E_POINTER;
+        return VisaComNullPointer();
     *pBuffer = nullptr;
     Guard lock(m_mutex);
     std::string data;
@@ -472,7 +472,7 @@ HRESULT CVisaMessageSession::Refuse4882(const char* operation, REFIID iid)
 HRESULT CVisaMessageSession::ReadSTB(SHORT* pStatusByte)
 {
     if (!pStatusByte)
-        return E_POINTER;
+        return VisaComNullPointer();
     Guard lock(m_mutex);
     HRESULT hr = Usable(IID_IMessage);
     if (FAILED(hr))
@@ -529,7 +529,7 @@ HRESULT CVisaMessageSession::AssertTrigger(TriggerProtocol protocol)
     HRESULT CVisaMessageSession::get_##Name(Type* pVal)                                                           \
     {                                                                                                             \
         if (!pVal)                                                                                                \
-            return E_POINTER;                                                                                     \
+            return VisaComNullPointer();                                                                                     \
         Guard lock(m_mutex);                                                                                      \
         *pVal = Convert(field);                                                                                   \
         return Done(S_OK);                                                                                        \

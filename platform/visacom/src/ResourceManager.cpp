@@ -7,7 +7,7 @@
 HRESULT CVisaResourceManager::Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR, IVisaSession** vi)
 {
     if (!vi)
-        return E_POINTER;
+        return VisaComNullPointer();
     *vi = nullptr;
     if (mode != NO_LOCK && mode != EXCLUSIVE_LOCK && mode != LOAD_CONFIG)
         return VisaComFail(VISA_E_INV_ACC_MODE, IID_IResourceManager,

@@ -145,8 +145,6 @@ HRESULT ParseVisaResourceName(std::string_view text, CVisaResource& out, std::st
             out = std::move(r);
             return S_OK;
         }
-        if (parts[0].size() > 5 && !AllDigits(parts[0].substr(5)))
-            return Invalid(text, error, "the board number is not a number");
     } else if (SplitInterface(parts[0], "ASRL", board, hasBoard) && parts[0].size() <= 7) {
         if (parts.size() == 2 && EqualsNoCase(parts[1], "INSTR")) {
             r.kind = CVisaResource::Kind::Serial;

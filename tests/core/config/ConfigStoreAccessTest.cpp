@@ -257,7 +257,9 @@ TEST_F(StoreTest, RangesUpToIntMaxEndAndAbsurdRangesAreRefused)
         EXPECT_EQ(driver->LoadVirtualNames(session), kInvalidValue);
         const ErrorInfoProbe error = ErrorInfoProbe::Take();
         EXPECT_NE(error.description.find(r.why), std::string::npos) << error.description;
-        EXPECT_NE(error.description.find("'Ch'"), std::string::npos) << error.description;
+        EXPECT_NE(error.description.find("Invalid value 'Ch' for method 'LoadVirtualNames', parameter 'VirtualRanges'"),
+                  std::string::npos)
+            << error.description;
     }
 
     // Many small ranges add up to the same limit.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <regex>
 
 namespace {
 
@@ -46,6 +48,27 @@ TEST(OptionScanner, FindsWhatThePatternMatches)
         Pairs expected = c.pairs;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(sorted, expected) << c.text;
+    }
+}
+
+// The scanner against a regular-expression search for the same pattern, on
+// every short text over the characters that matter.
+TEST(OptionScanner, AcceptsExactlyWhatThePatternAccepts)
+{
+    const std::regex pattern("[^,=]+=[^,=]+");
+    std::mt19937 random(7452);
+    const char alphabet[] = {'a', 'B', ' ', ',', '=', '\t'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 14, ' ');
+        for (char& c : text)
+            c = alphabet[random() % sizeof alphabet];
+        CPairMap expected;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+            const std::string match = it->str();
+            const size_t equals = match.find('=');
+            expected.Set(TrimOptionText(match.substr(0, equals)), TrimOptionText(match.substr(equals + 1)));
+        }
+        EXPECT_EQ(Scan(text), expected.InOrder()) << "'" << text << "'";
     }
 }
 

@@ -9,7 +9,7 @@
 //   - logs, in `calls`, the session-level calls whose arguments tests check (open, close,
 //     device clear, typed reads and writes), and lets tests script their results.
 
-#include "lowlevelio/FakeIoSession.h"
+#include "fakes/lowlevelio/FakeIoSession.h"
 
 #include <comrt/com.h>
 
@@ -19,7 +19,10 @@
 class ScriptedIoSession : public FakeIoSession {
 public:
     // ---- script ----
-    HRESULT initializeResult = S_OK; // a failure is returned without opening
+    // A failure makes Initialize report "Failed to open VISA resource." as an I/O error without
+    // opening; initializeReported is then what that report returned.
+    HRESULT initializeResult = S_OK;
+    HRESULT initializeReported = S_OK;
     HRESULT typedResult = S_OK;      // result of the logged typed operations
     short statusByte = 0;            // what ReadStatusByte reports
     double numberToRead = 0;         // value the typed number reads deliver
@@ -29,6 +32,15 @@ public:
     // The messages that went out, one per END, each without its write terminator.
     std::vector<std::string> Commands() const;
     bool IsOpen() const { return Buffer() != nullptr; }
+
+    using FakeIoSession::QueryNumberNoPoll;
+    using FakeIoSession::QueryStringNoPoll;
+    using FakeIoSession::ReadBinaryBlock;
+    using FakeIoSession::ReadList;
+    using FakeIoSession::ReadNumber;
+    using FakeIoSession::WriteBinaryBlock;
+    using FakeIoSession::WriteList;
+    using FakeIoSession::WriteNumber;
 
     HRESULT Initialize(const std::string& resourceDescriptor, IInstrErrorPoller* poller, IErrorReporter* reporter,
                        IEnumFormatter* formatter) override;

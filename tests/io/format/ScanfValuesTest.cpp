@@ -111,6 +111,10 @@ TEST(ScanfText, Characters)
     EXPECT_EQ(Scan(shortReply, nullptr, "%#c", &width, c), S_OK);
     EXPECT_EQ(std::string(c, 2), "AB");
     EXPECT_EQ(width, 2);
+
+    CReplyBuffer skipped("ABCD");
+    EXPECT_EQ(Scan(skipped, nullptr, "%*3c%c", c), S_OK);
+    EXPECT_EQ(c[0], 'D');
 }
 
 TEST(ScanfText, StringsIntoCharacterBuffers)

@@ -11,3 +11,10 @@
 #include <comrt/variant.h>
 #include <comrt/com_api.h>
 #include <comrt/win32.h>
+#include <comrt/registry.h>
+#include <comrt/inproc.h>
+#include <comrt/catinfo.h>
+#include <comrt/git.h>
+#include <comrt/dispatch.h>
+#include <comrt/typeinfo.h>
+#include <comrt/module.h>

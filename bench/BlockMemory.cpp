@@ -1,0 +1,112 @@
+// Peak memory of reading an 8 MB definite block of doubles into a new SAFEARRAY (the
+// BlockRead benchmark), measured once in a process of its own: through the session's
+// ReadBinaryBlock (the bar), or with "scanf" as argument through the scanf engine's "%$SZb".
+//
+// Method: the kernel's resident-set high-water mark. Everything the read needs as input is
+// made and touched first and freed heap is handed back (malloc_trim); then the mark is reset
+// to the present resident size (writing "5" to /proc/self/clear_refs) and the read runs.
+// Peak = VmHWM after the read - VmRSS before it: every page the read touched at its worst
+// moment, its own buffers and the resulting array included, the input excluded.
+// Exit status 1 when the peak exceeds the bar (2.5 times the block), 2 when it cannot measure.
+#include "bench/BenchChannel.h"
+#include "bench/InstrumentData.h"
+#include "bench/MemorySession.h"
+#include "io/format/FormattedIo.h"
+
+#include <malloc.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr double kBar = 2.5;
+constexpr std::size_t kBlockDoubles = 1000000; // 8 000 000 bytes
+
+// A field of /proc/self/status in bytes, or -1.
+long long StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::stoll(line.substr(length + 1)) * 1024;
+    }
+    return -1;
+}
+
+bool ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+HRESULT Scan(IIoBuffer& buffer, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    HRESULT hr = CFormattedIo::Scanf(&buffer, nullptr, format, &args);
+    va_end(args);
+    return hr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool scanf = argc > 1 && std::strcmp(argv[1], "scanf") == 0;
+    const std::vector<double> readings = MakeReadings(kBlockDoubles);
+    std::size_t offset = 0;
+    const std::string block = MakeDoubleBlock(readings, offset);
+    const double blockBytes = static_cast<double>(readings.size() * sizeof(double));
+    CBenchChannel channel;
+    CMemorySession session;
+    channel.Serve(block);
+    session.Serve(block);
+    if (!channel.ok || !session.ok) {
+        std::fprintf(stderr, "block memory: the session or its buffer could not be made\n");
+        return 2;
+    }
+
+    malloc_trim(0);
+    const long long before = StatusBytes("VmRSS");
+    if (before < 0 || !ResetPeak()) {
+        std::fprintf(stderr, "block memory: /proc/self/status or clear_refs is not available\n");
+        return 2;
+    }
+    SAFEARRAY* array = nullptr;
+    const HRESULT hr = scanf ? Scan(channel.buffer, "%$SZb", &array)
+                             : session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
+    const long long peak = StatusBytes("VmHWM");
+
+    bool same = false;
+    void* data = nullptr;
+    if (SUCCEEDED(hr) && array && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+        same = array->rgsabound[0].cElements == readings.size() &&
+               std::memcmp(data, readings.data(), readings.size() * sizeof(double)) == 0;
+        SafeArrayUnaccessData(array);
+    }
+    SafeArrayDestroy(array);
+    if (!same || peak < 0) {
+        std::fprintf(stderr, "block memory: the block read failed (hr 0x%08X) or gave other values\n",
+                     static_cast<unsigned>(hr));
+        return 2;
+    }
+
+    const double ratio = static_cast<double>(peak - before) / blockBytes;
+    if (scanf) {
+        std::printf("%-74s %10.1fMB %10.1fMB %7.2f %5s  %s\n", "(no bar) peak memory of the block read through scanf",
+                    static_cast<double>(peak - before) / 1e6, blockBytes / 1e6, ratio, "-", "-");
+        return 0;
+    }
+    const bool met = ratio <= kBar;
+    std::printf("%-74s %10.1fMB %10.1fMB %7.2f %5.1f  %s\n", "peak memory of the 8 MB block read / block size",
+                static_cast<double>(peak - before) / 1e6, blockBytes / 1e6, ratio, kBar, met ? "met" : "MISSED");
+    return met ? 0 : 1;
+}

@@ -1,0 +1,160 @@
+// 10 000 "READ?" queries, each reply parsed as one double, against the simulated meter on a
+// loopback TCP port:
+//   ReadQuery/VisaComSession  the driver's session over VISA-COM: QueryNumber (NoPoll form) on
+//                             the session buffer and the VISA-COM socket transport
+//   ReadQuery/PlainSocket     send(), recv() up to the line feed and std::from_chars
+// Both talk to one simulator running in this process; one iteration is all 10 000 queries.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "sim/Simulator.h"
+
+#if DORVEX_BENCH_HAVE_VISACOM
+#include "bench/BenchServices.h"
+#include "io/visacom/VisaComSession.h"
+#endif
+
+namespace {
+
+constexpr int kQueries = 10000;
+
+dorvex::sim::Simulator& TheSimulator()
+{
+    static const std::unique_ptr<dorvex::sim::Simulator> simulator = [] {
+        auto s = std::make_unique<dorvex::sim::Simulator>();
+        s->Start();
+        return s;
+    }();
+    return *simulator;
+}
+
+// ---- the plain client ----
+
+class CPlainClient {
+public:
+    explicit CPlainClient(std::uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~CPlainClient()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Connected() const { return m_fd >= 0; }
+
+    // Sends the command and parses the reply line as a double; false on any failure.
+    bool Query(const char* command, std::size_t length, double& value)
+    {
+        if (::send(m_fd, command, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length))
+            return false;
+        std::size_t used = 0;
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, m_reply + used, sizeof m_reply - used, 0);
+            if (got <= 0)
+                return false;
+            used += static_cast<std::size_t>(got);
+            if (m_reply[used - 1] == '\n')
+                break;
+            if (used == sizeof m_reply)
+                return false;
+        }
+        const char* p = m_reply;
+        if (*p == '+')
+            ++p; // from_chars takes no plus sign
+        return std::from_chars(p, m_reply + used, value).ec == std::errc{};
+    }
+
+private:
+    int m_fd = -1;
+    char m_reply[256];
+};
+
+void ReadQueryPlainSocket(benchmark::State& state)
+{
+    CPlainClient client(TheSimulator().Port());
+    double value = 0;
+    if (!client.Connected() || !client.Query("READ?\n", 6, value)) {
+        state.SkipWithError("the plain socket client could not query the simulator");
+        return;
+    }
+    for (auto _ : state) {
+        for (int i = 0; i < kQueries; ++i) {
+            if (!client.Query("READ?\n", 6, value)) {
+                state.SkipWithError("a plain socket query failed");
+                return;
+            }
+            benchmark::DoNotOptimize(value);
+        }
+    }
+}
+
+#if DORVEX_BENCH_HAVE_VISACOM
+
+void ReadQueryVisaComSession(benchmark::State& state)
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    {
+        CBenchServices services;
+        CVisaComSession session;
+        const std::string command = "READ?";
+        double value = 0;
+        HRESULT hr = session.Initialize(TheSimulator().ResourceName(), &services.poller, &services.reporter,
+                                        &services.enums);
+        if (SUCCEEDED(hr))
+            hr = session.QueryNumberNoPoll(command, &value, true, -2);
+        if (FAILED(hr)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "the VISA-COM session could not query the simulator: 0x%08X",
+                          static_cast<unsigned>(hr));
+            state.SkipWithError(text);
+        } else {
+            for (auto _ : state) {
+                for (int i = 0; i < kQueries; ++i) {
+                    if (FAILED(session.QueryNumberNoPoll(command, &value, true, -2))) {
+                        state.SkipWithError("a VISA-COM session query failed");
+                        break;
+                    }
+                    benchmark::DoNotOptimize(value);
+                }
+            }
+        }
+        session.Close();
+    }
+    CoUninitialize();
+}
+
+#else
+
+void ReadQueryVisaComSession(benchmark::State& state)
+{
+    state.SkipWithError("the VISA-COM session (io/visacom) is not part of this build");
+}
+
+#endif
+
+} // namespace
+
+BENCHMARK(ReadQueryVisaComSession)->Name("ReadQuery/VisaComSession")->UseRealTime()->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadQueryPlainSocket)->Name("ReadQuery/PlainSocket")->UseRealTime()->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the I/O-path benchmarks (Release, no sanitizers), runs them and checks their bars.
+# Extra arguments go to the timing program, e.g. --benchmark_repetitions=15 or
+# --benchmark_filter=ListRead. Exit status 1 when a bar is missed or could not be measured.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${DORVEX_BENCH_BUILD_DIR:-$root/build-bench}
+
+bash "$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DDORVEX_SANITIZE=OFF -DDORVEX_WERROR=OFF -DDORVEX_TESTS=OFF -DDORVEX_BENCH=ON
+cmake --build "$build" -j "$(nproc)" --target dorvex_bench dorvex_bench_memory
+
+# A registry of the build's own, so that no run touches the user's.
+export COMRT_REGISTRY_DIR="$build/bench-registry"
+
+status=0
+echo "== timing: engine against baseline, medians of interleaved repetitions"
+"$build/bench/dorvex_bench" "$@" || status=1
+
+echo
+echo "== peak memory (a process of its own)"
+memory=0
+"$build/bench/dorvex_bench_memory" || memory=$?
+if ((memory == 1)); then
+  echo "bar missed: peak memory of the block read"
+  status=1
+elif ((memory != 0)); then
+  echo "bar not measured: peak memory of the block read"
+  status=1
+fi
+"$build/bench/dorvex_bench_memory" scanf || true
+
+echo
+if ((status == 0)); then
+  echo "bench: every bar met"
+else
+  echo "bench: bars missed or not measured (see the tables above)"
+fi
+exit "$status"

@@ -1,0 +1,98 @@
+// Initialize and Close of the driver test double over TCP, through the VISA-COM session, against the simulator.
+
+#include "InitFixture.h"
+
+#include "io/visacom/VisaComSession.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SimulatorInitializeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
+    void SetUp() override
+    {
+        SetErrorInfo(0, nullptr);
+        simulator.Start();
+        ASSERT_EQ(CInitTestDriver::Create(&driver), S_OK);
+        driver->SetIoSession(&session);
+    }
+
+    HRESULT Initialize(bool idQuery, bool reset, const std::string& options)
+    {
+        CFakeCall call(*driver, kInitializeContext);
+        const CComBSTR resource(simulator.ResourceName());
+        const CComBSTR optionString(options);
+        return driver->Core().Initialize(resource, idQuery ? VARIANT_TRUE : VARIANT_FALSE,
+                                         reset ? VARIANT_TRUE : VARIANT_FALSE, optionString);
+    }
+
+    HRESULT Close()
+    {
+        CFakeCall call(*driver, kInitializeContext);
+        return driver->Core().Close();
+    }
+
+    const CCallContext kInitializeContext{IID_IIviDriverUtility, "IIviDriver", "Initialize"};
+    dorvex::sim::Simulator simulator;
+    CVisaComSession session;
+    CComPtr<CInitTestDriver> driver;
+};
+
+TEST_F(SimulatorInitializeTest, CommandsReachTheInstrumentInOrder)
+{
+    ASSERT_EQ(Initialize(true, true, "QueryInstrStatus=true"), S_OK);
+    EXPECT_EQ(simulator.ReceivedLines(),
+              (Strings{"*CLS", "*ESR?", "*IDN?", "*ESR?", "*RST;*OPC?", "*ESR?"}));
+    EXPECT_EQ(driver->GetInstrumentModel(), "7452P");
+    EXPECT_EQ(driver->Core().GetSerialNumber(), "SN000001");
+    EXPECT_EQ(Close(), S_OK);
+}
+
+TEST_F(SimulatorInitializeTest, StatusErrorAtInitializeClosesTheSession)
+{
+    simulator.SetCannedReply("*ESR?", "32");
+    EXPECT_EQ(Initialize(false, false, "QueryInstrStatus=true"), kInstrumentError);
+    EXPECT_FALSE(driver->IsInitialized());
+    EXPECT_EQ(simulator.ReceivedLines(), (Strings{"*CLS", "*ESR?"}));
+
+    // Without the status query the same object comes up on the next try.
+    EXPECT_EQ(Initialize(true, false, ""), S_OK);
+}
+
+TEST_F(SimulatorInitializeTest, ErrorBitsFailThePolledOperation)
+{
+    ASSERT_EQ(Initialize(true, false, "QueryInstrStatus=true"), S_OK);
+    simulator.SetErrorBits(0x10);
+    {
+        CFakeCall call(*driver, kInitializeContext);
+        EXPECT_EQ(driver->Core().Disable(), kInstrumentError);
+    }
+    EXPECT_EQ(ErrorInfoProbe::Take().description,
+              "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).");
+    EXPECT_EQ(Close(), S_OK);
+}
+
+TEST_F(SimulatorInitializeTest, UnreachableInstrumentLeavesTheDriverClosed)
+{
+    const std::string resource = simulator.ResourceName();
+    simulator.Stop();
+    {
+        CFakeCall call(*driver, kInitializeContext);
+        EXPECT_TRUE(FAILED(driver->Core().Initialize(CComBSTR(resource), VARIANT_TRUE, VARIANT_FALSE, nullptr)));
+    }
+    EXPECT_NE(ErrorInfoProbe::Take().description.find("Failed to open VISA resource."), std::string::npos);
+    EXPECT_FALSE(driver->IsInitialized());
+}
+
+TEST_F(SimulatorInitializeTest, UnsupportedModelIsRefused)
+{
+    simulator.SetModel("7460");
+    EXPECT_EQ(Initialize(true, false, ""), kIdQueryFailed);
+    EXPECT_FALSE(driver->IsInitialized());
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+// Fixtures of CVisaComSession tests: the session's services, a session opened on a FakeVisaSession through a
+// FakeResourceManager registered under the standard class, and a session opened on the simulated meter.
+// (Header only; test targets that include it link fake_visacom, fake_lowlevelio, dorvex_io_visacom and, for the
+// simulator, dorvex_sim_lib.)
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <comlib/comlib.h>
+
+#include "FakeIoSession.h" // FakePoller
+#include "FakeVisaCom.h"
+#include "RecordingErrorReporter.h"
+#include "core/driver/IEnumFormatter.h"
+#include "io/visacom/VisaComSession.h"
+
+class NoEnumFormatter : public IEnumFormatter {
+public:
+    HRESULT FormatEnum(const std::string&, LONG, std::string&) override { return E_NOTIMPL; }
+    HRESULT ParseEnum(const std::string&, const std::string&, LONG&) override { return E_NOTIMPL; }
+    LONG GetEnumMaxLength(const std::string&) override { return 0; }
+    virtual ~NoEnumFormatter() = default;
+};
+
+inline std::string ThreadErrorDescription()
+{
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return {};
+    CComBSTR text;
+    info->GetDescription(&text);
+    return NarrowFromBstr(text);
+}
+
+class VisaComSessionFixture : public ::testing::Test {
+protected:
+    VisaComSessionFixture()
+        : visa(new FakeVisaSession), held(static_cast<IMessage*>(visa)), rm(new FakeResourceManager),
+          heldRm(static_cast<IResourceManager*>(rm)),
+          registration(CLSID_ResourceManager, ScopedClassRegistration::Serving(heldRm))
+    {
+        rm->session = static_cast<IMessage*>(visa);
+    }
+    HRESULT Open(const std::string& resource = "TCPIP0::127.0.0.1::5025::SOCKET")
+    {
+        return session.Initialize(resource, &poller, &reporter, &formatter);
+    }
+
+    FakeVisaSession* visa;
+    CComPtr<IMessage> held;
+    FakeResourceManager* rm;
+    CComPtr<IResourceManager> heldRm;
+    ScopedClassRegistration registration;
+    FakePoller poller;
+    RecordingErrorReporter reporter;
+    NoEnumFormatter formatter;
+    CVisaComSession session;
+};
+
+// A session whose resource offers every optional interface (registers, shared memory, asynchronous messages).
+class VisaComRegisterSessionFixture : public VisaComSessionFixture {
+protected:
+    void SetUp() override
+    {
+        visa->offerRegister = true;
+        visa->offerSharedRegister = true;
+        visa->offerAsyncMessage = true;
+        ASSERT_EQ(S_OK, Open());
+        visa->calls.clear();
+    }
+};

@@ -1,0 +1,31 @@
+#pragma once
+// A loopback TCP peer that answers each line it receives with the next scripted bytes, sent
+// exactly as given (no terminator is added), and keeps the connection open. It shows what the
+// simulator cannot: a reply whose terminator never comes.
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CScriptedPeer {
+public:
+    CScriptedPeer();
+    ~CScriptedPeer();
+    CScriptedPeer(const CScriptedPeer&) = delete;
+    CScriptedPeer& operator=(const CScriptedPeer&) = delete;
+
+    void Answer(std::string bytes);
+    std::string ResourceName() const;
+
+private:
+    void Serve();
+
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    std::uint16_t m_port = 0;
+    std::mutex m_mutex;
+    std::deque<std::string> m_answers;
+    std::thread m_thread;
+};

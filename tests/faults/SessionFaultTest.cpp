@@ -1,0 +1,147 @@
+// The instrument session against a meter that misbehaves: every fault ends in its error within
+// the time-out, leaves no socket behind, and the next query works.
+#include "FaultFixture.h"
+#include "ScriptedPeer.h"
+
+#include "sim/SimSignal.h"
+
+#include <comlib/comlib.h>
+#include <visacom/VisaComTypes.h>
+
+#include <algorithm>
+
+namespace {
+
+class SessionFaults : public FaultFixture {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, OpenOn(sim.ResourceName())); }
+
+    // The next query must come back with a real reading.
+    void ExpectReadingWorks()
+    {
+        double value = -99;
+        EXPECT_EQ(S_OK, session.Queryf("READ?", "%lg", &value)) << ThreadErrorText();
+        EXPECT_GT(value, -99);
+    }
+};
+
+TEST_F(SessionFaults, SilenceEndsInTheTimeout)
+{
+    sim.SetSilent(true);
+    double value = -99;
+    const Stopwatch watch;
+    EXPECT_EQ(VISA_E_TMO, session.Queryf("READ?", "%lg", &value));
+    ExpectWithinTimeout(watch);
+    EXPECT_EQ(-99, value);
+    EXPECT_EQ(0, poller.polls); // a failed query does not poll
+
+    sim.SetSilent(false);
+    ExpectReadingWorks();
+}
+
+TEST_F(SessionFaults, ConnectionClosedInTheMiddleOfAReply)
+{
+    sim.CloseDuringNextReply(5); // "+1.23" of "+1.23456E+00\r\n"
+    double value = -99;
+    const Stopwatch watch;
+    const HRESULT hr = session.Queryf("READ?", "%lg", &value);
+    ExpectWithinTimeout(watch);
+    // Half a reading is no reading.
+    EXPECT_TRUE(hr == VISA_E_CONN_LOST || hr == VISA_E_IO) << std::hex << hr;
+    EXPECT_EQ(-99, value);
+
+    // The connection is gone: the session is opened again on the same resource.
+    EXPECT_EQ(S_OK, session.Close());
+    ASSERT_EQ(S_OK, OpenOn(sim.ResourceName()));
+    ExpectReadingWorks();
+}
+
+TEST_F(SessionFaults, GarbageWhereANumberIsExpected)
+{
+    // An empty reply is no reply: the read waits for one until the time-out.
+    const struct {
+        const char* reply;
+        HRESULT expected;
+    } cases[] = {{"GARBAGE", E_UNEXPECTED}, {"+", E_UNEXPECTED},        {"-.E", E_UNEXPECTED},
+                 {"1E99999", E_UNEXPECTED}, {"\x01\x02\x7f", E_UNEXPECTED}, {"#H1F", E_UNEXPECTED},
+                 {"", VISA_E_TMO}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply));
+        sim.QueueReply(c.reply);
+        double value = -99;
+        const Stopwatch watch;
+        EXPECT_EQ(c.expected, session.Queryf("READ?", "%lg", &value));
+        ExpectWithinTimeout(watch);
+        EXPECT_EQ(-99, value);
+        // What is left of the bad reply is discarded by the next query.
+        ExpectReadingWorks();
+    }
+}
+
+TEST_F(SessionFaults, ReplyOfSeveralMegabytes)
+{
+    const std::string list = dorvex::sim::ReadingList((4u << 20) + 1000);
+    const auto elements = static_cast<LONG>(std::count(list.begin(), list.end(), ',') + 1);
+
+    sim.QueueReply(list);
+    SAFEARRAY* readings = nullptr;
+    ASSERT_EQ(S_OK, session.Queryf("READ?", "%,$Slf", &readings)) << ThreadErrorText();
+    CComSafeArrayHolder held(readings);
+    LONG upper = -1;
+    ASSERT_EQ(S_OK, SafeArrayGetUBound(readings, 1, &upper));
+    EXPECT_EQ(elements, upper + 1);
+
+    sim.QueueReply(list);
+    std::string text;
+    ASSERT_EQ(S_OK, session.QueryString("READ?", text, -2));
+    EXPECT_EQ(list.size(), text.size());
+    EXPECT_TRUE(text == list);
+
+    ExpectReadingWorks();
+}
+
+// A peer that sends a reading and never its terminator: the read waits out the time-out, and
+// after a device clear nothing of the cut reply is taken for the next one.
+TEST(SessionFaultsScripted, ReplyWithoutTerminator)
+{
+    CScriptedPeer peer;
+    peer.Answer("+1.23456E+00");
+    peer.Answer("+2.5\r\n");
+    FaultFixture::Parts parts;
+    ASSERT_EQ(S_OK, parts.Open(peer.ResourceName()));
+
+    double value = -99;
+    const Stopwatch watch;
+    EXPECT_EQ(VISA_E_TMO, parts.session.Queryf("READ?", "%lg", &value));
+    ExpectWithinTimeout(watch);
+    EXPECT_EQ(-99, value);
+
+    EXPECT_EQ(S_OK, parts.session.Clear());
+    EXPECT_EQ(S_OK, parts.session.Queryf("READ?", "%lg", &value)) << ThreadErrorText();
+    EXPECT_EQ(2.5, value);
+    EXPECT_EQ(S_OK, parts.session.Close());
+}
+
+// Whatever fault a session met, closing it gives back its socket.
+TEST(SessionFaultsResources, NoSocketIsLeft)
+{
+    const int before = OpenDescriptors();
+    {
+        dorvex::sim::Simulator sim;
+        sim.Start();
+        FaultFixture::Parts parts;
+        ASSERT_EQ(S_OK, parts.Open(sim.ResourceName()));
+        sim.SetSilent(true);
+        double value = 0;
+        EXPECT_FAILED(parts.session.Queryf("READ?", "%lg", &value));
+        sim.SetSilent(false);
+        sim.QueueReply("GARBAGE");
+        EXPECT_FAILED(parts.session.Queryf("READ?", "%lg", &value));
+        sim.CloseDuringNextReply();
+        parts.session.Queryf("READ?", "%lg", &value);
+        EXPECT_EQ(S_OK, parts.session.Close());
+    }
+    EXPECT_EQ(before, OpenDescriptors());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "LoopbackServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+
+CLoopbackServer::CLoopbackServer()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 1) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("loopback server cannot listen");
+    }
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Run(); });
+}
+
+CLoopbackServer::~CLoopbackServer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_thread.join();
+    ::close(m_listener);
+}
+
+std::string CLoopbackServer::Resource() const { return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET"; }
+
+void CLoopbackServer::QueueReply(std::string reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies.push_back(std::move(reply));
+}
+
+std::string CLoopbackServer::Received(std::size_t count)
+{
+    std::unique_lock lock(m_mutex);
+    m_arrived.wait_for(lock, std::chrono::seconds(2), [&] { return m_received.size() >= count; });
+    return m_received;
+}
+
+void CLoopbackServer::ClearReceived()
+{
+    std::lock_guard lock(m_mutex);
+    m_received.clear();
+    m_commandsSeen = 0;
+}
+
+void CLoopbackServer::SendAll(int fd, const std::string& bytes)
+{
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+void CLoopbackServer::Run()
+{
+    int client = -1;
+    char chunk[65536];
+    for (;;) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop) {
+                break;
+            }
+        }
+        pollfd watched{client >= 0 ? client : m_listener, POLLIN, 0};
+        if (::poll(&watched, 1, 20) <= 0) {
+            continue;
+        }
+        if (client < 0) {
+            client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            continue;
+        }
+        const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            ::close(client);
+            client = -1;
+            continue;
+        }
+        std::deque<std::string> due;
+        {
+            std::lock_guard lock(m_mutex);
+            m_received.append(chunk, static_cast<std::size_t>(n));
+            const auto commands = static_cast<std::size_t>(std::count(m_received.begin(), m_received.end(), '\n'));
+            for (; m_commandsSeen < commands && !m_replies.empty(); ++m_commandsSeen) {
+                due.push_back(std::move(m_replies.front()));
+                m_replies.pop_front();
+            }
+            m_commandsSeen = std::max(m_commandsSeen, commands);
+        }
+        m_arrived.notify_all();
+        for (const std::string& reply : due) {
+            SendAll(client, reply);
+        }
+    }
+    if (client >= 0) {
+        ::close(client);
+    }
+}

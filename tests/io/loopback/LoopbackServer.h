@@ -1,0 +1,38 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// A one-client TCP instrument on 127.0.0.1 for the session's loopback tests: it keeps every
+// byte it receives, and answers each command (a line ending in "\n") with the next queued reply,
+// sent exactly as given.
+class CLoopbackServer {
+public:
+    CLoopbackServer();
+    ~CLoopbackServer();
+    CLoopbackServer(const CLoopbackServer&) = delete;
+    CLoopbackServer& operator=(const CLoopbackServer&) = delete;
+
+    std::string Resource() const; // "TCPIP::127.0.0.1::<port>::SOCKET"
+    void QueueReply(std::string reply);
+    // Waits until at least `count` bytes have arrived (two seconds at most) and returns them all.
+    std::string Received(std::size_t count);
+    void ClearReceived();
+
+private:
+    void Run();
+    void SendAll(int fd, const std::string& bytes);
+
+    int m_listener = -1;
+    int m_port = 0;
+    bool m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::string m_received;
+    std::size_t m_commandsSeen = 0;
+    std::deque<std::string> m_replies;
+    std::thread m_thread;
+};

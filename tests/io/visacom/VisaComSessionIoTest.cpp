@@ -1,0 +1,152 @@
+// The VISA-level operations and raw transfers of an open session, on a scripted VISA-COM session.
+#include "VisaComSessionFixture.h"
+
+#include "io/session/IIoBuffer.h"
+
+namespace {
+
+class VisaComSessionIo : public VisaComSessionFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, Open());
+        visa->calls.clear();
+    }
+};
+
+TEST_F(VisaComSessionIo, ReadStatusesAreMappedForTheBuffer)
+{
+    struct Case {
+        HRESULT visaStatus;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {VISA_S_MAX_CNT, IO_S_MORE_DATA},
+        {VISA_S_TERM_CHAR, S_OK},
+        {S_OK, S_OK},
+        {VISA_E_TMO, VISA_E_TMO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visaStatus);
+        visa->replies.push_back({"1.5\n", c.visaStatus});
+        char buffer[8] = {};
+        int actual = -1;
+        EXPECT_EQ(c.expected, session.LowLevelReadNoPoll(buffer, 8, &actual, -2));
+        if (SUCCEEDED(c.visaStatus)) {
+            EXPECT_EQ(4, actual);
+            EXPECT_EQ("1.5\n", std::string(buffer, 4));
+        }
+        visa->replies.push_back({"x", c.visaStatus});
+        std::string text;
+        EXPECT_EQ(c.expected, session.LowLevelReadStringNoPoll(text, 8, -2));
+    }
+}
+
+TEST_F(VisaComSessionIo, AByteReadNeverWritesPastTheCallersBuffer)
+{
+    visa->replies.push_back({"0123456789", S_OK}); // a binding that ignores the count
+    char buffer[5] = {'-', '-', '-', '-', '-'};
+    int actual = -1;
+    EXPECT_EQ(RecordingErrorReporter::kStatus, session.LowLevelReadNoPoll(buffer, 4, &actual, -2));
+    EXPECT_EQ("Read function failed to copy data into the user buffer.", reporter.Last().arguments.back());
+    EXPECT_EQ('-', buffer[4]);
+    EXPECT_EQ(-1, actual);
+}
+
+TEST_F(VisaComSessionIo, TransfersRunUnderTheOverrideAndRestoreTheSessionTimeout)
+{
+    int written = 0;
+    EXPECT_EQ(S_OK, session.LowLevelWriteStringNoPoll(std::string("*RST\n"), &written, 500));
+    EXPECT_EQ(S_OK, session.LowLevelWriteNoPoll("AB", 2, &written, -2));
+    EXPECT_EQ(2, written);
+    visa->replies.push_back({"ok", S_OK});
+    std::string text;
+    EXPECT_EQ(S_OK, session.LowLevelReadStringNoPoll(text, 10, -1));
+    EXPECT_EQ((std::vector<LONG>{500, 2000, -1}), visa->timeoutsAtTransfer);
+    EXPECT_EQ(2000, visa->timeout);
+    EXPECT_EQ((std::vector<std::string>{"*RST\n", "AB"}), visa->writes);
+}
+
+TEST_F(VisaComSessionIo, LockMapsTheModesAndRefusesOthers)
+{
+    std::string key;
+    EXPECT_EQ(RecordingErrorReporter::kStatus, session.Lock(2, 100, "k", key));
+    EXPECT_EQ("Unsupported VISA session access mode.", reporter.Last().arguments.back());
+    EXPECT_FALSE(visa->Called("LockRsrc"));
+    visa->lockKey = "granted";
+    EXPECT_EQ(S_OK, session.Lock(1, 100, "k", key));
+    EXPECT_EQ("granted", key);
+    EXPECT_EQ(S_OK, session.Unlock());
+}
+
+TEST_F(VisaComSessionIo, NullPointersAreReportedWithTheirNames)
+{
+    struct Case {
+        std::function<HRESULT()> call;
+        std::string method;
+        std::string parameter;
+    };
+    const Case cases[] = {
+        {[&] { return session.ReadStatusByte(nullptr); }, "ReadStatusBte", "psStatusByte"},
+        {[&] { return session.GetTimeout(nullptr); }, "GetTimeout", "plTimeout"},
+        {[&] { return session.GetTerminationCharacter(nullptr); }, "GetTerminationCharacter", "pcTermChar"},
+        {[&] { return session.GetSendEndEnabled(nullptr); }, "GetSendEndEnabled", "pbEnabled"},
+        {[&] { return session.LowLevelReadNoPoll(static_cast<char*>(nullptr), 1, nullptr, -2); },
+         "LowLevelReadNoPoll", "pBuf"},
+        {[&] { return session.LowLevelWriteStringNoPoll(static_cast<BSTR>(nullptr), nullptr, -2); },
+         "LowLevelWriteStringNoPoll", "bstrBuf"},
+        {[&] { return session.GetInterfaceType(nullptr); }, "GetInterfaceType", "peType"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(RecordingErrorReporter::kStatus, c.call());
+        EXPECT_EQ("ReportNullPointer", reporter.Last().operation);
+        ASSERT_GE(reporter.Last().arguments.size(), 2u);
+        EXPECT_EQ(c.method, reporter.Last().arguments[0]);
+        EXPECT_EQ(c.parameter, reporter.Last().arguments[1]);
+    }
+    EXPECT_TRUE(visa->calls.empty());
+}
+
+TEST_F(VisaComSessionIo, FlagsCrossAsVariantBoolsAndAnyNonZeroIsTrue)
+{
+    visa->termCharEnabled = 1; // not VARIANT_TRUE, still true
+    bool enabled = false;
+    EXPECT_EQ(S_OK, session.GetTerminationCharacterEnabled(&enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(S_OK, session.SetSendEndEnabled(false));
+    EXPECT_EQ(VARIANT_FALSE, visa->sendEndEnabled);
+    EXPECT_EQ(S_OK, session.SetTerminationCharacterEnabled(true));
+    EXPECT_EQ(VARIANT_TRUE, visa->termCharEnabled);
+}
+
+TEST_F(VisaComSessionIo, InformationGettersTranslateTheInterfaceType)
+{
+    struct Case {
+        SHORT visaType;
+        LONG code;
+    };
+    for (const Case& c : {Case{INTF_GPIB, 0}, Case{INTF_ASRL, 3}, Case{INTF_TCPIP, 5}, Case{INTF_USB, 6},
+                          Case{8, 8}, Case{0, 8}}) {
+        visa->interfaceType = c.visaType;
+        LONG code = -1;
+        EXPECT_EQ(S_OK, session.GetInterfaceType(&code));
+        EXPECT_EQ(c.code, code);
+    }
+    visa->failures["get_ResourceName"] = VISA_E_IO;
+    std::string name = "unchanged";
+    EXPECT_EQ(VISA_E_IO, session.GetResourceName(name));
+    EXPECT_EQ("unchanged", name);
+}
+
+TEST(VisaComSessionNotOpen, VisaLevelCallsReportNotConnected)
+{
+    CVisaComSession session;
+    LONG timeout = 0;
+    EXPECT_TRUE(FAILED(session.GetTimeout(&timeout)));
+    EXPECT_TRUE(FAILED(session.Clear()));
+    int written = 0;
+    EXPECT_TRUE(FAILED(session.LowLevelWriteStringNoPoll(std::string("x"), &written, -2)));
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// Direct I/O: whole-message reads straight from IMessage (over TCP to the simulated meter, and scripted), the
+// writes that add nothing, and the pointer getters.
+#include "VisaComSessionFixture.h"
+
+#include "io/session/IIoBuffer.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+std::string BytesOf(SAFEARRAY* psa)
+{
+    return std::string(static_cast<const char*>(psa->pvData), psa->rgsabound[0].cElements);
+}
+
+// ---- over TCP ----
+
+class VisaComDirectIoLive : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim.Start();
+        ASSERT_EQ(S_OK, session.Initialize(sim.ResourceName(), &poller, &reporter, &formatter))
+            << ThreadErrorDescription();
+    }
+    void TearDown() override { session.Close(); }
+    IVisaComDirectIo& Direct() { return *session.get_DirectIo(); }
+    HRESULT Ask(const char* command)
+    {
+        CComBSTR text(command);
+        return Direct().WriteString(static_cast<BSTR>(text));
+    }
+
+    dorvex::sim::Simulator sim;
+    FakePoller poller;
+    RecordingErrorReporter reporter;
+    NoEnumFormatter formatter;
+    CVisaComSession session;
+};
+
+TEST_F(VisaComDirectIoLive, ReadBytesReturnsWholeRepliesAroundTheReadSize)
+{
+    // The meter ends each reply with "\r\n": these replies are 12, 4096, 4097 and 10002 bytes long.
+    for (size_t length : {10u, 4094u, 4095u, 10000u}) {
+        SCOPED_TRACE(length);
+        std::string reply(length, 'x');
+        for (size_t i = 0; i < length; i += 97) {
+            reply[i] = static_cast<char>('A' + i % 26); // so that order matters
+        }
+        sim.SetCannedReply("DATA?", reply);
+        ASSERT_EQ(S_OK, Ask("DATA?\n"));
+        CComSafeArrayHolder data;
+        ASSERT_EQ(S_OK, Direct().ReadBytes(&data));
+        ASSERT_NE(nullptr, data.Get());
+        EXPECT_EQ(reply + "\r\n", BytesOf(data));
+    }
+    EXPECT_EQ(0, poller.polls);
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(VisaComDirectIoLive, ReadStringReturnsAWholeLongReply)
+{
+    const std::string reply(9000, '7');
+    sim.SetCannedReply("DATA?", reply);
+    ASSERT_EQ(S_OK, Ask("DATA?\n"));
+    CComBSTR text;
+    ASSERT_EQ(S_OK, Direct().ReadString(&text));
+    EXPECT_EQ(reply + "\r\n", NarrowFromBstr(text));
+}
+
+TEST_F(VisaComDirectIoLive, StringObjectFormsGoThroughTheBufferAndPoll)
+{
+    ASSERT_EQ(S_OK, Direct().WriteString(std::string("*IDN?")));
+    std::string reply;
+    ASSERT_EQ(S_OK, Direct().ReadString(reply));
+    EXPECT_EQ(0u, reply.find("Brevalon,7452P,")) << reply;
+    EXPECT_EQ(std::string::npos, reply.find('\n')); // the read terminator is the buffer's to hide
+    EXPECT_EQ(2, poller.polls);
+}
+
+// ---- scripted ----
+
+class VisaComDirectIo : public VisaComRegisterSessionFixture {
+protected:
+    IVisaComDirectIo& Direct() { return *session.get_DirectIo(); }
+};
+
+TEST_F(VisaComDirectIo, ReadsMapTheLastStatusAndKeepReadingAtTheCount)
+{
+    struct Case {
+        HRESULT last;
+        HRESULT expected;
+    };
+    for (const Case c : {Case{S_OK, S_OK}, Case{VISA_S_TERM_CHAR, S_OK}}) {
+        visa->readCounts.clear();
+        visa->replies = {{"ab", VISA_S_MAX_CNT}, {"cd", VISA_S_MAX_CNT}, {"e\n", c.last}};
+        CComSafeArrayHolder data;
+        EXPECT_EQ(c.expected, Direct().ReadBytes(&data));
+        EXPECT_EQ("abcde\n", BytesOf(data));
+        EXPECT_EQ((std::vector<LONG>{4096, 4096, 4096}), visa->readCounts);
+    }
+    visa->replies = {{"ab", VISA_S_MAX_CNT}, {"e\n", VISA_S_TERM_CHAR}};
+    CComBSTR text;
+    EXPECT_EQ(S_OK, Direct().ReadString(&text));
+    EXPECT_EQ("abe\n", NarrowFromBstr(text));
+}
+
+TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
+{
+    visa->replies = {{"ab", VISA_S_MAX_CNT}}; // then the read times out
+    SAFEARRAY* data = reinterpret_cast<SAFEARRAY*>(0x1);
+    EXPECT_EQ(VISA_E_TMO, Direct().ReadBytes(&data));
+    EXPECT_EQ(nullptr, data);
+    visa->replies = {{"ab", VISA_S_MAX_CNT}};
+    BSTR text = reinterpret_cast<BSTR>(0x1);
+    EXPECT_EQ(VISA_E_TMO, Direct().ReadString(&text));
+    EXPECT_EQ(nullptr, text);
+}
+
+TEST_F(VisaComDirectIo, AnEmptyChunkAtTheCountEndsTheLoop)
+{
+    visa->replies = {{"ab", VISA_S_MAX_CNT}, {"", VISA_S_MAX_CNT}, {"never read", S_OK}};
+    CComSafeArrayHolder data;
+    EXPECT_EQ(IO_S_MORE_DATA, Direct().ReadBytes(&data));
+    EXPECT_EQ("ab", BytesOf(data));
+    EXPECT_EQ(1u, visa->replies.size());
+}
+
+TEST_F(VisaComDirectIo, AnEmptyStringReplyIsANullString)
+{
+    visa->replies = {{"", S_OK}};
+    BSTR text = reinterpret_cast<BSTR>(0x1);
+    EXPECT_EQ(S_OK, Direct().ReadString(&text));
+    EXPECT_EQ(nullptr, text);
+}
+
+TEST_F(VisaComDirectIo, WritesAddNothing)
+{
+    CComBSTR idn("*IDN?");
+    EXPECT_EQ(S_OK, Direct().WriteString(static_cast<BSTR>(idn)));
+    EXPECT_EQ(S_OK, Direct().WriteString(std::string("*IDN?")));
+    EXPECT_EQ((std::vector<std::string>{"*IDN?", "*IDN?\n"}), visa->writes);
+    EXPECT_EQ(1, poller.polls);
+    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteString(static_cast<BSTR>(nullptr)));
+    EXPECT_EQ((std::vector<std::string>{"WriteString", "bstrData", ""}), reporter.Last().arguments);
+}
+
+TEST_F(VisaComDirectIo, WriteBytesSendsEveryElementOfAByteVector)
+{
+    SAFEARRAYBOUND bound{3, 5}; // lower bound 5
+    CComSafeArrayHolder data(SafeArrayCreate(VT_UI1, 1, &bound));
+    std::memcpy(data->pvData, "A\0B", 3);
+    LONGLONG sent = 0;
+    SAFEARRAY* psa = data;
+    EXPECT_EQ(S_OK, Direct().WriteBytes(&psa, &sent));
+    EXPECT_EQ(3, sent);
+    ASSERT_EQ(1u, visa->writes.size());
+    EXPECT_EQ(std::string("A\0B", 3), visa->writes[0]);
+
+    SAFEARRAYBOUND square[2] = {{2, 0}, {2, 0}};
+    CComSafeArrayHolder matrix(SafeArrayCreate(VT_UI1, 2, square));
+    CComSafeArrayHolder longs(SafeArrayCreateVector(VT_I4, 0, 2));
+    for (SAFEARRAY* wrong : {matrix.Get(), longs.Get()}) {
+        sent = -1;
+        EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&wrong, &sent));
+        EXPECT_EQ("ReportInvalidValue", reporter.Last().operation);
+        EXPECT_EQ(-1, sent);
+    }
+    SAFEARRAY* none = nullptr;
+    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&none, &sent));
+    EXPECT_EQ((std::vector<std::string>{"WriteBytes", "ppsaData", ""}), reporter.Last().arguments);
+    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&psa, nullptr));
+    EXPECT_EQ("pcbActual", reporter.Last().arguments[1]);
+    EXPECT_EQ(1u, visa->writes.size());
+}
+
+TEST_F(VisaComDirectIo, PointersAreHandedOutWithAReferenceThatOutlivesClose)
+{
+    CComPtr<IFormattedIO488> formatted;
+    CComPtr<IRegister> registers;
+    CComPtr<IMessage> message;
+    ASSERT_EQ(S_OK, Direct().GetIFormattedIO488Pointer(&formatted));
+    ASSERT_EQ(S_OK, Direct().GetIRegisterPointer(&registers));
+    ASSERT_EQ(S_OK, Direct().GetIMessagePointer(&message));
+    EXPECT_TRUE(formatted);
+    EXPECT_TRUE(registers);
+    session.Close();
+    CComPtr<IMessage> bound;
+    EXPECT_EQ(S_OK, formatted->get_IO(&bound));
+    EXPECT_EQ(message.p, bound.p);
+
+    CComPtr<IVisaSession> closed;
+    EXPECT_EQ(S_OK, Direct().GetIVisaSessionPointer(&closed));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(FAILED(Direct().GetIEventManagerPointer(nullptr)));
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// Message sessions over TCP: how reads end, what a time-out keeps, Clear, writes and the closed session.
+#include "VisaComTestSupport.h"
+
+namespace {
+
+class SocketSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, OpenResource(peer.Resource(), message));
+        peer.Accept();
+        ASSERT_EQ(S_OK, message->put_Timeout(1000));
+    }
+    void EnableTermChar() { ASSERT_EQ(S_OK, message->put_TerminationCharacterEnabled(VARIANT_TRUE)); }
+
+    LoopbackPeer peer;
+    CComPtr<IMessage> message;
+};
+
+struct ReadStep {
+    LONG count;
+    std::string data;
+    HRESULT status;
+};
+struct ReadCase {
+    const char* name;
+    std::string sent;
+    bool termChar;
+    bool hangup; // the peer closes after sending: END
+    std::vector<ReadStep> reads;
+};
+
+TEST_F(SocketSession, ReadsEndAtTermCharCountOrEndAndKeepTheRest)
+{
+    const ReadCase cases[] = {
+        {"term char ends each read", "ab\ncd\n", true, false,
+         {{100, "ab\n", VISA_S_TERM_CHAR}, {100, "cd\n", VISA_S_TERM_CHAR}}},
+        {"count ends before the term char", "abcdef\n", true, false,
+         {{4, "abcd", VISA_S_MAX_CNT}, {4, "ef\n", VISA_S_TERM_CHAR}}},
+        {"term char exactly at the count", "abc\nx\n", true, false,
+         {{4, "abc\n", VISA_S_TERM_CHAR}, {4, "x\n", VISA_S_TERM_CHAR}}},
+        {"term char off: count only", "ab\ncd\n", false, false, {{4, "ab\nc", VISA_S_MAX_CNT}}},
+        {"END when the peer closes", "tail", false, true, {{100, "tail", S_OK}}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a fresh connection.
+        LoopbackPeer casePeer;
+        CComPtr<IMessage> m;
+        ASSERT_EQ(S_OK, OpenResource(casePeer.Resource(), m));
+        casePeer.Accept();
+        m->put_TerminationCharacterEnabled(c.termChar ? VARIANT_TRUE : VARIANT_FALSE);
+        casePeer.Send(c.sent);
+        if (c.hangup)
+            casePeer.Hangup();
+        for (const ReadStep& step : c.reads) {
+            std::string text;
+            EXPECT_EQ(step.status, ReadText(m, step.count, text));
+            EXPECT_EQ(step.data, text);
+        }
+    }
+}
+
+TEST_F(SocketSession, ReplySplitOverManySegmentsArrivesWhole)
+{
+    EnableTermChar();
+    const std::string reply = "+1.23456789012345E+00,+2.5E-03,OVLD\n";
+    std::thread sender([&] {
+        for (char c : reply) {
+            peer.Send(std::string(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::string text;
+    EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 4096, text));
+    sender.join();
+    EXPECT_EQ(reply, text);
+}
+
+TEST_F(SocketSession, ReplyLongerThan4096BytesComesInCountSizedChunks)
+{
+    EnableTermChar();
+    std::string reply;
+    for (int i = 0; reply.size() < 10000; ++i)
+        reply += std::to_string(i) + ",";
+    reply += "\n";
+    std::thread sender([&] { peer.Send(reply); });
+    std::string all;
+    HRESULT hr = VISA_S_MAX_CNT;
+    int reads = 0;
+    while (hr == VISA_S_MAX_CNT) {
+        SAFEARRAY* psa = nullptr;
+        hr = message->Read(4096, &psa);
+        ASSERT_TRUE(SUCCEEDED(hr));
+        all.append(static_cast<const char*>(psa->pvData), psa->rgsabound[0].cElements);
+        SafeArrayDestroy(psa);
+        ++reads;
+    }
+    sender.join();
+    EXPECT_EQ(VISA_S_TERM_CHAR, hr);
+    EXPECT_EQ(reply, all);
+    EXPECT_EQ(static_cast<int>((reply.size() + 4095) / 4096), reads);
+}
+
+TEST_F(SocketSession, TimeoutFailsWithDescriptionAndLosesNothing)
+{
+    EnableTermChar();
+    ASSERT_EQ(S_OK, message->put_Timeout(150));
+    peer.Send("+1.5");
+    std::string text;
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
+    EXPECT_NE(std::string::npos, ThreadErrorDescription().find("Timeout expired"));
+    HRESULT last = S_OK;
+    message->get_LastStatus(&last);
+    EXPECT_EQ(VISA_E_TMO, last);
+
+    peer.Send("E+00\n");
+    EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
+    EXPECT_EQ("+1.5E+00\n", text);
+}
+
+TEST_F(SocketSession, ClearDiscardsPendingInput)
+{
+    EnableTermChar();
+    peer.Send("stale 1\nstale 2\n");
+    std::string text;
+    ASSERT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text)); // "stale 2" now waits in the session
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(S_OK, message->Clear());
+    peer.Send("fresh\n");
+    EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
+    EXPECT_EQ("fresh\n", text);
+}
+
+TEST_F(SocketSession, WritesSendExactlyTheBytes)
+{
+    LONG written = 0;
+    EXPECT_EQ(S_OK, message->WriteString(Bstr("*IDN?\n"), &written));
+    EXPECT_EQ(6, written);
+    SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, 4);
+    std::memcpy(psa->pvData, "\x00\xFF\n#", 4);
+    EXPECT_EQ(S_OK, message->Write(&psa, 3, &written));
+    EXPECT_EQ(3, written);
+    EXPECT_EQ(E_INVALIDARG, message->Write(&psa, 5, &written)); // more than the array holds
+    SafeArrayDestroy(psa);
+    EXPECT_EQ(std::string("*IDN?\n\x00\xFF\n", 9), peer.Receive());
+}
+
+TEST_F(SocketSession, PeerHangupIsConnectionLost)
+{
+    peer.Hangup();
+    std::string text;
+    EXPECT_EQ(VISA_E_CONN_LOST, ReadText(message, 10, text));
+    EXPECT_FALSE(ThreadErrorDescription().empty());
+}
+
+TEST_F(SocketSession, CloseFreesTheConnectionAndEndsTheSession)
+{
+    EXPECT_EQ(S_OK, message->Close());
+    peer.Receive(500);
+    EXPECT_TRUE(peer.SawEof());
+    std::string text;
+    EXPECT_EQ(VISA_E_INV_OBJECT, ReadText(message, 10, text));
+    EXPECT_NE(std::string::npos, ThreadErrorDescription().find("closed"));
+    EXPECT_EQ(VISA_E_INV_OBJECT, message->Close());
+}
+
+TEST_F(SocketSession, StatusByteAndTriggerNeed488Strings)
+{
+    SHORT stb = 0;
+    EXPECT_EQ(VISA_E_NSUP_OPER, message->ReadSTB(&stb));
+    EXPECT_NE(std::string::npos, ThreadErrorDescription().find("P_4882_STRS"));
+
+    ASSERT_EQ(S_OK, message->put_IOProtocol(P_4882_STRS));
+    std::thread instrument([&] {
+        EXPECT_EQ("*STB?\n", peer.Receive());
+        peer.Send("72\n");
+    });
+    EXPECT_EQ(S_OK, message->ReadSTB(&stb));
+    instrument.join();
+    EXPECT_EQ(72, stb);
+    EXPECT_EQ(S_OK, message->AssertTrigger(TRIG_PROT_DEFAULT));
+    EXPECT_EQ("*TRG\n", peer.Receive());
+    EXPECT_EQ(VISA_E_NSUP_ATTR_STATE, message->put_IOProtocol(P_HS488));
+}
+
+TEST_F(SocketSession, AttributesMirrorThePropertiesAndRefuseWhatTheyCannotHold)
+{
+    CComVariant v;
+    ASSERT_EQ(S_OK, message->GetAttribute(VISA_ATTR_TMO_VALUE, &v));
+    EXPECT_EQ(VT_I4, v.vt);
+    EXPECT_EQ(1000, v.lVal);
+
+    CComVariant dollar(static_cast<LONG>('$'));
+    EXPECT_EQ(S_OK, message->SetAttribute(VISA_ATTR_TERMCHAR, dollar));
+    BYTE term = 0;
+    message->get_TerminationCharacter(&term);
+    EXPECT_EQ('$', term);
+
+    CComVariant tooBig(static_cast<LONG>(300));
+    EXPECT_EQ(VISA_E_NSUP_ATTR_STATE, message->SetAttribute(VISA_ATTR_TERMCHAR, tooBig));
+    EXPECT_EQ(VISA_E_ATTR_READONLY, message->SetAttribute(VISA_ATTR_RSRC_NAME, dollar));
+    EXPECT_EQ(VISA_E_NSUP_ATTR, message->GetAttribute(0x3FFF0999, &v));
+
+    ASSERT_EQ(S_OK, message->GetAttribute(VISA_ATTR_RSRC_CLASS, &v));
+    EXPECT_EQ("SOCKET", Narrow(v.bstrVal));
+}
+
+TEST_F(SocketSession, LocksKeepOtherSessionsOutUntilReleased)
+{
+    CComPtr<IMessage> other;
+    ASSERT_EQ(S_OK, OpenResource(peer.Resource(), other));
+    CComBSTR key;
+    ASSERT_EQ(S_OK, message->LockRsrc(EXCLUSIVE_LOCK, 0, nullptr, &key));
+
+    LONG written = 0;
+    EXPECT_EQ(VISA_E_RSRC_LOCKED, other->WriteString(Bstr("X\n"), &written));
+    CComBSTR otherKey;
+    EXPECT_EQ(VISA_E_RSRC_LOCKED, other->LockRsrc(SHARED_LOCK, 20, Bstr("k"), &otherKey));
+    EXPECT_EQ(VISA_E_SESN_NLOCKED, other->UnlockRsrc());
+
+    EXPECT_EQ(S_OK, message->UnlockRsrc());
+    ASSERT_EQ(S_OK, message->LockRsrc(SHARED_LOCK, 0, Bstr("bench-7"), &key));
+    EXPECT_EQ("bench-7", Narrow(key));
+    EXPECT_EQ(S_OK, other->LockRsrc(SHARED_LOCK, 0, Bstr("bench-7"), &otherKey)); // same key: shared
+    EXPECT_EQ(S_OK, other->WriteString(Bstr("X\n"), &written));
+    message->Close(); // closing gives up the session's locks
+    EXPECT_EQ(S_OK, other->UnlockRsrc());
+    EXPECT_EQ(VISA_E_INV_ACC_MODE, other->LockRsrc(static_cast<AccessMode>(7), 0, nullptr, &otherKey));
+}
+
+TEST_F(SocketSession, OffersOnlyTheMessageBasedInterfaces)
+{
+    CComPtr<IEventManager> events;
+    EXPECT_EQ(S_OK, message.QueryInterface(&events));
+    CComPtr<IAsyncMessage> async;
+    CComPtr<IRegister> reg;
+    CComPtr<ISharedRegister> shared;
+    EXPECT_EQ(E_NOINTERFACE, message.QueryInterface(&async));
+    EXPECT_EQ(E_NOINTERFACE, message.QueryInterface(&reg));
+    EXPECT_EQ(E_NOINTERFACE, message.QueryInterface(&shared));
+
+    EXPECT_EQ(VISA_E_INV_EVENT, events->EnableEvent(EVENT_SERVICE_REQ, EVENT_QUEUE, 0));
+    EXPECT_FALSE(ThreadErrorDescription().empty());
+    EXPECT_EQ(S_OK, events->DisableEvent(ALL_ENABLED_EVENTS, EVENT_ALL_MECH, 0));
+}
+
+} // namespace
