@@ -74,10 +74,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints every bar; false when one was missed or could not be measured.
+    // Prints every bar, then the names of those missed or not measured; false when there are any.
     bool CheckBars()
     {
-        bool allMet = true;
+        std::vector<std::string> failed;
         std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict");
         for (const Bar& bar : kBars) {
             const Result* engine = Find(bar.engine);
@@ -99,7 +99,8 @@ public:
             if (error.empty() && (e <= 0 || b <= 0))
                 error = "no time measured";
             if (!error.empty()) {
-                allMet = allMet && bar.limit == 0;
+                if (bar.limit > 0)
+                    failed.push_back(std::string("not measured: ") + bar.name);
                 std::printf("%-74s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-",
                             Limit(bar).c_str(), error.c_str());
                 continue;
@@ -110,11 +111,15 @@ public:
                 continue;
             }
             const bool met = ratio <= bar.limit;
-            allMet = allMet && met;
+            if (!met)
+                failed.push_back(std::string("missed: ") + bar.name);
             std::printf("%-74s %10.3fms %10.3fms %7.2f %5.1f  %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
                         met ? "met" : "MISSED");
         }
-        return allMet;
+        std::printf("\n");
+        for (const std::string& line : failed)
+            std::printf("bar %s\n", line.c_str());
+        return failed.empty();
     }
 
 private:
@@ -164,6 +169,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const bool met = reporter.CheckBars();
-    std::printf("%s\n", met ? "all bars met" : "bars missed (see above)");
+    if (met)
+        std::printf("all bars met\n");
     return met ? 0 : 1;
 }

@@ -25,9 +25,32 @@ namespace {
 constexpr std::size_t kListLength = 100000;
 constexpr std::size_t kBlockDoubles = 1000000; // 8 000 000 bytes
 
+// The baseline's parse: from_chars over the list, skipping the separators.
+std::vector<double> ParseWithFromChars(const std::string& text)
+{
+    std::vector<double> values;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (*p == '+')
+            ++p; // from_chars takes no plus sign
+        double value = 0;
+        const auto result = std::from_chars(p, end, value);
+        if (result.ec != std::errc{})
+            break;
+        values.push_back(value);
+        p = result.ptr;
+        if (p == end || *p != ',')
+            break;
+        ++p;
+    }
+    return values;
+}
+
 struct Data {
     std::vector<double> readings = MakeReadings(kListLength);
     std::string list = MakeReadingList(readings);
+    std::vector<double> listValues = ParseWithFromChars(list);
     std::vector<double> blockReadings = MakeReadings(kBlockDoubles);
     std::size_t blockOffset = 0;
     std::string block = MakeDoubleBlock(blockReadings, blockOffset);
@@ -68,29 +91,6 @@ std::vector<double> ArrayValues(SAFEARRAY* array)
     return values;
 }
 
-// ---- ListRead ----
-
-std::vector<double> ParseWithFromChars(const std::string& text)
-{
-    std::vector<double> values;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        if (*p == '+')
-            ++p; // from_chars takes no plus sign
-        double value = 0;
-        const auto result = std::from_chars(p, end, value);
-        if (result.ec != std::errc{})
-            break;
-        values.push_back(value);
-        p = result.ptr;
-        if (p == end || *p != ',')
-            break;
-        ++p;
-    }
-    return values;
-}
-
 std::string HexStatus(HRESULT hr)
 {
     char text[16];
@@ -98,53 +98,53 @@ std::string HexStatus(HRESULT hr)
     return text;
 }
 
-void ListReadSession(benchmark::State& state)
+// Times read(&array) on the reply served by source, after checking once that it gives the
+// expected values; the new array is destroyed inside the timing, as the baseline's vector is.
+template <class Source, class Read>
+void TimeArrayRead(benchmark::State& state, Source& source, const std::string& reply,
+                   const std::vector<double>& expected, const char* what, Read read)
 {
-    const Data& data = TheData();
-    CMemorySession session;
     SAFEARRAY* array = nullptr;
-    session.Serve(data.list);
-    const HRESULT first = session.ReadListNoPoll(&array, VT_R8, ",", -2);
-    const bool same = ArrayValues(array) == ParseWithFromChars(data.list);
+    source.Serve(reply);
+    const HRESULT first = read(&array);
+    const bool same = ArrayValues(array) == expected;
     SafeArrayDestroy(array);
-    if (!session.ok || FAILED(first) || !same) {
-        state.SkipWithError(("the session's list read failed or differs: " + HexStatus(first)).c_str());
+    if (!source.ok || FAILED(first) || !same) {
+        state.SkipWithError((std::string(what) + " failed or gave other values: " + HexStatus(first)).c_str());
         return;
     }
     for (auto _ : state) {
-        session.Serve(data.list);
+        source.Serve(reply);
         array = nullptr;
-        const HRESULT hr = session.ReadListNoPoll(&array, VT_R8, ",", -2);
+        const HRESULT hr = read(&array);
         benchmark::DoNotOptimize(hr);
         SafeArrayDestroy(array);
     }
 }
 
+// ---- ListRead ----
+
+void ListReadSession(benchmark::State& state)
+{
+    CMemorySession session;
+    TimeArrayRead(state, session, TheData().list, TheData().listValues, "the session's list read",
+                  [&](SAFEARRAY** array) { return session.ReadListNoPoll(array, VT_R8, ",", -2); });
+}
+
 void ListReadScanfEngine(benchmark::State& state)
 {
-    const Data& data = TheData();
     CBenchChannel channel;
-    SAFEARRAY* array = nullptr;
-    channel.Serve(data.list);
-    const HRESULT first = Scan(channel.buffer, "%,$Slf", &array);
-    const bool same = ArrayValues(array) == ParseWithFromChars(data.list);
-    SafeArrayDestroy(array);
-    if (!channel.ok || first != S_OK || !same) {
-        state.SkipWithError(("the scanf list read failed or differs: " + HexStatus(first)).c_str());
-        return;
-    }
-    for (auto _ : state) {
-        channel.Serve(data.list);
-        array = nullptr;
-        const HRESULT hr = Scan(channel.buffer, "%,$Slf", &array);
-        benchmark::DoNotOptimize(hr);
-        SafeArrayDestroy(array);
-    }
+    TimeArrayRead(state, channel, TheData().list, TheData().listValues, "the scanf list read",
+                  [&](SAFEARRAY** array) { return Scan(channel.buffer, "%,$Slf", array); });
 }
 
 void ListReadFromChars(benchmark::State& state)
 {
     const Data& data = TheData();
+    if (data.listValues.size() != kListLength) {
+        state.SkipWithError("the baseline does not read the whole list");
+        return;
+    }
     for (auto _ : state) {
         std::vector<double> values = ParseWithFromChars(data.list);
         benchmark::DoNotOptimize(values.data());
@@ -156,46 +156,16 @@ void ListReadFromChars(benchmark::State& state)
 
 void BlockReadSession(benchmark::State& state)
 {
-    const Data& data = TheData();
     CMemorySession session;
-    SAFEARRAY* array = nullptr;
-    session.Serve(data.block);
-    const HRESULT first = session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
-    const bool same = ArrayValues(array) == data.blockReadings;
-    SafeArrayDestroy(array);
-    if (!session.ok || FAILED(first) || !same) {
-        state.SkipWithError(("the session's block read failed or differs: " + HexStatus(first)).c_str());
-        return;
-    }
-    for (auto _ : state) {
-        session.Serve(data.block);
-        array = nullptr;
-        const HRESULT hr = session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
-        benchmark::DoNotOptimize(hr);
-        SafeArrayDestroy(array);
-    }
+    TimeArrayRead(state, session, TheData().block, TheData().blockReadings, "the session's block read",
+                  [&](SAFEARRAY** array) { return session.ReadBinaryBlockNoPoll(array, VT_R8, false, true, -2); });
 }
 
 void BlockReadScanfEngine(benchmark::State& state)
 {
-    const Data& data = TheData();
     CBenchChannel channel;
-    SAFEARRAY* array = nullptr;
-    channel.Serve(data.block);
-    const HRESULT first = Scan(channel.buffer, "%$SZb", &array);
-    const bool same = ArrayValues(array) == data.blockReadings;
-    SafeArrayDestroy(array);
-    if (!channel.ok || FAILED(first) || !same) {
-        state.SkipWithError(("the scanf block read failed or differs: " + HexStatus(first)).c_str());
-        return;
-    }
-    for (auto _ : state) {
-        channel.Serve(data.block);
-        array = nullptr;
-        const HRESULT hr = Scan(channel.buffer, "%$SZb", &array);
-        benchmark::DoNotOptimize(hr);
-        SafeArrayDestroy(array);
-    }
+    TimeArrayRead(state, channel, TheData().block, TheData().blockReadings, "the scanf block read",
+                  [&](SAFEARRAY** array) { return Scan(channel.buffer, "%$SZb", array); });
 }
 
 void BlockReadMemcpySwap(benchmark::State& state)
@@ -259,13 +229,22 @@ void ListWriteToChars(benchmark::State& state)
     }
 }
 
-} // namespace
+// Engine and baseline of each pair; their names are the ones the bars refer to.
+struct Registration {
+    const char* name;
+    void (*run)(benchmark::State&);
+};
+constexpr Registration kBenchmarks[] = {
+    {"ListRead/SessionReadList", ListReadSession},   {"ListRead/ScanfEngine", ListReadScanfEngine},
+    {"ListRead/FromChars", ListReadFromChars},       {"BlockRead/SessionReadBlock", BlockReadSession},
+    {"BlockRead/ScanfEngine", BlockReadScanfEngine}, {"BlockRead/MemcpySwap", BlockReadMemcpySwap},
+    {"ListWrite/PrintfEngine", ListWritePrintfEngine}, {"ListWrite/ToChars", ListWriteToChars},
+};
 
-BENCHMARK(ListReadSession)->Name("ListRead/SessionReadList")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ListReadScanfEngine)->Name("ListRead/ScanfEngine")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ListReadFromChars)->Name("ListRead/FromChars")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BlockReadSession)->Name("BlockRead/SessionReadBlock")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BlockReadScanfEngine)->Name("BlockRead/ScanfEngine")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BlockReadMemcpySwap)->Name("BlockRead/MemcpySwap")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ListWritePrintfEngine)->Name("ListWrite/PrintfEngine")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ListWriteToChars)->Name("ListWrite/ToChars")->UseRealTime()->Unit(benchmark::kMillisecond);
+const bool kRegistered = [] {
+    for (const Registration& entry : kBenchmarks)
+        benchmark::RegisterBenchmark(entry.name, entry.run)->UseRealTime()->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+} // namespace

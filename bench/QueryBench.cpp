@@ -54,6 +54,10 @@ public:
             ::close(m_fd);
             m_fd = -1;
         }
+        // As the VISA-COM socket transport does.
+        const int one = 1;
+        if (m_fd >= 0)
+            ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     }
     ~CPlainClient()
     {
@@ -97,13 +101,15 @@ void ReadQueryPlainSocket(benchmark::State& state)
         state.SkipWithError("the plain socket client could not query the simulator");
         return;
     }
+    bool failed = false;
     for (auto _ : state) {
-        for (int i = 0; i < kQueries; ++i) {
-            if (!client.Query("READ?\n", 6, value)) {
-                state.SkipWithError("a plain socket query failed");
-                return;
-            }
+        for (int i = 0; i < kQueries && !failed; ++i) {
+            failed = !client.Query("READ?\n", 6, value);
             benchmark::DoNotOptimize(value);
+        }
+        if (failed) {
+            state.SkipWithError("a plain socket query failed");
+            break;
         }
     }
 }
@@ -128,13 +134,15 @@ void ReadQueryVisaComSession(benchmark::State& state)
                           static_cast<unsigned>(hr));
             state.SkipWithError(text);
         } else {
+            bool failed = false;
             for (auto _ : state) {
-                for (int i = 0; i < kQueries; ++i) {
-                    if (FAILED(session.QueryNumberNoPoll(command, &value, true, -2))) {
-                        state.SkipWithError("a VISA-COM session query failed");
-                        break;
-                    }
+                for (int i = 0; i < kQueries && !failed; ++i) {
+                    failed = FAILED(session.QueryNumberNoPoll(command, &value, true, -2));
                     benchmark::DoNotOptimize(value);
+                }
+                if (failed) {
+                    state.SkipWithError("a VISA-COM session query failed");
+                    break;
                 }
             }
         }

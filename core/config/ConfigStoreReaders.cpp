@@ -26,6 +26,28 @@ HRESULT ItemAt(Collection* collection, LONG index, VARTYPE type, CComPtr<Item>& 
     return collection->get_Item(IndexVariant(index, type), &item);
 }
 
+// Calls visit(Item*) for items 1..Count and stops at the first failure. Count is read again before every step,
+// so a collection that shrinks while it is read ends the walk instead of indexing past its end.
+template <class Item, class Collection, class Visit>
+HRESULT ForEachItem(Collection* collection, VARTYPE indexType, Visit&& visit)
+{
+    for (LONG i = 1;; ++i) {
+        LONG count = 0;
+        HRESULT hr = collection->get_Count(&count);
+        if (FAILED(hr))
+            return hr;
+        if (i > count)
+            return S_OK;
+        CComPtr<Item> item;
+        if (FAILED(hr = ItemAt(collection, i, indexType, item)))
+            return hr;
+        if (!item)
+            return E_POINTER;
+        if (FAILED(hr = visit(item.p)))
+            return hr;
+    }
+}
+
 // Reads a BSTR property into narrow text.
 template <class Object>
 HRESULT ReadText(Object* object, HRESULT (Object::*getter)(BSTR*), std::string& text)
@@ -93,21 +115,12 @@ HRESULT ReadInitialSettings(IIviStructure* settings, CConfigSettingMap& values)
             return hr;
         if (!components)
             return E_POINTER;
-        for (LONG i = 1;; ++i) {
-            LONG count = 0;
-            if (FAILED(hr = components->get_Count(&count)))
-                return hr;
-            if (i > count)
-                return S_OK;
-            CComPtr<IIviDataComponent> item;
-            if (FAILED(hr = ItemAt(components.p, i, VT_INT, item)))
-                return hr;
-            if (!item)
-                return E_POINTER;
+        return ForEachItem<IIviDataComponent>(components.p, VT_INT, [&](IIviDataComponent* item) {
             std::string name;
             std::string type;
-            if (FAILED(hr = ReadText(item.p, &IIviDataComponent::get_Name, name)) ||
-                FAILED(hr = ReadText(item.p, &IIviDataComponent::get_Type, type)))
+            HRESULT hr = S_OK;
+            if (FAILED(hr = ReadText(item, &IIviDataComponent::get_Name, name)) ||
+                FAILED(hr = ReadText(item, &IIviDataComponent::get_Type, type)))
                 return hr;
             CComVariant value;
             if (EqualsIgnoringAsciiCase(type, "String"))
@@ -119,11 +132,12 @@ HRESULT ReadInitialSettings(IIviStructure* settings, CConfigSettingMap& values)
             else if (EqualsIgnoringAsciiCase(type, "Boolean"))
                 hr = ReadTypedValue<IIviBoolean, VARIANT_BOOL>(item, value);
             else
-                continue; // structures, API references and other types are not settings
+                return S_OK; // structures, API references and other types are not settings
             if (FAILED(hr))
                 return hr;
             values[LowerOptionText(TrimOptionText(name))] = std::move(value);
-        }
+            return S_OK;
+        });
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -183,22 +197,13 @@ HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPh
         if (!names)
             return E_POINTER;
         long long total = 0;
-        for (LONG i = 1;; ++i) {
-            LONG count = 0;
-            if (FAILED(hr = names->get_Count(&count)))
-                return hr;
-            if (i > count)
-                return S_OK;
-            CComPtr<IIviVirtualName> item;
-            if (FAILED(hr = ItemAt(names.p, i, VT_I4, item)))
-                return hr;
-            if (!item)
-                return E_POINTER;
+        return ForEachItem<IIviVirtualName>(names.p, VT_I4, [&](IIviVirtualName* item) {
             std::string name;
             std::string mapTo;
             CComPtr<IIviVirtualRangeCollection> ranges;
-            if (FAILED(hr = ReadText(item.p, &IIviVirtualName::get_Name, name)) ||
-                FAILED(hr = ReadText(item.p, &IIviVirtualName::get_MapTo, mapTo)) ||
+            HRESULT hr = S_OK;
+            if (FAILED(hr = ReadText(item, &IIviVirtualName::get_Name, name)) ||
+                FAILED(hr = ReadText(item, &IIviVirtualName::get_MapTo, mapTo)) ||
                 FAILED(hr = item->get_VirtualRanges(&ranges)))
                 return hr;
             LONG rangeCount = 0;
@@ -213,7 +218,7 @@ HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPh
                 }
                 virtualToPhysical[LowerOptionText(name)] = mapTo;
                 physicalToVirtual[LowerOptionText(mapTo)] = name;
-                continue;
+                return S_OK;
             }
             for (LONG r = 1; r <= rangeCount; ++r) {
                 CComPtr<IIviVirtualRange> range;
@@ -224,7 +229,8 @@ HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPh
                 if (FAILED(hr = ReadRange(range, name, mapTo, total, virtualToPhysical, physicalToVirtual, refusal)))
                     return hr;
             }
-        }
+            return S_OK;
+        });
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -239,24 +245,16 @@ HRESULT ReadQualifiedNames(IIviSoftwareModule* module, CConfigNameMap& qualified
             return hr;
         if (!names)
             return S_OK;
-        for (LONG i = 1;; ++i) {
-            LONG count = 0;
-            if (FAILED(hr = names->get_Count(&count)))
-                return hr;
-            if (i > count)
-                return S_OK;
-            CComPtr<IIviQualifiedName> item;
-            if (FAILED(hr = ItemAt(names.p, i, VT_I4, item)))
-                return hr;
-            if (!item)
-                return E_POINTER;
+        return ForEachItem<IIviQualifiedName>(names.p, VT_I4, [&](IIviQualifiedName* item) {
             std::string name;
             std::string resolution;
-            if (FAILED(hr = ReadText(item.p, &IIviQualifiedName::get_Name, name)) ||
-                FAILED(hr = ReadText(item.p, &IIviQualifiedName::get_MapTo, resolution)))
+            HRESULT hr = S_OK;
+            if (FAILED(hr = ReadText(item, &IIviQualifiedName::get_Name, name)) ||
+                FAILED(hr = ReadText(item, &IIviQualifiedName::get_MapTo, resolution)))
                 return hr;
             qualifiedNames[name] = resolution;
-        }
+            return S_OK;
+        });
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -1,6 +1,7 @@
 #include "core/trace/MethodTrace.h"
 
 #include "core/trace/TraceLog.h"
+#include "core/trace/TraceValue.h"
 
 #include <comrt/bstr.h>
 #include <comrt/errorinfo.h>
@@ -10,14 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-template <class T>
-std::string DecimalText(T value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 std::string HresultText(HRESULT hr)
 {
@@ -103,18 +96,23 @@ HRESULT CMethodTrace::WriteStart()
     char startTime[48];
     std::snprintf(startTime, sizeof startTime, "%d:%d:%d:%d", now.hour, now.minute, now.second, now.milliseconds);
     log.WriteAttribute("StartTime", startTime);
-    log.WriteAttribute("Thread", DecimalText(GetCurrentThreadId()));
+    log.WriteAttribute("Thread", GetTraceDecimalText(GetCurrentThreadId()));
     m_startCount = clock.Counter();
-    log.WriteAttribute("Timestamp", DecimalText(m_startCount));
+    log.WriteAttribute("Timestamp", GetTraceDecimalText(m_startCount));
+    WriteParameters(log, TraceDirectionIn);
+    return S_OK; // the "Method" element stays open for nested calls
+}
+
+void CMethodTrace::WriteParameters(CTraceLog& log, TraceDirection direction) const
+{
     for (int i = 0; i < m_recordCount; ++i) {
-        const TraceDirection direction = m_records[i]->GetDirection();
-        if (direction != TraceDirectionIn && direction != TraceDirectionInOut)
+        const TraceDirection recordDirection = m_records[i]->GetDirection();
+        if (recordDirection != direction && recordDirection != TraceDirectionInOut)
             continue;
         log.StartElement("Parameter", true);
         m_records[i]->WriteAttributes(log);
         log.EndElement(true);
     }
-    return S_OK; // the "Method" element stays open for nested calls
 }
 
 HRESULT CMethodTrace::WriteEnd()
@@ -122,14 +120,7 @@ HRESULT CMethodTrace::WriteEnd()
     CTraceLog& log = *m_log;
     ITraceClock& clock = log.GetClock();
     const uint64_t endCount = clock.Counter();
-    for (int i = 0; i < m_recordCount; ++i) {
-        const TraceDirection direction = m_records[i]->GetDirection();
-        if (direction != TraceDirectionOut && direction != TraceDirectionInOut)
-            continue;
-        log.StartElement("Parameter", true);
-        m_records[i]->WriteAttributes(log);
-        log.EndElement(true);
-    }
+    WriteParameters(log, TraceDirectionOut);
 
     const HRESULT hr = m_result != nullptr ? *m_result : S_OK;
     log.StartElement("HRESULT", true);

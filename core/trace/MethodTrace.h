@@ -31,6 +31,8 @@ public:
 
 private:
     bool WriterStillHoldsRecord() const;
+    // The "Parameter" elements of the records going in `direction`, and of the in-out ones.
+    void WriteParameters(CTraceLog& log, TraceDirection direction) const;
 
     std::unique_ptr<CTraceParameter> m_records[kMaxRecords];
     int m_recordCount = 0;

@@ -6,17 +6,9 @@
 #include <comrt/bstr.h>
 
 #include <algorithm>
-#include <charconv>
 #include <new>
 
 namespace {
-
-std::string DecimalText(long long value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 // Element types whose value fits the VARIANT's value union.
 bool IsScalarElementType(VARTYPE vt)
@@ -145,7 +137,7 @@ HRESULT CTraceParameter::WriteArrayValue(CTraceLog& log, SAFEARRAY* array)
         return S_OK;
     }
     const UINT dims = SafeArrayGetDim(array);
-    log.WriteAttribute("NumDims", DecimalText(dims));
+    log.WriteAttribute("NumDims", GetTraceDecimalText(dims));
 
     // Right-most dimension first, the order in which the descriptor keeps its bounds.
     std::string sizes;
@@ -159,7 +151,7 @@ HRESULT CTraceParameter::WriteArrayValue(CTraceLog& log, SAFEARRAY* array)
         lowest = lower;
         if (!sizes.empty())
             sizes += ',';
-        sizes += DecimalText(count);
+        sizes += GetTraceDecimalText(count);
     }
     log.WriteAttribute("DimSizes", sizes);
 

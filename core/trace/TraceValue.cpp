@@ -7,14 +7,6 @@
 
 namespace {
 
-template <class T>
-std::string IntegerText(T value)
-{
-    char buffer[24];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string RealText(double value)
 {
     char buffer[40];
@@ -72,10 +64,10 @@ std::string GetTraceValueText(const VARIANT& value)
     switch (base) {
     case VT_EMPTY: return "(empty)";
     case VT_NULL: return "(null)";
-    case VT_I2: return IntegerText(Read<SHORT>(p));
+    case VT_I2: return GetTraceDecimalText(Read<SHORT>(p));
     case VT_I4:
-    case VT_INT: return IntegerText(Read<LONG>(p));
-    case VT_UI4: return IntegerText(Read<ULONG>(p));
+    case VT_INT: return GetTraceDecimalText(Read<LONG>(p));
+    case VT_UI4: return GetTraceDecimalText(Read<ULONG>(p));
     case VT_R4: return RealText(Read<FLOAT>(p));
     case VT_R8: return RealText(Read<DOUBLE>(p));
     case VT_BSTR: return NarrowFromBstr(Read<BSTR>(p));
@@ -83,11 +75,11 @@ std::string GetTraceValueText(const VARIANT& value)
     case VT_UNKNOWN: return "(interface)";
     case VT_BOOL: return Read<VARIANT_BOOL>(p) != 0 ? "true" : "false";
     case VT_VARIANT: return "(variant)";
-    case VT_I1: return IntegerText(Read<signed char>(p));
-    case VT_UI1: return IntegerText(Read<BYTE>(p));
-    case VT_UI2: return IntegerText(Read<USHORT>(p));
-    case VT_I8: return IntegerText(Read<LONGLONG>(p));
-    case VT_UI8: return IntegerText(Read<ULONGLONG>(p));
+    case VT_I1: return GetTraceDecimalText(Read<signed char>(p));
+    case VT_UI1: return GetTraceDecimalText(Read<BYTE>(p));
+    case VT_UI2: return GetTraceDecimalText(Read<USHORT>(p));
+    case VT_I8: return GetTraceDecimalText(Read<LONGLONG>(p));
+    case VT_UI8: return GetTraceDecimalText(Read<ULONGLONG>(p));
     default: return "(unknown)";
     }
 }

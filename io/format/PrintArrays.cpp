@@ -86,7 +86,7 @@ HRESULT PrintNumberArray(CPrintContext& ctx, const WriteConversion& conv, VARTYP
 HRESULT PrintIntegerArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     switch (conv.size) {
     case 'b':
@@ -103,7 +103,7 @@ HRESULT PrintIntegerArrayToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintFloatArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     // 'L' (long double) elements are 64-bit doubles on this platform's interfaces.
     if (conv.size == 'l' || conv.size == 'L')
@@ -114,7 +114,7 @@ HRESULT PrintFloatArrayToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintStringArrayToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     if (conv.safeArray && conv.stringKind != 'B')
         return E_UNEXPECTED; // only BSTR arrays come as SAFEARRAY
@@ -145,7 +145,7 @@ HRESULT PrintEnumArrayToken(CPrintContext& ctx, const WriteToken& token)
     if (!ctx.formatter)
         return E_INVALIDARG;
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     if (conv.enumName.empty())
         return E_INVALIDARG;

@@ -96,7 +96,7 @@ HRESULT PrintBinaryBlockToken(CPrintContext& ctx, const WriteToken& token)
 {
     const bool definite = token.type == WriteTokenType::DefiniteBlock;
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const int size = ElementSize(conv.size);
 
@@ -146,7 +146,7 @@ HRESULT PrintBinaryBlockToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintRawBinaryToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const int size = ElementSize(conv.size);
 

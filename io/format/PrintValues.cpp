@@ -96,7 +96,7 @@ HRESULT PrintLiteralToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintIntegerToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     switch (conv.size) {
     case 'b':
@@ -113,7 +113,7 @@ HRESULT PrintIntegerToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintFloatToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     return PrintNumber<double>(ctx, conv, ctx.args.Double());
 }
@@ -121,7 +121,7 @@ HRESULT PrintFloatToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintCharToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const char c = static_cast<char>(ctx.args.Int() & 0xFF);
     NumberStyle style = conv.style;
@@ -141,7 +141,7 @@ HRESULT PrintCharToken(CPrintContext& ctx, const WriteToken& token)
 HRESULT PrintStringToken(CPrintContext& ctx, const WriteToken& token)
 {
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     if (conv.stringKind == 'B') {
         BSTR text = ctx.args.Pointer<OLECHAR>();
@@ -160,7 +160,7 @@ HRESULT PrintEnumToken(CPrintContext& ctx, const WriteToken& token)
     if (!ctx.formatter)
         return E_INVALIDARG;
     WriteConversion conv;
-    if (HRESULT hr = ParseWriteConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandWriteSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const int raw = ctx.args.Int();
     const LONG value = IsVariantBoolName(conv.enumName) ? static_cast<LONG>(static_cast<int16_t>(raw)) : raw;

@@ -41,7 +41,7 @@ std::string_view Trim(std::string_view s)
 
 bool IsSeparator(const ReadConversion& conv, char c) { return c != '\0' && std::strchr(conv.separators, c) != nullptr; }
 
-HRESULT ParseReadConversion(const ReadToken& token, CFormatArgs& args, ReadConversion& conv)
+HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion& conv)
 {
     conv = ReadConversion{};
     const std::string_view text = token.text;

@@ -29,7 +29,7 @@ struct ReadConversion {
 
 // Parses the token; takes one int pointer argument per '#' (even when suppressed). A null
 // pointer or a negative value behind a '#' gives E_INVALIDARG.
-HRESULT ParseReadConversion(const ReadToken& token, CFormatArgs& args, ReadConversion& conv);
+HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion& conv);
 
 // True when c is one of the separators.
 bool IsSeparator(const ReadConversion& conv, char c);

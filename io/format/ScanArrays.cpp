@@ -228,7 +228,7 @@ HRESULT StoreList(const ReadConversion& conv, SAFEARRAY** destination, VARTYPE t
 HRESULT ScanIntegerArrayToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     switch (conv.size) {
     case 'b':
@@ -245,7 +245,7 @@ HRESULT ScanIntegerArrayToken(CScanContext& ctx, const ReadToken& token)
 HRESULT ScanFloatArrayToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     if (conv.size == 'l' || conv.size == 'L')
         return ScanNumberArray<double>(ctx, conv, VT_R8);
@@ -255,7 +255,7 @@ HRESULT ScanFloatArrayToken(CScanContext& ctx, const ReadToken& token)
 HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     int read = 0;
     if (conv.suppress)
@@ -336,7 +336,7 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
     if (!ctx.formatter)
         return E_INVALIDARG;
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const std::string name(conv.enumName);
     const unsigned flags = kFieldSkipSpace | kFieldAppendNul | kFieldDropQuotes;

@@ -220,7 +220,7 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
 HRESULT ScanBinaryBlockToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     DataPlan plan;
     plan.element = BlockElement(conv.size);
@@ -267,7 +267,7 @@ HRESULT ScanBinaryBlockToken(CScanContext& ctx, const ReadToken& token)
 HRESULT ScanRawBinaryToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     DataPlan plan;
     plan.element = BlockElement(conv.size); // h l I, or BYTE (the l of "!ol" is no size)

@@ -150,7 +150,7 @@ HRESULT ScanOne(CScanContext& ctx, const ReadConversion& conv)
 HRESULT ScanIntegerToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     switch (conv.size) {
     case 'b':
@@ -167,7 +167,7 @@ HRESULT ScanIntegerToken(CScanContext& ctx, const ReadToken& token)
 HRESULT ScanFloatToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     if (conv.size == 'l' || conv.size == 'L')
         return ScanOne<double>(ctx, conv);

@@ -55,7 +55,7 @@ void WriteCount(const ReadConversion& conv, int stored)
 HRESULT ScanCharToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const int width = std::max(conv.width, 1);
     if (conv.suppress) {
@@ -86,7 +86,7 @@ HRESULT ScanCharToken(CScanContext& ctx, const ReadToken& token)
 HRESULT ScanStringToken(CScanContext& ctx, const ReadToken& token)
 {
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     FieldRule rule;
     if (HRESULT hr = RuleOf(conv, rule); FAILED(hr))
@@ -144,7 +144,7 @@ HRESULT ScanEnumToken(CScanContext& ctx, const ReadToken& token)
     if (!ctx.formatter)
         return E_INVALIDARG;
     ReadConversion conv;
-    if (HRESULT hr = ParseReadConversion(token, ctx.args, conv); FAILED(hr))
+    if (HRESULT hr = ExpandReadSpec(token, ctx.args, conv); FAILED(hr))
         return hr;
     const std::string name(conv.enumName);
     FieldRule rule;

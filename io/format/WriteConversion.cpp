@@ -89,7 +89,7 @@ bool IsVariantBoolName(std::string_view name)
     return true;
 }
 
-HRESULT ParseWriteConversion(const WriteToken& token, CFormatArgs& args, WriteConversion& conv)
+HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConversion& conv)
 {
     conv = WriteConversion{};
     const std::string_view text = token.text;

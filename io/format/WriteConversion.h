@@ -26,7 +26,7 @@ struct WriteConversion {
 // right. A negative '*' width means left-justified (as in C); a negative '*' precision
 // means no precision; a negative '*' count is refused (E_INVALIDARG). A number in the
 // text too large for an int gives E_UNEXPECTED.
-HRESULT ParseWriteConversion(const WriteToken& token, CFormatArgs& args, WriteConversion& conv);
+HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConversion& conv);
 
 // The one rule for 16-bit enumeration values: the name, trimmed of blanks, equals
 // "VARIANT_BOOL" without regard to case. Used by the printf and the scanf side.

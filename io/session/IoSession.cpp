@@ -70,11 +70,6 @@ HRESULT CIoSession::PollAfter(bool condition, HRESULT status)
     return PollInstrumentErrors();
 }
 
-HRESULT CIoSession::NotBuiltYet(LONG timeout)
-{
-    return Guarded(timeout, [](CInstrBuffer&) { return E_NOTIMPL; });
-}
-
 HRESULT CIoSession::PollInstrumentErrors()
 {
     if (m_buffer == nullptr) {

@@ -219,10 +219,6 @@ protected:
     // The polling low-level transfers: not-connected check, the NoPoll transfer, then the poll.
     template <class Transfer> HRESULT PolledTransfer(bool isRead, Transfer&& transfer);
 
-    // Body of an operation whose work is not built yet: the not-connected check and the time-out
-    // rule apply, then E_NOTIMPL.
-    HRESULT NotBuiltYet(LONG timeout);
-
     // Typed families, one template each; the interface members above instantiate them.
     template <class T> HRESULT QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout);
     template <class T>

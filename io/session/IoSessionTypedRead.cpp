@@ -17,8 +17,8 @@ constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
 // Elements of the first chunk of a list read into a new array: 4096 bytes' worth of numbers,
 // or 512 strings. The array doubles from there.
 template <class T> constexpr LONG kFirstChunk = std::is_same_v<T, BSTR> ? 512 : static_cast<LONG>(4096 / sizeof(T));
-// Largest piece of a block's rest read and dropped at a time.
-constexpr int kDiscardPiece = 1000;
+// Largest chunk of a block's rest read and dropped at a time.
+constexpr int kDiscardChunk = 1000;
 
 // A number read as a double, stored as T: integers truncated toward zero, float rounded.
 template <class T> T Convert(double value)
@@ -118,7 +118,10 @@ private:
 // number is range-checked for T before it is stored.
 template <class T, class Session> class CNumbersToArray {
 public:
-    CNumbersToArray(Session& session, T* values, LONG capacity) : m_session(session), m_values(values), m_capacity(capacity) {}
+    CNumbersToArray(Session& session, T* values, LONG capacity)
+        : m_session(session), m_values(values), m_capacity(capacity)
+    {
+    }
     bool Full() const { return count >= m_capacity; }
     HRESULT Store(double value)
     {
@@ -367,7 +370,7 @@ HRESULT CIoSession::ReadBinaryBlockHeader(bool skipToHeader, LONG* length)
             return hr;
         }
     } while (skipToHeader && c != '#' && hr == IO_S_MORE_DATA);
-    // Each part of the header must be followed by more of the reply: a read past its end would
+    // Each field of the header must be followed by more of the reply: a read past its end would
     // wait for a reply that is not coming.
     if (c != '#' || hr != IO_S_MORE_DATA) {
         return missing();
@@ -430,7 +433,7 @@ HRESULT CIoSession::DiscardAfterBlockAtReplyEnd(char lastByte)
     HRESULT hr = S_OK;
     do {
         dropped.clear();
-        hr = LowLevelReadStringNoPoll(dropped, kDiscardPiece, kKeep);
+        hr = LowLevelReadStringNoPoll(dropped, kDiscardChunk, kKeep);
     } while (hr == IO_S_MORE_DATA);
     return hr;
 }
@@ -439,9 +442,11 @@ template <class T>
 HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LONG* actualCount, bool discardRest,
                                         HRESULT headerStatus)
 {
-    auto cutShort = [this] { return Reporter()->ReportUnexpectedResponse("Binary block ended before its announced length."); };
+    auto cutShort = [this] {
+        return Reporter()->ReportUnexpectedResponse("Binary block ended before its announced length.");
+    };
     CInstrBuffer& buffer = *Buffer();
-    const std::int64_t room = static_cast<std::int64_t>(std::max<LONG>(capacity, 0)) * static_cast<std::int64_t>(sizeof(T));
+    const std::int64_t room = std::int64_t{std::max<LONG>(capacity, 0)} * static_cast<std::int64_t>(sizeof(T));
     const int wanted = static_cast<int>(std::min<std::int64_t>(room, length));
 
     // Straight into the caller's memory: what the read area holds, then the rest from the device.
@@ -453,8 +458,11 @@ HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LON
             return read;
         }
     }
-    if (read != IO_S_MORE_DATA && delivered < length) {
-        return cutShort(); // the reply ended inside the block
+    // The read area is always served in full; only a read from the device ends short, and only
+    // when the reply ended there. (An end seen in the area may be a data byte that equals the
+    // termination character, so it proves nothing.)
+    if (delivered < wanted) {
+        return cutShort();
     }
     char last = delivered > 0 ? reinterpret_cast<const char*>(data)[delivered - 1] : '\0';
     const LONG elements = delivered / static_cast<int>(sizeof(T));
@@ -465,20 +473,19 @@ HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LON
     }
 
     if (discardRest) {
-        char scratch[kDiscardPiece];
+        char scratch[kDiscardChunk];
         for (std::int64_t rest = length - delivered; rest > 0;) {
             int got = 0;
-            read = buffer.ReadBinary(scratch, static_cast<int>(std::min<std::int64_t>(rest, kDiscardPiece)), &got, false);
+            const int asked = static_cast<int>(std::min<std::int64_t>(rest, kDiscardChunk));
+            read = buffer.ReadBinary(scratch, asked, &got, false);
             if (FAILED(read)) {
                 return read;
             }
-            rest -= got;
-            if (got > 0) {
-                last = scratch[got - 1];
-            }
-            if (read != IO_S_MORE_DATA && rest > 0) {
+            if (got < asked) {
                 return cutShort();
             }
+            rest -= got;
+            last = scratch[got - 1];
         }
         // Then the rest of the reply: its terminator.
         if (read == IO_S_MORE_DATA) {

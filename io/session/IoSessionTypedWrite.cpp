@@ -25,7 +25,7 @@ HRESULT AfterCommand(Session& session, const std::string& command, LONG timeout,
 constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
 // Bytes of a byte-swapped block copied and written at a time; the caller's data stays untouched
 // and no block-sized copy is made.
-constexpr int kSwapPiece = 4096;
+constexpr int kSwapChunk = 4096;
 
 // "%d" of an integer, "%f" of a real (six decimals, no exponent), in the "C" locale.
 template <class T> std::string NumberText(T value)
@@ -86,7 +86,8 @@ HRESULT CIoSession::WriteBinaryBlockNoPollT(const T* data, LONG count, bool send
         const std::string lengthText = std::to_string(length);
         const std::string header = "#" + std::to_string(lengthText.size()) + lengthText;
         // An empty block ends the message with its header.
-        HRESULT hr = WriteNoPoll(header.data(), static_cast<int>(header.size()), nullptr, sendEnd && length == 0, kKeep);
+        const int headerLength = static_cast<int>(header.size());
+        HRESULT hr = WriteNoPoll(header.data(), headerLength, nullptr, sendEnd && length == 0, kKeep);
         if (FAILED(hr) || length == 0) {
             return hr;
         }
@@ -100,13 +101,13 @@ HRESULT CIoSession::WriteBinaryBlockNoPollT(const T* data, LONG count, bool send
             hr = WriteNoPoll(bytes, static_cast<int>(length), &written, sendEnd, kKeep);
             return SUCCEEDED(hr) && written < length ? shortWrite(written) : hr;
         }
-        alignas(T) char piece[kSwapPiece];
+        alignas(T) char swapped[kSwapChunk];
         for (std::int64_t done = 0; done < length && SUCCEEDED(hr);) {
-            const int n = static_cast<int>(std::min<std::int64_t>(length - done, kSwapPiece));
-            std::memcpy(piece, bytes + done, static_cast<std::size_t>(n));
-            SwapElementsInPlace(reinterpret_cast<T*>(piece), static_cast<std::size_t>(n) / sizeof(T));
+            const int n = static_cast<int>(std::min<std::int64_t>(length - done, kSwapChunk));
+            std::memcpy(swapped, bytes + done, static_cast<std::size_t>(n));
+            SwapElementsInPlace(reinterpret_cast<T*>(swapped), static_cast<std::size_t>(n) / sizeof(T));
             int written = 0;
-            hr = WriteNoPoll(piece, n, &written, sendEnd && done + n == length, kKeep);
+            hr = WriteNoPoll(swapped, n, &written, sendEnd && done + n == length, kKeep);
             if (SUCCEEDED(hr) && written < n) {
                 return shortWrite(done + written);
             }

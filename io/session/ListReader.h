@@ -264,8 +264,7 @@ template <class Buffer, class Sink> HRESULT ReadNumberList(Buffer& buffer, std::
         }
         if (FAILED(hr)) {
             if (SUCCEEDED(input.Status())) {
-                const HRESULT given = input.GiveBack();
-                return FAILED(given) ? given : hr;
+                input.GiveBack(); // the number's own failure is the one to return
             }
             return hr;
         }

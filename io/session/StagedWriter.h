@@ -9,7 +9,7 @@
 
 // Collects what the printf engine writes for one command, with the points where the engine ended
 // a message, and hands it to the session buffer only once the whole format has succeeded. A
-// format that fails part-way leaves nothing behind to be glued to the next command.
+// format that fails half-way leaves nothing behind to be glued to the next command.
 // Reads, flushes of the read side, sizes and the byte order go to the target buffer.
 class CStagedWriter final : public IIoBuffer {
 public:

@@ -58,7 +58,7 @@ HRESULT ParseRead(const ReadToken& token, ReadConversion* conv, ...)
     va_list list;
     va_start(list, conv);
     CFormatArgs args(&list);
-    const HRESULT hr = ParseReadConversion(token, args, *conv);
+    const HRESULT hr = ExpandReadSpec(token, args, *conv);
     va_end(list);
     return hr;
 }
@@ -68,7 +68,7 @@ HRESULT ParseWrite(const WriteToken& token, WriteConversion* conv, ...)
     va_list list;
     va_start(list, conv);
     CFormatArgs args(&list);
-    const HRESULT hr = ParseWriteConversion(token, args, *conv);
+    const HRESULT hr = ExpandWriteSpec(token, args, *conv);
     va_end(list);
     return hr;
 }

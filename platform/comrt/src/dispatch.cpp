@@ -2,20 +2,15 @@
 #include <comrt/dispatch.h>
 #include <comrt/errorinfo.h>
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <memory>
 #include <new>
 
-namespace {
+using comrt_text::EqualsIgnoringAsciiCase;
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
+namespace {
 
 // Converted arguments, cleared on every exit.
 struct ArgVector {
@@ -63,14 +58,14 @@ HRESULT DispatchTable::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNam
     std::fill(rgDispId, rgDispId + cNames, DISPID_UNKNOWN);
     std::string name = NarrowFromOleStr(rgszNames[0]);
     auto member = std::find_if(members_.begin(), members_.end(),
-                               [&](const DispatchMember& m) { return SameName(m.name, name); });
+                               [&](const DispatchMember& m) { return EqualsIgnoringAsciiCase(m.name, name); });
     if (member == members_.end()) return DISP_E_UNKNOWNNAME;
     rgDispId[0] = member->dispid;
     HRESULT hr = S_OK;
     for (UINT i = 1; i < cNames; ++i) {
         std::string param = NarrowFromOleStr(rgszNames[i]);
         auto it = std::find_if(member->paramNames.begin(), member->paramNames.end(),
-                               [&](const std::string& p) { return SameName(p, param); });
+                               [&](const std::string& p) { return EqualsIgnoringAsciiCase(p, param); });
         if (it == member->paramNames.end())
             hr = DISP_E_UNKNOWNNAME;
         else

@@ -2,6 +2,7 @@
 #include <comrt/module.h>
 #include <comrt/win32.h>
 
+#include "ascii_case.h"
 #include "module_symbols.h"
 
 #include <charconv>
@@ -16,6 +17,8 @@
 #ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #endif
+
+using comrt_text::EqualsIgnoringAsciiCase;
 
 namespace {
 
@@ -99,15 +102,6 @@ std::string BuildBlock(const ComRtVersionInfo& v) {
     return block + strings;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string ComRtModulePathOf(const void* address) {
@@ -183,17 +177,17 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT*
         *puLen = sizeof(VS_FIXEDFILEINFO);
         return TRUE;
     }
-    if (SameText(sub, "\\VarFileInfo\\Translation")) {
+    if (EqualsIgnoringAsciiCase(sub, "\\VarFileInfo\\Translation")) {
         *lplpBuffer = const_cast<DWORD*>(&h->translation);
         *puLen = sizeof(DWORD);
         return TRUE;
     }
     constexpr std::string_view kStrings = "\\StringFileInfo\\";
-    if (sub.size() < kStrings.size() + 9 || !SameText(sub.substr(0, kStrings.size()), kStrings)) return FALSE;
+    if (sub.size() < kStrings.size() + 9 || !EqualsIgnoringAsciiCase(sub.substr(0, kStrings.size()), kStrings)) return FALSE;
     sub.remove_prefix(kStrings.size());
     char lang[9];
     std::snprintf(lang, sizeof lang, "%04X%04X", h->translation & 0xFFFF, h->translation >> 16);
-    if (!SameText(sub.substr(0, 8), lang) || sub[8] != '\\') return FALSE;
+    if (!EqualsIgnoringAsciiCase(sub.substr(0, 8), lang) || sub[8] != '\\') return FALSE;
     std::string_view key = sub.substr(9);
     const char* p = static_cast<const char*>(pBlock) + sizeof(BlockHeader);
     const char* end = static_cast<const char*>(pBlock) + h->size;
@@ -202,7 +196,7 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT*
         const char* value = p + k.size() + 1;
         if (value >= end) return FALSE;
         std::size_t vlen = ::strnlen(value, static_cast<std::size_t>(end - value));
-        if (SameText(k, key)) {
+        if (EqualsIgnoringAsciiCase(k, key)) {
             *lplpBuffer = const_cast<char*>(value);
             *puLen = static_cast<UINT>(vlen + 1);
             return TRUE;

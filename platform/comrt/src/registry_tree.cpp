@@ -1,5 +1,7 @@
 #include "registry_tree.h"
 
+#include "ascii_case.h"
+
 #include <algorithm>
 #include <set>
 
@@ -7,10 +9,7 @@ namespace comrt_registry {
 
 namespace {
 
-unsigned char Fold(char c) noexcept {
-    auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
+unsigned char Fold(char c) noexcept { return static_cast<unsigned char>(comrt_text::AsciiUpper(c)); }
 
 constexpr std::string_view kHeader = "comrt-registry-hive 1";
 constexpr std::uint32_t kRegSz = 1;
@@ -151,12 +150,7 @@ bool NameLess::operator()(std::string_view a, std::string_view b) const noexcept
     return a.size() < b.size();
 }
 
-bool NamesEqual(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
-    return true;
-}
+bool NamesEqual(std::string_view a, std::string_view b) noexcept { return comrt_text::EqualsIgnoringAsciiCase(a, b); }
 
 Key* Key::Child(std::string_view n) {
     auto it = subkeys.find(n);

@@ -1,6 +1,7 @@
 // ITypeLib / ITypeInfo over a library's C++ type table.
 #include <comrt/typeinfo.h>
 
+#include "ascii_case.h"
 #include "inproc_object.h"
 #include "typeinfo_cache.h"
 
@@ -9,16 +10,9 @@
 #include <mutex>
 #include <new>
 
-namespace {
+using comrt_text::EqualsIgnoringAsciiCase;
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
+namespace {
 
 BSTR Text(const char* s) { return s ? SysAllocStringFromNarrow(s) : nullptr; }
 
@@ -171,13 +165,13 @@ public:
         std::string name = NarrowFromOleStr(rgszNames[0]);
         const TypeLibMemberDesc* member = nullptr;
         for (const TypeLibMemberDesc& f : type_.functions)
-            if (f.name && SameName(f.name, name)) {
+            if (f.name && EqualsIgnoringAsciiCase(f.name, name)) {
                 member = &f;
                 break;
             }
         if (!member)
             for (const TypeLibMemberDesc& c : type_.constants)
-                if (c.name && SameName(c.name, name)) {
+                if (c.name && EqualsIgnoringAsciiCase(c.name, name)) {
                     member = &c;
                     break;
                 }
@@ -187,7 +181,7 @@ public:
         for (UINT i = 1; i < cNames; ++i) {
             std::string param = NarrowFromOleStr(rgszNames[i]);
             auto it = std::find_if(member->params.begin(), member->params.end(),
-                                   [&](const TypeLibParamDesc& p) { return p.name && SameName(p.name, param); });
+                                   [&](const TypeLibParamDesc& p) { return p.name && EqualsIgnoringAsciiCase(p.name, param); });
             if (it == member->params.end())
                 hr = DISP_E_UNKNOWNNAME;
             else
@@ -295,7 +289,7 @@ public:
         *pfName = FALSE;
         std::string name = NarrowFromOleStr(szNameBuf);
         auto check = [&](const char* candidate) {
-            if (*pfName || !candidate || !SameName(candidate, name)) return;
+            if (*pfName || !candidate || !EqualsIgnoringAsciiCase(candidate, name)) return;
             *pfName = TRUE;
             std::u16string stored = WidenLatin1(candidate);  // the caller's buffer gets the stored spelling
             std::copy(stored.begin(), stored.end(), szNameBuf);

@@ -36,10 +36,30 @@ HRESULT BuildCollection(const std::vector<Data>& items, Collection** out, Make m
     return S_OK;
 }
 
-class CDataComponentObject final
-    : public CObject<IIviString, IIviInteger, IIviReal, IIviBoolean, IIviStructure> {
+// An object over one part of the loaded store; holding the store keeps `m_data` alive.
+template <class Data, class... Interfaces>
+class CStoreView : public CObject<Interfaces...> {
 public:
-    CDataComponentObject(StorePtr store, const DataComponentData& data) : m_store(std::move(store)), m_data(data) {}
+    CStoreView(StorePtr store, const Data& data) : m_store(std::move(store)), m_data(data) {}
+
+protected:
+    template <class T>
+    static HRESULT Put(T* out, T value)
+    {
+        if (!out)
+            return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+
+    StorePtr m_store;
+    const Data& m_data;
+};
+
+class CDataComponentObject final
+    : public CStoreView<DataComponentData, IIviString, IIviInteger, IIviReal, IIviBoolean, IIviStructure> {
+public:
+    using CStoreView::CStoreView;
 
     HRESULT get_Name(BSTR* name) override { return CopyBstr(m_data.name, name); }
     HRESULT get_Type(BSTR* type) override { return CopyBstr(m_data.type, type); }
@@ -65,19 +85,6 @@ protected:
         }
         return nullptr;
     }
-
-private:
-    template <class T>
-    static HRESULT Put(T* out, T value)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
-
-    StorePtr m_store;
-    const DataComponentData& m_data;
 };
 
 HRESULT CreateDataComponents(const StorePtr& store, const std::vector<DataComponentData>& items,
@@ -95,34 +102,19 @@ HRESULT CDataComponentObject::get_DataComponents(IIviDataComponentCollection** c
     return CreateDataComponents(m_store, m_data.children, components);
 }
 
-class CHardwareAssetObject final : public CObject<IIviHardwareAsset> {
+class CHardwareAssetObject final : public CStoreView<HardwareAssetData, IIviHardwareAsset> {
 public:
-    CHardwareAssetObject(StorePtr store, const HardwareAssetData& data) : m_store(std::move(store)), m_data(data) {}
+    using CStoreView::CStoreView;
     HRESULT get_Name(BSTR* name) override { return CopyBstr(m_data.name, name); }
     HRESULT get_IOResourceDescriptor(BSTR* text) override { return CopyBstr(m_data.ioResourceDescriptor, text); }
-
-private:
-    StorePtr m_store;
-    const HardwareAssetData& m_data;
 };
 
-class CVirtualRangeObject final : public CObject<IIviVirtualRange> {
+class CVirtualRangeObject final : public CStoreView<VirtualRangeData, IIviVirtualRange> {
 public:
-    CVirtualRangeObject(StorePtr store, const VirtualRangeData& data) : m_store(std::move(store)), m_data(data) {}
+    using CStoreView::CStoreView;
     HRESULT get_Min(LONG* value) override { return Put(value, m_data.min); }
     HRESULT get_Max(LONG* value) override { return Put(value, m_data.max); }
     HRESULT get_StartingPhysicalIndex(LONG* value) override { return Put(value, m_data.startingPhysicalIndex); }
-
-private:
-    static HRESULT Put(LONG* out, LONG value)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
-    StorePtr m_store;
-    const VirtualRangeData& m_data;
 };
 
 // Ranges have no names; their collection answers integer indexes only.
@@ -131,9 +123,9 @@ struct NamedRange {
     const VirtualRangeData* range;
 };
 
-class CVirtualNameObject final : public CObject<IIviVirtualName> {
+class CVirtualNameObject final : public CStoreView<VirtualNameData, IIviVirtualName> {
 public:
-    CVirtualNameObject(StorePtr store, const VirtualNameData& data) : m_store(std::move(store)), m_data(data) {}
+    using CStoreView::CStoreView;
     HRESULT get_Name(BSTR* name) override { return CopyBstr(m_data.name, name); }
     HRESULT get_MapTo(BSTR* name) override { return CopyBstr(m_data.mapTo, name); }
     HRESULT get_VirtualRanges(IIviVirtualRangeCollection** ranges) override
@@ -149,26 +141,18 @@ public:
             return E_OUTOFMEMORY;
         }
     }
-
-private:
-    StorePtr m_store;
-    const VirtualNameData& m_data;
 };
 
-class CQualifiedNameObject final : public CObject<IIviQualifiedName> {
+class CQualifiedNameObject final : public CStoreView<QualifiedNameData, IIviQualifiedName> {
 public:
-    CQualifiedNameObject(StorePtr store, const QualifiedNameData& data) : m_store(std::move(store)), m_data(data) {}
+    using CStoreView::CStoreView;
     HRESULT get_Name(BSTR* name) override { return CopyBstr(m_data.name, name); }
     HRESULT get_MapTo(BSTR* name) override { return CopyBstr(m_data.mapTo, name); }
-
-private:
-    StorePtr m_store;
-    const QualifiedNameData& m_data;
 };
 
-class CSoftwareModuleObject final : public CObject<IIviSoftwareModule> {
+class CSoftwareModuleObject final : public CStoreView<SoftwareModuleData, IIviSoftwareModule> {
 public:
-    CSoftwareModuleObject(StorePtr store, const SoftwareModuleData& data) : m_store(std::move(store)), m_data(data) {}
+    using CStoreView::CStoreView;
     HRESULT get_Name(BSTR* name) override { return CopyBstr(m_data.name, name); }
     HRESULT get_DataComponents(IIviDataComponentCollection** components) override
     {
@@ -181,15 +165,11 @@ public:
         };
         return BuildCollection(m_data.qualifiedNames, names, make);
     }
-
-private:
-    StorePtr m_store;
-    const SoftwareModuleData& m_data;
 };
 
-class CDriverSessionObject final : public CObject<IIviDriverSession> {
+class CDriverSessionObject final : public CStoreView<DriverSessionData, IIviDriverSession> {
 public:
-    CDriverSessionObject(StorePtr store, const DriverSessionData& data) : m_store(std::move(store)), m_data(data) {}
+    using CStoreView::CStoreView;
     HRESULT get_Name(BSTR* name) override { return CopyBstr(m_data.name, name); }
     HRESULT get_HardwareAsset(IIviHardwareAsset** asset) override
     {
@@ -207,12 +187,12 @@ public:
         const SoftwareModuleData* data = m_store->FindSoftwareModule(m_data.softwareModule);
         return data ? CreateObject<CSoftwareModuleObject>(module, m_store, *data) : S_OK;
     }
-    HRESULT get_Cache(VARIANT_BOOL* value) override { return Put(value, m_data.cache); }
-    HRESULT get_InterchangeCheck(VARIANT_BOOL* value) override { return Put(value, m_data.interchangeCheck); }
-    HRESULT get_QueryInstrStatus(VARIANT_BOOL* value) override { return Put(value, m_data.queryInstrStatus); }
-    HRESULT get_RangeCheck(VARIANT_BOOL* value) override { return Put(value, m_data.rangeCheck); }
-    HRESULT get_RecordCoercions(VARIANT_BOOL* value) override { return Put(value, m_data.recordCoercions); }
-    HRESULT get_Simulate(VARIANT_BOOL* value) override { return Put(value, m_data.simulate); }
+    HRESULT get_Cache(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.cache)); }
+    HRESULT get_InterchangeCheck(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.interchangeCheck)); }
+    HRESULT get_QueryInstrStatus(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.queryInstrStatus)); }
+    HRESULT get_RangeCheck(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.rangeCheck)); }
+    HRESULT get_RecordCoercions(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.recordCoercions)); }
+    HRESULT get_Simulate(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.simulate)); }
     HRESULT get_DriverSetup(BSTR* text) override { return CopyBstr(m_data.driverSetup, text); }
     HRESULT get_DataComponents(IIviDataComponentCollection** components) override
     {
@@ -224,17 +204,6 @@ public:
             return CreateObject<CVirtualNameObject>(item, m_store, data);
         });
     }
-
-private:
-    static HRESULT Put(VARIANT_BOOL* out, bool value)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = ToVariantBool(value);
-        return S_OK;
-    }
-    StorePtr m_store;
-    const DriverSessionData& m_data;
 };
 
 } // namespace

@@ -19,18 +19,6 @@ HRESULT CNestedCalls::Nested(CInitTestDriver& driver, const CCallContext& contex
     return call();
 }
 
-HRESULT CInitTestDriver::Create(CInitTestDriver** pp)
-{
-    *pp = nullptr;
-    CComObject<CInitTestDriver>* object = nullptr;
-    const HRESULT hr = CComObject<CInitTestDriver>::CreateInstance(&object);
-    if (FAILED(hr))
-        return hr;
-    object->AddRef();
-    *pp = object;
-    return S_OK;
-}
-
 CInitTestDriver& CUtilityFacade::Driver() { return static_cast<CInitTestDriver&>(*this); }
 CInitTestDriver& COperationFacade::Driver() { return static_cast<CInitTestDriver&>(*this); }
 

@@ -76,8 +76,6 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    static HRESULT Create(CInitTestDriver** pp);
-
     // The core's operation behind a nested call; the facade names hide them otherwise.
     CDriver& Core() { return *this; }
 

@@ -6,20 +6,6 @@ const CChildCollectionDescriptor* const kNoDescriptors[] = {nullptr};
 
 } // namespace
 
-HRESULT CFakeDriver::Create(CFakeDriver** pp)
-{
-    if (pp == nullptr)
-        return E_POINTER;
-    *pp = nullptr;
-    CComObject<CFakeDriver>* object = nullptr;
-    const HRESULT hr = CComObject<CFakeDriver>::CreateInstance(&object);
-    if (FAILED(hr))
-        return hr;
-    object->AddRef();
-    *pp = object;
-    return S_OK;
-}
-
 CFakeDriver::CFakeDriver() : m_descriptors(kNoDescriptors) {}
 
 CFakeDriver::~CFakeDriver() = default;

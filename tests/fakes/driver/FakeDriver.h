@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the driver class, built on the real driver core: it supplies
 // what the core asks of the driver class (identity, error reporter, hooks,
-// session, class name, child collections) so the core can be tested before the
-// real driver class exists.
+// session, class name, child collections) so the core can be tested on its own,
+// with every hook observable.
 //
 //     CComPtr<CFakeDriver> driver;
 //     ASSERT_EQ(CFakeDriver::Create(&driver), S_OK);
@@ -30,8 +30,22 @@ public:
     END_COM_MAP()
 
     // A new object through CComObject; *pp holds its one reference
-    // (CComPtr<CFakeDriver> p; CFakeDriver::Create(&p)).
-    static HRESULT Create(CFakeDriver** pp);
+    // (CComPtr<CFakeDriver> p; CFakeDriver::Create(&p)). A class derived from
+    // this one is made the same way: CComPtr<Derived> d; Derived::Create(&d).
+    template <class T>
+    static HRESULT Create(T** pp)
+    {
+        if (pp == nullptr)
+            return E_POINTER;
+        *pp = nullptr;
+        CComObject<T>* object = nullptr;
+        const HRESULT hr = CComObject<T>::CreateInstance(&object);
+        if (FAILED(hr))
+            return hr;
+        object->AddRef();
+        *pp = object;
+        return S_OK;
+    }
 
     CFakeDriver();
     ~CFakeDriver() override;

@@ -12,6 +12,7 @@
 #include "FakeVisaCom.h"
 #include "RecordingErrorReporter.h"
 #include "core/driver/IEnumFormatter.h"
+#include "fakes/driver/ErrorInfoProbe.h"
 #include "io/visacom/VisaComSession.h"
 
 class NoEnumFormatter : public IEnumFormatter {
@@ -22,15 +23,8 @@ public:
     virtual ~NoEnumFormatter() = default;
 };
 
-inline std::string ThreadErrorDescription()
-{
-    CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
-        return {};
-    CComBSTR text;
-    info->GetDescription(&text);
-    return NarrowFromBstr(text);
-}
+// The description the last failure left on the thread, taken off it (empty when none).
+inline std::string ThreadErrorDescription() { return ErrorInfoProbe::Take().description; }
 
 class VisaComSessionFixture : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -257,6 +258,54 @@ TEST(ScanfBinary, RawData)
     EXPECT_EQ(Elements<short>(array, VT_I2), (std::vector<short>{0x0102, 0x0304, 0x0506}));
     SafeArrayDestroy(array);
     array = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Hostile replies: random bytes and fragments of the language through every kind of
+// conversion. Nothing may read or write out of bounds (the sanitizers check), and what
+// is stored stays within what the destination offers.
+TEST(ScanfRobustness, RandomRepliesStayInBounds)
+{
+    const char* fragments[] = {"#", "#0", "#15", "#9", "#2-1", "1", "-", "+", ".", "e", "E", "1e999", ",", ";", " ",
+                               "\t", "\n", "\"", "'", "\\", "#H", "#hF", "ON", "R1", "\0", "abc", "0x", "999999999999"};
+    CFakeEnumFormatter formatter;
+    std::mt19937 random(99);
+    for (int round = 0; round < 3000; ++round) {
+        std::string reply;
+        for (int i = 0, n = static_cast<int>(random() % 12); i < n; ++i) {
+            if (random() % 4 == 0)
+                reply.push_back(static_cast<char>(random() % 256));
+            else
+                reply += std::string(fragments[random() % std::size(fragments)], random() % 2 ? 1 : 0) +
+                         fragments[random() % std::size(fragments)];
+        }
+        char text[8];
+        char a[4], b[4];
+        char* words[] = {a, b};
+        LONG longs[3];
+        int count = 3;
+        SAFEARRAY* array = nullptr;
+        BSTR bstr = nullptr;
+        std::string object;
+        VARIANT_BOOL flag = 0;
+        switch (round % 10) {
+        case 0: { CReplyBuffer r(reply); Scan(r, nullptr, "%,#d", &count, longs); EXPECT_LE(count, 3); break; }
+        case 1: { CReplyBuffer r(reply); Scan(r, nullptr, "%,$Slf", &array); break; }
+        case 2: { CReplyBuffer r(reply); Scan(r, nullptr, "%7s%*c%7[^,]", text, text); break; }
+        case 3: { CReplyBuffer r(reply); Scan(r, nullptr, "%#b", &count, text); EXPECT_LE(count, 3); break; }
+        case 4: { CReplyBuffer r(reply); Scan(r, nullptr, "%$SZb", &array); break; }
+        case 5: { CReplyBuffer r(reply); Scan(r, &formatter, "%{Echo}(;s)$Ss", &array); break; }
+        case 6: { CReplyBuffer r(reply); Scan(r, nullptr, "%3(,s)2Qs", words); break; }
+        case 7: { CReplyBuffer r(reply); Scan(r, nullptr, "%$BT%$Ct", &bstr, &object); break; }
+        case 8: { CReplyBuffer r(reply); Scan(r, &formatter, "%{VARIANT_BOOL}qs %@H#d", &flag, &count, longs); break; }
+        default: { CReplyBuffer r(reply); Scan(r, nullptr, "%!ol$Shy", &array); break; }
+        }
+        SafeArrayDestroy(array);
+        SysFreeString(bstr);
+    }
 }
 
 } // namespace

@@ -221,7 +221,7 @@ TEST_F(Loopback, WritesArriveByteForByte)
     EXPECT_EQ(expected, server.Received(expected.size()));
     EXPECT_EQ(3, poller.polls);
 
-    // A large block leaves in pieces without END and arrives whole.
+    // A large block leaves in several writes without END and arrives whole.
     server.ClearReceived();
     std::vector<double> values(100000);
     for (std::size_t i = 0; i < values.size(); ++i) {

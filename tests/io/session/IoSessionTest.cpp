@@ -283,11 +283,3 @@ TEST_F(IoSession, ReconnectingDropsWhatTheOldBufferHeld)
     EXPECT_EQ(S_OK, session.FlushWriteBuffer(true, -2));
     EXPECT_TRUE(session.io.writes.empty());
 }
-
-TEST_F(IoSession, OperationsNotBuiltYetStillFollowTheSessionRules)
-{
-    double value = 0;
-    EXPECT_EQ(E_NOTIMPL, session.ReadNumber(&value, true, 400));
-    EXPECT_EQ((std::vector<LONG>{400, 2000}), session.timeoutChanges);
-    EXPECT_EQ(0, poller.polls);
-}

@@ -100,6 +100,16 @@ TEST_F(Transfers, DiscardReadsExactlyTheRestOfTheReply)
     EXPECT_EQ(S_OK, session.ReadBinaryBlockNoPoll(reinterpret_cast<BYTE*>(data), 4, nullptr, false, true, -2));
     EXPECT_EQ(std::string("abc\n"), std::string(data, 4));
     EXPECT_EQ("next", Rest());
+
+    // The same inside the block: the rest of the block still comes, and then its terminator.
+    session.io.QueueChunk("#16ab\n");
+    session.io.QueueChunk("cde\n");
+    session.io.QueueMessage("next\n");
+    LONG actual = 0;
+    EXPECT_EQ(S_OK, session.ReadBinaryBlockNoPoll(reinterpret_cast<BYTE*>(data), 3, &actual, false, true, -2));
+    EXPECT_EQ(3, actual);
+    EXPECT_EQ(std::string("ab\n"), std::string(data, 3));
+    EXPECT_EQ("next", Rest());
 }
 
 TEST_F(Transfers, BlockIntoANewArray)

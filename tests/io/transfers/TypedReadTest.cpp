@@ -239,7 +239,7 @@ TEST_F(Transfers, LongListsReadWholeIntoANewArray)
 
 TEST_F(Transfers, NumbersSplitAcrossReadsAreJoined)
 {
-    // Pieces of 7 bytes cut numbers, separators and the terminator at every place.
+    // Chunks of 7 bytes cut numbers, separators and the terminator at every place.
     const std::string text = ListText(300, "\r\n");
     session.SetReadTerminator("\r\n");
     for (std::size_t at = 0; at < text.size(); at += 7) {

@@ -116,7 +116,7 @@ TEST_F(Transfers, LargeSwappedBlockGoesOutWholeAndInOrder)
     }
     EXPECT_TRUE(session.io.writes.back().end);
     for (std::size_t i = 0; i + 1 < session.io.writes.size(); ++i) {
-        EXPECT_FALSE(session.io.writes[i].end) << "only the last piece ends the message";
+        EXPECT_FALSE(session.io.writes[i].end) << "only the last write ends the message";
     }
     EXPECT_EQ(1, poller.polls);
 }
@@ -148,7 +148,7 @@ TEST_F(Transfers, SafeArrayFormsWriteByTheirElementType)
     EXPECT_EQ(1, poller.polls);
 }
 
-TEST_F(Transfers, FailedPiecesEndTheWriteWithoutAPoll)
+TEST_F(Transfers, FailedWritesEndTheOperationWithoutAPoll)
 {
     session.io.QueueWriteResult(FakeLowLevelIo::kTimeout);
     const double values[] = {1, 2};

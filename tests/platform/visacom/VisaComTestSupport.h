@@ -6,6 +6,8 @@
 
 #include <comlib/comlib.h>
 
+#include "fakes/driver/ErrorInfoProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -87,16 +89,8 @@ inline CComBSTR Bstr(const std::string& text) { return CComBSTR(text); }
 
 inline std::string Narrow(BSTR text) { return NarrowFromBstr(text); }
 
-// The description the last failure left on the thread (empty when none).
-inline std::string ThreadErrorDescription()
-{
-    CComPtr<IErrorInfo> info;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
-        return {};
-    CComBSTR text;
-    info->GetDescription(&text);
-    return NarrowFromBstr(text);
-}
+// The description the last failure left on the thread, taken off it (empty when none).
+inline std::string ThreadErrorDescription() { return ErrorInfoProbe::Take().description; }
 
 inline CComPtr<IResourceManager> ResourceManager()
 {

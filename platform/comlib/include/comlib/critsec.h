@@ -86,31 +86,32 @@ public:
     bool IsInitialized() const noexcept { return true; }
 };
 
-// Threading models: how the reference count moves and which lock an object gets.
-class CComMultiThreadModelNoCS {
+// Threading models: how the reference count moves and which lock an object gets. The count is atomic in every
+// model, so an object may be released from any thread.
+class CComAtomicReferenceCount {
 public:
     static ULONG Increment(std::atomic<LONG>* p) noexcept { return static_cast<ULONG>(p->fetch_add(1) + 1); }
     static ULONG Decrement(std::atomic<LONG>* p) noexcept { return static_cast<ULONG>(p->fetch_sub(1) - 1); }
+};
+
+class CComMultiThreadModelNoCS : public CComAtomicReferenceCount {
+public:
     typedef CComFakeCriticalSection AutoCriticalSection;
     typedef CComFakeCriticalSection AutoDeleteCriticalSection;
     typedef CComFakeCriticalSection CriticalSection;
     typedef CComMultiThreadModelNoCS ThreadModelNoCS;
 };
 
-class CComMultiThreadModel {
+class CComMultiThreadModel : public CComAtomicReferenceCount {
 public:
-    static ULONG Increment(std::atomic<LONG>* p) noexcept { return static_cast<ULONG>(p->fetch_add(1) + 1); }
-    static ULONG Decrement(std::atomic<LONG>* p) noexcept { return static_cast<ULONG>(p->fetch_sub(1) - 1); }
     typedef CComAutoCriticalSection AutoCriticalSection;
     typedef CComAutoDeleteCriticalSection AutoDeleteCriticalSection;
     typedef CComCriticalSection CriticalSection;
     typedef CComMultiThreadModelNoCS ThreadModelNoCS;
 };
 
-class CComSingleThreadModel {
+class CComSingleThreadModel : public CComAtomicReferenceCount {
 public:
-    static ULONG Increment(std::atomic<LONG>* p) noexcept { return static_cast<ULONG>(p->fetch_add(1) + 1); }
-    static ULONG Decrement(std::atomic<LONG>* p) noexcept { return static_cast<ULONG>(p->fetch_sub(1) - 1); }
     typedef CComFakeCriticalSection AutoCriticalSection;
     typedef CComFakeCriticalSection AutoDeleteCriticalSection;
     typedef CComFakeCriticalSection CriticalSection;

@@ -1,0 +1,44 @@
+#pragma once
+
+// The command vocabulary of the enumerated fields in the driver's command templates. Every converter is
+// process-wide, built on first use (safely when threads arrive together), never changed afterwards and
+// never freed by callers. Its table serves every instrument model.
+//
+// The member argument is the qualified name of the call in progress ("IDorvex.ConfigurePrimary"),
+// compared without regard to case; an empty name selects the table's default variant. A member that the
+// table does not serve gets null.
+
+#include "core/cache/IEnumCommandConverter.h"
+
+#include <string>
+
+// The converter of an enumeration, named as in a "%{Name}s" field, for a member; null for any other name.
+// Each driver enumeration answers to its short name ("Range"), with "Enum" appended, with "Dorvex"
+// prepended, or both; "VARIANT_BOOL" names the Boolean tables. This is the driver class's
+// GetEnumCommandConverter.
+IEnumCommandConverter* DorvexGetEnumCommandConverter(const std::string& enumName, const std::string& member);
+
+// VARIANT_BOOL. "IDorvex.Null" (and the empty name) uses NULL/NULLOFF, every other member 1/0. In both,
+// the texts of 1 and -1 are the same and -1 is entered last, so a reply gives VARIANT_TRUE.
+IEnumCommandConverter* GetBoolCommandConverter(const std::string& member);
+
+// DorvexIviDmmFunctionEnum: "IDorvex.Configure" (default) and "IDorvex.ConfigurePrimary".
+IEnumCommandConverter* GetFunctionCommandConverter(const std::string& member);
+
+// DorvexRangeEnum: "IDorvex.ConfigurePrimary".
+IEnumCommandConverter* GetRangeCommandConverter(const std::string& member);
+
+// DorvexReadingRateEnum: "IDorvex.ReadingRate".
+IEnumCommandConverter* GetReadingRateCommandConverter(const std::string& member);
+
+// DorvexSecondaryFunctionEnum: "IDorvex.ConfigureSecondary" (default) and "IDorvex.Configure2", which
+// has no text for None.
+IEnumCommandConverter* GetSecondaryFunctionCommandConverter(const std::string& member);
+
+// DorvexSecondaryRangeEnum: "IDorvex.ConfigureSecondary".
+IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& member);
+
+// DorvexRTDSensorTypeEnum and DorvexTemperatureUnitsEnum: "IDorvexTemperatureRTD.ConfigureRTD_2W"
+// (default) and "IDorvexTemperatureRTD.ConfigureRTD_4W".
+IEnumCommandConverter* GetRTDSensorTypeCommandConverter(const std::string& member);
+IEnumCommandConverter* GetTemperatureUnitsCommandConverter(const std::string& member);

@@ -1,0 +1,42 @@
+#include "dmm/tables/CommandConverters.h"
+#include "dmm/tables/MemberName.h"
+#include "dmm/tables/NameConverters.h"
+
+#include "com/interfaces/DorvexEnums.h"
+#include "core/cache/EnumCommandConverter.h"
+#include "core/cache/EnumNameConverter.h"
+
+namespace {
+
+IEnumCommandConverter* ConfigureSecondaryVariant()
+{
+    static CEnumCommandConverter<DorvexSecondaryRangeEnum> converter{new CEnumCommand<DorvexSecondaryRangeEnum>("", {
+        {DorvexSecondaryRangeAutoRange, {";"}},
+        {DorvexSecondaryRange10mA, {"10MA"}},
+        {DorvexSecondaryRange100mA, {"100MA"}},
+        {DorvexSecondaryRange1000mA, {"1000MA"}},
+        {DorvexSecondaryRange10A, {"10A"}},
+    })};
+    return &converter;
+}
+
+} // namespace
+
+IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& member)
+{
+    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.ConfigureSecondary"))
+        return ConfigureSecondaryVariant();
+    return nullptr;
+}
+
+const IEnumNameConverter* GetSecondaryRangeNameConverter()
+{
+    static const CEnumNameConverter<DorvexSecondaryRangeEnum> converter{
+        {DorvexSecondaryRangeAutoRange, "DorvexSecondaryRangeAutoRange"},
+        {DorvexSecondaryRange10mA, "DorvexSecondaryRange10mA"},
+        {DorvexSecondaryRange100mA, "DorvexSecondaryRange100mA"},
+        {DorvexSecondaryRange1000mA, "DorvexSecondaryRange1000mA"},
+        {DorvexSecondaryRange10A, "DorvexSecondaryRange10A"},
+    };
+    return &converter;
+}

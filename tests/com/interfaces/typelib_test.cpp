@@ -1,0 +1,308 @@
+#include "com/interfaces/DorvexTypeLib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Take(BSTR text)
+{
+    std::string narrow;
+    if (text != nullptr)
+        for (UINT i = 0; i < SysStringLen(text); ++i)
+            narrow.push_back(static_cast<char>(text[i]));
+    SysFreeString(text);
+    return narrow;
+}
+
+struct Documentation {
+    std::string name;
+    std::string doc;
+    bool hasDoc = false;
+    DWORD helpContext = 0;
+    std::string helpFile;
+};
+
+class DorvexTypeLibrary : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ComRtCreateTypeLib(kDorvexTypeLib, &lib_), S_OK); }
+    void TearDown() override
+    {
+        for (ITypeInfo* info : infos_)
+            info->Release();
+        if (lib_ != nullptr)
+            lib_->Release();
+    }
+
+    ITypeInfo* Info(UINT index)
+    {
+        ITypeInfo* info = nullptr;
+        EXPECT_EQ(lib_->GetTypeInfo(index, &info), S_OK);
+        infos_.push_back(info);
+        return info;
+    }
+    ITypeInfo* Info(const GUID& guid)
+    {
+        ITypeInfo* info = nullptr;
+        EXPECT_EQ(lib_->GetTypeInfoOfGuid(guid, &info), S_OK) << GuidToString(guid);
+        infos_.push_back(info);
+        return info;
+    }
+    static Documentation Document(ITypeInfo* info, MEMBERID memid)
+    {
+        BSTR name = nullptr, doc = nullptr, file = nullptr;
+        Documentation d;
+        EXPECT_EQ(info->GetDocumentation(memid, &name, &doc, &d.helpContext, &file), S_OK);
+        d.hasDoc = doc != nullptr;
+        d.name = Take(name);
+        d.doc = Take(doc);
+        d.helpFile = Take(file);
+        return d;
+    }
+    static MEMBERID IdOf(ITypeInfo* info, const char16_t* name)
+    {
+        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+        MEMBERID id = MEMBERID_NIL;
+        EXPECT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+        return id;
+    }
+
+    ITypeLib* lib_ = nullptr;
+    std::vector<ITypeInfo*> infos_;
+};
+
+TEST_F(DorvexTypeLibrary, LibraryIdentityAndDocumentation)
+{
+    TLIBATTR* attr = nullptr;
+    ASSERT_EQ(lib_->GetLibAttr(&attr), S_OK);
+    EXPECT_EQ(attr->guid, LIBID_DorvexLib);
+    EXPECT_EQ(attr->wMajorVerNum, 1);
+    EXPECT_EQ(attr->wMinorVerNum, 1);
+    EXPECT_EQ(attr->lcid, 0u);
+    EXPECT_EQ(attr->syskind, SYS_WIN64);
+    EXPECT_EQ(attr->wLibFlags, 0);
+    lib_->ReleaseTLibAttr(attr);
+
+    BSTR name = nullptr, doc = nullptr, file = nullptr;
+    DWORD context = 0;
+    ASSERT_EQ(lib_->GetDocumentation(-1, &name, &doc, &context, &file), S_OK);
+    EXPECT_EQ(Take(name), "DorvexLib");
+    EXPECT_EQ(Take(doc), "IVI Dorvex 1.1 Type Library");
+    EXPECT_EQ(Take(file), "Dorvex.chm");
+    EXPECT_EQ(context, 1u);
+}
+
+// Index order, kinds, help data, flags and member counts of every type.
+TEST_F(DorvexTypeLibrary, TypesStandInTheLibrarysIndexOrder)
+{
+    const struct {
+        const char* name;
+        TYPEKIND kind;
+        const char* doc;
+        DWORD helpContext;
+        WORD members;
+        WORD flags;
+    } cases[] = {
+        {"DorvexIviDmmFunctionEnum", TKIND_ENUM, nullptr, 14, 13, 0},
+        {"DorvexRangeEnum", TKIND_ENUM, nullptr, 15, 42, 0},
+        {"DorvexReadingRateEnum", TKIND_ENUM, nullptr, 26, 2, 0},
+        {"DorvexSecondaryFunctionEnum", TKIND_ENUM, nullptr, 28, 6, 0},
+        {"DorvexSecondaryRangeEnum", TKIND_ENUM, nullptr, 31, 5, 0},
+        {"DorvexRTDSensorTypeEnum", TKIND_ENUM, "Selects the RTD sensor type for temperature measurements.", 61, 5, 0},
+        {"DorvexTemperatureUnitsEnum", TKIND_ENUM, "Selects the units (C or F) for temperature measurements.", 62, 2,
+         0},
+        {"DorvexErrorCodesEnum", TKIND_ENUM, nullptr, 3, 6, 0},
+        {"IDorvex", TKIND_INTERFACE, "IDorvex interface.", 2, 34, TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexSystem", TKIND_INTERFACE, "IDorvexSystem interface.", 5, 7, TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexMeasurement", TKIND_INTERFACE, "IDorvexMeasurement interface.", 19, 3, TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexProcessedMeasurement", TKIND_INTERFACE, "IDorvexProcessedMeasurement interface.", 22, 4,
+         TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexProcessedMeasurementWatts", TKIND_INTERFACE, "IDorvexProcessedMeasurementWatts interface.", 35, 3,
+         TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexProcessedMeasurementVA", TKIND_INTERFACE, "IDorvexProcessedMeasurementVA interface.", 36, 3,
+         TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexProcessedMeasurementDB", TKIND_INTERFACE, "IDorvexProcessedMeasurementDB interface.", 51, 2,
+         TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexProcessedMeasurementAXplusB", TKIND_INTERFACE, "IDorvexProcessedMeasurementAXplusB interface.", 54,
+         2, TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexTemperature", TKIND_INTERFACE, "IDorvexTemperature interface.", 57, 1, TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexTemperatureRTD", TKIND_INTERFACE, "IDorvexTemperatureRTD interface.", 58, 2,
+         TYPEFLAG_FOLEAUTOMATION},
+        {"Dorvex", TKIND_COCLASS, nullptr, 4, 26, TYPEFLAG_FCANCREATE},
+    };
+    ASSERT_EQ(lib_->GetTypeInfoCount(), std::size(cases));
+    for (UINT i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        ITypeInfo* info = Info(i);
+        ASSERT_NE(info, nullptr);
+        const Documentation d = Document(info, MEMBERID_NIL);
+        EXPECT_EQ(d.name, c.name) << i;
+        EXPECT_EQ(d.hasDoc, c.doc != nullptr) << c.name;
+        EXPECT_EQ(d.doc, c.doc ? c.doc : "") << c.name;
+        EXPECT_EQ(d.helpContext, c.helpContext) << c.name;
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+        EXPECT_EQ(attr->typekind, c.kind) << c.name;
+        EXPECT_EQ(attr->wTypeFlags, c.flags) << c.name;
+        const WORD members = c.kind == TKIND_ENUM ? attr->cVars : c.kind == TKIND_COCLASS ? attr->cImplTypes
+                                                                                           : attr->cFuncs;
+        EXPECT_EQ(members, c.members) << c.name;
+        info->ReleaseTypeAttr(attr);
+    }
+}
+
+// One rule numbers every member; a put shares its get's identifier, help string and help context.
+TEST_F(DorvexTypeLibrary, DispatchIdentifiersFollowTheRule)
+{
+    const struct {
+        const GUID& iid;
+        const char16_t* member;
+        MEMBERID id;
+        DWORD helpContext;
+    } cases[] = {
+        {IID_IDorvex, u"Configure", 0x60020000, 13},
+        {IID_IDorvex, u"PrimaryFunction", 0x60020009, 16},
+        {IID_IDorvex, u"Measurement", 0x6002000B, 19},
+        {IID_IDorvex, u"Temperature", 0x60020021, 57},
+        {IID_IDorvexSystem, u"ReadBytes", 0x60010000, 9},
+        {IID_IDorvexSystem, u"IOTimeout", 0x60010004, 7},
+        {IID_IDorvexSystem, u"SerialNumber", 0x60010006, 34},
+        {IID_IDorvexTemperatureRTD, u"ConfigureRTD_4W", 0x60010001, 60},
+    };
+    for (const auto& c : cases) {
+        ITypeInfo* info = Info(c.iid);
+        EXPECT_EQ(IdOf(info, c.member), c.id);
+        EXPECT_EQ(Document(info, c.id).helpContext, c.helpContext) << c.id;
+    }
+
+    ITypeInfo* main = Info(IID_IDorvex);
+    FUNCDESC* put = nullptr;
+    ASSERT_EQ(main->GetFuncDesc(10, &put), S_OK);
+    EXPECT_EQ(put->invkind, INVOKE_PROPERTYPUT);
+    EXPECT_EQ(put->memid, 0x60020009);
+    main->ReleaseFuncDesc(put);
+
+    // IOTimeout is read-only.
+    ITypeInfo* system = Info(IID_IDorvexSystem);
+    for (UINT i = 0; i < 7; ++i) {
+        FUNCDESC* f = nullptr;
+        ASSERT_EQ(system->GetFuncDesc(i, &f), S_OK);
+        EXPECT_NE(f->invkind, INVOKE_PROPERTYPUT) << i;
+        system->ReleaseFuncDesc(f);
+    }
+}
+
+TEST_F(DorvexTypeLibrary, ParametersCarryTheLibrarysNamesAndFlags)
+{
+    const struct {
+        const GUID& iid;
+        UINT index;
+        std::vector<std::string> names;
+        std::vector<USHORT> flags;
+    } cases[] = {
+        {IID_IDorvex, 0, {"Configure", "Function", "Range"}, {PARAMFLAG_FIN, PARAMFLAG_FIN}},
+        {IID_IDorvex, 9, {"PrimaryFunction", "Val"}, {PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}},
+        {IID_IDorvexSystem, 2, {"WriteBytes", "Buffer", "Val"}, {PARAMFLAG_FIN, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}},
+        {IID_IDorvexProcessedMeasurementAXplusB, 1, {"ConfigureAXplusB", "AXplusB_A", "AXplusB_B"},
+         {PARAMFLAG_FIN, PARAMFLAG_FIN}},
+    };
+    for (const auto& c : cases) {
+        ITypeInfo* info = Info(c.iid);
+        FUNCDESC* f = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(c.index, &f), S_OK);
+        ASSERT_EQ(static_cast<std::size_t>(f->cParams), c.flags.size()) << c.names[0];
+        for (std::size_t p = 0; p < c.flags.size(); ++p)
+            EXPECT_EQ(f->lprgelemdescParam[p].paramdesc.wParamFlags, c.flags[p]) << c.names[0] << " " << p;
+        EXPECT_EQ(f->elemdescFunc.tdesc.vt, VT_HRESULT);
+        BSTR names[4] = {};
+        UINT count = 0;
+        ASSERT_EQ(info->GetNames(f->memid, names, 4, &count), S_OK);
+        std::vector<std::string> got;
+        for (UINT i = 0; i < count; ++i)
+            got.push_back(Take(names[i]));
+        EXPECT_EQ(got, c.names);
+        info->ReleaseFuncDesc(f);
+    }
+
+    // A put's input has no stored name; ConfigureDB takes a 16-bit impedance.
+    FUNCDESC* put = nullptr;
+    ITypeInfo* main = Info(IID_IDorvex);
+    ASSERT_EQ(main->GetFuncDesc(17, &put), S_OK);
+    ASSERT_EQ(put->cParams, 1);
+    EXPECT_EQ(put->lprgelemdescParam[0].tdesc.vt, VT_R8);
+    main->ReleaseFuncDesc(put);
+    EXPECT_EQ(dorvex_typelib::kIDorvexFunctions[17].params[0].name, nullptr);
+    EXPECT_EQ(dorvex_typelib::kIDorvexProcessedMeasurementDBFunctions[1].params[0].vt, VT_I2);
+}
+
+// Constants are read back in declaration order (not numeric order), with no help strings.
+TEST_F(DorvexTypeLibrary, EnumerationsKeepDeclarationOrder)
+{
+    const struct {
+        UINT type;
+        UINT index;
+        const char* name;
+        LONG value;
+    } cases[] = {
+        {0, 2, "DorvexIviDmmFunction2WireRes", 5},
+        {0, 3, "DorvexIviDmmFunction4WireRes", 101},
+        {0, 12, "DorvexIviDmmFunctionTemperature", 0},
+        {1, 5, "DorvexRangeAutoRange", 5},
+        {1, 39, "DorvexRange100KHz", 39},
+        {1, 41, "DorvexRange1000mAAC", 41},
+        {6, 0, "DorvexTemperatureUnitsCelcius", 0},
+        {7, 1, "E_DORVEX_IO_TIMEOUT", -2147204587},
+        {7, 3, "S_DORVEX_NO_SECONDARY_FUNCTION_SELECTED", 0x00044001},
+    };
+    for (const auto& c : cases) {
+        ITypeInfo* info = Info(c.type);
+        VARDESC* v = nullptr;
+        ASSERT_EQ(info->GetVarDesc(c.index, &v), S_OK);
+        EXPECT_EQ(v->varkind, VAR_CONST);
+        EXPECT_EQ(v->lpvarValue->vt, VT_I4);
+        EXPECT_EQ(v->lpvarValue->lVal, c.value) << c.name;
+        const Documentation d = Document(info, v->memid);
+        EXPECT_EQ(d.name, c.name);
+        EXPECT_FALSE(d.hasDoc) << c.name;
+        info->ReleaseVarDesc(v);
+    }
+}
+
+// The coclass lists 26 interfaces, IDorvex first as the default; IDorvex itself derives from IIviDriver.
+TEST_F(DorvexTypeLibrary, CoclassListsItsInterfacesWithIDorvexAsDefault)
+{
+    ITypeInfo* coclass = Info(CLSID_Dorvex);
+    const GUID expected[] = {IID_IDorvex, IID_IIviDriver, IID_IIviDriverOperation, IID_IIviDriverIdentity,
+                             IID_IIviComponentIdentity, IID_IIviDriverUtility, IID_IIviDmm, IID_IIviDmmAC,
+                             IID_IIviDmmAdvanced, IID_IIviDmmFrequency, IID_IIviDmmMeasurement,
+                             IID_IIviDmmTemperature, IID_IIviDmmRTD, IID_IIviDmmThermocouple, IID_IIviDmmThermistor,
+                             IID_IIviDmmTrigger, IID_IIviDmmMultiPoint, IID_IDorvexSystem, IID_IDorvexMeasurement,
+                             IID_IDorvexProcessedMeasurement, IID_IDorvexProcessedMeasurementWatts,
+                             IID_IDorvexProcessedMeasurementVA, IID_IDorvexProcessedMeasurementDB,
+                             IID_IDorvexProcessedMeasurementAXplusB, IID_IDorvexTemperature,
+                             IID_IDorvexTemperatureRTD};
+    ASSERT_EQ(std::size(dorvex_typelib::kCoclassInterfaces), std::size(expected));
+    for (UINT i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(dorvex_typelib::kCoclassInterfaces[i].iid, expected[i]) << i;
+        INT flags = -1;
+        ASSERT_EQ(coclass->GetImplTypeFlags(i, &flags), S_OK);
+        EXPECT_EQ(flags, i == 0 ? IMPLTYPEFLAG_FDEFAULT : 0) << i;
+    }
+    HREFTYPE ref = 0;
+    ASSERT_EQ(coclass->GetRefTypeOfImplType(0, &ref), S_OK);
+    ITypeInfo* first = nullptr;
+    ASSERT_EQ(coclass->GetRefTypeInfo(ref, &first), S_OK);
+    infos_.push_back(first);
+    EXPECT_EQ(Document(first, MEMBERID_NIL).name, "IDorvex");
+
+    ASSERT_EQ(std::size(dorvex_typelib::kDerivesFromIviDriver), 1u);
+    EXPECT_EQ(dorvex_typelib::kTypes[8].implemented[0].iid, IID_IIviDriver);
+    for (UINT i = 9; i < 18; ++i)
+        EXPECT_EQ(dorvex_typelib::kTypes[i].implemented[0].iid, IID_IUnknown) << i;
+}
+
+} // namespace

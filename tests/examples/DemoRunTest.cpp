@@ -1,0 +1,102 @@
+// The demo program run as a process, against its own simulator, a separate one and
+// in simulation: exit status and the lines a user reads.
+
+#include "sim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+#include <sys/wait.h>
+
+namespace {
+
+struct DemoRun
+{
+    int status = -1;
+    std::string output; // stdout and stderr together
+};
+
+DemoRun RunDemo(const std::string& arguments)
+{
+    DemoRun run;
+    const std::string command = std::string("'") + DORVEX_DEMO_PROGRAM + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    std::array<char, 4096> chunk{};
+    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
+        run.output.append(chunk.data(), n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+void ExpectLines(const DemoRun& run, std::initializer_list<const char*> lines)
+{
+    for (const char* line : lines)
+        EXPECT_NE(run.output.find(line), std::string::npos) << "missing: " << line << "\n--- output:\n" << run.output;
+}
+
+TEST(DemoRun, BuiltInSimulatorShowsIdentityReadingsAndAnInstrumentError)
+{
+    const DemoRun run = RunDemo("");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectLines(run, {"Manufacturer: Brevalon\n", "Model:        7452P\n", "Serial:       SN000001\n",
+                      "Firmware:     1.00\n",
+                      "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).",
+                      "ErrorQuery:   1, \"Unknown command.\"", "Close:        done"});
+    // Three readings, each a number in volts.
+    const std::regex reading(R"(Reading [1-3]: +[-+]?[0-9]+\.[0-9]+ V\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), reading),
+                            std::sregex_iterator()),
+              3)
+        << run.output;
+}
+
+TEST(DemoRun, ResourceOptionTalksToThatInstrument)
+{
+    dorvex::sim::Simulator simulator;
+    simulator.Start();
+    simulator.SetModel("7452");
+    simulator.SetInput(dorvex::sim::Quantity::DcVolts, 2.5);
+
+    const DemoRun run = RunDemo("--resource " + simulator.ResourceName());
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectLines(run, {"Model:        7452\n"});
+    std::smatch first;
+    ASSERT_TRUE(std::regex_search(run.output, first, std::regex(R"(Reading 1: +([-+0-9.]+) V)"))) << run.output;
+    EXPECT_NEAR(std::stod(first[1].str()), 2.5, 1e-3); // the input, within the meter's noise
+    const std::vector<std::string> lines = simulator.ReceivedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "VDC 10V"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "EER?"), lines.end());
+}
+
+TEST(DemoRun, SimulationNeedsNoInstrument)
+{
+    const DemoRun run = RunDemo("--simulate");
+    ASSERT_EQ(run.status, 0) << run.output;
+    ExpectLines(run, {"Model:        7452P\n", "ErrorQuery:   0, \"No error.\"", "Close:        done"});
+}
+
+TEST(DemoRun, FailuresExitNonZeroWithAMessage)
+{
+    dorvex::sim::Simulator simulator;
+    simulator.Start();
+    const std::string unreachable = simulator.ResourceName();
+    simulator.Stop();
+
+    const DemoRun closed = RunDemo("--resource " + unreachable);
+    EXPECT_EQ(closed.status, 1) << closed.output;
+    ExpectLines(closed, {"Initialize failed", "Failed to open VISA resource."});
+
+    const DemoRun wrongArgument = RunDemo("--resource");
+    EXPECT_EQ(wrongArgument.status, 2) << wrongArgument.output;
+    ExpectLines(wrongArgument, {"usage: dorvex_demo"});
+}
+
+} // namespace
