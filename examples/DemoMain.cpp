@@ -81,7 +81,7 @@ bool PrepareRegistry()
     return ComRtRegSetString(HKEY_CLASSES_ROOT, key, "", kDorvexProgId) == 0;
 }
 
-// The thread's COM error information as "source: description", or a note that there is none.
+// The thread's COM error information: who raised it and what it says.
 std::string TakeErrorDescription()
 {
     CComPtr<IErrorInfo> info;
@@ -92,10 +92,12 @@ std::string TakeErrorDescription()
     info->GetSource(&source);
     info->GetDescription(&description);
     std::string text = NarrowFromBstr(description);
-    // The message table's extra text starts on a new line; one line reads better here.
+    // An extra text follows the message on a line of its own.
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, " ");
-    return source.Length() != 0 ? NarrowFromBstr(source) + ": " + text : text;
+        text.replace(at, 2, "\n    ");
+    if (source.Length() != 0)
+        text += "\n    (source " + NarrowFromBstr(source) + ")";
+    return text;
 }
 
 // Prints a failed step with its HRESULT and error information; true when it failed.
@@ -103,7 +105,7 @@ bool Failed(HRESULT hr, const char* step)
 {
     if (SUCCEEDED(hr))
         return false;
-    std::fprintf(stderr, "dorvex_demo: %s failed (HRESULT 0x%08X)\n  %s\n", step, static_cast<unsigned>(hr),
+    std::fprintf(stderr, "dorvex_demo: %s failed, HRESULT 0x%08X:\n    %s\n", step, static_cast<unsigned>(hr),
                  TakeErrorDescription().c_str());
     return true;
 }
@@ -113,7 +115,7 @@ bool Exercise(CDemoMeter& meter, bool simulate)
 {
     if (Failed(meter.ResetInstrument(), "Reset"))
         return false;
-    std::printf("Reset: done\n");
+    std::printf("Reset:        done\n");
 
     CInstrumentIdentity identity;
     if (Failed(meter.GetInstrumentIdentity(identity), "reading the instrument identity"))
@@ -130,7 +132,7 @@ bool Exercise(CDemoMeter& meter, bool simulate)
     } else {
         if (Failed(meter.Configure(kRangeCommand), "Configure"))
             return false;
-        std::printf("Configure: \"%s\" (DC volts, 10 V range)\n", kRangeCommand);
+        std::printf("Configure:    \"%s\" (DC volts, 10 V range)\n", kRangeCommand);
         for (int i = 1; i <= kReadings; ++i) {
             double volts = 0;
             if (Failed(meter.Read(&volts), "Read"))
@@ -144,7 +146,7 @@ bool Exercise(CDemoMeter& meter, bool simulate)
             std::fprintf(stderr, "dorvex_demo: the meter accepted \"%s\"; no error to show\n", kUnknownCommand);
             return false;
         }
-        std::printf("  error 0x%08X: %s\n", static_cast<unsigned>(hr), TakeErrorDescription().c_str());
+        std::printf("  HRESULT 0x%08X:\n    %s\n", static_cast<unsigned>(hr), TakeErrorDescription().c_str());
     }
 
     LONG code = 0;
@@ -171,6 +173,9 @@ int RunDemo(const DemoOptions& options)
     CComPtr<CDemoMeter> meter;
     if (Failed(CDemoMeter::Create(&meter), "creating the driver object"))
         return 1;
+    const CDriverIdentity& driver = meter->GetIdentity();
+    std::printf("Driver:       %s %s by %s, for %s\n", driver.identifier.c_str(), driver.revision.c_str(),
+                driver.vendor.c_str(), driver.supportedInstrumentModels.c_str());
 
     const std::string optionString =
         options.simulate ? "QueryInstrStatus=true, Simulate=true" : "QueryInstrStatus=true";
@@ -189,6 +194,7 @@ int RunDemo(const DemoOptions& options)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // keeps results and errors in order when both go to one pipe
     const std::optional<DemoOptions> options = ParseArguments(argc, argv);
     if (!options) {
         PrintUsage(stderr);

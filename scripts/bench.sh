@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the I/O-path benchmarks (Release, no sanitizers), runs them and checks their bars.
-# Extra arguments go to the timing program, e.g. --benchmark_repetitions=15 or
+# Extra arguments go to the timing program, e.g. --benchmark_repetitions=25 or
 # --benchmark_filter=ListRead. Exit status 1 when a bar is missed or could not be measured.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

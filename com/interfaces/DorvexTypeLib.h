@@ -335,11 +335,16 @@ constexpr TypeLibTypeDesc Enumeration(const GUID& guid, const char* name, DWORD 
 }
 constexpr TypeLibTypeDesc Interface(const GUID& iid, const char* name, const char* doc, DWORD helpContext,
                                     std::span<const TypeLibMemberDesc> functions,
-                                    std::span<const TypeLibImplDesc> base = kDerivesFromUnknown)
+                                    std::span<const TypeLibImplDesc> base = kDerivesFromUnknown,
+                                    WORD inheritedSlots = 3)
 {
     return {.kind = TKIND_INTERFACE, .guid = iid, .name = name, .docString = doc, .helpContext = helpContext,
-            .flags = TYPEFLAG_FOLEAUTOMATION, .functions = functions, .implemented = base};
+            .flags = TYPEFLAG_FOLEAUTOMATION, .functions = functions, .implemented = base,
+            .inheritedSlots = inheritedSlots};
 }
+
+// IUnknown's three slots and IIviDriver's six members precede IDorvex's own.
+inline constexpr WORD kIviDriverSlots = 3 + 6;
 
 inline constexpr TypeLibTypeDesc kTypes[] = {
     Enumeration(GUID_DorvexIviDmmFunctionEnum, "DorvexIviDmmFunctionEnum", 14, kFunctionConstants),
@@ -352,7 +357,8 @@ inline constexpr TypeLibTypeDesc kTypes[] = {
     Enumeration(GUID_DorvexTemperatureUnitsEnum, "DorvexTemperatureUnitsEnum", 62, kTemperatureUnitsConstants,
                 "Selects the units (C or F) for temperature measurements."),
     Enumeration(GUID_DorvexErrorCodesEnum, "DorvexErrorCodesEnum", 3, kErrorCodeConstants),
-    Interface(IID_IDorvex, "IDorvex", "IDorvex interface.", 2, kIDorvexFunctions, kDerivesFromIviDriver),
+    Interface(IID_IDorvex, "IDorvex", "IDorvex interface.", 2, kIDorvexFunctions, kDerivesFromIviDriver,
+              kIviDriverSlots),
     Interface(IID_IDorvexSystem, "IDorvexSystem", "IDorvexSystem interface.", 5, kIDorvexSystemFunctions),
     Interface(IID_IDorvexMeasurement, "IDorvexMeasurement", "IDorvexMeasurement interface.", 19,
               kIDorvexMeasurementFunctions),

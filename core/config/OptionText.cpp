@@ -19,27 +19,12 @@ std::string TrimOptionText(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-namespace {
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-} // namespace
-
 std::string LowerOptionText(std::string_view text)
 {
     std::string lower(text);
     for (char& c : lower)
-        c = LowerAscii(c);
+        c = AsciiLower(c);
     return lower;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 std::optional<bool> ParseOptionBoolean(std::string_view text)
@@ -80,7 +65,7 @@ OptionStringParts SplitDriverSetup(std::string_view optionString)
     constexpr std::string_view kKeyword = "DRIVERSETUP";
     std::string upper(optionString);
     for (char& c : upper)
-        c = UpperAscii(c);
+        c = AsciiUpper(c);
 
     size_t markerEnd = std::string::npos;
     size_t position = upper.find("DRIVERSETUP=");

@@ -2,6 +2,7 @@
 // Text rules shared by the option string, DriverSetup and the configuration
 // store: white space, case, Booleans and integers as the options spell them.
 
+#include <comrt/ascii.h> // EqualsIgnoringAsciiCase
 #include <comrt/types.h>
 
 #include <optional>
@@ -13,7 +14,6 @@ bool IsOptionSpace(char c);
 std::string TrimOptionText(std::string_view text);
 // ASCII lower case; other bytes unchanged.
 std::string LowerOptionText(std::string_view text);
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // "true", "VI_TRUE", "1" -> true; "false", "VI_FALSE", "0" -> false (case ignored); nothing else.
 std::optional<bool> ParseOptionBoolean(std::string_view text);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -76,6 +77,49 @@ HRESULT NextSeparator(Buffer& buffer, const ReadConversion& conv, char first, bo
     return S_OK; // the list ends here; the character that ended it stays consumed
 }
 
+// In-place reading from the session's buffer: a real number, or white space and one
+// separator, parsed straight from the bytes of the current chunk when they hold all of it
+// and something follows. False (nothing taken) otherwise: chunk ends, the reply's last
+// element, widths, IEEE forms, integers and anything unusual go character by character.
+template <typename T>
+bool NumberInPlace(IIoBuffer&, const ReadConversion&, T&)
+{
+    return false;
+}
+
+template <typename T>
+bool NumberInPlace(CInstrBuffer& buffer, const ReadConversion& conv, T& value)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        int used = 0;
+        if (conv.width < 0 && !conv.ieee &&
+            ScanDecimalInPlace(buffer.VisibleData(), buffer.VisibleCount(), value, used)) {
+            buffer.ConsumeVisible(used);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SeparatorInPlace(IIoBuffer&, const ReadConversion&) { return false; }
+
+bool SeparatorInPlace(CInstrBuffer& buffer, const ReadConversion& conv)
+{
+    const char* data = buffer.VisibleData();
+    const int size = buffer.VisibleCount();
+    int i = 0;
+    while (i < size && IsScanSpace(data[i]))
+        ++i;
+    // The separator must not be the last visible byte: the next element then follows it.
+    if (i + 1 >= size)
+        return false;
+    const char c = data[i];
+    if (!(c != '\0' && c == conv.separators[0]) && !IsSeparator(conv, c))
+        return false;
+    buffer.ConsumeVisible(i + 1);
+    return true;
+}
+
 // Reads numbers into store(value) until the count, the end of the reply or a character
 // that is no separator. One pass; the buffer type is known, so no virtual call per character.
 template <typename Buffer, typename T, typename Store>
@@ -85,13 +129,19 @@ HRESULT ReadNumberList(Buffer& buffer, const ReadConversion& conv, std::string& 
     HRESULT status = IO_S_MORE_DATA;
     while (conv.count < 0 || read < conv.count) {
         T value{};
-        status = ScanNumber(buffer, conv, conv.width, value, text);
-        if (FAILED(status))
-            return status;
+        if (NumberInPlace(buffer, conv, value)) {
+            status = IO_S_MORE_DATA;
+        } else {
+            status = ScanNumber(buffer, conv, conv.width, value, text);
+            if (FAILED(status))
+                return status;
+        }
         store(value, read);
         ++read;
         if ((conv.count >= 0 && read >= conv.count) || status != IO_S_MORE_DATA)
             break;
+        if (SeparatorInPlace(buffer, conv))
+            continue;
         bool more = false;
         if (HRESULT hr = NextSeparator(buffer, conv, '\0', true, status, more); FAILED(hr))
             return hr;

@@ -99,9 +99,11 @@ struct ArrayDestroyer {
 using OwnedArray = std::unique_ptr<SAFEARRAY, ArrayDestroyer>;
 
 // Reads up to `bytes` bytes (-1: to the end of the reply) into a new array of the plan's
-// element type, keeping at most `keep` bytes (-1: all). The array grows geometrically as the
-// data arrive, never ahead of them to a length that the header announces; bytes beyond
-// `keep` are read and dropped. The array ends with the whole elements read.
+// element type, keeping at most `keep` bytes (-1: all), the elements swapped when the plan
+// says so. The array grows geometrically as the data arrive, never ahead of them to a length
+// that the header announces, and never past the bytes it may hold; bytes beyond `keep` are
+// read and dropped. The data go straight into the array, a piece at a time, each piece
+// swapped while it is still in the cache. The array ends with the whole elements read.
 HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes, int64_t keep, HRESULT status,
                          OwnedArray& array, int64_t& count)
 {
@@ -109,8 +111,12 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
     // The first step trusts an announced length only up to a bound; the rest must arrive.
     constexpr int64_t kFirstBytes = 1 << 20;
     constexpr int64_t kFirstUnknownBytes = 1 << 16;
+    // Bytes read at a time: small enough to swap them in the cache.
+    constexpr int64_t kPieceBytes = 1 << 18;
+    const int64_t limit = keep < 0 ? bytes : bytes < 0 ? keep : std::min(bytes, keep);
+    const int64_t maxCapacity = limit < 0 ? INT32_MAX : std::max<int64_t>(1, (limit + size - 1) / size);
     const int64_t first = bytes < 0 ? kFirstUnknownBytes : std::min(bytes, kFirstBytes);
-    int64_t capacity = std::max<int64_t>(1, first / size); // elements
+    int64_t capacity = std::min(maxCapacity, std::max<int64_t>(1, first / size)); // elements
     array.reset(SafeArrayCreateVector(plan.element.type, 0, static_cast<ULONG>(capacity)));
     if (!array)
         return E_OUTOFMEMORY;
@@ -122,22 +128,32 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
         int got = 0;
         if (keep < 0 || kept < keep) {
             if (kept == capacity * size) {
-                capacity *= 2;
+                if (capacity >= maxCapacity)
+                    return E_OUTOFMEMORY; // an array of more than 2^31 elements
+                capacity = std::min(capacity * 2, maxCapacity);
                 const SAFEARRAYBOUND bound{static_cast<ULONG>(capacity), 0};
                 if (HRESULT hr = SafeArrayRedim(array.get(), &bound); FAILED(hr))
                     return hr;
             }
-            int64_t want = std::min(left, capacity * size - kept);
+            int64_t want = std::min({left, capacity * size - kept, kPieceBytes});
             if (keep >= 0)
                 want = std::min(want, keep - kept);
             void* data = nullptr;
             if (HRESULT hr = SafeArrayAccessData(array.get(), &data); FAILED(hr))
                 return hr;
-            status = buffer.ReadBinary(static_cast<char*>(data) + kept, static_cast<int>(want), &got, false);
+            char* const bytesOfArray = static_cast<char*>(data);
+            status = buffer.ReadBinary(bytesOfArray + kept, static_cast<int>(want), &got, false);
+            if (SUCCEEDED(status)) {
+                got = std::clamp(got, 0, static_cast<int>(want));
+                if (plan.swap) {
+                    // Whole elements only: a piece may end inside one.
+                    const int64_t from = kept / size;
+                    SwapElements(bytesOfArray + from * size, (kept + got) / size - from, size);
+                }
+            }
             SafeArrayUnaccessData(array.get());
             if (FAILED(status))
                 return status;
-            got = std::clamp(got, 0, static_cast<int>(want));
             kept += got;
             total += got;
             if (got < want)
@@ -153,6 +169,8 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
         }
     }
     count = kept / size;
+    if (count == capacity)
+        return status;
     const SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
     return FAILED(SafeArrayRedim(array.get(), &bound)) ? E_OUTOFMEMORY : status;
 }
@@ -180,14 +198,6 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
         status = ReadIntoNewArray(ctx.buffer, plan, offered, keep, status, array, count);
         if (FAILED(status))
             return status;
-        if (plan.swap && count > 0) {
-            void* data = nullptr;
-            if (HRESULT hr = SafeArrayAccessData(array.get(), &data); FAILED(hr))
-                return hr;
-            SwapElements(static_cast<char*>(data), count, size);
-            if (HRESULT hr = SafeArrayUnaccessData(array.get()); FAILED(hr))
-                return hr;
-        }
         if (*destination) {
             if (HRESULT hr = SafeArrayDestroy(*destination); FAILED(hr))
                 return hr;

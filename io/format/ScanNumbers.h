@@ -8,6 +8,8 @@
 #include <comrt/com.h>
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,6 +115,15 @@ constexpr std::array<uint8_t, 256> MakeClasses()
 }
 inline constexpr std::array<uint8_t, 256> kClass = MakeClasses();
 
+// The state after c in state: digits inside a number keep it (the common case skips the tables).
+inline int NextState(int state, char c)
+{
+    const bool digit = static_cast<unsigned char>(c - '0') < 10;
+    return digit && (state == kMantissa || state == kFraction || state == kExponent)
+               ? state
+               : kNext[state][kClass[static_cast<unsigned char>(c)]];
+}
+
 } // namespace number_text
 
 // A real-number text: sign, digits, fraction, exponent; leading white space skipped.
@@ -135,11 +146,7 @@ HRESULT ScanDecimal(Buffer& buffer, int width, T& value, std::string& spill)
         status = buffer.ReadChar(&c);
         if (FAILED(status))
             return status;
-        // Digits inside a number keep the state: the common case skips the tables.
-        const bool digit = static_cast<unsigned char>(c - '0') < 10;
-        const int next = digit && (state == kMantissa || state == kFraction || state == kExponent)
-                             ? state
-                             : kNext[state][kClass[static_cast<unsigned char>(c)]];
+        const int next = NextState(state, c);
         lastTaken = next >= 0;
         if (next == kStop)
             break;
@@ -156,6 +163,43 @@ HRESULT ScanDecimal(Buffer& buffer, int width, T& value, std::string& spill)
     }
     HRESULT hr = TextToNumber(text.View(), 10, value);
     return FAILED(hr) ? hr : status;
+}
+
+// ScanDecimal without a width over bytes already in memory: true when the number ends at a
+// character before data + size (which then stays unread) and converts; used is what it took.
+// False (nothing taken) when more bytes might continue the number or the text is no number:
+// the caller then reads it with ScanDecimal, which gives the same value or error.
+template <typename T>
+bool ScanDecimalInPlace(const char* data, int size, T& value, int& used)
+{
+    const char* const end = data + size;
+    const char* p = data;
+    while (p < end && IsScanSpace(*p))
+        ++p;
+    const char* const start = p;
+    // from_chars reads exactly ScanDecimal's text, except that it takes no '+', does take "inf"
+    // and "nan", and leaves a bare exponent mark ("1e", "1e+") that ScanDecimal takes: those
+    // go the long way.
+    if (p < end && *p == '+') {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            return false;
+    }
+    const char* first = p < end && *p == '-' ? p + 1 : p;
+    if (first == end || !(static_cast<unsigned char>(*first - '0') < 10 || *first == '.'))
+        return false;
+    double parsed = 0;
+    const auto result = std::from_chars(p, end, parsed);
+    if (result.ec != std::errc{} || result.ptr == end || *result.ptr == 'e' || *result.ptr == 'E' ||
+        std::isinf(parsed))
+        return false;
+    if constexpr (std::is_same_v<T, double>) {
+        value = parsed;
+    } else if (FAILED(TextToNumber(std::string_view(start, static_cast<std::size_t>(result.ptr - start)), 10, value))) {
+        return false;
+    }
+    used = static_cast<int>(result.ptr - data);
+    return true;
 }
 
 // "#H" hexadecimal, "#Q" octal or "#B" binary digits (no width), or a decimal form.

@@ -60,6 +60,21 @@ public:
         return UnreadCharSlow();
     }
 
+    // The bytes of the current chunk that formatted reads may take without a device access:
+    // never the hidden read terminator, nor a tail held back as its possible start. A reader
+    // that parses them in place takes what it used with ConsumeVisible.
+    const char* VisibleData() const { return m_readArea.get() + m_position; }
+    int VisibleCount() const { return m_visible; }
+    // Takes n bytes of the visible ones, as n ReadChar calls would. Only 0 <= n < VisibleCount():
+    // one byte stays, so the read goes on with more data and UnreadChar still gives back the
+    // last byte taken.
+    void ConsumeVisible(int n)
+    {
+        m_position += n;
+        m_unread -= n;
+        m_visible -= n;
+    }
+
     HRESULT ReadBstr(BSTR* text, int count, bool flushAfter) override;
     HRESULT ReadSafeArray(SAFEARRAY** data, int count, bool flushAfter) override;
     HRESULT ReadChars(char* data, int count, int* actual, bool flushAfter) override

@@ -84,7 +84,9 @@ HRESULT CIoSession::WriteBinaryBlockNoPollT(const T* data, LONG count, bool send
     }
     return Guarded(timeout, [&](CInstrBuffer& buffer) {
         const std::string lengthText = std::to_string(length);
-        const std::string header = "#" + std::to_string(lengthText.size()) + lengthText;
+        std::string header = "#";
+        header += std::to_string(lengthText.size());
+        header += lengthText;
         // An empty block ends the message with its header.
         const int headerLength = static_cast<int>(header.size());
         HRESULT hr = WriteNoPoll(header.data(), headerLength, nullptr, sendEnd && length == 0, kKeep);

@@ -1,5 +1,7 @@
 #include "io/visacom/VisaSession.h"
 
+#include <comrt/ascii.h>
+
 #include <algorithm>
 
 HRESULT CVisaSession::FinalizeOpen()
@@ -17,8 +19,7 @@ HRESULT CVisaSession::FinalizeOpen()
     if (FAILED(GetResourceName(resourceName))) {
         resourceName = "UNKNOWN";
     }
-    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    std::transform(resourceName.begin(), resourceName.end(), resourceName.begin(), AsciiUpper);
     if (interfaceType == kVisaInterfaceTcpip && resourceName.find("::SOCKET") != std::string::npos) {
         resourceClass = "SOCKET";
     }

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,10 +24,37 @@ struct DemoRun
     std::string output; // stdout and stderr together
 };
 
+// The demo writes its ProgID entry; each run gets a registry folder of its own so that it
+// never meets the registry of a test running beside it.
+class RegistryFolder
+{
+public:
+    RegistryFolder()
+    {
+        char pattern[] = "/tmp/dorvex-demo-registry-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_path = pattern;
+    }
+    ~RegistryFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
 DemoRun RunDemo(const std::string& arguments)
 {
     DemoRun run;
-    const std::string command = std::string("'") + DORVEX_DEMO_PROGRAM + "' " + arguments + " 2>&1";
+    const RegistryFolder registry;
+    if (registry.Path().empty())
+        return run;
+    const std::string command = "COMRT_REGISTRY_DIR='" + registry.Path() + "' '" + DORVEX_DEMO_PROGRAM + "' " +
+                                arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -70,7 +100,10 @@ TEST(DemoRun, ResourceOptionTalksToThatInstrument)
     ExpectLines(run, {"Model:        7452\n"});
     std::smatch first;
     ASSERT_TRUE(std::regex_search(run.output, first, std::regex(R"(Reading 1: +([-+0-9.]+) V)"))) << run.output;
-    EXPECT_NEAR(std::stod(first[1].str()), 2.5, 1e-3); // the input, within the meter's noise
+    const std::string text = first[1].str();
+    double volts = 0;
+    ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), volts).ec, std::errc()) << text;
+    EXPECT_NEAR(volts, 2.5, 1e-3); // the input, within the meter's noise
     const std::vector<std::string> lines = simulator.ReceivedLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "VDC 10V"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "EER?"), lines.end());

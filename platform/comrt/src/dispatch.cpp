@@ -1,14 +1,11 @@
 // Table-driven IDispatch and the call-by-name client helper.
 #include <comrt/dispatch.h>
+#include <comrt/ascii.h>
 #include <comrt/errorinfo.h>
-
-#include "ascii_case.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
-
-using comrt_text::EqualsIgnoringAsciiCase;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Module paths (dladdr) and the version record reader.
 #include <comrt/module.h>
+#include <comrt/ascii.h>
 #include <comrt/win32.h>
 
-#include "ascii_case.h"
 #include "module_symbols.h"
 
 #include <charconv>
@@ -17,8 +17,6 @@
 #ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #endif
-
-using comrt_text::EqualsIgnoringAsciiCase;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "registry_tree.h"
 
-#include "ascii_case.h"
+#include <comrt/ascii.h>
 
 #include <algorithm>
 #include <set>
@@ -9,7 +9,7 @@ namespace comrt_registry {
 
 namespace {
 
-unsigned char Fold(char c) noexcept { return static_cast<unsigned char>(comrt_text::AsciiUpper(c)); }
+unsigned char Fold(char c) noexcept { return static_cast<unsigned char>(AsciiUpper(c)); }
 
 constexpr std::string_view kHeader = "comrt-registry-hive 1";
 constexpr std::uint32_t kRegSz = 1;
@@ -150,7 +150,7 @@ bool NameLess::operator()(std::string_view a, std::string_view b) const noexcept
     return a.size() < b.size();
 }
 
-bool NamesEqual(std::string_view a, std::string_view b) noexcept { return comrt_text::EqualsIgnoringAsciiCase(a, b); }
+bool NamesEqual(std::string_view a, std::string_view b) noexcept { return EqualsIgnoringAsciiCase(a, b); }
 
 Key* Key::Child(std::string_view n) {
     auto it = subkeys.find(n);

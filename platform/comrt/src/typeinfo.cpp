@@ -1,7 +1,7 @@
 // ITypeLib / ITypeInfo over a library's C++ type table.
 #include <comrt/typeinfo.h>
+#include <comrt/ascii.h>
 
-#include "ascii_case.h"
 #include "inproc_object.h"
 #include "typeinfo_cache.h"
 
@@ -9,8 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-
-using comrt_text::EqualsIgnoringAsciiCase;
 
 namespace {
 
@@ -56,7 +54,7 @@ public:
         a->cVars = static_cast<WORD>(type_.constants.size());
         a->cImplTypes = static_cast<WORD>(type_.implemented.size());
         a->cbSizeVft = static_cast<WORD>(type_.kind == TKIND_INTERFACE || type_.kind == TKIND_DISPATCH
-                                             ? (3 + type_.functions.size()) * sizeof(void*)
+                                             ? (type_.inheritedSlots + type_.functions.size()) * sizeof(void*)
                                              : 0);
         a->cbAlignment = static_cast<WORD>(sizeof(void*));
         a->wTypeFlags = type_.flags;
@@ -82,7 +80,7 @@ public:
         fd->invkind = m.invkind;
         fd->callconv = CC_STDCALL;
         fd->cParams = static_cast<SHORT>(m.params.size());
-        fd->oVft = static_cast<SHORT>((3 + index) * sizeof(void*));
+        fd->oVft = static_cast<SHORT>((type_.inheritedSlots + index) * sizeof(void*));
         fd->elemdescFunc.tdesc.vt = m.returnType;
         if (!m.params.empty()) {
             fd->lprgelemdescParam = new (std::nothrow) ELEMDESC[m.params.size()]{};

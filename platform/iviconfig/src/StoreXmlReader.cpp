@@ -4,6 +4,8 @@
 
 #include <iviconfig/server.h>
 
+#include <comrt/ascii.h>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -30,11 +32,6 @@ std::string Trim(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    return a.size() == std::strlen(b) && strncasecmp(a.c_str(), b, a.size()) == 0;
 }
 
 // One element with its attributes, checked against the names the schema allows.
@@ -194,21 +191,21 @@ DataComponentData ReadDataComponent(xmlNode* node, const std::string& file)
     data.name = element.RequiredName();
     const std::string type = element.Required("type");
     data.type = Utf16FromUtf8(type);
-    if (EqualsNoCase(type, "String")) {
+    if (EqualsIgnoringAsciiCase(type, "String")) {
         data.kind = DataKind::String;
         data.stringValue = element.Optional("value");
-    } else if (EqualsNoCase(type, "Integer")) {
+    } else if (EqualsIgnoringAsciiCase(type, "Integer")) {
         data.kind = DataKind::Integer;
         data.integerValue = element.Integer("value");
-    } else if (EqualsNoCase(type, "Real")) {
+    } else if (EqualsIgnoringAsciiCase(type, "Real")) {
         data.kind = DataKind::Real;
         data.realValue = element.Real("value");
-    } else if (EqualsNoCase(type, "Boolean")) {
+    } else if (EqualsIgnoringAsciiCase(type, "Boolean")) {
         data.kind = DataKind::Boolean;
         if (!element.Find("value"))
             element.Required("value");
         data.booleanValue = element.Boolean("value", false);
-    } else if (EqualsNoCase(type, "Structure")) {
+    } else if (EqualsIgnoringAsciiCase(type, "Structure")) {
         data.kind = DataKind::Structure;
         if (element.Find("value"))
             element.Fail("a Structure has data components, not a value");

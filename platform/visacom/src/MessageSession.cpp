@@ -72,6 +72,19 @@ HRESULT CVisaMessageSession::Usable(REFIID iid)
     return S_OK;
 }
 
+// A plain property read: the value under the lock, converted; a successful read sets LastStatus.
+#define VISACOM_PROPERTY(Name, Type, field, Convert)                                                              \
+    HRESULT CVisaMessageSession::get_##Name(Type* pVal)                                                           \
+    {                                                                                                             \
+        if (!pVal)                                                                                                \
+            return VisaComNullPointer();                                                                          \
+        Guard lock(m_mutex);                                                                                      \
+        *pVal = Convert(field);                                                                                   \
+        return Done(S_OK);                                                                                        \
+    }
+#define VISACOM_AS_IS(x) (x)
+#define VISACOM_TO_VB(x) ((x) ? VARIANT_TRUE : VARIANT_FALSE)
+
 // ---- IVisaSession ----
 
 HRESULT CVisaMessageSession::get_ResourceName(BSTR* pVal)
@@ -92,23 +105,9 @@ HRESULT CVisaMessageSession::get_HardwareInterfaceName(BSTR* pVal)
     return Done(PutBstr(pVal, m_resource.interfaceName));
 }
 
-HRESULT CVisaMessageSession::get_HardwareInterfaceType(SHORT* pVal)
-{
-    if (!pVal)
-        return VisaComNullPointer();
-    Guard lock(m_mutex);
-    *pVal = m_resource.kind == CVisaResource::Kind::Socket ? INTF_TCPIP : INTF_ASRL;
-    return Done(S_OK);
-}
-
-HRESULT CVisaMessageSession::get_HardwareInterfaceNumber(SHORT* pVal)
-{
-    if (!pVal)
-        return VisaComNullPointer();
-    Guard lock(m_mutex);
-    *pVal = static_cast<SHORT>(m_resource.board);
-    return Done(S_OK);
-}
+VISACOM_PROPERTY(HardwareInterfaceType, SHORT, m_resource.kind == CVisaResource::Kind::Socket ? INTF_TCPIP : INTF_ASRL,
+                 VISACOM_AS_IS)
+VISACOM_PROPERTY(HardwareInterfaceNumber, SHORT, m_resource.board, static_cast<SHORT>)
 
 HRESULT CVisaMessageSession::get_ResourceManufacturerName(BSTR* pVal)
 {
@@ -116,23 +115,8 @@ HRESULT CVisaMessageSession::get_ResourceManufacturerName(BSTR* pVal)
     return Done(PutBstr(pVal, kManufacturerName));
 }
 
-HRESULT CVisaMessageSession::get_ResourceManufacturerID(SHORT* pVal)
-{
-    if (!pVal)
-        return VisaComNullPointer();
-    Guard lock(m_mutex);
-    *pVal = kManufacturerId;
-    return Done(S_OK);
-}
-
-HRESULT CVisaMessageSession::get_Timeout(LONG* pVal)
-{
-    if (!pVal)
-        return VisaComNullPointer();
-    Guard lock(m_mutex);
-    *pVal = m_timeout;
-    return Done(S_OK);
-}
+VISACOM_PROPERTY(ResourceManufacturerID, SHORT, kManufacturerId, VISACOM_AS_IS)
+VISACOM_PROPERTY(Timeout, LONG, m_timeout, VISACOM_AS_IS)
 
 HRESULT CVisaMessageSession::put_Timeout(LONG newVal)
 {
@@ -525,18 +509,6 @@ HRESULT CVisaMessageSession::AssertTrigger(TriggerProtocol protocol)
     return WriteMessage("*TRG\n", written, IID_IMessage);
 }
 
-#define VISACOM_PROPERTY(Name, Type, field, Convert)                                                              \
-    HRESULT CVisaMessageSession::get_##Name(Type* pVal)                                                           \
-    {                                                                                                             \
-        if (!pVal)                                                                                                \
-            return VisaComNullPointer();                                                                                     \
-        Guard lock(m_mutex);                                                                                      \
-        *pVal = Convert(field);                                                                                   \
-        return Done(S_OK);                                                                                        \
-    }
-
-#define VISACOM_AS_IS(x) (x)
-#define VISACOM_TO_VB(x) ((x) ? VARIANT_TRUE : VARIANT_FALSE)
 VISACOM_PROPERTY(TerminationCharacter, BYTE, m_termChar, VISACOM_AS_IS)
 VISACOM_PROPERTY(TerminationCharacterEnabled, VARIANT_BOOL, m_termCharEnabled, VISACOM_TO_VB)
 VISACOM_PROPERTY(SendEndEnabled, VARIANT_BOOL, m_sendEnd, VISACOM_TO_VB)

@@ -2,6 +2,8 @@
 
 #include <visacom/VisaComTypes.h>
 
+#include <comrt/ascii.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -9,21 +11,9 @@ namespace {
 
 constexpr std::string_view kSupported = "supported are TCPIP[board]::host::port::SOCKET and ASRL[board]::INSTR";
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i]))
-            return false;
-    return true;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool AllDigits(std::string_view s)
@@ -129,7 +119,7 @@ HRESULT ParseVisaResourceName(std::string_view text, CVisaResource& out, std::st
     bool hasBoard = false;
     CVisaResource r;
     if (SplitInterface(parts[0], "TCPIP", board, hasBoard) && parts[0].size() <= 8) {
-        if (parts.size() == 4 && EqualsNoCase(parts[3], "SOCKET")) {
+        if (parts.size() == 4 && EqualsIgnoringAsciiCase(parts[3], "SOCKET")) {
             long port = 0;
             if (!ValidHost(parts[1]))
                 return Invalid(text, error, "the host name has characters a host name cannot have");
@@ -146,7 +136,7 @@ HRESULT ParseVisaResourceName(std::string_view text, CVisaResource& out, std::st
             return S_OK;
         }
     } else if (SplitInterface(parts[0], "ASRL", board, hasBoard) && parts[0].size() <= 7) {
-        if (parts.size() == 2 && EqualsNoCase(parts[1], "INSTR")) {
+        if (parts.size() == 2 && EqualsIgnoringAsciiCase(parts[1], "INSTR")) {
             r.kind = CVisaResource::Kind::Serial;
             r.board = hasBoard ? static_cast<int>(board) : 1;
             r.interfaceName = "ASRL" + std::to_string(r.board);

@@ -184,6 +184,8 @@ TEST_F(DorvexTypeLibrary, DispatchIdentifiersFollowTheRule)
     ASSERT_EQ(main->GetFuncDesc(10, &put), S_OK);
     EXPECT_EQ(put->invkind, INVOKE_PROPERTYPUT);
     EXPECT_EQ(put->memid, 0x60020009);
+    // IDorvex's own members follow IUnknown's three slots and IIviDriver's six.
+    EXPECT_EQ(put->oVft, static_cast<SHORT>((9 + 10) * sizeof(void*)));
     main->ReleaseFuncDesc(put);
 
     // IOTimeout is read-only.

@@ -414,18 +414,6 @@ HRESULT FakeVisaSession::FreeMemory(LONG offset)
 
 // ---- FakeVisaEvent ----
 
-HRESULT FakeVisaEvent::QueryInterface(REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IEvent)
-        return E_NOINTERFACE;
-    *ppv = static_cast<IEvent*>(this);
-    AddRef();
-    return S_OK;
-}
-
 HRESULT FakeVisaEvent::get_Type(EventType* pVal)
 {
     *pVal = m_type;
@@ -439,18 +427,6 @@ HRESULT FakeVisaEvent::get_CustomEventType(LONG* pVal)
 }
 
 // ---- FakeResourceManager ----
-
-HRESULT FakeResourceManager::QueryInterface(REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IResourceManager)
-        return E_NOINTERFACE;
-    *ppv = static_cast<IResourceManager*>(this);
-    AddRef();
-    return S_OK;
-}
 
 HRESULT FakeResourceManager::Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR optionString,
                                   IVisaSession** vi)
@@ -474,17 +450,7 @@ public:
         : m_create(std::move(create)), m_creations(creations)
     {
     }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory)
-            return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return QueryOne<IClassFactory>(riid, ppv); }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override

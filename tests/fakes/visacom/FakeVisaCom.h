@@ -14,11 +14,23 @@
 #include <comlib/comvariant.h>
 #include <visacom/VisaCom.h>
 
-// Reference counting shared by the fakes.
+// Reference counting shared by the fakes, and QueryInterface for those with one interface.
 template <class Derived>
 class FakeComObject {
 public:
     ULONG AddRefImpl() { return ++m_refs; }
+    template <class I>
+    HRESULT QueryOne(REFIID riid, void** ppv)
+    {
+        if (!ppv)
+            return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != I::iid)
+            return E_NOINTERFACE;
+        *ppv = static_cast<I*>(static_cast<Derived*>(this));
+        AddRefImpl();
+        return S_OK;
+    }
     ULONG ReleaseImpl()
     {
         ULONG left = --m_refs;
@@ -35,7 +47,7 @@ private:
 class FakeVisaEvent : public IEvent, public FakeComObject<FakeVisaEvent> {
 public:
     explicit FakeVisaEvent(EventType type) : m_type(type) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return QueryOne<IEvent>(riid, ppv); }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
     HRESULT get_Type(EventType* pVal) override;
@@ -252,7 +264,7 @@ public:
     HRESULT openStatus = S_OK;
     std::string openDescription = "Fake resource not found.";
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return QueryOne<IResourceManager>(riid, ppv); }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
     HRESULT Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR optionString,

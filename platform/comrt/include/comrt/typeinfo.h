@@ -251,6 +251,7 @@ struct TypeLibTypeDesc {
     std::span<const TypeLibMemberDesc> functions = {};  // TKIND_INTERFACE / TKIND_DISPATCH
     std::span<const TypeLibMemberDesc> constants = {};  // TKIND_ENUM / TKIND_MODULE
     std::span<const TypeLibImplDesc> implemented = {};  // TKIND_COCLASS, or the base interface of an interface
+    WORD inheritedSlots = 3;  // table slots of the base interfaces, IUnknown's three by default
 };
 
 struct TypeLibDesc {

@@ -1,0 +1,22 @@
+#pragma once
+// Turning a COM member's result into an IVI-C status, with the member's error description recorded on the
+// IVI-C session (or, for VI_NULL, on the calling thread) for GetError to return.
+
+#include <comrt/com.h>
+#include <ivicshared/visatype.h>
+
+#include <string_view>
+
+// Records text under status; returns status whatever the recording does.
+ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) noexcept;
+
+// Records the description of the thread's COM error information under status, taking the information off
+// the thread; records nothing when there is none. Returns status.
+ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept;
+
+// SetSessionErrorFromErrorInfo with DORVEX_ERROR_UNMAPPED_HRESULT.
+ViStatus SetUnmappedSessionError(ViSession vi) noexcept;
+
+// S_OK gives 0 and leaves the thread's error information alone; every other result is mapped and, warnings
+// included, recorded from the error information.
+ViStatus HResultToStatus(ViSession vi, HRESULT hr) noexcept;

@@ -1,0 +1,89 @@
+#include "Session.h"
+
+#include <ivicshared/ivisession.h>
+
+ViStatus CSession::Lock()
+{
+    const auto me = std::this_thread::get_id();
+    std::unique_lock guard(m_mutex);
+    m_released.wait(guard, [&] { return m_disposed || FreeFor(me); });
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    m_owner = me;
+    ++m_holds;
+    return VI_SUCCESS;
+}
+
+ViStatus CSession::Unlock()
+{
+    std::lock_guard guard(m_mutex);
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    if (m_holds == 0 || m_owner != std::this_thread::get_id())
+        return IVISESSION_ERROR_LOCK_NOT_HELD;
+    if (--m_holds == 0) {
+        m_owner = {};
+        m_released.notify_all();
+    }
+    return VI_SUCCESS;
+}
+
+ViStatus CSession::Dispose()
+{
+    const auto me = std::this_thread::get_id();
+    std::unique_lock guard(m_mutex);
+    m_released.wait(guard, [&] { return m_disposed || FreeFor(me); });
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    m_disposed = true;
+    m_holds = 0;
+    m_owner = {};
+    m_data = nullptr;
+    m_error.Clear();
+    m_released.notify_all(); // waiters wake up to a disposed session
+    return VI_SUCCESS;
+}
+
+ViStatus CSession::SetData(ViAddr data)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    m_data = data;
+    return VI_SUCCESS;
+}
+
+ViStatus CSession::GetData(ViAddr* data)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    *data = m_data;
+    return VI_SUCCESS;
+}
+
+ViStatus CSession::SetError(ViStatus code, const ViChar* description)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    m_error.Set(code, description);
+    return VI_SUCCESS;
+}
+
+ViStatus CSession::GetError(ViInt32 bufferSize, ViStatus* code, ViChar* description)
+{
+    std::lock_guard guard(m_mutex);
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    return m_error.Deliver(bufferSize, code, description);
+}
+
+ViStatus CSession::ClearError()
+{
+    std::lock_guard guard(m_mutex);
+    if (m_disposed)
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    m_error.Clear();
+    return VI_SUCCESS;
+}

@@ -1,0 +1,49 @@
+#include "SessionTable.h"
+
+#include <ivicshared/ivistatus.h>
+
+#include <limits>
+#include <new>
+
+CSessionTable& CSessionTable::Instance()
+{
+    // Never destroyed: sessions may still be disposed by other libraries' clean-up at process exit.
+    static auto* const table = new CSessionTable;
+    return *table;
+}
+
+ViStatus CSessionTable::Add(ViSession* vi)
+{
+    try {
+        auto session = std::make_shared<CSession>();
+        std::lock_guard guard(m_mutex);
+        // Stale handles of closed sessions must keep failing, so the count stops rather than wraps.
+        if (m_lastHandle == std::numeric_limits<ViSession>::max())
+            return IVI_ERROR_OUT_OF_MEMORY;
+        const ViSession handle = m_lastHandle + 1;
+        m_sessions.emplace(handle, std::move(session));
+        m_lastHandle = handle;
+        *vi = handle;
+        return VI_SUCCESS;
+    } catch (const std::bad_alloc&) {
+        return IVI_ERROR_OUT_OF_MEMORY;
+    }
+}
+
+std::shared_ptr<CSession> CSessionTable::Find(ViSession vi) const
+{
+    std::lock_guard guard(m_mutex);
+    const auto it = m_sessions.find(vi);
+    return it == m_sessions.end() ? nullptr : it->second;
+}
+
+void CSessionTable::Remove(ViSession vi) noexcept
+{
+    std::shared_ptr<CSession> last; // destroyed outside the table's lock
+    std::lock_guard guard(m_mutex);
+    const auto it = m_sessions.find(vi);
+    if (it != m_sessions.end()) {
+        last = std::move(it->second);
+        m_sessions.erase(it);
+    }
+}

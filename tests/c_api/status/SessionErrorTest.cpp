@@ -1,0 +1,116 @@
+#include "c_api/status/SessionError.h"
+
+#include <comlib/comlib.h>
+#include <ivicshared/ivisession.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Recorded
+{
+    ViStatus code;
+    std::string text;
+};
+
+// A session of the shared components and helpers to leave COM error information on the thread.
+class HResultToStatusTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetErrorInfo(0, nullptr);
+        ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
+    }
+    void TearDown() override
+    {
+        IviSession_Dispose(vi);
+        SetErrorInfo(0, nullptr);
+        IviSession_ClearError(VI_NULL);
+    }
+
+    static void LeaveErrorInfo(const char16_t* description)
+    {
+        CComPtr<ICreateErrorInfo> create;
+        ASSERT_EQ(CreateErrorInfo(&create), S_OK);
+        create->SetDescription(const_cast<LPOLESTR>(description));
+        CComQIPtr<IErrorInfo> info(create);
+        ASSERT_TRUE(info);
+        SetErrorInfo(0, info);
+    }
+    static bool ErrorInfoLeft()
+    {
+        CComPtr<IErrorInfo> info;
+        return GetErrorInfo(0, &info) == S_OK && info;
+    }
+    static Recorded Read(ViSession session)
+    {
+        ViStatus code = 0;
+        ViChar text[256];
+        EXPECT_EQ(IviSession_GetError(session, sizeof text, &code, text), VI_SUCCESS);
+        return {code, text};
+    }
+
+    ViSession vi = VI_NULL;
+};
+
+TEST_F(HResultToStatusTest, SuccessRecordsNothingAndLeavesErrorInfoOnTheThread)
+{
+    IviSession_SetError(vi, 7, "earlier");
+    LeaveErrorInfo(u"not consumed");
+    EXPECT_EQ(HResultToStatus(vi, S_OK), VI_SUCCESS);
+    EXPECT_TRUE(ErrorInfoLeft());
+    EXPECT_EQ(Read(vi).text, "earlier");
+}
+
+TEST_F(HResultToStatusTest, WarningIsMappedAndRecordedLikeAnError)
+{
+    LeaveErrorInfo(u"Dorvex: Over Range\r\n");
+    EXPECT_EQ(HResultToStatus(vi, static_cast<HRESULT>(0x00042001)), static_cast<ViStatus>(0x3FFA2001));
+    EXPECT_FALSE(ErrorInfoLeft()) << "the error information is taken off the thread";
+    const auto error = Read(vi);
+    EXPECT_EQ(error.code, static_cast<ViStatus>(0x3FFA2001));
+    EXPECT_EQ(error.text, "Dorvex: Over Range\r\n");
+}
+
+TEST_F(HResultToStatusTest, UnmappedResultWithDescriptionIsRecordedUnder80000000)
+{
+    LeaveErrorInfo(u"caf\u00e9 \u20ac"); // Latin-1 survives, other units become '?'
+    EXPECT_EQ(HResultToStatus(vi, E_FAIL), static_cast<ViStatus>(0x80000000));
+    const auto error = Read(vi);
+    EXPECT_EQ(error.code, static_cast<ViStatus>(0x80000000));
+    EXPECT_EQ(error.text, "caf\xe9 ?");
+}
+
+TEST_F(HResultToStatusTest, ResultsWithoutErrorInfoLeaveTheRecordAsItWas)
+{
+    IviSession_SetError(vi, 7, "earlier");
+    EXPECT_EQ(HResultToStatus(vi, E_NOTIMPL), static_cast<ViStatus>(0x80000000));
+    EXPECT_EQ(HResultToStatus(vi, S_FALSE), static_cast<ViStatus>(0x80000000));
+    EXPECT_EQ(HResultToStatus(vi, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
+    const auto error = Read(vi);
+    EXPECT_EQ(error.code, 7);
+    EXPECT_EQ(error.text, "earlier");
+}
+
+TEST_F(HResultToStatusTest, NullSessionRecordsOnTheThreadAndBadSessionStillGetsItsStatus)
+{
+    LeaveErrorInfo(u"Dorvex: Unknown resource.\r\n");
+    EXPECT_EQ(HResultToStatus(VI_NULL, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
+    EXPECT_EQ(Read(VI_NULL).text, "Dorvex: Unknown resource.\r\n");
+
+    LeaveErrorInfo(u"lost");
+    EXPECT_EQ(HResultToStatus(0xFFFFFFF0u, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
+}
+
+TEST_F(HResultToStatusTest, SetSessionErrorReturnsTheStatusItWasGiven)
+{
+    EXPECT_EQ(SetSessionError(vi, static_cast<ViStatus>(0xBFFA0058), "Parameter Reading is VI_NULL."),
+              static_cast<ViStatus>(0xBFFA0058));
+    EXPECT_EQ(Read(vi).text, "Parameter Reading is VI_NULL.");
+    EXPECT_EQ(SetSessionError(0xFFFFFFF0u, 5, "nowhere to go"), 5);
+}
+
+} // namespace
