@@ -11,7 +11,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 shift || true
 build=${DORVEX_FUZZ_BUILD_DIR:-$root/build-fuzz}
-scratch=${DORVEX_FUZZ_SCRATCH:-$(mktemp -d /tmp/dorvex-fuzz.XXXXXX)}
+scratch=${DORVEX_FUZZ_SCRATCH:-}
+own_scratch=0
+if [[ -z $scratch ]]; then
+  scratch=$(mktemp -d /tmp/dorvex-fuzz.XXXXXX)
+  own_scratch=1
+fi
 
 if [[ ! $seconds =~ ^[0-9]+$ ]]; then
   echo "usage: $0 [seconds-per-target] [target ...]" >&2
@@ -77,3 +82,7 @@ if ((${#failed[@]})); then
   exit 1
 fi
 echo "fuzz: ${#targets[@]} targets, ${seconds}s each, no finding"
+# A scratch folder of our own is not needed after a clean run.
+if ((own_scratch)); then
+  rm -rf "$scratch"
+fi

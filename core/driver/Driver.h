@@ -8,6 +8,7 @@
 #include "core/driver/DriverIdentity.h"
 #include "core/driver/ICallContextProvider.h"
 #include "core/driver/IEnumFormatter.h"
+#include "core/driver/InherentFlags.h"
 #include "core/driver/Node.h"
 
 #include <comlib/comlib.h>
@@ -53,12 +54,12 @@ public:
     std::string GetVirtualName(const std::string& physicalName) override;
     std::string ResolveQualifiedName(const std::string& first, const std::string& second) override;
     bool IsInitialized() override { return m_initialized; }
-    bool GetCache() override { return m_cache; }
-    bool GetInterchangeCheck() override { return m_interchangeCheck; }
-    bool GetQueryInstrumentStatus() override { return m_queryInstrumentStatus; }
-    bool GetRangeCheck() override { return m_rangeCheck; }
-    bool GetRecordCoercions() override { return m_recordCoercions; }
-    bool GetSimulate() override { return m_simulate; }
+    bool GetCache() override { return m_flags.cache; }
+    bool GetInterchangeCheck() override { return m_flags.interchangeCheck; }
+    bool GetQueryInstrumentStatus() override { return m_flags.queryInstrumentStatus; }
+    bool GetRangeCheck() override { return m_flags.rangeCheck; }
+    bool GetRecordCoercions() override { return m_flags.recordCoercions; }
+    bool GetSimulate() override { return m_flags.simulate; }
     CCoercionRecordList* GetCoercionRecords() override { return m_coercionRecords.get(); }
 
     // Operations that CDriver adds.
@@ -167,20 +168,10 @@ public:
 protected:
     CDriverIdentity& Identity() { return m_identity; }
 
-    // Six inherent flags; first set by Initialize.
-    bool m_cache = false;
-    bool m_interchangeCheck = false;
-    bool m_queryInstrumentStatus = false;
-    bool m_rangeCheck = false;
-    bool m_recordCoercions = false;
-    bool m_simulate = false;
-    // The six flags as Initialize's argument processing left them.
-    bool m_initialCache = false;
-    bool m_initialInterchangeCheck = false;
-    bool m_initialQueryInstrumentStatus = false;
-    bool m_initialRangeCheck = false;
-    bool m_initialRecordCoercions = false;
-    bool m_initialSimulate = false;
+    // The inherent flags; first set by Initialize.
+    SInherentFlags m_flags = InherentFlagsOff();
+    // The flags as Initialize's argument processing left them.
+    SInherentFlags m_initialFlags = InherentFlagsOff();
     bool m_resetOnInitialize = false;
     bool m_idQueryOnInitialize = false;
     bool m_initialized = false;

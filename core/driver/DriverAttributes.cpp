@@ -51,7 +51,7 @@ std::string CDriver::GetSerialNumber()
 
 void CDriver::SetQueryInstrumentStatusFlag(bool value)
 {
-    m_queryInstrumentStatus = value;
+    m_flags.queryInstrumentStatus = value;
 }
 
 bool CDriver::GetResetOnInitialize()
@@ -105,13 +105,13 @@ HRESULT CDriver::get_Identifier(BSTR* val)
 HRESULT CDriver::get_InstrumentFirmwareRevision(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_InstrumentFirmwareRevision");
-    return CopyOut(m_simulate ? "Sim" + m_identity.revision : m_instrumentFirmwareRevision, val);
+    return CopyOut(m_flags.simulate ? "Sim" + m_identity.revision : m_instrumentFirmwareRevision, val);
 }
 
 HRESULT CDriver::get_InstrumentManufacturer(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_InstrumentManufacturer");
-    return CopyOut(m_simulate ? m_identity.vendor : m_instrumentManufacturer, val);
+    return CopyOut(m_flags.simulate ? m_identity.vendor : m_instrumentManufacturer, val);
 }
 
 HRESULT CDriver::get_InstrumentModel(BSTR* val)
@@ -172,13 +172,13 @@ HRESULT CDriver::get_NativeCHandle(LONG* val)
 HRESULT CDriver::get_Cache(VARIANT_BOOL* val)
 {
     DORVEX_CHECK_OUT(val, "get_Cache");
-    return FlagOut(m_cache, val);
+    return FlagOut(m_flags.cache, val);
 }
 
 HRESULT CDriver::put_Cache(VARIANT_BOOL val)
 {
-    m_cache = val != VARIANT_FALSE;
-    if (!m_cache)
+    m_flags.cache = val != VARIANT_FALSE;
+    if (!m_flags.cache)
         InvalidateAllAttributes();
     return S_OK;
 }
@@ -186,7 +186,7 @@ HRESULT CDriver::put_Cache(VARIANT_BOOL val)
 HRESULT CDriver::get_InterchangeCheck(VARIANT_BOOL* val)
 {
     DORVEX_CHECK_OUT(val, "get_InterchangeCheck");
-    return FlagOut(m_interchangeCheck, val);
+    return FlagOut(m_flags.interchangeCheck, val);
 }
 
 HRESULT CDriver::put_InterchangeCheck(VARIANT_BOOL val)
@@ -194,21 +194,21 @@ HRESULT CDriver::put_InterchangeCheck(VARIANT_BOOL val)
     if (val != VARIANT_FALSE && !m_identity.interchangeCheckSupported)
         return GetErrorReporter()->ReportEnumNotSupported("VARIANT_TRUE", kValueParameter, "put_InterchangeCheck",
                                                           std::string());
-    m_interchangeCheck = val != VARIANT_FALSE;
+    m_flags.interchangeCheck = val != VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT CDriver::get_QueryInstrumentStatus(VARIANT_BOOL* val)
 {
     DORVEX_CHECK_OUT(val, "get_QueryInstrumentStatus");
-    return FlagOut(m_queryInstrumentStatus, val);
+    return FlagOut(m_flags.queryInstrumentStatus, val);
 }
 
 HRESULT CDriver::put_QueryInstrumentStatus(VARIANT_BOOL val)
 {
-    m_queryInstrumentStatus = val != VARIANT_FALSE;
+    m_flags.queryInstrumentStatus = val != VARIANT_FALSE;
     // Start from a clean status register, also when the flag was already on.
-    if (m_queryInstrumentStatus && !m_simulate)
+    if (m_flags.queryInstrumentStatus && !m_flags.simulate)
         return ClearStatus();
     return S_OK;
 }
@@ -216,38 +216,38 @@ HRESULT CDriver::put_QueryInstrumentStatus(VARIANT_BOOL val)
 HRESULT CDriver::get_RangeCheck(VARIANT_BOOL* val)
 {
     DORVEX_CHECK_OUT(val, "get_RangeCheck");
-    return FlagOut(m_rangeCheck, val);
+    return FlagOut(m_flags.rangeCheck, val);
 }
 
 HRESULT CDriver::put_RangeCheck(VARIANT_BOOL val)
 {
-    m_rangeCheck = val != VARIANT_FALSE;
+    m_flags.rangeCheck = val != VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT CDriver::get_RecordCoercions(VARIANT_BOOL* val)
 {
     DORVEX_CHECK_OUT(val, "get_RecordCoercions");
-    return FlagOut(m_recordCoercions, val);
+    return FlagOut(m_flags.recordCoercions, val);
 }
 
 HRESULT CDriver::put_RecordCoercions(VARIANT_BOOL val)
 {
-    m_recordCoercions = val != VARIANT_FALSE;
+    m_flags.recordCoercions = val != VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT CDriver::get_Simulate(VARIANT_BOOL* val)
 {
     DORVEX_CHECK_OUT(val, "get_Simulate");
-    return FlagOut(m_simulate, val);
+    return FlagOut(m_flags.simulate, val);
 }
 
 HRESULT CDriver::put_Simulate(VARIANT_BOOL val)
 {
     // A driver initialised in simulation has no session to fall back on.
-    if (val == VARIANT_FALSE && m_initialSimulate)
+    if (val == VARIANT_FALSE && m_initialFlags.simulate)
         return GetErrorReporter()->ReportCannotChangeSimulation(std::string());
-    m_simulate = val != VARIANT_FALSE;
+    m_flags.simulate = val != VARIANT_FALSE;
     return S_OK;
 }

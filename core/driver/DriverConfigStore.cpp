@@ -27,23 +27,11 @@ HRESULT CDriver::LoadDriverConfiguration(IIviDriverSession* pDriverSession)
                 return hr;
             m_ioResourceDescriptor = NarrowFromBstr(descriptor);
         }
-        static constexpr struct
-        {
-            HRESULT (IIviDriverSession::*get)(VARIANT_BOOL*);
-            bool CDriver::*flag;
-        } kFlags[] = {
-            {&IIviDriverSession::get_Cache, &CDriver::m_cache},
-            {&IIviDriverSession::get_InterchangeCheck, &CDriver::m_interchangeCheck},
-            {&IIviDriverSession::get_QueryInstrStatus, &CDriver::m_queryInstrumentStatus},
-            {&IIviDriverSession::get_RangeCheck, &CDriver::m_rangeCheck},
-            {&IIviDriverSession::get_RecordCoercions, &CDriver::m_recordCoercions},
-            {&IIviDriverSession::get_Simulate, &CDriver::m_simulate},
-        };
-        for (const auto& flag : kFlags) {
+        for (const auto& flag : kInherentFlags) {
             VARIANT_BOOL value = VARIANT_FALSE;
-            if (FAILED(hr = (pDriverSession->*flag.get)(&value)))
+            if (FAILED(hr = (pDriverSession->*flag.storeGet)(&value)))
                 return hr;
-            this->*flag.flag = value != VARIANT_FALSE;
+            m_flags.*flag.flag = value != VARIANT_FALSE;
         }
         CComBSTR driverSetup;
         if (FAILED(hr = pDriverSession->get_DriverSetup(&driverSetup)))

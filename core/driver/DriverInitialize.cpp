@@ -49,7 +49,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     HRESULT hr = ProcessInitializeArguments(resourceName, optionString);
     if (FAILED(hr))
         return hr;
-    if (m_interchangeCheck && !m_identity.interchangeCheckSupported)
+    if (m_flags.interchangeCheck && !m_identity.interchangeCheckSupported)
         return GetErrorReporter()->ReportUnknownOptionValue(
             "True", "Interchange checking is not supported by the driver.");
 
@@ -66,7 +66,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     }
     m_initialized = true;
 
-    if (m_queryInstrumentStatus)
+    if (m_flags.queryInstrumentStatus)
         hr = ClearStatus();
     if (SUCCEEDED(hr))
         hr = QueryIdentity();
@@ -108,12 +108,7 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
     m_virtualToPhysical.clear();
     m_physicalToVirtual.clear();
 
-    m_cache = true;
-    m_interchangeCheck = false;
-    m_queryInstrumentStatus = false;
-    m_rangeCheck = true;
-    m_recordCoercions = false;
-    m_simulate = false;
+    m_flags = SInherentFlags{};
 
     HRESULT hr = S_OK;
     CComPtr<IIviConfigStore> store;
@@ -158,15 +153,10 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
         }
     }
 
-    if (m_simulate && m_instrumentModel.empty())
+    if (m_flags.simulate && m_instrumentModel.empty())
         m_instrumentModel = m_identity.defaultModel;
 
-    m_initialCache = m_cache;
-    m_initialInterchangeCheck = m_interchangeCheck;
-    m_initialQueryInstrumentStatus = m_queryInstrumentStatus;
-    m_initialRangeCheck = m_rangeCheck;
-    m_initialRecordCoercions = m_recordCoercions;
-    m_initialSimulate = m_simulate;
+    m_initialFlags = m_flags;
     return hr;
 }
 
@@ -192,7 +182,7 @@ HRESULT CDriver::Close()
 
 HRESULT CDriver::QueryIdentity()
 {
-    if (m_simulate)
+    if (m_flags.simulate)
         return S_OK;
     std::string reply;
     const HRESULT hr = GetIoSession()->QueryString("*IDN?", reply, kSessionTimeout);
@@ -208,7 +198,7 @@ HRESULT CDriver::QueryIdentity()
 
 HRESULT CDriver::OpenIo()
 {
-    if (m_simulate)
+    if (m_flags.simulate)
         return S_OK;
     IIoSession* session = GetIoSession();
     const HRESULT hr = session->Initialize(m_ioResourceDescriptor, static_cast<IInstrErrorPoller*>(this),
@@ -224,7 +214,7 @@ HRESULT CDriver::OpenIo()
 
 HRESULT CDriver::ClearStatus()
 {
-    if (m_simulate)
+    if (m_flags.simulate)
         return S_OK;
     return GetIoSession()->WriteString("*CLS", true, kSessionTimeout);
 }
@@ -233,7 +223,7 @@ HRESULT CDriver::CloseIo()
 {
     // Keyed to the simulation state the session was opened under, not the current one: a driver
     // switched to simulation after it opened its session still holds that session.
-    if (m_initialSimulate)
+    if (m_initialFlags.simulate)
         return S_OK;
     return GetIoSession()->Close();
 }

@@ -118,25 +118,13 @@ HRESULT CDriver::ProcessInitOption(const std::string& strNameIn, const std::stri
     const std::string name = LowerOptionText(TrimOptionText(strNameIn));
     const std::string value = TrimOptionText(strValueIn);
 
-    static constexpr struct
-    {
-        std::string_view name;
-        bool CDriver::*flag;
-    } kOptions[] = {
-        {"cache", &CDriver::m_cache},
-        {"interchangecheck", &CDriver::m_interchangeCheck},
-        {"queryinstrstatus", &CDriver::m_queryInstrumentStatus},
-        {"rangecheck", &CDriver::m_rangeCheck},
-        {"recordcoercions", &CDriver::m_recordCoercions},
-        {"simulate", &CDriver::m_simulate},
-    };
-    for (const auto& option : kOptions) {
-        if (name != option.name)
+    for (const auto& option : kInherentFlags) {
+        if (name != option.option)
             continue;
         const std::optional<bool> on = ParseOptionBoolean(value);
         if (!on)
             return GetErrorReporter()->ReportUnknownOptionValue(value, "");
-        this->*option.flag = *on;
+        m_flags.*option.flag = *on;
         break;
     }
     // Unknown names are kept for GetInitOption and have no other effect.

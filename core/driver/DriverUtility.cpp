@@ -63,7 +63,7 @@ private:
 HRESULT CDriver::Reset()
 {
     HRESULT hr = S_OK;
-    if (!m_simulate) {
+    if (!m_flags.simulate) {
         LONG complete = 0;
         hr = GetIoSession()->QueryNumber(kResetCommand, &complete, true, m_identity.resetTimeout);
     }
@@ -84,7 +84,7 @@ HRESULT CDriver::ResetWithDefaults()
 
 HRESULT CDriver::Disable()
 {
-    if (m_simulate)
+    if (m_flags.simulate)
         return S_OK;
     LONG complete = 0;
     return GetIoSession()->QueryNumber(kResetCommand, &complete, true, m_identity.disableTimeout);
@@ -92,25 +92,13 @@ HRESULT CDriver::Disable()
 
 HRESULT CDriver::ApplyInitialSettings()
 {
-    static constexpr struct
-    {
-        HRESULT (IIviDriverOperation::*put)(VARIANT_BOOL);
-        bool CDriver::*initial;
-    } kSettings[] = {
-        {&IIviDriverOperation::put_Cache, &CDriver::m_initialCache},
-        {&IIviDriverOperation::put_InterchangeCheck, &CDriver::m_initialInterchangeCheck},
-        {&IIviDriverOperation::put_QueryInstrumentStatus, &CDriver::m_initialQueryInstrumentStatus},
-        {&IIviDriverOperation::put_RangeCheck, &CDriver::m_initialRangeCheck},
-        {&IIviDriverOperation::put_RecordCoercions, &CDriver::m_initialRecordCoercions},
-        {&IIviDriverOperation::put_Simulate, &CDriver::m_initialSimulate},
-    };
     HRESULT hr = S_OK;
-    for (const auto& setting : kSettings) {
+    for (const auto& setting : kInherentFlags) {
         // Each put is a nested call through the driver's own interface, so its own rules apply.
         CComPtr<IIviDriverOperation> operation;
         hr = QueryInterface(IID_IIviDriverOperation, reinterpret_cast<void**>(&operation));
         if (SUCCEEDED(hr))
-            hr = (operation->*setting.put)(this->*setting.initial ? VARIANT_TRUE : VARIANT_FALSE);
+            hr = (operation->*setting.put)(m_initialFlags.*setting.flag ? VARIANT_TRUE : VARIANT_FALSE);
         if (FAILED(hr))
             return hr;
     }
@@ -127,11 +115,11 @@ HRESULT CDriver::ErrorQuery(LONG* errorCode, BSTR* errorMessage)
         return GetErrorReporter()->ReportNullPointer("ErrorQuery", "ErrorCode", std::string());
     *errorCode = 0;
 
-    if (m_simulate)
+    if (m_flags.simulate)
         return CopyOut("No error.", errorMessage);
 
     // The error queue is read without a status poll: the poll would only point back here.
-    const CFlagOverride noPoll(m_queryInstrumentStatus, false);
+    const CFlagOverride noPoll(m_flags.queryInstrumentStatus, false);
     LONG code = 0;
     std::string text;
     HRESULT hr = GetIoSession()->Queryf(":SYST:ERR?", "%d,%$Ct", &code, &text);
@@ -152,7 +140,7 @@ HRESULT CDriver::SelfTest(LONG* testResult, BSTR* testMessage)
         return GetErrorReporter()->ReportNullPointer("SelfTest", "TestResult", std::string());
     *testResult = 0;
 
-    if (m_simulate)
+    if (m_flags.simulate)
         return CopyOut("Selftest passed", testMessage);
 
     const HRESULT hr = GetIoSession()->QueryNumber("*TST?", testResult, true, m_identity.selfTestTimeout);
@@ -203,7 +191,7 @@ HRESULT CDriver::GetNextCoercionRecord(BSTR* val)
         return GetErrorReporter()->ReportNullPointer("GetNextCoercionRecord", "val", std::string());
     *val = nullptr;
     std::string record;
-    if (m_recordCoercions && m_coercionRecords)
+    if (m_flags.recordCoercions && m_coercionRecords)
         record = m_coercionRecords->PopFront();
     return CopyOut(record, val);
 }
@@ -215,7 +203,7 @@ HRESULT CDriver::AttachToExistingCSession()
 
 HRESULT CDriver::CheckInstrumentStatus()
 {
-    if (!m_queryInstrumentStatus)
+    if (!m_flags.queryInstrumentStatus)
         return S_OK;
 
     // Both transfers are the forms without a poll, so the check never calls itself.

@@ -107,6 +107,7 @@ void CInstrBuffer::ResetReadState()
     m_position = 0;
     m_ended = true;
     m_terminatorConsumed = false;
+    m_deliveredNothing = false;
 }
 
 // ---- read side ----
@@ -281,9 +282,17 @@ HRESULT CInstrBuffer::ReadSafeArray(SAFEARRAY** data, int count, bool flushAfter
 
 HRESULT CInstrBuffer::ReadCharSlow(char* c)
 {
+    if (c != nullptr && m_visible == 1 && !m_ended && m_unread < m_readCapacity) {
+        // Read ahead before handing out the chunk's last visible byte: when the rest of the
+        // message is only the read terminator, this byte is the reply's last and says so.
+        if (HRESULT hr = FillReadArea(); FAILED(hr)) {
+            return hr;
+        }
+    }
     int taken = 0;
     const HRESULT hr = Read(c, 1, &taken, false);
-    if (SUCCEEDED(hr) && taken == 0) {
+    m_deliveredNothing = SUCCEEDED(hr) && taken == 0;
+    if (m_deliveredNothing) {
         *c = '\0'; // the message ended without another character
     }
     return hr;
@@ -291,6 +300,9 @@ HRESULT CInstrBuffer::ReadCharSlow(char* c)
 
 HRESULT CInstrBuffer::UnreadCharSlow()
 {
+    if (m_deliveredNothing && m_visible == 0) {
+        return S_OK;
+    }
     if (m_terminatorConsumed) {
         // Give back the last visible byte: the terminator goes back to being hidden behind it.
         const int length = static_cast<int>(m_readTerminator.size());

@@ -41,7 +41,9 @@ public:
     // call out of line until the chunk is used up.
     HRESULT ReadChar(char* c) override
     {
-        if (c != nullptr && (m_visible > 1 || (m_visible == 1 && !m_ended))) {
+        // The last visible byte of a chunk takes the slow path: it must learn whether the
+        // message ends behind it before it can report more data or the end.
+        if (c != nullptr && m_visible > 1) {
             *c = m_readArea[m_position++];
             --m_unread;
             --m_visible;
@@ -133,6 +135,9 @@ private:
     // The hidden terminator was consumed with the last visible byte; UnreadChar then gives
     // that byte back, not the terminator.
     bool m_terminatorConsumed = false;
+    // The last ReadChar found the message ended with no character left; UnreadChar then has
+    // nothing to give back.
+    bool m_deliveredNothing = false;
     bool m_byteSwap = true;
     std::string m_writeTerminator;
     std::string m_readTerminator;

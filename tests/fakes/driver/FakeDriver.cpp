@@ -79,12 +79,7 @@ const std::string& CFakeDriver::GetDriverClassName()
 
 HRESULT CFakeDriver::MarkInitialized(const InitialFlags& flags, const std::string& model)
 {
-    m_cache = m_initialCache = flags.cache;
-    m_interchangeCheck = m_initialInterchangeCheck = flags.interchangeCheck;
-    m_queryInstrumentStatus = m_initialQueryInstrumentStatus = flags.queryInstrumentStatus;
-    m_rangeCheck = m_initialRangeCheck = flags.rangeCheck;
-    m_recordCoercions = m_initialRecordCoercions = flags.recordCoercions;
-    m_simulate = m_initialSimulate = flags.simulate;
+    m_flags = m_initialFlags = flags;
     m_instrumentModel = model;
     m_initialized = true;
     return PostInitialize();

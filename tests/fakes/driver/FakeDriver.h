@@ -87,15 +87,8 @@ public:
     // Puts the driver in the state a successful Initialize leaves: flags at
     // the given values, the same values recorded as the initial flags,
     // Initialized true and the node tree set up.
-    struct InitialFlags
-    {
-        bool cache = true;
-        bool interchangeCheck = false;
-        bool queryInstrumentStatus = false;
-        bool rangeCheck = true;
-        bool recordCoercions = false;
-        bool simulate = false;
-    };
+    // Defaults to the values Initialize starts from.
+    using InitialFlags = SInherentFlags;
     HRESULT MarkInitialized(const InitialFlags& flags, const std::string& model = "7452P");
     HRESULT MarkInitialized() { return MarkInitialized(InitialFlags{}); }
     // Undoes MarkInitialized as far as the node tree and the flag go.

@@ -128,10 +128,14 @@ HRESULT RecordingErrorReporter::ReportInvalidStringValueInCurrentMethod(const st
     return Record("ReportInvalidStringValueInCurrentMethod", {Text(parameter), Text(value), Text(extra)});
 }
 
-HRESULT RecordingErrorReporter::ReportAlreadyInitialized(const std::string& extra)
-{
-    return Record("ReportAlreadyInitialized", {Text(extra)});
-}
+// The conditions reported with the extra text only, named as the driver's reporter names them.
+#define RECORDING_DEFINE_PLAIN(name, id)                                  \
+    HRESULT RecordingErrorReporter::name(const std::string& extra)        \
+    {                                                                     \
+        return Record(#name, {Text(extra)});                              \
+    }
+DORVEX_PLAIN_REPORTS(RECORDING_DEFINE_PLAIN)
+#undef RECORDING_DEFINE_PLAIN
 
 HRESULT RecordingErrorReporter::ReportUnknownOptionName(const std::string& name, const std::string& extra)
 {
@@ -143,79 +147,14 @@ HRESULT RecordingErrorReporter::ReportUnknownOptionValue(const std::string& valu
     return Record("ReportUnknownOptionValue", {Text(value), Text(extra)});
 }
 
-HRESULT RecordingErrorReporter::ReportBadlyFormedSelector(const std::string& extra)
-{
-    return Record("ReportBadlyFormedSelector", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportCannotChangeSimulation(const std::string& extra)
-{
-    return Record("ReportCannotChangeSimulation", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportCannotOpenFile(const std::string& extra)
-{
-    return Record("ReportCannotOpenFile", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportUnrecoverableFailure(const std::string& extra)
-{
-    return Record("ReportUnrecoverableFailure", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportChannelNameRequired(const std::string& extra)
-{
-    return Record("ReportChannelNameRequired", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportFileNotFound(const std::string& extra)
-{
-    return Record("ReportFileNotFound", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportIdQueryFailed(const std::string& extra)
-{
-    return Record("ReportIdQueryFailed", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportInstrumentError(const std::string& extra)
-{
-    return Record("ReportInstrumentError", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportInvalidFileFormat(const std::string& extra)
-{
-    return Record("ReportInvalidFileFormat", {Text(extra)});
-}
-
 HRESULT RecordingErrorReporter::ReportInvalidNumberOfLevels(const std::string& repCapName, const std::string& extra)
 {
     return Record("ReportInvalidNumberOfLevels", {Text(repCapName), Text(extra)});
 }
 
-HRESULT RecordingErrorReporter::ReportInvalidPathName(const std::string& extra)
-{
-    return Record("ReportInvalidPathName", {Text(extra)});
-}
-
 HRESULT RecordingErrorReporter::ReportInvalidRangeInSelector(const std::string& range, const std::string& repCapName, const std::string& extra)
 {
     return Record("ReportInvalidRangeInSelector", {Text(range), Text(repCapName), Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportMissingOptionName(const std::string& extra)
-{
-    return Record("ReportMissingOptionName", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportMissingOptionValue(const std::string& extra)
-{
-    return Record("ReportMissingOptionValue", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportNotInitialized(const std::string& extra)
-{
-    return Record("ReportNotInitialized", {Text(extra)});
 }
 
 HRESULT RecordingErrorReporter::ReportNullPointerInCurrentMethod(const std::string& parameter, const std::string& extra)
@@ -228,61 +167,6 @@ HRESULT RecordingErrorReporter::ReportNullPointer(const std::string& method, con
     return Record("ReportNullPointer", {Text(method), Text(parameter), Text(extra)});
 }
 
-HRESULT RecordingErrorReporter::ReportOperationInProgress(const std::string& extra)
-{
-    return Record("ReportOperationInProgress", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportOutOfMemory(const std::string& extra)
-{
-    return Record("ReportOutOfMemory", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportErrorReadingFile(const std::string& extra)
-{
-    return Record("ReportErrorReadingFile", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportResetFailed(const std::string& extra)
-{
-    return Record("ReportResetFailed", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportUnknownResource(const std::string& extra)
-{
-    return Record("ReportUnknownResource", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportStatusNotAvailable(const std::string& extra)
-{
-    return Record("ReportStatusNotAvailable", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportTooManyOpenFiles(const std::string& extra)
-{
-    return Record("ReportTooManyOpenFiles", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportUnexpectedResponse(const std::string& extra)
-{
-    return Record("ReportUnexpectedResponse", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportUnknownChannelName(const std::string& extra)
-{
-    return Record("ReportUnknownChannelName", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportUnknownNameInSelector(const std::string& extra)
-{
-    return Record("ReportUnknownNameInSelector", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportUnknownPhysicalSelector(const std::string& extra)
-{
-    return Record("ReportUnknownPhysicalSelector", {Text(extra)});
-}
-
 HRESULT RecordingErrorReporter::ReportEnumNotSupportedInCurrentMethod(const std::string& value, const std::string& parameter, const std::string& extra)
 {
     return Record("ReportEnumNotSupportedInCurrentMethod", {Text(value), Text(parameter), Text(extra)});
@@ -291,36 +175,6 @@ HRESULT RecordingErrorReporter::ReportEnumNotSupportedInCurrentMethod(const std:
 HRESULT RecordingErrorReporter::ReportEnumNotSupported(const std::string& value, const std::string& parameter, const std::string& method, const std::string& extra)
 {
     return Record("ReportEnumNotSupported", {Text(value), Text(parameter), Text(method), Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportErrorWritingFile(const std::string& extra)
-{
-    return Record("ReportErrorWritingFile", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportErrorQueryNotSupported(const std::string& extra)
-{
-    return Record("ReportErrorQueryNotSupported", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportIdQueryNotSupported(const std::string& extra)
-{
-    return Record("ReportIdQueryNotSupported", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportResetNotSupported(const std::string& extra)
-{
-    return Record("ReportResetNotSupported", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportRevisionQueryNotSupported(const std::string& extra)
-{
-    return Record("ReportRevisionQueryNotSupported", {Text(extra)});
-}
-
-HRESULT RecordingErrorReporter::ReportSelfTestNotSupported(const std::string& extra)
-{
-    return Record("ReportSelfTestNotSupported", {Text(extra)});
 }
 
 HRESULT RecordingErrorReporter::FormatMessageText(ULONG messageId, const CMessageInserts& inserts, std::string& text)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors/DorvexErrorReporter.h"
 #include "core/errors/IErrorReporter.h"
 
 // An IErrorReporter that records each report (operation name, its string arguments) and returns
@@ -54,49 +55,22 @@ public:
                                                   const std::string& extra) override;
     HRESULT ReportInvalidStringValueInCurrentMethod(const std::string& parameter, const std::string& value,
                                                     const std::string& extra) override;
-    HRESULT ReportAlreadyInitialized(const std::string& extra) override;
+    // The conditions that carry only the extra text.
+#define RECORDING_DECLARE_PLAIN(name, id) HRESULT name(const std::string& extra) override;
+    DORVEX_PLAIN_REPORTS(RECORDING_DECLARE_PLAIN)
+#undef RECORDING_DECLARE_PLAIN
     HRESULT ReportUnknownOptionName(const std::string& name, const std::string& extra) override;
     HRESULT ReportUnknownOptionValue(const std::string& value, const std::string& extra) override;
-    HRESULT ReportBadlyFormedSelector(const std::string& extra) override;
-    HRESULT ReportCannotChangeSimulation(const std::string& extra) override;
-    HRESULT ReportCannotOpenFile(const std::string& extra) override;
-    HRESULT ReportUnrecoverableFailure(const std::string& extra) override;
-    HRESULT ReportChannelNameRequired(const std::string& extra) override;
-    HRESULT ReportFileNotFound(const std::string& extra) override;
-    HRESULT ReportIdQueryFailed(const std::string& extra) override;
-    HRESULT ReportInstrumentError(const std::string& extra) override;
-    HRESULT ReportInvalidFileFormat(const std::string& extra) override;
     HRESULT ReportInvalidNumberOfLevels(const std::string& repCapName, const std::string& extra) override;
-    HRESULT ReportInvalidPathName(const std::string& extra) override;
     HRESULT ReportInvalidRangeInSelector(const std::string& range, const std::string& repCapName,
                                          const std::string& extra) override;
-    HRESULT ReportMissingOptionName(const std::string& extra) override;
-    HRESULT ReportMissingOptionValue(const std::string& extra) override;
-    HRESULT ReportNotInitialized(const std::string& extra) override;
     HRESULT ReportNullPointerInCurrentMethod(const std::string& parameter, const std::string& extra) override;
     HRESULT ReportNullPointer(const std::string& method, const std::string& parameter,
                               const std::string& extra) override;
-    HRESULT ReportOperationInProgress(const std::string& extra) override;
-    HRESULT ReportOutOfMemory(const std::string& extra) override;
-    HRESULT ReportErrorReadingFile(const std::string& extra) override;
-    HRESULT ReportResetFailed(const std::string& extra) override;
-    HRESULT ReportUnknownResource(const std::string& extra) override;
-    HRESULT ReportStatusNotAvailable(const std::string& extra) override;
-    HRESULT ReportTooManyOpenFiles(const std::string& extra) override;
-    HRESULT ReportUnexpectedResponse(const std::string& extra) override;
-    HRESULT ReportUnknownChannelName(const std::string& extra) override;
-    HRESULT ReportUnknownNameInSelector(const std::string& extra) override;
-    HRESULT ReportUnknownPhysicalSelector(const std::string& extra) override;
     HRESULT ReportEnumNotSupportedInCurrentMethod(const std::string& value, const std::string& parameter,
                                                   const std::string& extra) override;
     HRESULT ReportEnumNotSupported(const std::string& value, const std::string& parameter,
                                    const std::string& method, const std::string& extra) override;
-    HRESULT ReportErrorWritingFile(const std::string& extra) override;
-    HRESULT ReportErrorQueryNotSupported(const std::string& extra) override;
-    HRESULT ReportIdQueryNotSupported(const std::string& extra) override;
-    HRESULT ReportResetNotSupported(const std::string& extra) override;
-    HRESULT ReportRevisionQueryNotSupported(const std::string& extra) override;
-    HRESULT ReportSelfTestNotSupported(const std::string& extra) override;
     HRESULT FormatMessageText(ULONG messageId, const CMessageInserts& inserts, std::string& text) override;
     HRESULT SetErrorInfoFromMessage(ULONG messageId, const std::string& text) override;
 

@@ -11,17 +11,9 @@
 #include "FakeIoSession.h" // FakePoller
 #include "FakeVisaCom.h"
 #include "RecordingErrorReporter.h"
-#include "core/driver/IEnumFormatter.h"
 #include "fakes/driver/ErrorInfoProbe.h"
+#include "fakes/visacom/NoEnumFormatter.h"
 #include "io/visacom/VisaComSession.h"
-
-class NoEnumFormatter : public IEnumFormatter {
-public:
-    HRESULT FormatEnum(const std::string&, LONG, std::string&) override { return E_NOTIMPL; }
-    HRESULT ParseEnum(const std::string&, const std::string&, LONG&) override { return E_NOTIMPL; }
-    LONG GetEnumMaxLength(const std::string&) override { return 0; }
-    virtual ~NoEnumFormatter() = default;
-};
 
 // The description the last failure left on the thread, taken off it (empty when none).
 inline std::string ThreadErrorDescription() { return ErrorInfoProbe::Take().description; }

@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "LoopbackServer.h"
-#include "core/driver/IEnumFormatter.h"
 #include "fakes/lowlevelio/FakeIoSession.h" // FakePoller
 #include "fakes/lowlevelio/RecordingErrorReporter.h"
+#include "fakes/visacom/NoEnumFormatter.h"
 #include "io/visacom/VisaComSession.h"
 
 namespace {
-
-class NoEnumFormatter : public IEnumFormatter {
-public:
-    HRESULT FormatEnum(const std::string&, LONG, std::string&) override { return E_NOTIMPL; }
-    HRESULT ParseEnum(const std::string&, const std::string&, LONG&) override { return E_NOTIMPL; }
-    LONG GetEnumMaxLength(const std::string&) override { return 0; }
-    virtual ~NoEnumFormatter() = default;
-};
 
 double ListValue(int i) { return (i % 2 == 0 ? 1.0 : -1.0) * (i + 0.25); }
 
