@@ -1,5 +1,6 @@
 #include "DemoMeter.h"
 
+#include "core/driver/DorvexIdentity.h"
 #include "core/errors/IErrorReporter.h"
 
 #include <ivi/dmm.h>
@@ -63,24 +64,7 @@ HRESULT CDemoMeter::Create(CDemoMeter** meter)
 
 HRESULT CDemoMeter::FinalConstruct()
 {
-    CDriverIdentity& identity = Identity();
-    identity.componentName = "dorvex";
-    identity.identifier = "Dorvex";
-    identity.vendor = "Brevalon";
-    identity.description = "IVI Driver for Dorvex";
-    identity.revision = "1.1.0.0";
-    identity.groupCapabilities = "IviDmmBase,IviDmmACMeasurement,IviDmmFrequencyMeasurement,"
-                                 "IviDmmTemperatureMeasurement,IviDmmResistanceTemperatureDevice,"
-                                 "IviDmmSoftwareTrigger";
-    identity.supportedInstrumentModels = "7452P,7452";
-    identity.defaultModel = "7452P";
-    identity.specificationMinorVersion = 1;
-    identity.specificationMajorVersion = 4;
-    identity.interchangeCheckSupported = false;
-    identity.selfTestTimeout = 2000;
-    identity.disableTimeout = 2000;
-    identity.resetTimeout = 2000;
-    identity.coercionRecordLimit = 1000;
+    FillDorvexIdentity(Identity());
 
     m_reporter = std::make_unique<CDorvexErrorReporter>(CLSID_Dorvex, this);
     return CDriver::FinalConstruct();

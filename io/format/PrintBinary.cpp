@@ -90,6 +90,21 @@ HRESULT AccessBinaryArray(SAFEARRAY* array, int size, CArrayDataAccess& access, 
     return S_OK;
 }
 
+// Locks the caller's SAFEARRAY argument; a count below `whole` or past the array's end means all of it.
+HRESULT TakeBinaryArray(CPrintContext& ctx, int size, int64_t whole, CArrayDataAccess& access, const char*& data,
+                        int64_t& count)
+{
+    SAFEARRAY* array = ctx.args.Pointer<SAFEARRAY>();
+    if (!array)
+        return E_INVALIDARG;
+    int64_t available = 0;
+    if (HRESULT hr = AccessBinaryArray(array, size, access, data, available); FAILED(hr))
+        return hr;
+    if (count < whole || count > available)
+        count = available;
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT PrintBinaryBlockToken(CPrintContext& ctx, const WriteToken& token)
@@ -104,14 +119,8 @@ HRESULT PrintBinaryBlockToken(CPrintContext& ctx, const WriteToken& token)
     const char* data = nullptr;
     int64_t count = conv.count;
     if (conv.safeArray) {
-        SAFEARRAY* array = ctx.args.Pointer<SAFEARRAY>();
-        if (!array)
-            return E_INVALIDARG;
-        int64_t available = 0;
-        if (HRESULT hr = AccessBinaryArray(array, size, access, data, available); FAILED(hr))
+        if (HRESULT hr = TakeBinaryArray(ctx, size, 1, access, data, count); FAILED(hr))
             return hr;
-        if (count < 1 || count > available)
-            count = available;
     } else {
         if (count < 0)
             return E_UNEXPECTED;
@@ -154,14 +163,8 @@ HRESULT PrintRawBinaryToken(CPrintContext& ctx, const WriteToken& token)
     const char* data = nullptr;
     int64_t count = conv.count;
     if (conv.safeArray) {
-        SAFEARRAY* array = ctx.args.Pointer<SAFEARRAY>();
-        if (!array)
-            return E_INVALIDARG;
-        int64_t available = 0;
-        if (HRESULT hr = AccessBinaryArray(array, size, access, data, available); FAILED(hr))
+        if (HRESULT hr = TakeBinaryArray(ctx, size, 0, access, data, count); FAILED(hr))
             return hr;
-        if (count < 0 || count > available)
-            count = available;
     } else {
         data = ctx.args.Pointer<const char>();
         if (!data)

@@ -1,14 +1,11 @@
 #include "io/format/ReadConversion.h"
 
+#include "io/format/ConversionText.h"
 #include "io/format/WriteConversion.h"
 
-#include <climits>
 #include <cstring>
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view SizeLetters(ReadTokenType t)
 {
@@ -26,15 +23,6 @@ std::string_view SizeLetters(ReadTokenType t)
     default:
         return "";
     }
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
 }
 
 } // namespace
@@ -71,7 +59,7 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion
         }
         if (i == last)
             break;
-        if (IsBlank(c)) {
+        if (IsFormatBlank(c)) {
             ++i;
         } else if (c == '*') {
             conv.suppress = true;
@@ -79,14 +67,10 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion
         } else if (c == '@') {
             conv.ieee = text[i + 1];
             i += 2;
-        } else if (IsDigit(c)) {
+        } else if (IsFormatDigit(c)) {
             long long value = 0;
-            while (i < last && IsDigit(text[i])) {
-                value = value * 10 + (text[i] - '0');
-                if (value > INT_MAX)
-                    return E_UNEXPECTED;
-                ++i;
-            }
+            if (HRESULT hr = ReadDecimalRun(text, i, last, value); FAILED(hr))
+                return hr;
             store(static_cast<int>(value), false);
         } else if (c == '#') {
             int* pointer = args.Pointer<int>();
@@ -119,7 +103,7 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion
             i += 3;
         } else if (c == '{') {
             std::size_t close = text.find('}', i);
-            conv.enumName = Trim(text.substr(i + 1, close - i - 1));
+            conv.enumName = TrimBlanks(text.substr(i + 1, close - i - 1));
             i = close + 1;
         } else if (c == 'q' || c == 'Q') {
             conv.quote = c;

@@ -3,7 +3,6 @@
 #include "io/format/TokenScanner.h"
 
 #include <array>
-#include <new>
 
 namespace {
 
@@ -36,35 +35,9 @@ constexpr std::array<TokenRule, kReadTokenTypeCount - 1> kRules{{
 
 } // namespace
 
-std::size_t MatchReadToken(std::string_view text, ReadToken& token)
-{
-    if (std::size_t n = MatchLiteral(text)) {
-        token = {T::Literal, text.substr(0, n)};
-        return n;
-    }
-    for (const TokenRule& rule : kRules) {
-        if (std::size_t n = MatchTokenRule(text, rule)) {
-            token = {static_cast<T>(rule.type), text.substr(0, n)};
-            return n;
-        }
-    }
-    return 0;
-}
+std::size_t MatchReadToken(std::string_view text, ReadToken& token) { return MatchFormatToken(text, kRules, token); }
 
 HRESULT TokenizeReadFormat(std::string_view format, CReadTokenList& tokens)
 {
-    try {
-        tokens.Clear();
-        while (!format.empty()) {
-            ReadToken token;
-            std::size_t length = MatchReadToken(format, token);
-            if (length == 0)
-                return E_UNEXPECTED;
-            tokens.Push(token);
-            format.remove_prefix(length);
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return TokenizeFormat(format, tokens, MatchReadToken);
 }

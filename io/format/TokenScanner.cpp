@@ -1,14 +1,14 @@
 #include "io/format/TokenScanner.h"
 
+#include "io/format/ConversionText.h"
+
 #include <algorithm>
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsNameChar(char c)
 {
-    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return IsFormatDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 bool IsMarkerChar(char c) { return c != '\0' && std::string_view(",;:strn").find(c) != std::string_view::npos; }
 
@@ -45,18 +45,18 @@ private:
     }
     void SkipBlanks()
     {
-        while (IsBlank(Peek()))
+        while (IsFormatBlank(Peek()))
             ++m_pos;
     }
     void SkipDigits()
     {
-        while (IsDigit(Peek()))
+        while (IsFormatDigit(Peek()))
             ++m_pos;
     }
     // digits or the given character, then blanks; nothing taken when neither is there.
     void TakeNumberOr(char alternative)
     {
-        if (IsDigit(Peek()))
+        if (IsFormatDigit(Peek()))
             SkipDigits();
         else if (!TakeIf(Peek() == alternative))
             return;
@@ -93,7 +93,7 @@ private:
             }
             return true;
         case Segment::NumberWidth:
-            if (IsDigit(Peek())) {
+            if (IsFormatDigit(Peek())) {
                 std::size_t start = m_pos;
                 SkipDigits();
                 bool allZeros =
@@ -108,7 +108,7 @@ private:
             }
             return true;
         case Segment::Precision:
-            if (Peek() == '.' && (IsDigit(Peek(1)) || Peek(1) == '*')) {
+            if (Peek() == '.' && (IsFormatDigit(Peek(1)) || Peek(1) == '*')) {
                 ++m_pos;
                 TakeNumberOr('*');
             }

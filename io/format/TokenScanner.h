@@ -7,7 +7,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
+
+#include <comrt/com.h>
+
+#include "io/format/TokenList.h"
 
 enum class Segment : uint8_t {
     Blanks,        // [ \t]*
@@ -55,3 +60,42 @@ std::size_t MatchTokenRule(std::string_view text, const TokenRule& rule);
 
 // Literal text: a run without '%', or "%%". Its length, or 0 at any other '%'.
 std::size_t MatchLiteral(std::string_view text);
+
+// One token of either table at the start of text: literal text first, then the first rule (in order) that
+// matches. Its length, or 0 when nothing matches.
+template <typename Token, std::size_t N>
+std::size_t MatchFormatToken(std::string_view text, const std::array<TokenRule, N>& rules, Token& token)
+{
+    using Type = decltype(Token::type);
+    if (std::size_t n = MatchLiteral(text)) {
+        token = {Type::Literal, text.substr(0, n)};
+        return n;
+    }
+    for (const TokenRule& rule : rules) {
+        if (std::size_t n = MatchTokenRule(text, rule)) {
+            token = {static_cast<Type>(rule.type), text.substr(0, n)};
+            return n;
+        }
+    }
+    return 0;
+}
+
+// Cuts a whole format into tokens with match. E_UNEXPECTED when text remains that begins no token.
+template <typename Token, typename Match>
+HRESULT TokenizeFormat(std::string_view format, CTokenList<Token>& tokens, Match match)
+{
+    try {
+        tokens.Clear();
+        while (!format.empty()) {
+            Token token;
+            std::size_t length = match(format, token);
+            if (length == 0)
+                return E_UNEXPECTED;
+            tokens.Push(token);
+            format.remove_prefix(length);
+        }
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}

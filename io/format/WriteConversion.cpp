@@ -1,11 +1,10 @@
 #include "io/format/WriteConversion.h"
 
+#include "io/format/ConversionText.h"
+
 #include <climits>
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsNumberToken(WriteTokenType t)
 {
@@ -39,15 +38,6 @@ std::string_view SizeLetters(WriteTokenType t)
     }
 }
 
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 // Which number a run of digits or a '*' stands for at the current place.
 enum class Field { Width, Precision, Count };
 
@@ -76,7 +66,7 @@ char SeparatorOf(char marker)
 bool IsVariantBoolName(std::string_view name)
 {
     static constexpr std::string_view kName = "VARIANT_BOOL";
-    name = Trim(name);
+    name = TrimBlanks(name);
     if (name.size() != kName.size())
         return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -127,7 +117,7 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConvers
     std::size_t i = 1;
     while (i < last) {
         const char c = text[i];
-        if (IsBlank(c)) {
+        if (IsFormatBlank(c)) {
             if (c == ' ' && inFlags && number)
                 conv.style.space = true;
             ++i;
@@ -142,14 +132,10 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConvers
             if (number)
                 conv.style.zero = true;
             ++i;
-        } else if (IsDigit(c)) {
+        } else if (IsFormatDigit(c)) {
             long long value = 0;
-            while (i < last && IsDigit(text[i])) {
-                value = value * 10 + (text[i] - '0');
-                if (value > INT_MAX)
-                    return E_UNEXPECTED;
-                ++i;
-            }
+            if (HRESULT hr = ReadDecimalRun(text, i, last, value); FAILED(hr))
+                return hr;
             if (HRESULT hr = store(field, value); FAILED(hr))
                 return hr;
             inFlags = false;
@@ -190,7 +176,7 @@ HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConvers
             i += 3;
         } else if (c == '{') {
             std::size_t close = text.find('}', i);
-            conv.enumName = Trim(text.substr(i + 1, close - i - 1));
+            conv.enumName = TrimBlanks(text.substr(i + 1, close - i - 1));
             i = close + 1;
         } else if (c == 'q' || c == 'Q') {
             conv.quote = c;

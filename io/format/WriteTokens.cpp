@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 
 namespace {
 
@@ -38,35 +37,9 @@ constexpr std::array<TokenRule, kWriteTokenTypeCount - 1> kRules{{
 
 } // namespace
 
-std::size_t MatchWriteToken(std::string_view text, WriteToken& token)
-{
-    if (std::size_t n = MatchLiteral(text)) {
-        token = {WriteTokenType::Literal, text.substr(0, n)};
-        return n;
-    }
-    for (const TokenRule& rule : kRules) {
-        if (std::size_t n = MatchTokenRule(text, rule)) {
-            token = {static_cast<WriteTokenType>(rule.type), text.substr(0, n)};
-            return n;
-        }
-    }
-    return 0;
-}
+std::size_t MatchWriteToken(std::string_view text, WriteToken& token) { return MatchFormatToken(text, kRules, token); }
 
 HRESULT TokenizeWriteFormat(std::string_view format, CWriteTokenList& tokens)
 {
-    try {
-        tokens.Clear();
-        while (!format.empty()) {
-            WriteToken token;
-            std::size_t length = MatchWriteToken(format, token);
-            if (length == 0)
-                return E_UNEXPECTED;
-            tokens.Push(token);
-            format.remove_prefix(length);
-        }
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
+    return TokenizeFormat(format, tokens, MatchWriteToken);
 }

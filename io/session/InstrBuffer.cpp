@@ -564,6 +564,11 @@ HRESULT CInstrBuffer::SetBufferSize(int which, int size)
     if (size <= 0) {
         return RefuseCount("size", size);
     }
+    // A read area must hold the read terminator and one byte before it, or the terminator could
+    // not be recognised and hidden, and the end of a reply could not be seen ahead.
+    if (readSide && size <= static_cast<int>(m_readTerminator.size())) {
+        return RefuseCount("size", size);
+    }
     if (readSide) {
         HRESULT hr = FlushReadBuffer();
         if (FAILED(hr)) {

@@ -178,12 +178,8 @@ HRESULT CVisaComSession::MoveInSafeArray(LONG space, ULONGLONG offset, ULONG cou
 template <class T>
 HRESULT CVisaComSession::MoveInArray(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<T>& data)
 {
-    HRESULT hr = RequireRegister();
-    if (FAILED(hr)) {
-        return hr;
-    }
     CComSafeArrayHolder received;
-    hr = MoveInSafeArray<T>(space, offset, count, &received);
+    HRESULT hr = MoveInSafeArray<T>(space, offset, count, &received);
     if (FAILED(hr)) {
         return hr;
     }
@@ -209,12 +205,8 @@ HRESULT CVisaComSession::MoveInBuffer(LONG space, ULONGLONG offset, ULONG count,
     if (data == nullptr) {
         return ReportNull(RegisterWidth<T>::moveIn, "pBuf");
     }
-    HRESULT hr = RequireRegister();
-    if (FAILED(hr)) {
-        return hr;
-    }
     CComSafeArrayHolder received;
-    hr = MoveInSafeArray<T>(space, offset, count, &received);
+    HRESULT hr = MoveInSafeArray<T>(space, offset, count, &received);
     if (FAILED(hr)) {
         return hr;
     }
@@ -237,42 +229,24 @@ HRESULT CVisaComSession::MoveInBuffer(LONG space, ULONGLONG offset, ULONG count,
     return FAILED(hr) ? hr : destroyed;
 }
 
-HRESULT CVisaComSession::MoveIn8(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<BYTE>& data)
-{
-    return MoveInArray(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn8(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data)
-{
-    return MoveInSafeArray<BYTE>(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn8(LONG space, ULONGLONG offset, ULONG count, BYTE* data)
-{
-    return MoveInBuffer(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn16(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<USHORT>& data)
-{
-    return MoveInArray(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn16(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data)
-{
-    return MoveInSafeArray<USHORT>(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn16(LONG space, ULONGLONG offset, ULONG count, USHORT* data)
-{
-    return MoveInBuffer(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn32(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<ULONG>& data)
-{
-    return MoveInArray(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn32(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data)
-{
-    return MoveInSafeArray<ULONG>(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveIn32(LONG space, ULONGLONG offset, ULONG count, ULONG* data)
-{
-    return MoveInBuffer(space, offset, count, data);
-}
+// Each width's three forms of the interface forward to the templates above.
+#define DORVEX_MOVE_IN(BITS, T)                                                                                   \
+    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<T>& data)     \
+    {                                                                                                             \
+        return MoveInArray(space, offset, count, data);                                                           \
+    }                                                                                                             \
+    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data)            \
+    {                                                                                                             \
+        return MoveInSafeArray<T>(space, offset, count, data);                                                    \
+    }                                                                                                             \
+    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, T* data)                     \
+    {                                                                                                             \
+        return MoveInBuffer(space, offset, count, data);                                                          \
+    }
+DORVEX_MOVE_IN(8, BYTE)
+DORVEX_MOVE_IN(16, USHORT)
+DORVEX_MOVE_IN(32, ULONG)
+#undef DORVEX_MOVE_IN
 HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, CRegisterArray<ULONGLONG>&) { return Refuse64Bit(); }
 HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, SAFEARRAY**) { return Refuse64Bit(); }
 HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, ULONGLONG*) { return Refuse64Bit(); }
@@ -331,42 +305,24 @@ HRESULT CVisaComSession::MoveOutBuffer(LONG space, ULONGLONG offset, ULONG count
     return FAILED(hr) ? hr : destroyed;
 }
 
-HRESULT CVisaComSession::MoveOut8(LONG space, ULONGLONG offset, ULONG count, const CRegisterArray<BYTE>& data)
-{
-    return MoveOutArray(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut8(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data)
-{
-    return MoveOutSafeArray<BYTE>(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut8(LONG space, ULONGLONG offset, ULONG count, const BYTE* data)
-{
-    return MoveOutBuffer(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut16(LONG space, ULONGLONG offset, ULONG count, const CRegisterArray<USHORT>& data)
-{
-    return MoveOutArray(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut16(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data)
-{
-    return MoveOutSafeArray<USHORT>(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut16(LONG space, ULONGLONG offset, ULONG count, const USHORT* data)
-{
-    return MoveOutBuffer(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut32(LONG space, ULONGLONG offset, ULONG count, const CRegisterArray<ULONG>& data)
-{
-    return MoveOutArray(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut32(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data)
-{
-    return MoveOutSafeArray<ULONG>(space, offset, count, data);
-}
-HRESULT CVisaComSession::MoveOut32(LONG space, ULONGLONG offset, ULONG count, const ULONG* data)
-{
-    return MoveOutBuffer(space, offset, count, data);
-}
+#define DORVEX_MOVE_OUT(BITS, T)                                                                                  \
+    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count,                             \
+                                           const CRegisterArray<T>& data)                                         \
+    {                                                                                                             \
+        return MoveOutArray(space, offset, count, data);                                                          \
+    }                                                                                                             \
+    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data)            \
+    {                                                                                                             \
+        return MoveOutSafeArray<T>(space, offset, count, data);                                                   \
+    }                                                                                                             \
+    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, const T* data)              \
+    {                                                                                                             \
+        return MoveOutBuffer(space, offset, count, data);                                                         \
+    }
+DORVEX_MOVE_OUT(8, BYTE)
+DORVEX_MOVE_OUT(16, USHORT)
+DORVEX_MOVE_OUT(32, ULONG)
+#undef DORVEX_MOVE_OUT
 HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, const CRegisterArray<ULONGLONG>&) { return Refuse64Bit(); }
 HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, SAFEARRAY*) { return Refuse64Bit(); }
 HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, const ULONGLONG*) { return Refuse64Bit(); }

@@ -41,8 +41,6 @@ TEST_F(SessionFaults, SilenceEndsInTheTimeout)
 
 TEST_F(SessionFaults, ConnectionClosedInTheMiddleOfAReply)
 {
-    GTEST_SKIP() << "Known fault, not yet fixed: the VISA-COM socket transport takes the peer's close for the end "
-                    "of the message, so a cut reply reads as a shorter, wrong value.";
     sim.CloseDuringNextReply(5); // "+1.23" of "+1.23456E+00\r\n"
     double value = -99;
     const Stopwatch watch;
@@ -80,8 +78,6 @@ TEST_F(SessionFaults, GarbageWhereANumberIsExpected)
 
 TEST_F(SessionFaults, EmptyReplyIsAnUnexpectedResponse)
 {
-    GTEST_SKIP() << "Known fault, not yet fixed: a message that is only its terminator makes the number reader push "
-                    "back a character the buffer never delivered, reported as an allocation failure.";
     sim.QueueReply("");
     double value = -99;
     EXPECT_EQ(E_UNEXPECTED, session.Queryf("READ?", "%lg", &value));
@@ -114,8 +110,6 @@ TEST_F(SessionFaults, ReplyOfSeveralMegabytes)
 // The same at the size where the terminator comes in a read of its own (4096-byte reads).
 TEST_F(SessionFaults, ReplyEndingAtAReadBoundary)
 {
-    GTEST_SKIP() << "Known fault, not yet fixed: when the terminator arrives in a read of its own, the last number "
-                    "of the reply fails with a push-back error.";
     sim.QueueReply(dorvex::sim::ReadingList(4u << 20));
     SAFEARRAY* readings = nullptr;
     EXPECT_EQ(S_OK, session.Queryf("READ?", "%,$Slf", &readings)) << ThreadErrorText();

@@ -12,6 +12,7 @@
 #include "io/format/FormattedIo.h"
 #include "io/session/InstrBuffer.h"
 
+#include <algorithm>
 #include <comrt/com.h>
 
 #include <cstdarg>
@@ -420,7 +421,9 @@ void RunThroughSessionBuffer(Case run, const Setting& setting, uint8_t shape, co
     const char* terminator = crlf ? "\r\n" : "\n";
     CInstrBuffer buffer(&io, &reporter, terminator, crlf ? 2 : 1, "\n", 1);
     FUZZ_CHECK(SUCCEEDED(buffer.AllocateAreas()));
-    FUZZ_CHECK(SUCCEEDED(buffer.SetBufferSize(kIoBufferRead, 1 + (shape >> 3))));
+    // The smallest read area holds the terminator and one byte.
+    const int readArea = std::max(1 + (shape >> 3), crlf ? 3 : 2);
+    FUZZ_CHECK(SUCCEEDED(buffer.SetBufferSize(kIoBufferRead, readArea)));
     buffer.SetByteSwap(swap);
     const std::string message = reply + terminator;
     const std::size_t chunk = 1 + (shape & 7) * 3;

@@ -312,9 +312,15 @@ bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, std
         return true;
     }
     if (m_peerClosed && !m_pending.empty()) {
+        if (stopAtTermChar) {
+            // Messages end at the termination character: a close before it cuts the reply, and
+            // the caller gets the connection loss, never the fragment as a whole message.
+            m_pending.clear();
+            return false;
+        }
         data.swap(m_pending);
         m_pending.clear();
-        status = S_OK; // the end of the stream is the message's END
+        status = S_OK; // without a termination character, the end of the stream is the message's END
         return true;
     }
     return false;

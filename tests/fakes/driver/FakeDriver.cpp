@@ -1,5 +1,7 @@
 #include "fakes/driver/FakeDriver.h"
 
+#include "core/driver/DorvexIdentity.h"
+
 namespace {
 
 const CChildCollectionDescriptor* const kNoDescriptors[] = {nullptr};
@@ -12,24 +14,7 @@ CFakeDriver::~CFakeDriver() = default;
 
 HRESULT CFakeDriver::FinalConstruct()
 {
-    CDriverIdentity& identity = Identity();
-    identity.componentName = "dorvex";
-    identity.identifier = "Dorvex";
-    identity.vendor = "Brevalon";
-    identity.description = "IVI Driver for Dorvex";
-    identity.revision = "1.1.0.0";
-    identity.groupCapabilities = "IviDmmBase,IviDmmACMeasurement,IviDmmFrequencyMeasurement,"
-                                 "IviDmmTemperatureMeasurement,IviDmmResistanceTemperatureDevice,"
-                                 "IviDmmSoftwareTrigger";
-    identity.supportedInstrumentModels = "7452P,7452";
-    identity.defaultModel = "7452P";
-    identity.specificationMinorVersion = 1;
-    identity.specificationMajorVersion = 4;
-    identity.interchangeCheckSupported = false;
-    identity.selfTestTimeout = 2000;
-    identity.disableTimeout = 2000;
-    identity.resetTimeout = 2000;
-    identity.coercionRecordLimit = 1000;
+    FillDorvexIdentity(Identity());
 
     m_reporter = new CDorvexErrorReporter(CLSID_Dorvex, this);
     return CDriver::FinalConstruct();

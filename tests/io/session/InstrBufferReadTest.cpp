@@ -45,6 +45,40 @@ TEST_F(IoBufferRead, CharactersOfAnEndedMessageHideTheTerminatorAndEndWithTheLas
     EXPECT_EQ(2u, io.reads.size()) << "a read after the end starts the next message";
 }
 
+TEST_F(IoBufferRead, LastCharacterBeforeATerminatorArrivingAloneStillEndsTheReply)
+{
+    // The device delivers the reply and its terminator in separate reads: the last visible
+    // character must still come with S_OK, and nothing follows it.
+    io.QueueChunk("1.5", IO_S_MORE_DATA);
+    io.QueueMessage("\n");
+
+    const auto chars = ReadChars(*buffer, 3);
+    EXPECT_EQ(IO_S_MORE_DATA, chars[1].status);
+    EXPECT_EQ('5', chars[2].c);
+    EXPECT_EQ(S_OK, chars[2].status);
+    ASSERT_EQ(S_OK, buffer->UnreadChar());
+    char c = 0;
+    EXPECT_EQ(S_OK, buffer->ReadChar(&c));
+    EXPECT_EQ('5', c);
+}
+
+TEST_F(IoBufferRead, AnEmptyReplyHasNothingToGiveBack)
+{
+    io.QueueMessage("\n");
+    char c = 'x';
+    EXPECT_EQ(S_OK, buffer->ReadChar(&c));
+    EXPECT_EQ('\0', c);
+    EXPECT_EQ(S_OK, buffer->UnreadChar()) << "giving back nothing is no failure";
+    EXPECT_TRUE(reporter.reports.empty());
+}
+
+TEST_F(IoBufferRead, ReadAreaMustHoldTheTerminatorAndOneByte)
+{
+    Make("\r\n", "\n");
+    EXPECT_TRUE(FAILED(buffer->SetBufferSize(kIoBufferRead, 2)));
+    EXPECT_EQ(S_OK, buffer->SetBufferSize(kIoBufferRead, 3));
+}
+
 TEST_F(IoBufferRead, UnreadCharGivesBackTheCharacterJustReadEvenAfterTheHiddenTerminator)
 {
     io.QueueMessage("1.5\n");
