@@ -29,9 +29,10 @@ constexpr Bar kBars[] = {
      "ListWrite/ToChars", 2.5},
     {"10000 READ? queries, VISA-COM session / plain socket + from_chars", "ReadQuery/VisaComSession",
      "ReadQuery/PlainSocket", 1.3},
-    {"(no bar) the same list through scanf \"%,$Slf\" / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars", 0},
-    {"(no bar) the same block through scanf \"%$SZb\" / memcpy+swap", "BlockRead/ScanfEngine",
-     "BlockRead/MemcpySwap", 0},
+    {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine",
+     "ListRead/FromChars", 2.0},
+    {"the same block through scanf \"%$SZb\" -> SAFEARRAY / memcpy+swap", "BlockRead/ScanfEngine",
+     "BlockRead/MemcpySwap", 2.0},
 };
 
 std::string Limit(const Bar& bar)
