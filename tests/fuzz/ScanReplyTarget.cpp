@@ -5,8 +5,8 @@
 // Input: [format] [buffer mode] [count] [width] [chunking] reply bytes...
 #include "FuzzEnumFormatter.h"
 #include "FuzzInput.h"
-#include "MemoryReply.h"
 
+#include "fakes/format/ReplyBuffer.h"
 #include "fakes/lowlevelio/FakeLowLevelIo.h"
 #include "fakes/lowlevelio/RecordingErrorReporter.h"
 #include "io/format/FormattedIo.h"
@@ -73,12 +73,12 @@ HRESULT Scan(Reply& r, const char* format, ...)
     va_end(list);
     // Every argument is valid, so only the reply can make a conversion fail.
     FUZZ_CHECK(hr == S_OK || hr == IO_S_MORE_DATA || hr == E_UNEXPECTED || hr == E_OUTOFMEMORY ||
-               hr == CMemoryReply::kTimeout || hr == FakeLowLevelIo::kTimeout ||
+               hr == CReplyBuffer::kTimeout || hr == FakeLowLevelIo::kTimeout ||
                hr == RecordingErrorReporter::kStatus || hr == CFuzzEnumFormatter::kNoText);
     // Both ways of running out of input are one outcome, and so are both successes: a buffer may
     // not know yet that the byte it delivers is the last one.
-    const bool timedOut = hr == CMemoryReply::kTimeout || hr == FakeLowLevelIo::kTimeout;
-    Digest(timedOut ? CMemoryReply::kTimeout : SUCCEEDED(hr) ? S_OK : hr);
+    const bool timedOut = hr == CReplyBuffer::kTimeout || hr == FakeLowLevelIo::kTimeout;
+    Digest(timedOut ? CReplyBuffer::kTimeout : SUCCEEDED(hr) ? S_OK : hr);
     return hr;
 }
 
@@ -454,7 +454,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     g_digest.clear();
     {
-        CMemoryReply memory(reply, swap);
+        CReplyBuffer memory(reply);
+        memory.byteSwap = swap;
         CFuzzEnumFormatter formatter;
         Reply r{memory, formatter, setting};
         entry.run(r);

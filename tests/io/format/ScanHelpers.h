@@ -2,7 +2,7 @@
 // Runs the scanf engine over a reply with the given arguments.
 
 #include "FakeFormatIo.h"
-#include "FakeReply.h"
+#include "fakes/format/ReplyBuffer.h"
 
 #include "io/format/FormattedIo.h"
 

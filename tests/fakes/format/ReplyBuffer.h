@@ -1,6 +1,7 @@
 #pragma once
-// A reply as the session's read buffer delivers it: 0x00040102 while characters remain
-// after the one delivered, S_OK with the last one. One character can be pushed back.
+// A reply held in memory, as the session's read buffer delivers it: 0x00040102 while
+// characters remain after the one delivered, S_OK with the last one, a time-out when asked
+// for more. One character can be pushed back.
 
 #include "io/session/IIoBuffer.h"
 
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-class CReplyBuffer : public IIoBuffer {
+class CReplyBuffer final : public IIoBuffer {
 public:
     explicit CReplyBuffer(std::string reply) : m_reply(std::move(reply)) {}
 
@@ -62,10 +63,15 @@ private:
     HRESULT Take(char* data, int count, int* actual)
     {
         ++reads;
+        if (actual)
+            *actual = 0;
+        if (count < 0)
+            return E_INVALIDARG;
         if (count > 0 && m_pos >= m_reply.size())
             return kTimeout;
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), m_reply.size() - m_pos);
-        std::memcpy(data, m_reply.data() + m_pos, n);
+        if (n > 0)
+            std::memcpy(data, m_reply.data() + m_pos, n);
         m_pos += n;
         if (actual)
             *actual = static_cast<int>(n);
