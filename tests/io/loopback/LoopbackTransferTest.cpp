@@ -10,6 +10,7 @@
 #include "LoopbackServer.h"
 #include "fakes/lowlevelio/FakeIoSession.h" // FakePoller
 #include "fakes/lowlevelio/RecordingErrorReporter.h"
+#include "fakes/transfer/TransferData.h"
 #include "fakes/visacom/NoEnumFormatter.h"
 #include "io/visacom/VisaComSession.h"
 
@@ -26,23 +27,6 @@ std::string ListText(int n)
         text += (i > 0 ? "," : "") + std::string(number);
     }
     return text + "\n";
-}
-
-std::string Block(const std::string& data)
-{
-    const std::string length = std::to_string(data.size());
-    return "#" + std::to_string(length.size()) + length + data;
-}
-
-template <class T> std::vector<T> Elements(SAFEARRAY* array)
-{
-    LONG upper = -1;
-    EXPECT_EQ(S_OK, SafeArrayGetUBound(array, 1, &upper));
-    void* data = nullptr;
-    EXPECT_EQ(S_OK, SafeArrayAccessData(array, &data));
-    std::vector<T> out(static_cast<T*>(data), static_cast<T*>(data) + (upper + 1));
-    SafeArrayUnaccessData(array);
-    return out;
 }
 
 class Loopback : public ::testing::Test {

@@ -2,27 +2,7 @@
 #include <cstring>
 
 #include "TransferFixture.h"
-
-namespace {
-
-std::string Block(const std::string& data)
-{
-    const std::string length = std::to_string(data.size());
-    return "#" + std::to_string(length.size()) + length + data;
-}
-
-template <class T> std::vector<T> Elements(SAFEARRAY* array)
-{
-    LONG upper = -1;
-    EXPECT_EQ(S_OK, SafeArrayGetUBound(array, 1, &upper));
-    void* data = nullptr;
-    EXPECT_EQ(S_OK, SafeArrayAccessData(array, &data));
-    std::vector<T> out(static_cast<T*>(data), static_cast<T*>(data) + (upper + 1));
-    SafeArrayUnaccessData(array);
-    return out;
-}
-
-} // namespace
+#include "fakes/transfer/TransferData.h"
 
 TEST_F(Transfers, BlockIntoCallersBufferWithAndWithoutTheDiscard)
 {

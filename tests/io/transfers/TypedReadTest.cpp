@@ -4,25 +4,11 @@
 #include <limits>
 
 #include "TransferFixture.h"
+#include "fakes/transfer/TransferData.h"
 
 namespace {
 
 // Reads a whole SAFEARRAY of T.
-template <class T> std::vector<T> Elements(SAFEARRAY* array)
-{
-    std::vector<T> out;
-    if (array == nullptr) {
-        return out;
-    }
-    LONG upper = -1;
-    EXPECT_EQ(S_OK, SafeArrayGetUBound(array, 1, &upper));
-    void* data = nullptr;
-    EXPECT_EQ(S_OK, SafeArrayAccessData(array, &data));
-    out.assign(static_cast<T*>(data), static_cast<T*>(data) + (upper + 1));
-    SafeArrayUnaccessData(array);
-    return out;
-}
-
 std::vector<std::string> Strings(SAFEARRAY* array)
 {
     std::vector<std::string> out;
