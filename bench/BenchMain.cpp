@@ -29,8 +29,8 @@ constexpr Bar kBars[] = {
      "ListWrite/ToChars", 2.5},
     {"10000 READ? queries, VISA-COM session / plain socket + from_chars", "ReadQuery/VisaComSession",
      "ReadQuery/PlainSocket", 1.3},
-    {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine",
-     "ListRead/FromChars", 2.0},
+    {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
+     2.0},
     {"the same block through scanf \"%$SZb\" -> SAFEARRAY / memcpy+swap", "BlockRead/ScanfEngine",
      "BlockRead/MemcpySwap", 2.0},
 };
@@ -47,10 +47,17 @@ double Seconds(const benchmark::BenchmarkReporter::Run& run)
 {
     double scale = 1e-9;
     switch (run.time_unit) {
-    case benchmark::kSecond: scale = 1.0; break;
-    case benchmark::kMillisecond: scale = 1e-3; break;
-    case benchmark::kMicrosecond: scale = 1e-6; break;
-    default: break;
+    case benchmark::kSecond:
+        scale = 1.0;
+        break;
+    case benchmark::kMillisecond:
+        scale = 1e-3;
+        break;
+    case benchmark::kMicrosecond:
+        scale = 1e-6;
+        break;
+    default:
+        break;
     }
     return run.GetAdjustedRealTime() * scale;
 }
@@ -102,8 +109,8 @@ public:
             if (!error.empty()) {
                 if (bar.limit > 0)
                     failed.push_back(std::string("not measured: ") + bar.name);
-                std::printf("%-74s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-",
-                            Limit(bar).c_str(), error.c_str());
+                std::printf("%-74s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-", Limit(bar).c_str(),
+                            error.c_str());
                 continue;
             }
             const double ratio = e / b;

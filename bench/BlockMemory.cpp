@@ -81,8 +81,8 @@ int main(int argc, char** argv)
         return 2;
     }
     SAFEARRAY* array = nullptr;
-    const HRESULT hr = scanf ? Scan(channel.buffer, "%$SZb", &array)
-                             : session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
+    const HRESULT hr =
+        scanf ? Scan(channel.buffer, "%$SZb", &array) : session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
     const long long peak = StatusBytes("VmHWM");
 
     bool same = false;

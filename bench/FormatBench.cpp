@@ -235,9 +235,9 @@ struct Registration {
     void (*run)(benchmark::State&);
 };
 constexpr Registration kBenchmarks[] = {
-    {"ListRead/SessionReadList", ListReadSession},   {"ListRead/ScanfEngine", ListReadScanfEngine},
-    {"ListRead/FromChars", ListReadFromChars},       {"BlockRead/SessionReadBlock", BlockReadSession},
-    {"BlockRead/ScanfEngine", BlockReadScanfEngine}, {"BlockRead/MemcpySwap", BlockReadMemcpySwap},
+    {"ListRead/SessionReadList", ListReadSession},     {"ListRead/ScanfEngine", ListReadScanfEngine},
+    {"ListRead/FromChars", ListReadFromChars},         {"BlockRead/SessionReadBlock", BlockReadSession},
+    {"BlockRead/ScanfEngine", BlockReadScanfEngine},   {"BlockRead/MemcpySwap", BlockReadMemcpySwap},
     {"ListWrite/PrintfEngine", ListWritePrintfEngine}, {"ListWrite/ToChars", ListWriteToChars},
 };
 

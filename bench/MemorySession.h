@@ -53,7 +53,10 @@ public:
         return S_OK;
     }
     HRESULT SetTerminationCharacterEnabled(bool enabled) override { return io.SetTerminationCharacterEnabled(enabled); }
-    HRESULT GetTerminationCharacterEnabled(bool* enabled) override { return io.GetTerminationCharacterEnabled(enabled); }
+    HRESULT GetTerminationCharacterEnabled(bool* enabled) override
+    {
+        return io.GetTerminationCharacterEnabled(enabled);
+    }
     HRESULT Lock(int, LONG, const std::string&, std::string&) override { return S_OK; }
     HRESULT Unlock() override { return S_OK; }
 

@@ -124,8 +124,8 @@ void ReadQueryVisaComSession(benchmark::State& state)
         CVisaComSession session;
         const std::string command = "READ?";
         double value = 0;
-        HRESULT hr = session.Initialize(TheSimulator().ResourceName(), &services.poller, &services.reporter,
-                                        &services.enums);
+        HRESULT hr =
+            session.Initialize(TheSimulator().ResourceName(), &services.poller, &services.reporter, &services.enums);
         if (SUCCEEDED(hr))
             hr = session.QueryNumberNoPoll(command, &value, true, -2);
         if (FAILED(hr)) {
@@ -162,7 +162,13 @@ void ReadQueryVisaComSession(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ReadQueryVisaComSession)->Name("ReadQuery/VisaComSession")->UseRealTime()->Iterations(1)
+BENCHMARK(ReadQueryVisaComSession)
+    ->Name("ReadQuery/VisaComSession")
+    ->UseRealTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadQueryPlainSocket)->Name("ReadQuery/PlainSocket")->UseRealTime()->Iterations(1)
+BENCHMARK(ReadQueryPlainSocket)
+    ->Name("ReadQuery/PlainSocket")
+    ->UseRealTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

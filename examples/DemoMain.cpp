@@ -29,8 +29,7 @@ constexpr const char* kRangeCommand = "VDC 10V";
 // A command the meter does not know: the status poll after it reports the error.
 constexpr const char* kUnknownCommand = "VOLTS 10";
 
-struct DemoOptions
-{
+struct DemoOptions {
     std::string resource; // empty: the built-in simulator
     bool simulate = false;
 };

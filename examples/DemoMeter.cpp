@@ -27,13 +27,20 @@ const CChildCollectionDescriptor* const kNoChildCollections[] = {nullptr};
 std::string_view ErrorText(LONG code)
 {
     switch (code) {
-    case 0: return "No error.";
-    case 1: return "Unknown command.";
-    case 2: return "Invalid parameter.";
-    case 3: return "Parameter out of range.";
-    case 4: return "Not possible in the present state.";
-    case 5: return "Input line too long.";
-    default: return "Instrument error.";
+    case 0:
+        return "No error.";
+    case 1:
+        return "Unknown command.";
+    case 2:
+        return "Invalid parameter.";
+    case 3:
+        return "Parameter out of range.";
+    case 4:
+        return "Not possible in the present state.";
+    case 5:
+        return "Input line too long.";
+    default:
+        return "Instrument error.";
     }
 }
 

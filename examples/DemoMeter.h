@@ -23,16 +23,14 @@
 #include <memory>
 #include <string>
 
-struct CInstrumentIdentity
-{
+struct CInstrumentIdentity {
     std::string manufacturer;
     std::string model;
     std::string serialNumber;
     std::string firmwareRevision;
 };
 
-class CDemoMeter : public _Driver<CDemoMeter>
-{
+class CDemoMeter : public _Driver<CDemoMeter> {
 public:
     BEGIN_COM_MAP(CDemoMeter)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)

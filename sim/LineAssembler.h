@@ -10,17 +10,17 @@
 namespace dorvex::sim {
 
 class LineAssembler {
- public:
-  explicit LineAssembler(std::size_t maxLineLength) : maxLineLength_(maxLineLength) {}
+public:
+    explicit LineAssembler(std::size_t maxLineLength) : maxLineLength_(maxLineLength) {}
 
-  // Calls onLine for each complete line (terminator removed) and onOversized for each dropped line.
-  void Feed(std::string_view bytes, const std::function<void(std::string_view)>& onLine,
-            const std::function<void()>& onOversized);
+    // Calls onLine for each complete line (terminator removed) and onOversized for each dropped line.
+    void Feed(std::string_view bytes, const std::function<void(std::string_view)>& onLine,
+              const std::function<void()>& onOversized);
 
- private:
-  std::size_t maxLineLength_;
-  std::string partial_;
-  bool discarding_ = false;
+private:
+    std::size_t maxLineLength_;
+    std::string partial_;
+    bool discarding_ = false;
 };
 
-}  // namespace dorvex::sim
+} // namespace dorvex::sim

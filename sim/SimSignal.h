@@ -11,21 +11,21 @@
 namespace dorvex::sim {
 
 class SignalModel {
- public:
-  // The seed chooses the default inputs (within +-20 % of typical bench values) and the noise sequence.
-  explicit SignalModel(std::uint64_t seed);
+public:
+    // The seed chooses the default inputs (within +-20 % of typical bench values) and the noise sequence.
+    explicit SignalModel(std::uint64_t seed);
 
-  void SetInput(Quantity quantity, double value);
-  double Input(Quantity quantity) const;
+    void SetInput(Quantity quantity, double value);
+    double Input(Quantity quantity) const;
 
-  // The input with relative noise of at most 1e-4 (temperature: 0.01 degree); zero stays zero.
-  double Sample(Quantity quantity);
+    // The input with relative noise of at most 1e-4 (temperature: 0.01 degree); zero stays zero.
+    double Sample(Quantity quantity);
 
- private:
-  double NextSigned();  // uniform in [-1, 1)
+private:
+    double NextSigned(); // uniform in [-1, 1)
 
-  std::uint64_t state_;
-  std::array<double, kQuantityCount> inputs_{};
+    std::uint64_t state_;
+    std::array<double, kQuantityCount> inputs_{};
 };
 
 // A reading as the meter prints it: sign, one digit, point, 5 decimals (4 at FAST rate), "E", signed exponent.
@@ -35,4 +35,4 @@ std::string FormatReading(double value, ReadingRate rate);
 // A comma-separated list of readings exactly `bytes` long, for replies that span many reads.
 std::string ReadingList(std::size_t bytes);
 
-}  // namespace dorvex::sim
+} // namespace dorvex::sim

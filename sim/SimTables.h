@@ -10,24 +10,24 @@
 namespace dorvex::sim {
 
 struct RangeEntry {
-  std::string_view text;
-  double fullScale;
+    std::string_view text;
+    double fullScale;
 };
 
 struct FunctionEntry {
-  Function function;
-  std::string_view header;
-  std::span<const RangeEntry> ranges;  // ascending; empty for functions without ranges
-  double limit;                       // largest value the function can show (largest range when ranged)
-  std::string_view overloadText;      // the reply to "READ?" when the value is beyond range
+    Function function;
+    std::string_view header;
+    std::span<const RangeEntry> ranges; // ascending; empty for functions without ranges
+    double limit;                       // largest value the function can show (largest range when ranged)
+    std::string_view overloadText;      // the reply to "READ?" when the value is beyond range
 };
 
 struct SecondaryEntry {
-  SecondaryFunction function;
-  std::string_view header;
-  Quantity quantity;
-  std::span<const RangeEntry> ranges;  // fixed ranges; automatic is always allowed
-  double autoLimit;
+    SecondaryFunction function;
+    std::string_view header;
+    Quantity quantity;
+    std::span<const RangeEntry> ranges; // fixed ranges; automatic is always allowed
+    double autoLimit;
 };
 
 // Header and word comparisons ignore case, as the meter's parser does.
@@ -49,4 +49,4 @@ std::string_view TemperatureUnitsText(TemperatureUnits units);
 
 bool IsDbReference(int ohms);
 
-}  // namespace dorvex::sim
+} // namespace dorvex::sim

@@ -24,236 +24,280 @@ constexpr std::size_t kMaxClients = 16;
 constexpr std::size_t kMaxPendingOutput = 64u << 20;
 constexpr std::size_t kReceiveChunk = 64u << 10;
 
-[[noreturn]] void ThrowErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
-
-void CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+[[noreturn]] void ThrowErrno(const char* what)
+{
+    throw std::system_error(errno, std::generic_category(), what);
 }
 
-}  // namespace
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+} // namespace
 
 struct Simulator::Client {
-  Client(int socket, std::size_t maxLineLength) : fd(socket), assembler(maxLineLength) {}
-  ~Client() { CloseFd(fd); }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
+    Client(int socket, std::size_t maxLineLength) : fd(socket), assembler(maxLineLength) {}
+    ~Client() { CloseFd(fd); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
-  int fd;
-  LineAssembler assembler;
-  std::string out;  // reply bytes not yet taken by the socket
-  bool closeWhenFlushed = false;
+    int fd;
+    LineAssembler assembler;
+    std::string out; // reply bytes not yet taken by the socket
+    bool closeWhenFlushed = false;
 };
 
-Simulator::Simulator(SimConfig config)
-    : config_(std::move(config)), instrument_(config_.identity, config_.seed) {}
+Simulator::Simulator(SimConfig config) : config_(std::move(config)), instrument_(config_.identity, config_.seed)
+{}
 
-Simulator::~Simulator() { Stop(); }
-
-void Simulator::Start(std::uint16_t port) {
-  if (loop_.joinable()) throw std::logic_error("simulator already started");
-  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd_ < 0) ThrowErrno("socket");
-  try {
-    const int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ThrowErrno("bind");
-    if (::listen(listenFd_, 16) != 0) ThrowErrno("listen");
-    socklen_t length = sizeof address;
-    if (::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) ThrowErrno("getsockname");
-    port_ = ntohs(address.sin_port);
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) ThrowErrno("pipe2");
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
-  } catch (...) {
-    CloseFd(listenFd_);
-    port_ = 0;
-    throw;
-  }
-  stopRequested_ = false;
-  loop_ = std::thread([this] { Run(); });
+Simulator::~Simulator()
+{
+    Stop();
 }
 
-void Simulator::Stop() {
-  if (!loop_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopRequested_ = true;
-  }
-  Wake();
-  loop_.join();
-  CloseFd(listenFd_);
-  CloseFd(wakeRead_);
-  CloseFd(wakeWrite_);
-  port_ = 0;
-}
-
-std::string Simulator::ResourceName() const { return "TCPIP::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
-
-void Simulator::Wake() {
-  const char byte = 1;
-  // A full pipe already holds a wake-up, so a failed write loses nothing.
-  [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
-}
-
-void Simulator::Run() {
-  std::vector<std::unique_ptr<Client>> clients;
-  std::vector<pollfd> fds;
-  while (true) {
-    fds.clear();
-    fds.push_back({wakeRead_, POLLIN, 0});
-    // Beyond the client cap new connections wait in the listen backlog.
-    fds.push_back({clients.size() < kMaxClients ? listenFd_ : -1, POLLIN, 0});
-    for (const auto& client : clients) {
-      const short reading = client->closeWhenFlushed ? 0 : POLLIN;
-      fds.push_back({client->fd, static_cast<short>(reading | (client->out.empty() ? 0 : POLLOUT)), 0});
-    }
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-
-    if (fds[0].revents != 0) {
-      char drain[64];
-      while (::read(wakeRead_, drain, sizeof drain) > 0) {
-      }
-      std::lock_guard lock(mutex_);
-      if (stopRequested_) break;
-      if (disconnectRequested_) {
-        disconnectRequested_ = false;
-        clients.clear();
-        continue;
-      }
-    }
-
-    const std::size_t polledClients = fds.size() - 2;
-    if ((fds[1].revents & POLLIN) != 0) {
-      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd >= 0) {
+void Simulator::Start(std::uint16_t port)
+{
+    if (loop_.joinable())
+        throw std::logic_error("simulator already started");
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd_ < 0)
+        ThrowErrno("socket");
+    try {
         const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        clients.push_back(std::make_unique<Client>(fd, config_.maxLineLength));
-      }
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ThrowErrno("bind");
+        if (::listen(listenFd_, 16) != 0)
+            ThrowErrno("listen");
+        socklen_t length = sizeof address;
+        if (::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ThrowErrno("getsockname");
+        port_ = ntohs(address.sin_port);
+        int wake[2];
+        if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
+            ThrowErrno("pipe2");
+        wakeRead_ = wake[0];
+        wakeWrite_ = wake[1];
+    } catch (...) {
+        CloseFd(listenFd_);
+        port_ = 0;
+        throw;
     }
+    stopRequested_ = false;
+    loop_ = std::thread([this] { Run(); });
+}
 
-    for (std::size_t i = 0; i < polledClients; ++i) {
-      Client& client = *clients[i];
-      const short events = fds[i + 2].revents;
-      bool drop = false;
-      if ((events & POLLIN) != 0) {
-        char buffer[kReceiveChunk];
-        const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
-        if (got > 0) {
-          client.assembler.Feed(
-              std::string_view(buffer, static_cast<std::size_t>(got)),
-              [&](std::string_view line) { HandleLine(client, line); },
-              [&] {
-                std::lock_guard lock(mutex_);
-                instrument_.ReportOversizedLine();
-              });
-        } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-          drop = true;
-        }
-      } else if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
-        drop = true;
-      }
-      if (!drop && !client.out.empty()) {
-        const ssize_t sent = ::send(client.fd, client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-          client.out.erase(0, static_cast<std::size_t>(sent));
-        } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-          drop = true;
-        }
-      }
-      if ((client.closeWhenFlushed && client.out.empty()) || client.out.size() > kMaxPendingOutput) drop = true;
-      if (drop) CloseFd(client.fd);
+void Simulator::Stop()
+{
+    if (!loop_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
     }
-    std::erase_if(clients, [](const std::unique_ptr<Client>& client) { return client->fd < 0; });
-  }
+    Wake();
+    loop_.join();
+    CloseFd(listenFd_);
+    CloseFd(wakeRead_);
+    CloseFd(wakeWrite_);
+    port_ = 0;
 }
 
-void Simulator::HandleLine(Client& client, std::string_view line) {
-  std::lock_guard lock(mutex_);
-  if (client.closeWhenFlushed) return;  // the connection is going away: later input is not heard
-  lines_.emplace_back(line);
-  linesChanged_.notify_all();
-  std::optional<std::string> reply = instrument_.ProcessLine(line);
-  if (!reply || silent_) return;
-  std::string bytes = std::move(*reply) + "\r\n";
-  if (closeArmed_) {
-    closeArmed_ = false;
-    bytes.resize(std::min(closeAfterBytes_.value_or(bytes.size() / 2), bytes.size()));
-    client.closeWhenFlushed = true;
-  }
-  client.out += bytes;
+std::string Simulator::ResourceName() const
+{
+    return "TCPIP::127.0.0.1::" + std::to_string(port_) + "::SOCKET";
 }
 
-std::vector<std::string> Simulator::ReceivedLines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
+void Simulator::Wake()
+{
+    const char byte = 1;
+    // A full pipe already holds a wake-up, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(wakeWrite_, &byte, 1);
 }
 
-void Simulator::ClearReceivedLines() {
-  std::lock_guard lock(mutex_);
-  lines_.clear();
+void Simulator::Run()
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    std::vector<pollfd> fds;
+    while (true) {
+        fds.clear();
+        fds.push_back({wakeRead_, POLLIN, 0});
+        // Beyond the client cap new connections wait in the listen backlog.
+        fds.push_back({clients.size() < kMaxClients ? listenFd_ : -1, POLLIN, 0});
+        for (const auto& client : clients) {
+            const short reading = client->closeWhenFlushed ? 0 : POLLIN;
+            fds.push_back({client->fd, static_cast<short>(reading | (client->out.empty() ? 0 : POLLOUT)), 0});
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+
+        if (fds[0].revents != 0) {
+            char drain[64];
+            while (::read(wakeRead_, drain, sizeof drain) > 0) {
+            }
+            std::lock_guard lock(mutex_);
+            if (stopRequested_)
+                break;
+            if (disconnectRequested_) {
+                disconnectRequested_ = false;
+                clients.clear();
+                continue;
+            }
+        }
+
+        const std::size_t polledClients = fds.size() - 2;
+        if ((fds[1].revents & POLLIN) != 0) {
+            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                const int yes = 1;
+                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                clients.push_back(std::make_unique<Client>(fd, config_.maxLineLength));
+            }
+        }
+
+        for (std::size_t i = 0; i < polledClients; ++i) {
+            Client& client = *clients[i];
+            const short events = fds[i + 2].revents;
+            bool drop = false;
+            if ((events & POLLIN) != 0) {
+                char buffer[kReceiveChunk];
+                const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+                if (got > 0) {
+                    client.assembler.Feed(
+                        std::string_view(buffer, static_cast<std::size_t>(got)),
+                        [&](std::string_view line) { HandleLine(client, line); },
+                        [&] {
+                            std::lock_guard lock(mutex_);
+                            instrument_.ReportOversizedLine();
+                        });
+                } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    drop = true;
+                }
+            } else if ((events & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+                drop = true;
+            }
+            if (!drop && !client.out.empty()) {
+                const ssize_t sent =
+                    ::send(client.fd, client.out.data(), client.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent > 0) {
+                    client.out.erase(0, static_cast<std::size_t>(sent));
+                } else if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    drop = true;
+                }
+            }
+            if ((client.closeWhenFlushed && client.out.empty()) || client.out.size() > kMaxPendingOutput)
+                drop = true;
+            if (drop)
+                CloseFd(client.fd);
+        }
+        std::erase_if(clients, [](const std::unique_ptr<Client>& client) { return client->fd < 0; });
+    }
 }
 
-bool Simulator::WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return linesChanged_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
-}
-
-void Simulator::SetSilent(bool silent) {
-  std::lock_guard lock(mutex_);
-  silent_ = silent;
-}
-
-void Simulator::CloseDuringNextReply(std::optional<std::size_t> bytes) {
-  std::lock_guard lock(mutex_);
-  closeArmed_ = true;
-  closeAfterBytes_ = bytes;
-}
-
-void Simulator::DisconnectClients() {
-  {
+void Simulator::HandleLine(Client& client, std::string_view line)
+{
     std::lock_guard lock(mutex_);
-    disconnectRequested_ = true;
-  }
-  if (loop_.joinable()) Wake();
+    if (client.closeWhenFlushed)
+        return; // the connection is going away: later input is not heard
+    lines_.emplace_back(line);
+    linesChanged_.notify_all();
+    std::optional<std::string> reply = instrument_.ProcessLine(line);
+    if (!reply || silent_)
+        return;
+    std::string bytes = std::move(*reply) + "\r\n";
+    if (closeArmed_) {
+        closeArmed_ = false;
+        bytes.resize(std::min(closeAfterBytes_.value_or(bytes.size() / 2), bytes.size()));
+        client.closeWhenFlushed = true;
+    }
+    client.out += bytes;
 }
 
-SimState Simulator::State() const {
-  std::lock_guard lock(mutex_);
-  return instrument_.State();
+std::vector<std::string> Simulator::ReceivedLines() const
+{
+    std::lock_guard lock(mutex_);
+    return lines_;
 }
 
-void Simulator::SetCannedReply(std::string command, std::string reply) {
-  WithInstrument([&](SimInstrument& instrument) { instrument.SetCannedReply(std::move(command), std::move(reply)); });
+void Simulator::ClearReceivedLines()
+{
+    std::lock_guard lock(mutex_);
+    lines_.clear();
 }
 
-void Simulator::QueueReply(std::string reply) {
-  WithInstrument([&](SimInstrument& instrument) { instrument.QueueReply(std::move(reply)); });
+bool Simulator::WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return linesChanged_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
 }
 
-void Simulator::SetErrorBits(std::uint8_t bits) {
-  WithInstrument([&](SimInstrument& instrument) { instrument.SetErrorBits(bits); });
+void Simulator::SetSilent(bool silent)
+{
+    std::lock_guard lock(mutex_);
+    silent_ = silent;
 }
 
-void Simulator::SetIdentity(SimIdentity identity) {
-  WithInstrument([&](SimInstrument& instrument) { instrument.Identity() = std::move(identity); });
+void Simulator::CloseDuringNextReply(std::optional<std::size_t> bytes)
+{
+    std::lock_guard lock(mutex_);
+    closeArmed_ = true;
+    closeAfterBytes_ = bytes;
 }
 
-void Simulator::SetModel(std::string model) {
-  WithInstrument([&](SimInstrument& instrument) { instrument.Identity().model = std::move(model); });
+void Simulator::DisconnectClients()
+{
+    {
+        std::lock_guard lock(mutex_);
+        disconnectRequested_ = true;
+    }
+    if (loop_.joinable())
+        Wake();
 }
 
-void Simulator::SetInput(Quantity quantity, double value) {
-  WithInstrument([&](SimInstrument& instrument) { instrument.Signal().SetInput(quantity, value); });
+SimState Simulator::State() const
+{
+    std::lock_guard lock(mutex_);
+    return instrument_.State();
 }
 
-}  // namespace dorvex::sim
+void Simulator::SetCannedReply(std::string command, std::string reply)
+{
+    WithInstrument([&](SimInstrument& instrument) { instrument.SetCannedReply(std::move(command), std::move(reply)); });
+}
+
+void Simulator::QueueReply(std::string reply)
+{
+    WithInstrument([&](SimInstrument& instrument) { instrument.QueueReply(std::move(reply)); });
+}
+
+void Simulator::SetErrorBits(std::uint8_t bits)
+{
+    WithInstrument([&](SimInstrument& instrument) { instrument.SetErrorBits(bits); });
+}
+
+void Simulator::SetIdentity(SimIdentity identity)
+{
+    WithInstrument([&](SimInstrument& instrument) { instrument.Identity() = std::move(identity); });
+}
+
+void Simulator::SetModel(std::string model)
+{
+    WithInstrument([&](SimInstrument& instrument) { instrument.Identity().model = std::move(model); });
+}
+
+void Simulator::SetInput(Quantity quantity, double value)
+{
+    WithInstrument([&](SimInstrument& instrument) { instrument.Signal().SetInput(quantity, value); });
+}
+
+} // namespace dorvex::sim

@@ -17,76 +17,77 @@
 namespace dorvex::sim {
 
 struct SimConfig {
-  SimIdentity identity;
-  std::uint64_t seed = 1;
-  std::size_t maxLineLength = 4096;  // longer lines are dropped with a device-dependent error
+    SimIdentity identity;
+    std::uint64_t seed = 1;
+    std::size_t maxLineLength = 4096; // longer lines are dropped with a device-dependent error
 };
 
 // One event-loop thread serves every connection (sequential reconnects and a few at once); all of them talk to
 // the same meter. Every public member may be called from any thread.
 class Simulator {
- public:
-  explicit Simulator(SimConfig config = {});
-  ~Simulator();
-  Simulator(const Simulator&) = delete;
-  Simulator& operator=(const Simulator&) = delete;
+public:
+    explicit Simulator(SimConfig config = {});
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
 
-  // Listens on 127.0.0.1; port 0 picks a free one. Throws std::system_error when the port cannot be bound.
-  void Start(std::uint16_t port = 0);
-  void Stop();  // closes every connection; idempotent
-  std::uint16_t Port() const { return port_; }
-  std::string ResourceName() const;  // "TCPIP::127.0.0.1::<port>::SOCKET"
+    // Listens on 127.0.0.1; port 0 picks a free one. Throws std::system_error when the port cannot be bound.
+    void Start(std::uint16_t port = 0);
+    void Stop(); // closes every connection; idempotent
+    std::uint16_t Port() const { return port_; }
+    std::string ResourceName() const; // "TCPIP::127.0.0.1::<port>::SOCKET"
 
-  // Every line received, terminator removed, in arrival order (dropped oversized lines excepted).
-  std::vector<std::string> ReceivedLines() const;
-  void ClearReceivedLines();
-  // Waits until at least `count` lines have arrived since the last clear.
-  bool WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const;
+    // Every line received, terminator removed, in arrival order (dropped oversized lines excepted).
+    std::vector<std::string> ReceivedLines() const;
+    void ClearReceivedLines();
+    // Waits until at least `count` lines have arrived since the last clear.
+    bool WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const;
 
-  // Transport faults.
-  void SetSilent(bool silent);  // commands still take effect; their replies are never sent
-  // The next reply is cut after `bytes` bytes (default: half of it, terminator included) and the connection
-  // closed.
-  void CloseDuringNextReply(std::optional<std::size_t> bytes = std::nullopt);
-  void DisconnectClients();
+    // Transport faults.
+    void SetSilent(bool silent); // commands still take effect; their replies are never sent
+    // The next reply is cut after `bytes` bytes (default: half of it, terminator included) and the connection
+    // closed.
+    void CloseDuringNextReply(std::optional<std::size_t> bytes = std::nullopt);
+    void DisconnectClients();
 
-  // The meter itself, locked for the duration of the call.
-  template <typename F>
-  decltype(auto) WithInstrument(F&& f) {
-    std::lock_guard lock(mutex_);
-    return f(instrument_);
-  }
-  SimState State() const;
-  void SetCannedReply(std::string command, std::string reply);
-  void QueueReply(std::string reply);
-  void SetErrorBits(std::uint8_t bits);
-  void SetIdentity(SimIdentity identity);
-  void SetModel(std::string model);
-  void SetInput(Quantity quantity, double value);
+    // The meter itself, locked for the duration of the call.
+    template <typename F>
+    decltype(auto) WithInstrument(F&& f)
+    {
+        std::lock_guard lock(mutex_);
+        return f(instrument_);
+    }
+    SimState State() const;
+    void SetCannedReply(std::string command, std::string reply);
+    void QueueReply(std::string reply);
+    void SetErrorBits(std::uint8_t bits);
+    void SetIdentity(SimIdentity identity);
+    void SetModel(std::string model);
+    void SetInput(Quantity quantity, double value);
 
- private:
-  struct Client;
+private:
+    struct Client;
 
-  void Run();
-  void Wake();
-  void HandleLine(Client& client, std::string_view line);
+    void Run();
+    void Wake();
+    void HandleLine(Client& client, std::string_view line);
 
-  SimConfig config_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable linesChanged_;
-  SimInstrument instrument_;
-  std::vector<std::string> lines_;
-  bool silent_ = false;
-  bool closeArmed_ = false;
-  std::optional<std::size_t> closeAfterBytes_;
-  bool disconnectRequested_ = false;
-  bool stopRequested_ = false;
+    SimConfig config_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable linesChanged_;
+    SimInstrument instrument_;
+    std::vector<std::string> lines_;
+    bool silent_ = false;
+    bool closeArmed_ = false;
+    std::optional<std::size_t> closeAfterBytes_;
+    bool disconnectRequested_ = false;
+    bool stopRequested_ = false;
 
-  int listenFd_ = -1;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread loop_;
+    int listenFd_ = -1;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread loop_;
 };
 
-}  // namespace dorvex::sim
+} // namespace dorvex::sim

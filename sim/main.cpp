@@ -24,102 +24,109 @@ constexpr std::string_view kUsage =
     "  --firmware TEXT  firmware revision in the *IDN? reply\n";
 
 template <typename T>
-std::optional<T> ParseUnsigned(std::string_view text) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
+std::optional<T> ParseUnsigned(std::string_view text)
+{
+    T value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
 }
 
 // Identity fields go into a comma-separated reply line: no commas, no control characters.
-bool IsIdentityText(std::string_view text) {
-  if (text.empty()) return false;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7F || c == ',') return false;
-  }
-  return true;
+bool IsIdentityText(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == ',')
+            return false;
+    }
+    return true;
 }
 
 struct Options {
-  std::uint16_t port = 0;
-  dorvex::sim::SimConfig config;
+    std::uint16_t port = 0;
+    dorvex::sim::SimConfig config;
 };
 
-std::optional<Options> ParseArguments(int argc, char** argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view name = argv[i];
-    std::string_view value;
-    if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    } else if (i + 1 < argc) {
-      value = argv[++i];
-    } else {
-      std::cerr << "dorvex_sim: " << name << " needs a value\n";
-      return std::nullopt;
+std::optional<Options> ParseArguments(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view name = argv[i];
+        std::string_view value;
+        if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            std::cerr << "dorvex_sim: " << name << " needs a value\n";
+            return std::nullopt;
+        }
+        dorvex::sim::SimIdentity& identity = options.config.identity;
+        if (name == "--port") {
+            const auto port = ParseUnsigned<std::uint16_t>(value);
+            if (!port) {
+                std::cerr << "dorvex_sim: invalid port\n";
+                return std::nullopt;
+            }
+            options.port = *port;
+        } else if (name == "--seed") {
+            const auto seed = ParseUnsigned<std::uint64_t>(value);
+            if (!seed) {
+                std::cerr << "dorvex_sim: invalid seed\n";
+                return std::nullopt;
+            }
+            options.config.seed = *seed;
+        } else if (name == "--model" || name == "--serial" || name == "--firmware") {
+            if (!IsIdentityText(value)) {
+                std::cerr << "dorvex_sim: " << name << " must be non-empty, without commas or control characters\n";
+                return std::nullopt;
+            }
+            std::string& field =
+                name == "--model" ? identity.model : (name == "--serial" ? identity.serial : identity.firmware);
+            field = value;
+        } else {
+            std::cerr << "dorvex_sim: unknown option " << name << '\n';
+            return std::nullopt;
+        }
     }
-    dorvex::sim::SimIdentity& identity = options.config.identity;
-    if (name == "--port") {
-      const auto port = ParseUnsigned<std::uint16_t>(value);
-      if (!port) {
-        std::cerr << "dorvex_sim: invalid port\n";
-        return std::nullopt;
-      }
-      options.port = *port;
-    } else if (name == "--seed") {
-      const auto seed = ParseUnsigned<std::uint64_t>(value);
-      if (!seed) {
-        std::cerr << "dorvex_sim: invalid seed\n";
-        return std::nullopt;
-      }
-      options.config.seed = *seed;
-    } else if (name == "--model" || name == "--serial" || name == "--firmware") {
-      if (!IsIdentityText(value)) {
-        std::cerr << "dorvex_sim: " << name << " must be non-empty, without commas or control characters\n";
-        return std::nullopt;
-      }
-      std::string& field =
-          name == "--model" ? identity.model : (name == "--serial" ? identity.serial : identity.firmware);
-      field = value;
-    } else {
-      std::cerr << "dorvex_sim: unknown option " << name << '\n';
-      return std::nullopt;
-    }
-  }
-  return options;
+    return options;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::cout << kUsage;
+int main(int argc, char** argv)
+{
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    const std::optional<Options> options = ParseArguments(argc, argv);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    // Block the stop signals before the server thread starts, so that it inherits the mask and only sigwait sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    try {
+        dorvex::sim::Simulator simulator(options->config);
+        simulator.Start(options->port);
+        std::cout << simulator.Port() << std::endl;
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        simulator.Stop();
+    } catch (const std::exception& error) {
+        std::cerr << "dorvex_sim: " << error.what() << '\n';
+        return 1;
+    }
     return 0;
-  }
-  const std::optional<Options> options = ParseArguments(argc, argv);
-  if (!options) {
-    std::cerr << kUsage;
-    return 2;
-  }
-
-  // Block the stop signals before the server thread starts, so that it inherits the mask and only sigwait sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-  try {
-    dorvex::sim::Simulator simulator(options->config);
-    simulator.Start(options->port);
-    std::cout << simulator.Port() << std::endl;
-    int received = 0;
-    sigwait(&stopSignals, &received);
-    simulator.Stop();
-  } catch (const std::exception& error) {
-    std::cerr << "dorvex_sim: " << error.what() << '\n';
-    return 1;
-  }
-  return 0;
 }

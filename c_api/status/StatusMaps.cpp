@@ -8,8 +8,7 @@
 
 namespace {
 
-struct CStatusRow
-{
+struct CStatusRow {
     ViStatus status;
     ULONG messageId; // the message whose HRESULT maps to the status; 0 when none does
     std::string_view text;
@@ -56,8 +55,7 @@ constexpr std::array<CStatusRow, 55> kStatusRows{{
     {IVI_ERROR_RESET_FAILED, MSG_RESET_FAILED, "Instrument reset failed."},
     {IVI_ERROR_RESOURCE_UNKNOWN, MSG_UNKNOWN_RESOURCE, "Unknown resource."},
     {IVI_ERROR_ALREADY_INITIALIZED, MSG_ALREADY_INITIALIZED, "The driver is already initialized."},
-    {IVI_ERROR_CANNOT_CHANGE_SIMULATION_STATE, MSG_CANNOT_CHANGE_SIMULATION,
-     "The simulation state cannot be changed."},
+    {IVI_ERROR_CANNOT_CHANGE_SIMULATION_STATE, MSG_CANNOT_CHANGE_SIMULATION, "The simulation state cannot be changed."},
     {IVI_ERROR_INVALID_NUMBER_OF_LEVELS_IN_SELECTOR, MSG_INVALID_NUMBER_OF_LEVELS,
      "The number of levels in the selector is not valid for the '%1' repeated capability."},
     {IVI_ERROR_INVALID_RANGE_IN_SELECTOR, MSG_INVALID_RANGE_IN_SELECTOR,

@@ -19,7 +19,7 @@ struct IDorvexProcessedMeasurementDB;
 struct IDorvexProcessedMeasurementAXplusB;
 struct IDorvexTemperature;
 struct IDorvexTemperatureRTD;
-struct IFormattedIO488;  // VISA-COM formatted I/O, handed out by IDorvexSystem::get_DirectIO
+struct IFormattedIO488; // VISA-COM formatted I/O, handed out by IDorvexSystem::get_DirectIO
 
 // Primary and secondary configuration, the measurement state, and the way to the other driver interfaces.
 struct IDorvex : IIviDriver {

@@ -74,7 +74,9 @@ constexpr std::array<TypeLibMemberDesc, N> NumberedConstants(const Constant (&co
                     .value = constants[i].value};
     return table;
 }
+// clang-format off
 #define DORVEX_TYPELIB_CONSTANT(m) Constant{#m, static_cast<LONG>(m)}
+// clang-format on
 
 // ----- parameter lists -----
 
@@ -83,7 +85,7 @@ inline constexpr TypeLibParamDesc kPutDouble[] = {{nullptr, VT_R8}};
 inline constexpr TypeLibParamDesc kPutEnum[] = {{nullptr, VT_USERDEFINED}};
 inline constexpr TypeLibParamDesc kFunctionAndDoubleRange[] = {{"Function", VT_USERDEFINED}, {"Range", VT_R8}};
 inline constexpr TypeLibParamDesc kFunctionAndRangeSetting[] = {{"Function", VT_USERDEFINED},
-                                                                 {"Range", VT_USERDEFINED}};
+                                                                {"Range", VT_USERDEFINED}};
 inline constexpr TypeLibParamDesc kEnable[] = {{"Enable", VT_BOOL}};
 inline constexpr TypeLibParamDesc kParameter[] = {{"Parameter", VT_USERDEFINED}};
 inline constexpr TypeLibParamDesc kWriteBytes[] = {{"Buffer", VT_PTR}, {"Val", VT_PTR, kOut}};
@@ -114,27 +116,27 @@ inline constexpr auto kFunctionConstants = NumberedConstants({
 });
 
 inline constexpr auto kRangeConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100mVDC),     DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10VDC),       DORVEX_TYPELIB_CONSTANT(DorvexRange100VDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000VDC),     DORVEX_TYPELIB_CONSTANT(DorvexRangeAutoRange),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100mVAC),     DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10VAC),       DORVEX_TYPELIB_CONSTANT(DorvexRange100VAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange750VAC),      DORVEX_TYPELIB_CONSTANT(DorvexRange100mVACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVACDC),  DORVEX_TYPELIB_CONSTANT(DorvexRange10VACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100VACDC),    DORVEX_TYPELIB_CONSTANT(DorvexRange750VACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10mADC),      DORVEX_TYPELIB_CONSTANT(DorvexRange100mADC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10ADC),       DORVEX_TYPELIB_CONSTANT(DorvexRange10mAAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100mAAC),     DORVEX_TYPELIB_CONSTANT(DorvexRange10AAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10mAACDC),    DORVEX_TYPELIB_CONSTANT(DorvexRange100mAACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10AACDC),     DORVEX_TYPELIB_CONSTANT(DorvexRange100OHMS),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000OHMS),    DORVEX_TYPELIB_CONSTANT(DorvexRange10KOHMS),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100KOHMS),    DORVEX_TYPELIB_CONSTANT(DorvexRange1000KOHMS),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10MOHMS),     DORVEX_TYPELIB_CONSTANT(DorvexRange10nF),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100nF),       DORVEX_TYPELIB_CONSTANT(DorvexRange1uF),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10uF),        DORVEX_TYPELIB_CONSTANT(DorvexRange100uF),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100Hz),       DORVEX_TYPELIB_CONSTANT(DorvexRange1000Hz),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10KHz),       DORVEX_TYPELIB_CONSTANT(DorvexRange100KHz),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mADC),    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mAAC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100mVDC),    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVDC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10VDC),      DORVEX_TYPELIB_CONSTANT(DorvexRange100VDC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange1000VDC),    DORVEX_TYPELIB_CONSTANT(DorvexRangeAutoRange),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100mVAC),    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVAC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10VAC),      DORVEX_TYPELIB_CONSTANT(DorvexRange100VAC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange750VAC),     DORVEX_TYPELIB_CONSTANT(DorvexRange100mVACDC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVACDC), DORVEX_TYPELIB_CONSTANT(DorvexRange10VACDC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100VACDC),   DORVEX_TYPELIB_CONSTANT(DorvexRange750VACDC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10mADC),     DORVEX_TYPELIB_CONSTANT(DorvexRange100mADC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10ADC),      DORVEX_TYPELIB_CONSTANT(DorvexRange10mAAC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100mAAC),    DORVEX_TYPELIB_CONSTANT(DorvexRange10AAC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10mAACDC),   DORVEX_TYPELIB_CONSTANT(DorvexRange100mAACDC),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10AACDC),    DORVEX_TYPELIB_CONSTANT(DorvexRange100OHMS),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange1000OHMS),   DORVEX_TYPELIB_CONSTANT(DorvexRange10KOHMS),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100KOHMS),   DORVEX_TYPELIB_CONSTANT(DorvexRange1000KOHMS),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10MOHMS),    DORVEX_TYPELIB_CONSTANT(DorvexRange10nF),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100nF),      DORVEX_TYPELIB_CONSTANT(DorvexRange1uF),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10uF),       DORVEX_TYPELIB_CONSTANT(DorvexRange100uF),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange100Hz),      DORVEX_TYPELIB_CONSTANT(DorvexRange1000Hz),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange10KHz),      DORVEX_TYPELIB_CONSTANT(DorvexRange100KHz),
+    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mADC),   DORVEX_TYPELIB_CONSTANT(DorvexRange1000mAAC),
 });
 
 inline constexpr auto kReadingRateConstants = NumberedConstants({
@@ -185,114 +187,128 @@ inline constexpr auto kErrorCodeConstants = NumberedConstants({
 
 // ----- interfaces (own members only; IDorvex's six IIviDriver members belong to the IviDriver library) -----
 
-inline constexpr auto kIDorvexFunctions = NumberedFunctions(2, {
-    Method("Configure", 13, "Configure the Primary measurement function and range.", kFunctionAndDoubleRange),
-    Method("Continuity", 17, "Enables the Continuity measurement function"),
-    Method("Diode", 18, "Enables the Diode measurement function"),
-    Method("Null", 24, nullptr, kEnable),
-    Method("ReadingRate", 25, "Configure the reading rate for meter measurements (FAST or SLOW).", kParameter),
-    Method("ConfigureSecondary", 30, nullptr, kFunctionAndRangeSetting),
-    Method("ConfigurePrimary", 37, nullptr, kFunctionAndRangeSetting),
-    Method("Configure2", 44, "Configure the Secondary measurement function and range.", kFunctionAndDoubleRange),
-    Get("System", kVal, 6, "Pointer to the IDorvexSystem interface."),
-    Get("PrimaryFunction", kVal, 16, "Specifies the primary measurement function."),
-    Put("PrimaryFunction", kPutEnum),
-    Get("Measurement", kVal, 19, "Pointer to the IDorvexMeasurement interface."),
-    Get("PrimaryRange", kVal, 23),
-    Put("PrimaryRange", kPutEnum),
-    Get("SecondaryFunction", kVal, 29, "Specifies the secondary measurement function."),
-    Put("SecondaryFunction", kPutEnum),
-    Get("RangeDCVolts", kVal, 32),
-    Put("RangeDCVolts", kPutDouble),
-    Get("RangeACVolts", kVal, 33),
-    Put("RangeACVolts", kPutDouble),
-    Get("RangeDCCurrent", kVal, 38),
-    Put("RangeDCCurrent", kPutDouble),
-    Get("RangeACCurrent", kVal, 39),
-    Put("RangeACCurrent", kPutDouble),
-    Get("Range2WResistance", kVal, 40),
-    Put("Range2WResistance", kPutDouble),
-    Get("Range4WResistance", kVal, 41),
-    Put("Range4WResistance", kPutDouble),
-    Get("RangeFrequency", kVal, 42),
-    Put("RangeFrequency", kPutDouble),
-    Get("RangeCapacitance", kVal, 43),
-    Put("RangeCapacitance", kPutDouble),
-    Get("ProcessedMeasurement", kVal, 22, "Pointer to the IDorvexProcessedMeasurement interface."),
-    Get("Temperature", kVal, 57, "Pointer to the IDorvexTemperature interface."),
-});
+inline constexpr auto kIDorvexFunctions = NumberedFunctions(
+    2, {
+           Method("Configure", 13, "Configure the Primary measurement function and range.", kFunctionAndDoubleRange),
+           Method("Continuity", 17, "Enables the Continuity measurement function"),
+           Method("Diode", 18, "Enables the Diode measurement function"),
+           Method("Null", 24, nullptr, kEnable),
+           Method("ReadingRate", 25, "Configure the reading rate for meter measurements (FAST or SLOW).", kParameter),
+           Method("ConfigureSecondary", 30, nullptr, kFunctionAndRangeSetting),
+           Method("ConfigurePrimary", 37, nullptr, kFunctionAndRangeSetting),
+           Method("Configure2", 44, "Configure the Secondary measurement function and range.", kFunctionAndDoubleRange),
+           Get("System", kVal, 6, "Pointer to the IDorvexSystem interface."),
+           Get("PrimaryFunction", kVal, 16, "Specifies the primary measurement function."),
+           Put("PrimaryFunction", kPutEnum),
+           Get("Measurement", kVal, 19, "Pointer to the IDorvexMeasurement interface."),
+           Get("PrimaryRange", kVal, 23),
+           Put("PrimaryRange", kPutEnum),
+           Get("SecondaryFunction", kVal, 29, "Specifies the secondary measurement function."),
+           Put("SecondaryFunction", kPutEnum),
+           Get("RangeDCVolts", kVal, 32),
+           Put("RangeDCVolts", kPutDouble),
+           Get("RangeACVolts", kVal, 33),
+           Put("RangeACVolts", kPutDouble),
+           Get("RangeDCCurrent", kVal, 38),
+           Put("RangeDCCurrent", kPutDouble),
+           Get("RangeACCurrent", kVal, 39),
+           Put("RangeACCurrent", kPutDouble),
+           Get("Range2WResistance", kVal, 40),
+           Put("Range2WResistance", kPutDouble),
+           Get("Range4WResistance", kVal, 41),
+           Put("Range4WResistance", kPutDouble),
+           Get("RangeFrequency", kVal, 42),
+           Put("RangeFrequency", kPutDouble),
+           Get("RangeCapacitance", kVal, 43),
+           Put("RangeCapacitance", kPutDouble),
+           Get("ProcessedMeasurement", kVal, 22, "Pointer to the IDorvexProcessedMeasurement interface."),
+           Get("Temperature", kVal, 57, "Pointer to the IDorvexTemperature interface."),
+       });
 
 // The time-out has no put, although its help string speaks of setting it.
-inline constexpr auto kIDorvexSystemFunctions = NumberedFunctions(1, {
-    Method("ReadBytes", 9, "Reads a complete response from the instrument.", kVal),
-    Method("ReadString", 10, "Reads a complete response from the instrument and returns it as a string.", kVal),
-    Method("WriteBytes", 11, "Write an array of bytes to the device.", kWriteBytes),
-    Method("WriteString", 12, "Write a string to the device.", kData),
-    Get("IOTimeout", kVal, 7, "Gets or sets the I/O timeout in milliseconds."),
-    Get("DirectIO", kVal, 8, "Pointer to the IFormattedIO488 interface."),
-    Get("SerialNumber", kVal, 34),
-});
+inline constexpr auto kIDorvexSystemFunctions = NumberedFunctions(
+    1, {
+           Method("ReadBytes", 9, "Reads a complete response from the instrument.", kVal),
+           Method("ReadString", 10, "Reads a complete response from the instrument and returns it as a string.", kVal),
+           Method("WriteBytes", 11, "Write an array of bytes to the device.", kWriteBytes),
+           Method("WriteString", 12, "Write a string to the device.", kData),
+           Get("IOTimeout", kVal, 7, "Gets or sets the I/O timeout in milliseconds."),
+           Get("DirectIO", kVal, 8, "Pointer to the IFormattedIO488 interface."),
+           Get("SerialNumber", kVal, 34),
+       });
 
-inline constexpr auto kIDorvexMeasurementFunctions = NumberedFunctions(1, {
-    Method("IsOverRange", 20, nullptr, kIsOverRange),
-    Method("Read", 21, nullptr, kRead),
-    Method("ReadSecondary", 27, nullptr, kVal),
-});
+inline constexpr auto kIDorvexMeasurementFunctions =
+    NumberedFunctions(1, {
+                             Method("IsOverRange", 20, nullptr, kIsOverRange),
+                             Method("Read", 21, nullptr, kRead),
+                             Method("ReadSecondary", 27, nullptr, kVal),
+                         });
 
-inline constexpr auto kIDorvexProcessedMeasurementFunctions = NumberedFunctions(1, {
-    Get("Watts", kVal, 35, "Pointer to the IDorvexProcessedMeasurementWatts interface."),
-    Get("VA", kVal, 36, "Pointer to the IDorvexProcessedMeasurementVA interface."),
-    Get("DB", kVal, 51, "Pointer to the IDorvexProcessedMeasurementDB interface."),
-    Get("AXplusB", kVal, 54, "Pointer to the IDorvexProcessedMeasurementAXplusB interface."),
-});
+inline constexpr auto kIDorvexProcessedMeasurementFunctions =
+    NumberedFunctions(1, {
+                             Get("Watts", kVal, 35, "Pointer to the IDorvexProcessedMeasurementWatts interface."),
+                             Get("VA", kVal, 36, "Pointer to the IDorvexProcessedMeasurementVA interface."),
+                             Get("DB", kVal, 51, "Pointer to the IDorvexProcessedMeasurementDB interface."),
+                             Get("AXplusB", kVal, 54, "Pointer to the IDorvexProcessedMeasurementAXplusB interface."),
+                         });
 
-inline constexpr auto kIDorvexProcessedMeasurementWattsFunctions = NumberedFunctions(1, {
-    Method("CancelWatts", 48, "Cancels the Watts measurement function."),
-    Method("ConfigureWatts", 49,
-           "Sets the WATTS function. AC or DC Volts must be set as the primary measurement for meaningful "
-           "measurements.",
-           kImpedanceDouble),
-    Method("MeasureWatts", 50,
-           "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary measurement "
-           "function then the returned value is zero.",
-           kVal),
-});
+inline constexpr auto kIDorvexProcessedMeasurementWattsFunctions = NumberedFunctions(
+    1,
+    {
+        Method("CancelWatts", 48, "Cancels the Watts measurement function."),
+        Method("ConfigureWatts", 49,
+               "Sets the WATTS function. AC or DC Volts must be set as the primary measurement for meaningful "
+               "measurements.",
+               kImpedanceDouble),
+        Method("MeasureWatts", 50,
+               "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary measurement "
+               "function then the returned value is zero.",
+               kVal),
+    });
 
-inline constexpr auto kIDorvexProcessedMeasurementVAFunctions = NumberedFunctions(1, {
-    Method("CancelVA", 45, "Cancels the VA measurement function"),
-    Method("ConfigureVA", 46,
-           "Sets the VA function. AC or DC Volts must be set as the primary measurement for meaningful "
-           "measurements."),
-    Method("MeasureVA", 47,
-           "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "
-           "function then the returned value is zero.",
-           kVal),
-});
+inline constexpr auto kIDorvexProcessedMeasurementVAFunctions = NumberedFunctions(
+    1, {
+           Method("CancelVA", 45, "Cancels the VA measurement function"),
+           Method("ConfigureVA", 46,
+                  "Sets the VA function. AC or DC Volts must be set as the primary measurement for meaningful "
+                  "measurements."),
+           Method("MeasureVA", 47,
+                  "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "
+                  "function then the returned value is zero.",
+                  kVal),
+       });
 
-inline constexpr auto kIDorvexProcessedMeasurementDBFunctions = NumberedFunctions(1, {
-    Method("CancelDB", 52, "Cancels the dB measurement function."),
-    Method("ConfigureDB", 53,
-           "Configures and enables the dB measurement function and sets the Reference Impedance parameter. Use the "
-           "Read method to return the result of this processed measurement.",
-           kImpedanceShort),
-});
+inline constexpr auto kIDorvexProcessedMeasurementDBFunctions = NumberedFunctions(
+    1,
+    {
+        Method("CancelDB", 52, "Cancels the dB measurement function."),
+        Method("ConfigureDB", 53,
+               "Configures and enables the dB measurement function and sets the Reference Impedance parameter. Use the "
+               "Read method to return the result of this processed measurement.",
+               kImpedanceShort),
+    });
 
-inline constexpr auto kIDorvexProcessedMeasurementAXplusBFunctions = NumberedFunctions(1, {
-    Method("CancelAXplusB", 55, "Cancels the Ax + B measurement function"),
-    Method("ConfigureAXplusB", 56,
-           "Configures and enables the Ax + B scaling function and sets the A and B parameters. Use the Read method "
-           "to return the result of this processed measurement.",
-           kAXplusB),
-});
+inline constexpr auto kIDorvexProcessedMeasurementAXplusBFunctions = NumberedFunctions(
+    1,
+    {
+        Method("CancelAXplusB", 55, "Cancels the Ax + B measurement function"),
+        Method(
+            "ConfigureAXplusB", 56,
+            "Configures and enables the Ax + B scaling function and sets the A and B parameters. Use the Read method "
+            "to return the result of this processed measurement.",
+            kAXplusB),
+    });
 
-inline constexpr auto kIDorvexTemperatureFunctions = NumberedFunctions(1, {
-    Get("RTD", kVal, 58, "Pointer to the IDorvexTemperatureRTD interface."),
-});
+inline constexpr auto kIDorvexTemperatureFunctions =
+    NumberedFunctions(1, {
+                             Get("RTD", kVal, 58, "Pointer to the IDorvexTemperatureRTD interface."),
+                         });
 
-inline constexpr auto kIDorvexTemperatureRTDFunctions = NumberedFunctions(1, {
-    Method("ConfigureRTD_2W", 59, "Configures the meter for 2 wire RTD temperature measurements.", kRtd),
-    Method("ConfigureRTD_4W", 60, "Configures the meter for 4 wire RTD temperature measurements.", kRtd),
-});
+inline constexpr auto kIDorvexTemperatureRTDFunctions = NumberedFunctions(
+    1, {
+           Method("ConfigureRTD_2W", 59, "Configures the meter for 2 wire RTD temperature measurements.", kRtd),
+           Method("ConfigureRTD_4W", 60, "Configures the meter for 4 wire RTD temperature measurements.", kRtd),
+       });
 
 inline constexpr TypeLibImplDesc kDerivesFromIviDriver[] = {{IID_IIviDriver}};
 inline constexpr TypeLibImplDesc kDerivesFromUnknown[] = {{IID_IUnknown}};
@@ -330,7 +346,11 @@ inline constexpr TypeLibImplDesc kCoclassInterfaces[] = {
 constexpr TypeLibTypeDesc Enumeration(const GUID& guid, const char* name, DWORD helpContext,
                                       std::span<const TypeLibMemberDesc> constants, const char* doc = nullptr)
 {
-    return {.kind = TKIND_ENUM, .guid = guid, .name = name, .docString = doc, .helpContext = helpContext,
+    return {.kind = TKIND_ENUM,
+            .guid = guid,
+            .name = name,
+            .docString = doc,
+            .helpContext = helpContext,
             .constants = constants};
 }
 constexpr TypeLibTypeDesc Interface(const GUID& iid, const char* name, const char* doc, DWORD helpContext,
@@ -338,8 +358,14 @@ constexpr TypeLibTypeDesc Interface(const GUID& iid, const char* name, const cha
                                     std::span<const TypeLibImplDesc> base = kDerivesFromUnknown,
                                     WORD inheritedSlots = 3)
 {
-    return {.kind = TKIND_INTERFACE, .guid = iid, .name = name, .docString = doc, .helpContext = helpContext,
-            .flags = TYPEFLAG_FOLEAUTOMATION, .functions = functions, .implemented = base,
+    return {.kind = TKIND_INTERFACE,
+            .guid = iid,
+            .name = name,
+            .docString = doc,
+            .helpContext = helpContext,
+            .flags = TYPEFLAG_FOLEAUTOMATION,
+            .functions = functions,
+            .implemented = base,
             .inheritedSlots = inheritedSlots};
 }
 
@@ -362,8 +388,8 @@ inline constexpr TypeLibTypeDesc kTypes[] = {
     Interface(IID_IDorvexSystem, "IDorvexSystem", "IDorvexSystem interface.", 5, kIDorvexSystemFunctions),
     Interface(IID_IDorvexMeasurement, "IDorvexMeasurement", "IDorvexMeasurement interface.", 19,
               kIDorvexMeasurementFunctions),
-    Interface(IID_IDorvexProcessedMeasurement, "IDorvexProcessedMeasurement",
-              "IDorvexProcessedMeasurement interface.", 22, kIDorvexProcessedMeasurementFunctions),
+    Interface(IID_IDorvexProcessedMeasurement, "IDorvexProcessedMeasurement", "IDorvexProcessedMeasurement interface.",
+              22, kIDorvexProcessedMeasurementFunctions),
     Interface(IID_IDorvexProcessedMeasurementWatts, "IDorvexProcessedMeasurementWatts",
               "IDorvexProcessedMeasurementWatts interface.", 35, kIDorvexProcessedMeasurementWattsFunctions),
     Interface(IID_IDorvexProcessedMeasurementVA, "IDorvexProcessedMeasurementVA",
@@ -376,7 +402,11 @@ inline constexpr TypeLibTypeDesc kTypes[] = {
               kIDorvexTemperatureFunctions),
     Interface(IID_IDorvexTemperatureRTD, "IDorvexTemperatureRTD", "IDorvexTemperatureRTD interface.", 58,
               kIDorvexTemperatureRTDFunctions),
-    {.kind = TKIND_COCLASS, .guid = CLSID_Dorvex, .name = "Dorvex", .helpContext = 4, .flags = TYPEFLAG_FCANCREATE,
+    {.kind = TKIND_COCLASS,
+     .guid = CLSID_Dorvex,
+     .name = "Dorvex",
+     .helpContext = 4,
+     .flags = TYPEFLAG_FCANCREATE,
      .implemented = kCoclassInterfaces},
 };
 

@@ -11,7 +11,10 @@
 #include <cstring>
 #include <type_traits>
 
-enum class CacheValueKind : std::uint8_t { Long, Double };
+enum class CacheValueKind : std::uint8_t {
+    Long,
+    Double
+};
 
 class CCacheEntryBase {
 public:
@@ -45,8 +48,8 @@ struct CacheEntryTraits<double> {
 };
 
 template <class T>
-    requires((std::is_integral_v<T> || std::is_enum_v<T>) && !std::is_same_v<T, bool> && sizeof(T) <= 4)
-struct CacheEntryTraits<T> {
+requires((std::is_integral_v<T> || std::is_enum_v<T>)&&!std::is_same_v<T, bool> &&
+         sizeof(T) <= 4) struct CacheEntryTraits<T> {
     using storage_type = std::int32_t;
     static constexpr CacheValueKind kind = CacheValueKind::Long;
 };
@@ -66,7 +69,7 @@ public:
     S value{};
 
     template <class U>
-        requires CacheableAs<U, S>
+    requires CacheableAs<U, S>
     bool TryGetValue(U* out) const
     {
         if (!IsValid())
@@ -77,7 +80,7 @@ public:
 
     // True when the entry is valid and holds v bit for bit.
     template <class U>
-        requires CacheableAs<U, S>
+    requires CacheableAs<U, S>
     bool IsValidWithValue(U v) const
     {
         const S candidate = static_cast<S>(v);
@@ -85,7 +88,7 @@ public:
     }
 
     template <class U>
-        requires CacheableAs<U, S>
+    requires CacheableAs<U, S>
     void Store(U v)
     {
         value = static_cast<S>(v);

@@ -11,7 +11,8 @@ std::string DoubleToString(double value)
     return std::string(text, result.ptr);
 }
 
-CCoercionRecordList::CCoercionRecordList(std::int32_t limit) : limit(limit < 1 ? 1 : limit) {}
+CCoercionRecordList::CCoercionRecordList(std::int32_t limit) : limit(limit < 1 ? 1 : limit)
+{}
 
 void CCoercionRecordList::Add(std::string& out, double from, double to, const std::string& nodeName,
                               const std::string& attributeName)

@@ -16,8 +16,7 @@ public:
     explicit CCoercionRecordList(std::int32_t limit);
 
     // Composes the record, appends it (dropping the oldest when the list is full) and returns it in out.
-    void Add(std::string& out, double from, double to, const std::string& nodeName,
-             const std::string& attributeName);
+    void Add(std::string& out, double from, double to, const std::string& nodeName, const std::string& attributeName);
 
     // The oldest record, removed from the list; empty when there is none.
     std::string PopFront();

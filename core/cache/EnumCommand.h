@@ -31,7 +31,8 @@ public:
         : CModelBasedType(std::move(modelName))
     {
         for (const CEnumCommandEntry<T>& entry : entries) {
-            commandByValue[static_cast<std::int32_t>(entry.value)] = entry.texts.empty() ? std::string() : entry.texts.front();
+            commandByValue[static_cast<std::int32_t>(entry.value)] =
+                entry.texts.empty() ? std::string() : entry.texts.front();
             for (const std::string& text : entry.texts)
                 valueByCommand[text] = entry.value;
         }

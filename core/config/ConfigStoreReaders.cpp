@@ -165,14 +165,14 @@ HRESULT ReadRange(IIviVirtualRange* range, const std::string& name, const std::s
         if (++total > kMaxVirtualNameCount) {
             refusal.name = name;
             refusal.reason = "The virtual name '" + name + "' maps the range " + std::to_string(min) + " to " +
-                      std::to_string(max) + ", more than the " + std::to_string(kMaxVirtualNameCount) +
-                      " names a driver session may map.";
+                             std::to_string(max) + ", more than the " + std::to_string(kMaxVirtualNameCount) +
+                             " names a driver session may map.";
             return E_INVALIDARG;
         }
         if (physicalIndex < INT32_MIN || physicalIndex > INT32_MAX) {
             refusal.name = name;
             refusal.reason = "The virtual name '" + name + "' maps index " + std::to_string(g) +
-                      " to a physical index outside the 32-bit range.";
+                             " to a physical index outside the 32-bit range.";
             return E_INVALIDARG;
         }
         const std::string virtualName = name + std::to_string(g);
@@ -212,8 +212,8 @@ HRESULT ReadVirtualNames(IIviDriverSession* session, CConfigNameMap& virtualToPh
             if (rangeCount <= 0) {
                 if (++total > kMaxVirtualNameCount) {
                     refusal.name = name;
-                    refusal.reason = "The driver session maps more than " + std::to_string(kMaxVirtualNameCount) +
-                              " virtual names.";
+                    refusal.reason =
+                        "The driver session maps more than " + std::to_string(kMaxVirtualNameCount) + " virtual names.";
                     return E_INVALIDARG;
                 }
                 virtualToPhysical[LowerOptionText(name)] = mapTo;

@@ -32,8 +32,7 @@ HRESULT ReadInitialSettings(IIviStructure* settings, CConfigSettingMap& values);
 // index, to the physical one. A range that would map more than
 // kMaxVirtualNameCount names, or whose physical index leaves the 32-bit range,
 // gives E_INVALIDARG with the virtual name and the reason in `refusal`.
-struct CVirtualNameRefusal
-{
+struct CVirtualNameRefusal {
     std::string name;
     std::string reason; // empty: nothing was refused
 };

@@ -36,9 +36,8 @@ std::vector<std::pair<std::string, std::string>> CPairMap::InOrder() const
     order.reserve(m_entries.size());
     for (const Entry& entry : m_entries)
         order.push_back(&entry);
-    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
-        return a->bin != b->bin ? a->bin < b->bin : a->added > b->added;
-    });
+    std::sort(order.begin(), order.end(),
+              [](const Entry* a, const Entry* b) { return a->bin != b->bin ? a->bin < b->bin : a->added > b->added; });
     std::vector<std::pair<std::string, std::string>> pairs;
     pairs.reserve(order.size());
     for (const Entry* entry : order)
@@ -47,7 +46,10 @@ std::vector<std::pair<std::string, std::string>> CPairMap::InOrder() const
 }
 
 namespace {
-bool IsSeparator(char c) { return c == ',' || c == '='; }
+bool IsSeparator(char c)
+{
+    return c == ',' || c == '=';
+}
 
 // End of the run of non-separator characters that starts at `from`.
 size_t RunEnd(std::string_view text, size_t from)

@@ -16,8 +16,7 @@
 // BinOf(name)), and within a bin the most recently added name first. A name
 // set again keeps its place and takes the new value. The order does not
 // change with the number of names.
-class CPairMap
-{
+class CPairMap {
 public:
     static constexpr uint32_t kBinCount = 17;
     // h := h * 33 + c over the name's bytes (c signed, arithmetic mod 2^32); the bin is h mod 17.
@@ -30,8 +29,7 @@ public:
     std::vector<std::pair<std::string, std::string>> InOrder() const;
 
 private:
-    struct Entry
-    {
+    struct Entry {
         std::string name;
         std::string value;
         uint32_t bin;

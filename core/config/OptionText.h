@@ -23,8 +23,7 @@ std::optional<bool> ParseOptionBoolean(std::string_view text);
 LONG ParseOptionInteger(std::string_view text);
 
 // An option string cut at its DriverSetup marker ("DRIVERSETUP=", or "DRIVERSETUP", blanks and "=", in any case).
-struct OptionStringParts
-{
+struct OptionStringParts {
     std::string_view options;                    // before the marker, or the whole string
     std::optional<std::string_view> driverSetup; // after the marker to the end, when there is a marker
 };

@@ -10,8 +10,7 @@ class CNode;
 
 // Static record supplied by the driver class for each kind of repeated
 // capability. The driver class's array of them is empty: this driver has none.
-struct CChildCollectionDescriptor
-{
+struct CChildCollectionDescriptor {
     const char* name;
     // Returns a new child (no reference taken yet); the collection then takes one.
     CNode* (*create)();

@@ -39,8 +39,7 @@ CTraceLog* CDriver::GetTraceLog()
     return m_traceLog.get();
 }
 
-IEnumCommandConverter* CDriver::GetEnumCommandConverter(const std::string& enumName,
-                                                        const std::string& qualifiedMember)
+IEnumCommandConverter* CDriver::GetEnumCommandConverter(const std::string& enumName, const std::string& qualifiedMember)
 {
     return nullptr;
 }

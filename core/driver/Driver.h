@@ -24,8 +24,7 @@ struct IIviDriverSession;
 struct IIviSoftwareModule;
 struct IIviStructure;
 
-class CDriver : public CNode, public IEnumFormatter
-{
+class CDriver : public CNode, public IEnumFormatter {
 public:
     using CNameMap = std::unordered_map<std::string, std::string>;
     using CSettingMap = std::unordered_map<std::string, CComVariant>;
@@ -67,7 +66,7 @@ public:
     /* 138 */ virtual void OnFinalRelease() = 0;
     /* 139 */ virtual HRESULT Close();
     /* 140 */ virtual HRESULT Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset,
-                                        BSTR optionString);
+                                         BSTR optionString);
     /* 141 */ virtual HRESULT get_Initialized(VARIANT_BOOL* val);
     /* 142 */ virtual HRESULT Disable();
     /* 143 */ virtual HRESULT ErrorQuery(LONG* errorCode, BSTR* errorMessage);
@@ -185,9 +184,9 @@ protected:
     std::string m_serialNumber;
     std::string m_instrumentFirmwareRevision;
 
-    CNameMap m_initOptions;         // by lower-case option name
-    CNameMap m_driverSetupOptions;  // by lower-case name
-    CSettingMap m_initialSettings;  // configurable initial settings, lower-case name
+    CNameMap m_initOptions;        // by lower-case option name
+    CNameMap m_driverSetupOptions; // by lower-case name
+    CSettingMap m_initialSettings; // configurable initial settings, lower-case name
     CNameMap m_virtualToPhysical;
     CNameMap m_physicalToVirtual;
     CNameMap m_qualifiedNames;
@@ -203,8 +202,7 @@ private:
 
 // Pushes a member's descriptor on the driver's call-context list for one call
 // and pops it on every exit, exceptions included.
-class CCallContextScope
-{
+class CCallContextScope {
 public:
     CCallContextScope(CDriver& driver, const CCallContext& context) : m_driver(driver)
     {

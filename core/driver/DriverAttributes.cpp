@@ -11,10 +11,10 @@ constexpr const char* kValueParameter = "val";
 } // namespace
 
 // Shared by every getter: a null output is reported with the member's name.
-#define DORVEX_CHECK_OUT(ptr, member)                                                                   \
-    do {                                                                                                \
-        if ((ptr) == nullptr)                                                                           \
-            return GetErrorReporter()->ReportNullPointer((member), kValueParameter, std::string());     \
+#define DORVEX_CHECK_OUT(ptr, member)                                                               \
+    do {                                                                                            \
+        if ((ptr) == nullptr)                                                                       \
+            return GetErrorReporter()->ReportNullPointer((member), kValueParameter, std::string()); \
     } while (0)
 
 static HRESULT CopyOut(const std::string& text, BSTR* out)

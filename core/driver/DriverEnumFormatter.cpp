@@ -39,8 +39,7 @@ HRESULT CDriver::ParseEnum(const std::string& enumName, const std::string& text,
         return ReportUnknownEnum(*this, enumName);
     if (converter->CommandToValue(GetInstrumentModel(), text, value))
         return S_OK;
-    return GetErrorReporter()->ReportUnexpectedResponse("Unexpected value '" + text + "' for enum '" + enumName +
-                                                        "'.");
+    return GetErrorReporter()->ReportUnexpectedResponse("Unexpected value '" + text + "' for enum '" + enumName + "'.");
 }
 
 LONG CDriver::GetEnumMaxLength(const std::string& enumName)

@@ -6,8 +6,7 @@
 
 #include <string>
 
-struct CDriverIdentity
-{
+struct CDriverIdentity {
     std::string componentName; // software module name in the configuration store
     std::string identifier;
     std::string vendor;

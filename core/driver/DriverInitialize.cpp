@@ -18,8 +18,7 @@ constexpr LONG kSessionTimeout = -2;
 
 // Keeps the thread's error information across clean-up calls, so that a failure
 // reaches the caller with its own description, not that of the clean-up.
-class CErrorInfoKeeper
-{
+class CErrorInfoKeeper {
 public:
     CErrorInfoKeeper()
     {
@@ -50,8 +49,8 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     if (FAILED(hr))
         return hr;
     if (m_flags.interchangeCheck && !m_identity.interchangeCheckSupported)
-        return GetErrorReporter()->ReportUnknownOptionValue(
-            "True", "Interchange checking is not supported by the driver.");
+        return GetErrorReporter()->ReportUnknownOptionValue("True",
+                                                            "Interchange checking is not supported by the driver.");
 
     hr = GetTraceLog()->PrepareForInitialize(m_identity.identifier);
     if (FAILED(hr))

@@ -16,8 +16,7 @@ class _Driver : public CDriver,
                 public CComObjectRootEx<CComMultiThreadModel>,
                 public ISupportErrorInfo,
                 public IProvideClassInfo2,
-                public CComCoClass<T, pclsid>
-{
+                public CComCoClass<T, pclsid> {
 public:
     // The driver core's life-cycle steps, not the object root's empty ones.
     using CDriver::FinalConstruct;

@@ -45,8 +45,7 @@ std::string ErrorMessageText(std::string_view reply)
 }
 
 // Sets a flag for one scope and puts the old value back on every exit.
-class CFlagOverride
-{
+class CFlagOverride {
 public:
     CFlagOverride(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
     ~CFlagOverride() { m_flag = m_saved; }

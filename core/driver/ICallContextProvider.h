@@ -8,18 +8,18 @@
 
 // Method descriptor of one interface member. The member wrappers own one static
 // record each; the call-context list only points at them.
-struct CCallContext
-{
+struct CCallContext {
     IID iid;                   // interface identifier
     std::string interfaceName; // e.g. "IIviDriver"
     std::string memberName;    // e.g. "get_Simulate"
     std::string qualifiedName; // e.g. "IIviDriver.Simulate"
 
     CCallContext(const IID& id, std::string itf, std::string member)
-        : iid(id), interfaceName(std::move(itf)), memberName(std::move(member)),
+        : iid(id),
+          interfaceName(std::move(itf)),
+          memberName(std::move(member)),
           qualifiedName(MakeQualifiedName(interfaceName, memberName))
-    {
-    }
+    {}
 
     // Interface name, a dot, and the member name without a leading get_/put_.
     static std::string MakeQualifiedName(const std::string& itf, const std::string& member)
@@ -31,8 +31,7 @@ struct CCallContext
     }
 };
 
-class ICallContextProvider
-{
+class ICallContextProvider {
 public:
     // The innermost call in progress. An empty list is a broken call
     // discipline: raises E_FAIL (ThrowHResult).

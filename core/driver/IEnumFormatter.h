@@ -7,8 +7,7 @@
 
 #include <string>
 
-class IEnumFormatter
-{
+class IEnumFormatter {
 public:
     // Command text of value for the enumeration enumName, for the current
     // member and instrument model.

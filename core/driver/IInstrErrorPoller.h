@@ -5,8 +5,7 @@
 
 #include <comrt/com.h>
 
-class IInstrErrorPoller
-{
+class IInstrErrorPoller {
 public:
     virtual HRESULT CheckInstrumentStatus() = 0;
 

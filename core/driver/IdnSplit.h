@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-struct CIdentityFields
-{
+struct CIdentityFields {
     std::string manufacturer;
     std::string model;
     std::string serialNumber;

@@ -12,8 +12,7 @@
 
 // One byte each, in this order. The member initializers are the values
 // Initialize starts from before the store and the option string apply.
-struct SInherentFlags
-{
+struct SInherentFlags {
     bool cache = true;
     bool interchangeCheck = false;
     bool queryInstrumentStatus = false;
@@ -22,8 +21,7 @@ struct SInherentFlags
     bool simulate = false;
 };
 
-struct SInherentFlagRow
-{
+struct SInherentFlagRow {
     std::string_view option; // lower case, as the option string names it
     bool SInherentFlags::*flag;
     HRESULT (IIviDriverSession::*storeGet)(VARIANT_BOOL*);

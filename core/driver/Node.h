@@ -28,12 +28,11 @@ class CCoercionRecordList;
 class IErrorReporter;
 class IIoSession;
 
-class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProvider
-{
+class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProvider {
 public:
-    using CChildArray = std::vector<CNode*>;            // one reference held per child
+    using CChildArray = std::vector<CNode*>; // one reference held per child
     using CChildCollections = std::map<std::string, CChildArray>;
-    using CStringStack = std::list<std::string>;       // head = newest
+    using CStringStack = std::list<std::string>; // head = newest
     using CAttributeCache = std::unordered_map<std::string, std::unique_ptr<CCacheEntryBase>>;
 
     CNode();
@@ -98,11 +97,16 @@ public:
     /* 55 */ virtual HRESULT ReportError(ULONG messageId, const CMessageInserts& inserts);
     /* 56 */ virtual HRESULT ReportErrorWithText(ULONG messageId, const std::string& extra,
                                                  const CMessageInserts& inserts);
-    /* 57 */ virtual HRESULT ReportInvalidValueByte(const std::string& method, const std::string& parameter, BYTE value);
-    /* 58 */ virtual HRESULT ReportInvalidValueShort(const std::string& method, const std::string& parameter, SHORT value);
-    /* 59 */ virtual HRESULT ReportInvalidValueLong(const std::string& method, const std::string& parameter, LONG value);
-    /* 60 */ virtual HRESULT ReportInvalidValueFloat(const std::string& method, const std::string& parameter, float value);
-    /* 61 */ virtual HRESULT ReportInvalidValueDouble(const std::string& method, const std::string& parameter, double value);
+    /* 57 */ virtual HRESULT ReportInvalidValueByte(const std::string& method, const std::string& parameter,
+                                                    BYTE value);
+    /* 58 */ virtual HRESULT ReportInvalidValueShort(const std::string& method, const std::string& parameter,
+                                                     SHORT value);
+    /* 59 */ virtual HRESULT ReportInvalidValueLong(const std::string& method, const std::string& parameter,
+                                                    LONG value);
+    /* 60 */ virtual HRESULT ReportInvalidValueFloat(const std::string& method, const std::string& parameter,
+                                                     float value);
+    /* 61 */ virtual HRESULT ReportInvalidValueDouble(const std::string& method, const std::string& parameter,
+                                                      double value);
     /* 62 */ virtual HRESULT ReportInvalidValueString(const std::string& method, const std::string& parameter,
                                                       const std::string& value);
     /* 63 */ virtual HRESULT ReportInvalidValueWideString(const std::string& method, const std::string& parameter,
@@ -152,27 +156,27 @@ public:
     /* 104 */ virtual HRESULT IoWriteNumberLong(LONG value, bool sendEnd, LONG timeout);
     /* 105 */ virtual HRESULT IoWriteNumberDouble(double value, bool sendEnd, LONG timeout);
     /* 106 */ virtual HRESULT IoWriteListVariant(const VARIANT& data, LONG unusedCount, const std::string& separators,
-                                                bool sendEnd, LONG timeout);
+                                                 bool sendEnd, LONG timeout);
     /* 107 */ virtual HRESULT IoWriteListArray(SAFEARRAY* data, LONG unusedCount, const std::string& separators,
-                                              bool sendEnd, LONG timeout);
-    /* 108 */ virtual HRESULT IoWriteListByte(const BYTE* values, LONG count, const std::string& separators,
-                                             bool sendEnd, LONG timeout);
-    /* 109 */ virtual HRESULT IoWriteListLong(const LONG* values, LONG count, const std::string& separators,
-                                             bool sendEnd, LONG timeout);
-    /* 110 */ virtual HRESULT IoWriteListDouble(const double* values, LONG count, const std::string& separators,
                                                bool sendEnd, LONG timeout);
+    /* 108 */ virtual HRESULT IoWriteListByte(const BYTE* values, LONG count, const std::string& separators,
+                                              bool sendEnd, LONG timeout);
+    /* 109 */ virtual HRESULT IoWriteListLong(const LONG* values, LONG count, const std::string& separators,
+                                              bool sendEnd, LONG timeout);
+    /* 110 */ virtual HRESULT IoWriteListDouble(const double* values, LONG count, const std::string& separators,
+                                                bool sendEnd, LONG timeout);
     /* 111 */ virtual HRESULT IoWriteBinaryBlockArray(const std::string& command, SAFEARRAY* data, bool sendEnd,
-                                                     LONG timeout);
+                                                      LONG timeout);
     /* 112 */ virtual HRESULT IoWriteBinaryBlockVariant(const std::string& command, const VARIANT& data, bool sendEnd,
-                                                       LONG timeout);
+                                                        LONG timeout);
     /* 113 */ virtual HRESULT IoWriteBinaryBlockByte(const std::string& command, const BYTE* data, LONG count,
-                                                    bool sendEnd, LONG timeout);
-    /* 114 */ virtual HRESULT IoWriteBinaryBlockShort(const std::string& command, const SHORT* data, LONG count,
                                                      bool sendEnd, LONG timeout);
-    /* 115 */ virtual HRESULT IoWriteBinaryBlockLong(const std::string& command, const LONG* data, LONG count,
-                                                    bool sendEnd, LONG timeout);
-    /* 116 */ virtual HRESULT IoWriteBinaryBlockDouble(const std::string& command, const double* data, LONG count,
+    /* 114 */ virtual HRESULT IoWriteBinaryBlockShort(const std::string& command, const SHORT* data, LONG count,
                                                       bool sendEnd, LONG timeout);
+    /* 115 */ virtual HRESULT IoWriteBinaryBlockLong(const std::string& command, const LONG* data, LONG count,
+                                                     bool sendEnd, LONG timeout);
+    /* 116 */ virtual HRESULT IoWriteBinaryBlockDouble(const std::string& command, const double* data, LONG count,
+                                                       bool sendEnd, LONG timeout);
     /* 117 */ virtual HRESULT IoReadStringBstr(BSTR* text, LONG timeout);
     /* 118 */ virtual HRESULT IoReadString(std::string& text, LONG timeout);
     /* 119 */ virtual HRESULT IoReadNumberVariant(VARIANT* value, bool flushAfter, LONG timeout);
@@ -180,27 +184,27 @@ public:
     /* 121 */ virtual HRESULT IoReadNumberLong(LONG* value, bool flushAfter, LONG timeout);
     /* 122 */ virtual HRESULT IoReadNumberDouble(double* value, bool flushAfter, LONG timeout);
     /* 123 */ virtual HRESULT IoReadListArray(VARTYPE elementType, SAFEARRAY** data, const std::string& separators,
-                                             LONG timeout);
-    /* 124 */ virtual HRESULT IoReadListVariant(VARTYPE elementType, VARIANT* data, const std::string& separators,
-                                               LONG timeout);
-    /* 125 */ virtual HRESULT IoReadListStrings(BSTR* values, LONG count, LONG* actual, const std::string& separators,
-                                               LONG timeout);
-    /* 126 */ virtual HRESULT IoReadListByte(BYTE* values, LONG count, LONG* actual, const std::string& separators,
-                                            LONG timeout);
-    /* 127 */ virtual HRESULT IoReadListLong(LONG* values, LONG count, LONG* actual, const std::string& separators,
-                                            LONG timeout);
-    /* 128 */ virtual HRESULT IoReadListDouble(double* values, LONG count, LONG* actual, const std::string& separators,
                                               LONG timeout);
+    /* 124 */ virtual HRESULT IoReadListVariant(VARTYPE elementType, VARIANT* data, const std::string& separators,
+                                                LONG timeout);
+    /* 125 */ virtual HRESULT IoReadListStrings(BSTR* values, LONG count, LONG* actual, const std::string& separators,
+                                                LONG timeout);
+    /* 126 */ virtual HRESULT IoReadListByte(BYTE* values, LONG count, LONG* actual, const std::string& separators,
+                                             LONG timeout);
+    /* 127 */ virtual HRESULT IoReadListLong(LONG* values, LONG count, LONG* actual, const std::string& separators,
+                                             LONG timeout);
+    /* 128 */ virtual HRESULT IoReadListDouble(double* values, LONG count, LONG* actual, const std::string& separators,
+                                               LONG timeout);
     /* 129 */ virtual HRESULT IoReadBinaryBlockArray(VARTYPE elementType, SAFEARRAY** data, bool skipToHeader,
-                                                    bool discardRest, LONG timeout);
-    /* 130 */ virtual HRESULT IoReadBinaryBlockVariant(VARTYPE elementType, VARIANT* data, bool skipToHeader,
-                                                      bool discardRest, LONG timeout);
-    /* 131 */ virtual HRESULT IoReadBinaryBlockByte(BYTE* data, LONG count, LONG* actual, bool skipToHeader,
-                                                   bool discardRest, LONG timeout);
-    /* 132 */ virtual HRESULT IoReadBinaryBlockLong(LONG* data, LONG count, LONG* actual, bool skipToHeader,
-                                                   bool discardRest, LONG timeout);
-    /* 133 */ virtual HRESULT IoReadBinaryBlockDouble(double* data, LONG count, LONG* actual, bool skipToHeader,
                                                      bool discardRest, LONG timeout);
+    /* 130 */ virtual HRESULT IoReadBinaryBlockVariant(VARTYPE elementType, VARIANT* data, bool skipToHeader,
+                                                       bool discardRest, LONG timeout);
+    /* 131 */ virtual HRESULT IoReadBinaryBlockByte(BYTE* data, LONG count, LONG* actual, bool skipToHeader,
+                                                    bool discardRest, LONG timeout);
+    /* 132 */ virtual HRESULT IoReadBinaryBlockLong(LONG* data, LONG count, LONG* actual, bool skipToHeader,
+                                                    bool discardRest, LONG timeout);
+    /* 133 */ virtual HRESULT IoReadBinaryBlockDouble(double* data, LONG count, LONG* actual, bool skipToHeader,
+                                                      bool discardRest, LONG timeout);
     /* 134 */ virtual HRESULT IoFlushWrite(bool sendEnd, LONG timeout);
     /* 135 */ virtual HRESULT IoFlushRead(LONG timeout);
     // mask: 16 read buffer, 32 write buffer, 48 both.
@@ -267,8 +271,7 @@ private:
 
 // Pushes a command (and for a query its reply format) for the duration of one
 // command member; both heads are popped whatever happens.
-class CCommandScope
-{
+class CCommandScope {
 public:
     CCommandScope(CNode& node, std::string command);
     CCommandScope(CNode& node, std::string command, std::string responseFormat);

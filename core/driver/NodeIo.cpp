@@ -21,16 +21,22 @@ constexpr LONG kSessionTimeout = -2;
 std::optional<LONG> ElementCodeOf(VARTYPE type, bool allowStrings)
 {
     switch (type) {
-    case VT_UI1: return 0;
-    case VT_I2: return 1;
-    case VT_I4: return 2;
-    case VT_R4: return 4;
-    case VT_R8: return 5;
+    case VT_UI1:
+        return 0;
+    case VT_I2:
+        return 1;
+    case VT_I4:
+        return 2;
+    case VT_R4:
+        return 4;
+    case VT_R8:
+        return 5;
     case VT_BSTR:
         if (allowStrings)
             return 6;
         return std::nullopt;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -63,8 +69,8 @@ HRESULT ArrayToVariant(SAFEARRAY* array, VARIANT* out)
 // A formatted write ended with END, in the polling form or without the poll.
 HRESULT PrintAndEnd(IIoSession& session, const char* format, va_list* args, bool poll)
 {
-    const HRESULT hr = poll ? session.VPrintf(format, args, kSessionTimeout)
-                            : session.VPrintfNoPoll(format, args, kSessionTimeout);
+    const HRESULT hr =
+        poll ? session.VPrintf(format, args, kSessionTimeout) : session.VPrintfNoPoll(format, args, kSessionTimeout);
     return SUCCEEDED(hr) ? session.FlushWriteBuffer(true, kSessionTimeout) : hr;
 }
 
@@ -77,8 +83,7 @@ HRESULT FormattedQuery(IIoSession& session, const char* format, va_list* args, R
 }
 
 // Restores the session's read terminator on every exit.
-class CReadTerminatorRestore
-{
+class CReadTerminatorRestore {
 public:
     explicit CReadTerminatorRestore(IIoSession& session) : m_session(session), m_saved(session.GetReadTerminator()) {}
     ~CReadTerminatorRestore() { m_session.SetReadTerminator(m_saved); }
@@ -149,11 +154,11 @@ HRESULT CNode::QueryCommandString(std::string& reply, LONG unusedLength, LONG ti
     return SUCCEEDED(hr) ? GetIoSession()->ReadString(reply, timeout) : hr;
 }
 
-#define DORVEX_QUERY_COMMAND_NUMBER(Name, T)                                                       \
-    HRESULT CNode::Name(T* value, LONG timeout)                                                    \
-    {                                                                                              \
+#define DORVEX_QUERY_COMMAND_NUMBER(Name, T)                                                     \
+    HRESULT CNode::Name(T* value, LONG timeout)                                                  \
+    {                                                                                            \
         HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kSessionTimeout); \
-        return SUCCEEDED(hr) ? GetIoSession()->ReadNumber(value, true, timeout) : hr;              \
+        return SUCCEEDED(hr) ? GetIoSession()->ReadNumber(value, true, timeout) : hr;            \
     }
 DORVEX_QUERY_COMMAND_NUMBER(QueryCommandByte, BYTE)
 DORVEX_QUERY_COMMAND_NUMBER(QueryCommandShort, SHORT)
@@ -211,10 +216,10 @@ HRESULT CNode::QueryResponseString(const std::string& command, std::string& repl
     return GetIoSession()->QueryfWithTimeout("%s", "%#$Cs", timeout, command.c_str(), &length, &reply);
 }
 
-#define DORVEX_QUERY_NUMBER(Name, T)                                              \
-    HRESULT CNode::Name(const std::string& command, T* value, LONG timeout)       \
-    {                                                                             \
-        return GetIoSession()->QueryNumber(command, value, true, timeout);        \
+#define DORVEX_QUERY_NUMBER(Name, T)                                        \
+    HRESULT CNode::Name(const std::string& command, T* value, LONG timeout) \
+    {                                                                       \
+        return GetIoSession()->QueryNumber(command, value, true, timeout);  \
     }
 DORVEX_QUERY_NUMBER(QueryByte, BYTE)
 DORVEX_QUERY_NUMBER(QueryShort, SHORT)
@@ -233,16 +238,16 @@ HRESULT CNode::QueryFormattedString(const char* format, std::string& reply, LONG
     return hr;
 }
 
-#define DORVEX_QUERY_FORMATTED_NUMBER(Name, T)                                                                   \
-    HRESULT CNode::Name(const char* format, T* value, LONG unused, ...)                                          \
-    {                                                                                                            \
-        va_list args;                                                                                            \
-        va_start(args, unused);                                                                                  \
-        const HRESULT hr = FormattedQuery(*GetIoSession(), format, &args, [&](IIoSession& session) {             \
-            return session.ReadNumber(value, true, kSessionTimeout);                                             \
-        });                                                                                                      \
-        va_end(args);                                                                                            \
-        return hr;                                                                                               \
+#define DORVEX_QUERY_FORMATTED_NUMBER(Name, T)                                                       \
+    HRESULT CNode::Name(const char* format, T* value, LONG unused, ...)                              \
+    {                                                                                                \
+        va_list args;                                                                                \
+        va_start(args, unused);                                                                      \
+        const HRESULT hr = FormattedQuery(*GetIoSession(), format, &args, [&](IIoSession& session) { \
+            return session.ReadNumber(value, true, kSessionTimeout);                                 \
+        });                                                                                          \
+        va_end(args);                                                                                \
+        return hr;                                                                                   \
     }
 DORVEX_QUERY_FORMATTED_NUMBER(QueryFormattedByte, BYTE)
 DORVEX_QUERY_FORMATTED_NUMBER(QueryFormattedShort, SHORT)
@@ -340,12 +345,18 @@ HRESULT CNode::IoWriteNumberVariant(const VARIANT& value, bool sendEnd, LONG tim
 {
     IIoSession* session = GetIoSession();
     switch (V_VT(&value)) {
-    case VT_UI1: return session->WriteNumber(V_UI1(&value), sendEnd, timeout);
-    case VT_I2: return session->WriteNumber(V_I2(&value), sendEnd, timeout);
-    case VT_I4: return session->WriteNumber(static_cast<LONG>(V_I4(&value)), sendEnd, timeout);
-    case VT_R4: return session->WriteNumber(V_R4(&value), sendEnd, timeout);
-    case VT_R8: return session->WriteNumber(V_R8(&value), sendEnd, timeout);
-    default: return E_INVALIDARG;
+    case VT_UI1:
+        return session->WriteNumber(V_UI1(&value), sendEnd, timeout);
+    case VT_I2:
+        return session->WriteNumber(V_I2(&value), sendEnd, timeout);
+    case VT_I4:
+        return session->WriteNumber(static_cast<LONG>(V_I4(&value)), sendEnd, timeout);
+    case VT_R4:
+        return session->WriteNumber(V_R4(&value), sendEnd, timeout);
+    case VT_R8:
+        return session->WriteNumber(V_R8(&value), sendEnd, timeout);
+    default:
+        return E_INVALIDARG;
     }
 }
 
@@ -379,10 +390,10 @@ HRESULT CNode::IoWriteListArray(SAFEARRAY* data, LONG unusedCount, const std::st
     return GetIoSession()->WriteList(data, separators, sendEnd, timeout);
 }
 
-#define DORVEX_WRITE_LIST(Name, T)                                                                            \
+#define DORVEX_WRITE_LIST(Name, T)                                                                              \
     HRESULT CNode::Name(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout) \
-    {                                                                                                         \
-        return GetIoSession()->WriteList(values, count, separators, sendEnd, timeout);                        \
+    {                                                                                                           \
+        return GetIoSession()->WriteList(values, count, separators, sendEnd, timeout);                          \
     }
 DORVEX_WRITE_LIST(IoWriteListByte, BYTE)
 DORVEX_WRITE_LIST(IoWriteListLong, LONG)
@@ -402,10 +413,10 @@ HRESULT CNode::IoWriteBinaryBlockVariant(const std::string& command, const VARIA
     return GetIoSession()->WriteBinaryBlock(command, array, sendEnd, timeout);
 }
 
-#define DORVEX_WRITE_BLOCK(Name, T)                                                                          \
-    HRESULT CNode::Name(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout)   \
-    {                                                                                                        \
-        return GetIoSession()->WriteBinaryBlock(command, data, count, sendEnd, timeout);                     \
+#define DORVEX_WRITE_BLOCK(Name, T)                                                                        \
+    HRESULT CNode::Name(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout) \
+    {                                                                                                      \
+        return GetIoSession()->WriteBinaryBlock(command, data, count, sendEnd, timeout);                   \
     }
 DORVEX_WRITE_BLOCK(IoWriteBinaryBlockByte, BYTE)
 DORVEX_WRITE_BLOCK(IoWriteBinaryBlockShort, SHORT)
@@ -437,10 +448,10 @@ HRESULT CNode::IoReadNumberVariant(VARIANT* value, bool flushAfter, LONG timeout
     return hr;
 }
 
-#define DORVEX_READ_NUMBER(Name, T)                                           \
-    HRESULT CNode::Name(T* value, bool flushAfter, LONG timeout)              \
-    {                                                                         \
-        return GetIoSession()->ReadNumber(value, flushAfter, timeout);        \
+#define DORVEX_READ_NUMBER(Name, T)                                    \
+    HRESULT CNode::Name(T* value, bool flushAfter, LONG timeout)       \
+    {                                                                  \
+        return GetIoSession()->ReadNumber(value, flushAfter, timeout); \
     }
 DORVEX_READ_NUMBER(IoReadNumberByte, BYTE)
 DORVEX_READ_NUMBER(IoReadNumberLong, LONG)
@@ -475,10 +486,10 @@ HRESULT CNode::IoReadListStrings(BSTR* values, LONG count, LONG* actual, const s
     return GetIoSession()->ReadList(values, count, actual, separators, timeout);
 }
 
-#define DORVEX_READ_LIST(Name, T)                                                                             \
-    HRESULT CNode::Name(T* values, LONG count, LONG* actual, const std::string& separators, LONG timeout)     \
-    {                                                                                                         \
-        return GetIoSession()->ReadList(values, count, actual, separators, timeout);                          \
+#define DORVEX_READ_LIST(Name, T)                                                                         \
+    HRESULT CNode::Name(T* values, LONG count, LONG* actual, const std::string& separators, LONG timeout) \
+    {                                                                                                     \
+        return GetIoSession()->ReadList(values, count, actual, separators, timeout);                      \
     }
 DORVEX_READ_LIST(IoReadListByte, BYTE)
 DORVEX_READ_LIST(IoReadListLong, LONG)
@@ -510,10 +521,10 @@ HRESULT CNode::IoReadBinaryBlockVariant(VARTYPE elementType, VARIANT* data, bool
     return FAILED(handed) ? handed : hr;
 }
 
-#define DORVEX_READ_BLOCK(Name, T)                                                                         \
+#define DORVEX_READ_BLOCK(Name, T)                                                                            \
     HRESULT CNode::Name(T* data, LONG count, LONG* actual, bool skipToHeader, bool discardRest, LONG timeout) \
-    {                                                                                                      \
-        return GetIoSession()->ReadBinaryBlock(data, count, actual, skipToHeader, discardRest, timeout);   \
+    {                                                                                                         \
+        return GetIoSession()->ReadBinaryBlock(data, count, actual, skipToHeader, discardRest, timeout);      \
     }
 DORVEX_READ_BLOCK(IoReadBinaryBlockByte, BYTE)
 DORVEX_READ_BLOCK(IoReadBinaryBlockLong, LONG)
@@ -535,10 +546,17 @@ HRESULT CNode::IoSetBufferSize(int mask, int size)
     // The read buffer, the write buffer, or both.
     int which = 0;
     switch (mask) {
-    case 16: which = 0; break;
-    case 32: which = 1; break;
-    case 48: which = 2; break;
-    default: return E_INVALIDARG;
+    case 16:
+        which = 0;
+        break;
+    case 32:
+        which = 1;
+        break;
+    case 48:
+        which = 2;
+        break;
+    default:
+        return E_INVALIDARG;
     }
     return GetIoSession()->SetBufferSize(which, size);
 }

@@ -22,13 +22,13 @@ std::string TakeThreadErrorDescription()
 } // namespace
 
 // A current-member form without a call in progress fails and sets nothing.
-#define DORVEX_WITH_CURRENT_METHOD(method, call)              \
-    std::string method;                                        \
-    try {                                                      \
-        method = GetCurrentMethodName();                       \
-    } catch (const CHResultException& e) {                     \
-        return e.Error();                                      \
-    }                                                          \
+#define DORVEX_WITH_CURRENT_METHOD(method, call) \
+    std::string method;                          \
+    try {                                        \
+        method = GetCurrentMethodName();         \
+    } catch (const CHResultException& e) {       \
+        return e.Error();                        \
+    }                                            \
     return call
 
 std::string CDorvexErrorReporter::GetCurrentMethodName()
@@ -140,8 +140,7 @@ HRESULT CDorvexErrorReporter::ReportInvalidBoolValueInCurrentMethod(const std::s
 }
 
 HRESULT CDorvexErrorReporter::ReportInvalidLongValueInCurrentMethod(const std::string& parameter, LONG value,
-                                                                    const std::string& format,
-                                                                    const std::string& extra)
+                                                                    const std::string& format, const std::string& extra)
 {
     DORVEX_WITH_CURRENT_METHOD(method, ReportInvalidLongValue(method, parameter, value, format, extra));
 }
@@ -153,14 +152,14 @@ HRESULT CDorvexErrorReporter::ReportInvalidDoubleValueInCurrentMethod(const std:
     DORVEX_WITH_CURRENT_METHOD(method, ReportInvalidDoubleValue(method, parameter, value, format, extra));
 }
 
-HRESULT CDorvexErrorReporter::ReportInvalidValueInCurrentMethod(const std::string& parameter,
-                                                                const std::string& value, const std::string& extra)
+HRESULT CDorvexErrorReporter::ReportInvalidValueInCurrentMethod(const std::string& parameter, const std::string& value,
+                                                                const std::string& extra)
 {
     DORVEX_WITH_CURRENT_METHOD(method, ReportInvalidValue(method, parameter, value, extra));
 }
 
-HRESULT CDorvexErrorReporter::ReportInvalidWideValueInCurrentMethod(const std::string& parameter,
-                                                                    const OLECHAR* value, const std::string& extra)
+HRESULT CDorvexErrorReporter::ReportInvalidWideValueInCurrentMethod(const std::string& parameter, const OLECHAR* value,
+                                                                    const std::string& extra)
 {
     DORVEX_WITH_CURRENT_METHOD(method, ReportInvalidWideValue(method, parameter, value, extra));
 }
@@ -193,8 +192,7 @@ HRESULT CDorvexErrorReporter::ReportInvalidRangeInSelector(const std::string& ra
     return ReportEx(MSG_INVALID_RANGE_IN_SELECTOR, extra, range, repCapName);
 }
 
-HRESULT CDorvexErrorReporter::ReportNullPointerInCurrentMethod(const std::string& parameter,
-                                                               const std::string& extra)
+HRESULT CDorvexErrorReporter::ReportNullPointerInCurrentMethod(const std::string& parameter, const std::string& extra)
 {
     DORVEX_WITH_CURRENT_METHOD(method, ReportNullPointer(method, parameter, extra));
 }
@@ -218,10 +216,10 @@ HRESULT CDorvexErrorReporter::ReportEnumNotSupported(const std::string& value, c
     return ReportEx(MSG_ENUM_NOT_SUPPORTED, extra, value, parameter, method);
 }
 
-#define DORVEX_DEFINE_REPORT(name, id)                                 \
-    HRESULT CDorvexErrorReporter::name(const std::string& extra)       \
-    {                                                                  \
-        return ReportEx(id, extra);                                    \
+#define DORVEX_DEFINE_REPORT(name, id)                           \
+    HRESULT CDorvexErrorReporter::name(const std::string& extra) \
+    {                                                            \
+        return ReportEx(id, extra);                              \
     }
 DORVEX_PLAIN_REPORTS(DORVEX_DEFINE_REPORT)
 DORVEX_OWN_REPORTS(DORVEX_DEFINE_REPORT)

@@ -49,8 +49,7 @@ constexpr const char* kMessageNotFoundText =
 
 CErrorReporter::CErrorReporter(const CLSID& clsid, ICallContextProvider* provider)
     : m_clsid(clsid), m_provider(provider)
-{
-}
+{}
 
 HRESULT CErrorReporter::ReportText(HRESULT status, const std::string& text)
 {

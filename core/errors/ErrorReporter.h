@@ -9,8 +9,7 @@
 
 #include <string>
 
-class CErrorReporter : public IErrorReporter
-{
+class CErrorReporter : public IErrorReporter {
 public:
     // clsid: the coclass, whose registered ProgID becomes the error source.
     // provider: the driver's call-context provider; not owned.

@@ -7,8 +7,7 @@
 
 #include <exception>
 
-class CHResultException : public std::exception
-{
+class CHResultException : public std::exception {
 public:
     explicit CHResultException(HRESULT hr) noexcept : m_hr(hr) {}
     HRESULT Error() const noexcept { return m_hr; }

@@ -10,8 +10,7 @@
 
 #include <string>
 
-class IErrorReporter
-{
+class IErrorReporter {
 public:
     // Plain text, no prefix, no interface, no help. Returns status, or
     // DISP_E_EXCEPTION when status is 0.

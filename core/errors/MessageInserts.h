@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-class CMessageInserts
-{
+class CMessageInserts {
 public:
     static constexpr std::size_t kMax = 3;
 
@@ -24,10 +23,7 @@ public:
     std::size_t Count() const { return m_count; }
 
     // Insert n (1-based); empty when not given.
-    std::string_view Get(std::size_t n) const
-    {
-        return (n >= 1 && n <= m_count) ? m_items[n - 1] : std::string_view();
-    }
+    std::string_view Get(std::size_t n) const { return (n >= 1 && n <= m_count) ? m_items[n - 1] : std::string_view(); }
 
 private:
     static std::string_view AsView(const char* s) { return s ? std::string_view(s) : std::string_view(); }

@@ -60,8 +60,7 @@ enum DorvexMessageId : ULONG {
     MSG_OVER_RANGE = 50,
 };
 
-struct CMessageTableEntry
-{
+struct CMessageTableEntry {
     ULONG id;
     std::string_view text; // as stored: prefix, inserts %1..%3, closing CR LF
     HRESULT hresult;

@@ -76,7 +76,7 @@ HRESULT CTraceFile::Flush()
 
 HRESULT CTraceFile::Size(uint64_t& size) const
 {
-    struct stat st{};
+    struct stat st {};
     if (m_fd < 0)
         return E_HANDLE;
     if (::fstat(m_fd, &st) != 0)

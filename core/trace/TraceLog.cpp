@@ -15,7 +15,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
-CTraceLog::CTraceLog() : m_processId(GetCurrentProcessId()), m_clock(&SystemTraceClock()) {}
+CTraceLog::CTraceLog() : m_processId(GetCurrentProcessId()), m_clock(&SystemTraceClock())
+{}
 
 CTraceLog::~CTraceLog()
 {

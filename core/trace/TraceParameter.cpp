@@ -14,9 +14,25 @@ namespace {
 bool IsScalarElementType(VARTYPE vt)
 {
     switch (vt) {
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_INT: case VT_UINT:
-    case VT_I8: case VT_UI8: case VT_R4: case VT_R8: case VT_BOOL: case VT_ERROR: case VT_CY: case VT_DATE:
-    case VT_BSTR: case VT_UNKNOWN: case VT_DISPATCH:
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_I8:
+    case VT_UI8:
+    case VT_R4:
+    case VT_R8:
+    case VT_BOOL:
+    case VT_ERROR:
+    case VT_CY:
+    case VT_DATE:
+    case VT_BSTR:
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
         return true;
     default:
         return false;
@@ -85,14 +101,17 @@ CTraceParameter::CTraceParameter(std::string name, LONGLONG* out, LONGLONG)
     InitByReference(VT_I8, out);
 }
 
-CTraceParameter::CTraceParameter(std::string name, SAFEARRAY* value) : m_name(std::move(name)), m_inArray(value) {}
+CTraceParameter::CTraceParameter(std::string name, SAFEARRAY* value) : m_name(std::move(name)), m_inArray(value)
+{}
 
 CTraceParameter::CTraceParameter(std::string name, SAFEARRAY** out, SAFEARRAY* current)
     : m_name(std::move(name)), m_inArray(current), m_outArray(out), m_direction(TraceDirectionOut)
-{
-}
+{}
 
-CTraceParameter::~CTraceParameter() { VariantClear(&m_value); }
+CTraceParameter::~CTraceParameter()
+{
+    VariantClear(&m_value);
+}
 
 void CTraceParameter::InitByReference(VARTYPE vt, void* target)
 {
@@ -105,9 +124,15 @@ HRESULT CTraceParameter::WriteAttributes(CTraceLog& log) const
     HRESULT hr = S_OK;
     log.WriteAttribute("Name", m_name);
     switch (m_direction) {
-    case TraceDirectionIn: log.WriteAttribute("Direction", "In"); break;
-    case TraceDirectionOut: log.WriteAttribute("Direction", "Out"); break;
-    case TraceDirectionInOut: log.WriteAttribute("Direction", "InOut"); break;
+    case TraceDirectionIn:
+        log.WriteAttribute("Direction", "In");
+        break;
+    case TraceDirectionOut:
+        log.WriteAttribute("Direction", "Out");
+        break;
+    case TraceDirectionInOut:
+        log.WriteAttribute("Direction", "InOut");
+        break;
     default:
         log.WriteAttribute("Direction", "");
         hr = E_UNEXPECTED;

@@ -34,21 +34,20 @@ public:
 
     // The driver's and the IviDmm enumerations travel as 32-bit values.
     template <class E>
-        requires std::is_enum_v<E>
-    CTraceParameter(std::string name, E value) : CTraceParameter(std::move(name), static_cast<LONG>(value))
-    {
-    }
+    requires std::is_enum_v<E> CTraceParameter(std::string name, E value)
+        : CTraceParameter(std::move(name), static_cast<LONG>(value))
+    {}
     template <class E>
-        requires std::is_enum_v<E>
-    CTraceParameter(std::string name, E* out, E current) : m_name(std::move(name)), m_direction(TraceDirectionOut)
+    requires std::is_enum_v<E> CTraceParameter(std::string name, E* out, E current)
+        : m_name(std::move(name)), m_direction(TraceDirectionOut)
     {
         static_assert(sizeof(E) == sizeof(LONG), "a traced enumeration is a 32-bit value");
         InitByReference(VT_I4, out);
     }
     // Interface pointers returned through a pointer are written as "(interface)".
     template <class I>
-        requires std::is_base_of_v<IUnknown, I>
-    CTraceParameter(std::string name, I** out, I* current) : m_name(std::move(name)), m_direction(TraceDirectionOut)
+    requires std::is_base_of_v<IUnknown, I> CTraceParameter(std::string name, I** out, I* current)
+        : m_name(std::move(name)), m_direction(TraceDirectionOut)
     {
         InitByReference(VT_UNKNOWN, out);
     }

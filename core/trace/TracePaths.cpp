@@ -36,7 +36,10 @@ std::string GetModuleCompanyName()
     return GetFileCompanyName(path);
 }
 
-std::string GetFileCompanyName(const std::string& path) { return GetVersionInfoString(path, "CompanyName"); }
+std::string GetFileCompanyName(const std::string& path)
+{
+    return GetVersionInfoString(path, "CompanyName");
+}
 
 std::string GetVersionInfoString(const std::string& path, const std::string& key)
 {
@@ -96,13 +99,13 @@ std::string CombineTracePath(std::string_view folder, std::string_view more)
 
 bool TracePathExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 bool TraceFileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 

@@ -13,20 +13,20 @@ using BoolConverter = CEnumCommandConverter<VARIANT_BOOL>;
 IEnumCommandConverter* NullVariant()
 {
     static BoolConverter converter{new CEnumCommand<VARIANT_BOOL>("", {
-        {1, {"NULL"}},
-        {-1, {"NULL"}},
-        {0, {"NULLOFF"}},
-    })};
+                                                                          {1, {"NULL"}},
+                                                                          {-1, {"NULL"}},
+                                                                          {0, {"NULLOFF"}},
+                                                                      })};
     return &converter;
 }
 
 IEnumCommandConverter* DigitVariant()
 {
     static BoolConverter converter{new CEnumCommand<VARIANT_BOOL>("", {
-        {1, {"1"}},
-        {-1, {"1"}},
-        {0, {"0"}},
-    })};
+                                                                          {1, {"1"}},
+                                                                          {-1, {"1"}},
+                                                                          {0, {"0"}},
+                                                                      })};
     return &converter;
 }
 

@@ -13,20 +13,20 @@ using FunctionConverter = CEnumCommandConverter<DorvexIviDmmFunctionEnum>;
 CEnumCommand<DorvexIviDmmFunctionEnum>* NewFunctionTable()
 {
     return new CEnumCommand<DorvexIviDmmFunctionEnum>("", {
-        {DorvexIviDmmFunctionDCVolts, {"VDC"}},
-        {DorvexIviDmmFunctionACVolts, {"VAC"}},
-        {DorvexIviDmmFunction2WireRes, {"2WOHMS"}},
-        {DorvexIviDmmFunction4WireRes, {"4WOHMS"}},
-        {DorvexIviDmmFunctionDCCurrent, {"IDC"}},
-        {DorvexIviDmmFunctionACCurrent, {"IAC"}},
-        {DorvexIviDmmFunctionACPlusDCVolts, {"VACDC"}},
-        {DorvexIviDmmFunctionACPlusDCCurrent, {"IACDC"}},
-        {DorvexIviDmmFunctionFreq, {"FREQ"}},
-        {DorvexIviDmmFunctionCapacitance, {"CAP"}},
-        {DorvexIviDmmFunctionContinuity, {"CONT"}},
-        {DorvexIviDmmFunctionDiode, {"DIODE"}},
-        {DorvexIviDmmFunctionTemperature, {"TEMP"}},
-    });
+                                                              {DorvexIviDmmFunctionDCVolts, {"VDC"}},
+                                                              {DorvexIviDmmFunctionACVolts, {"VAC"}},
+                                                              {DorvexIviDmmFunction2WireRes, {"2WOHMS"}},
+                                                              {DorvexIviDmmFunction4WireRes, {"4WOHMS"}},
+                                                              {DorvexIviDmmFunctionDCCurrent, {"IDC"}},
+                                                              {DorvexIviDmmFunctionACCurrent, {"IAC"}},
+                                                              {DorvexIviDmmFunctionACPlusDCVolts, {"VACDC"}},
+                                                              {DorvexIviDmmFunctionACPlusDCCurrent, {"IACDC"}},
+                                                              {DorvexIviDmmFunctionFreq, {"FREQ"}},
+                                                              {DorvexIviDmmFunctionCapacitance, {"CAP"}},
+                                                              {DorvexIviDmmFunctionContinuity, {"CONT"}},
+                                                              {DorvexIviDmmFunctionDiode, {"DIODE"}},
+                                                              {DorvexIviDmmFunctionTemperature, {"TEMP"}},
+                                                          });
 }
 
 // The two members share the texts but each has a converter of its own.

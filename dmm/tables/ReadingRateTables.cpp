@@ -8,10 +8,11 @@ namespace {
 
 IEnumCommandConverter* ReadingRateVariant()
 {
-    static CEnumCommandConverter<DorvexReadingRateEnum> converter{new CEnumCommand<DorvexReadingRateEnum>("", {
-        {DorvexReadingRateFast, {"FAST"}},
-        {DorvexReadingRateSlow, {"SLOW"}},
-    })};
+    static CEnumCommandConverter<DorvexReadingRateEnum> converter{
+        new CEnumCommand<DorvexReadingRateEnum>("", {
+                                                        {DorvexReadingRateFast, {"FAST"}},
+                                                        {DorvexReadingRateSlow, {"SLOW"}},
+                                                    })};
     return &converter;
 }
 

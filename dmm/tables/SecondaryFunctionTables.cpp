@@ -12,27 +12,29 @@ using SecondaryFunctionConverter = CEnumCommandConverter<DorvexSecondaryFunction
 
 IEnumCommandConverter* ConfigureSecondaryVariant()
 {
-    static SecondaryFunctionConverter converter{new CEnumCommand<DorvexSecondaryFunctionEnum>("", {
-        {DorvexSecondaryFunctionNone, {";"}},
-        {DorvexSecondaryFunctionDCVolts, {"VDC2"}},
-        {DorvexSecondaryFunctionACVolts, {"VAC2"}},
-        {DorvexSecondaryFunctionDCCurrent, {"IDC2"}},
-        {DorvexSecondaryFunctionACCurrent, {"IAC2"}},
-        {DorvexSecondaryFunctionFreq, {"FREQ2"}},
-    })};
+    static SecondaryFunctionConverter converter{
+        new CEnumCommand<DorvexSecondaryFunctionEnum>("", {
+                                                              {DorvexSecondaryFunctionNone, {";"}},
+                                                              {DorvexSecondaryFunctionDCVolts, {"VDC2"}},
+                                                              {DorvexSecondaryFunctionACVolts, {"VAC2"}},
+                                                              {DorvexSecondaryFunctionDCCurrent, {"IDC2"}},
+                                                              {DorvexSecondaryFunctionACCurrent, {"IAC2"}},
+                                                              {DorvexSecondaryFunctionFreq, {"FREQ2"}},
+                                                          })};
     return &converter;
 }
 
 // No text for None: Configure2 cannot switch the secondary measurement off.
 IEnumCommandConverter* Configure2Variant()
 {
-    static SecondaryFunctionConverter converter{new CEnumCommand<DorvexSecondaryFunctionEnum>("", {
-        {DorvexSecondaryFunctionDCVolts, {"VDC2"}},
-        {DorvexSecondaryFunctionACVolts, {"VAC2"}},
-        {DorvexSecondaryFunctionDCCurrent, {"IDC2"}},
-        {DorvexSecondaryFunctionACCurrent, {"IAC2"}},
-        {DorvexSecondaryFunctionFreq, {"FREQ2"}},
-    })};
+    static SecondaryFunctionConverter converter{
+        new CEnumCommand<DorvexSecondaryFunctionEnum>("", {
+                                                              {DorvexSecondaryFunctionDCVolts, {"VDC2"}},
+                                                              {DorvexSecondaryFunctionACVolts, {"VAC2"}},
+                                                              {DorvexSecondaryFunctionDCCurrent, {"IDC2"}},
+                                                              {DorvexSecondaryFunctionACCurrent, {"IAC2"}},
+                                                              {DorvexSecondaryFunctionFreq, {"FREQ2"}},
+                                                          })};
     return &converter;
 }
 

@@ -10,13 +10,14 @@ namespace {
 
 IEnumCommandConverter* ConfigureSecondaryVariant()
 {
-    static CEnumCommandConverter<DorvexSecondaryRangeEnum> converter{new CEnumCommand<DorvexSecondaryRangeEnum>("", {
-        {DorvexSecondaryRangeAutoRange, {";"}},
-        {DorvexSecondaryRange10mA, {"10MA"}},
-        {DorvexSecondaryRange100mA, {"100MA"}},
-        {DorvexSecondaryRange1000mA, {"1000MA"}},
-        {DorvexSecondaryRange10A, {"10A"}},
-    })};
+    static CEnumCommandConverter<DorvexSecondaryRangeEnum> converter{
+        new CEnumCommand<DorvexSecondaryRangeEnum>("", {
+                                                           {DorvexSecondaryRangeAutoRange, {";"}},
+                                                           {DorvexSecondaryRange10mA, {"10MA"}},
+                                                           {DorvexSecondaryRange100mA, {"100MA"}},
+                                                           {DorvexSecondaryRange1000mA, {"1000MA"}},
+                                                           {DorvexSecondaryRange10A, {"10A"}},
+                                                       })};
     return &converter;
 }
 

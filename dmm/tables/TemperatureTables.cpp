@@ -8,7 +8,10 @@ namespace {
 
 // The 2-wire and 4-wire commands ("2WTEMP <sensor> <units>", "4WTEMP ...") take the same words, but each
 // member has a converter of its own.
-enum class Wiring { TwoWire, FourWire };
+enum class Wiring {
+    TwoWire,
+    FourWire
+};
 
 using SensorConverter = CEnumCommandConverter<DorvexRTDSensorTypeEnum>;
 using UnitsConverter = CEnumCommandConverter<DorvexTemperatureUnitsEnum>;
@@ -16,23 +19,25 @@ using UnitsConverter = CEnumCommandConverter<DorvexTemperatureUnitsEnum>;
 template <Wiring>
 IEnumCommandConverter* SensorVariant()
 {
-    static SensorConverter converter{new CEnumCommand<DorvexRTDSensorTypeEnum>("", {
-        {DorvexRTDSensorTypeD100, {"D100"}},
-        {DorvexRTDSensorTypeF100, {"F100"}},
-        {DorvexRTDSensorTypePT100, {"PT100"}},
-        {DorvexRTDSensorTypePT385, {"PT385"}},
-        {DorvexRTDSensorTypePT3196, {"PT3196"}},
-    })};
+    static SensorConverter converter{
+        new CEnumCommand<DorvexRTDSensorTypeEnum>("", {
+                                                          {DorvexRTDSensorTypeD100, {"D100"}},
+                                                          {DorvexRTDSensorTypeF100, {"F100"}},
+                                                          {DorvexRTDSensorTypePT100, {"PT100"}},
+                                                          {DorvexRTDSensorTypePT385, {"PT385"}},
+                                                          {DorvexRTDSensorTypePT3196, {"PT3196"}},
+                                                      })};
     return &converter;
 }
 
 template <Wiring>
 IEnumCommandConverter* UnitsVariant()
 {
-    static UnitsConverter converter{new CEnumCommand<DorvexTemperatureUnitsEnum>("", {
-        {DorvexTemperatureUnitsCelcius, {"C"}},
-        {DorvexTemperatureUnitsFahrenheit, {"F"}},
-    })};
+    static UnitsConverter converter{
+        new CEnumCommand<DorvexTemperatureUnitsEnum>("", {
+                                                             {DorvexTemperatureUnitsCelcius, {"C"}},
+                                                             {DorvexTemperatureUnitsFahrenheit, {"F"}},
+                                                         })};
     return &converter;
 }
 

@@ -7,8 +7,14 @@
 
 #include <comrt/com.h>
 
-inline bool IsFormatDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsFormatBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsFormatDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool IsFormatBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 inline std::string_view TrimBlanks(std::string_view s)
 {

@@ -24,7 +24,10 @@ enum : unsigned {
 };
 
 // C's isspace in the "C" locale.
-inline bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsScanSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // '0'-'1', '0'-'7', decimal or hexadecimal digits for radix 2, 8, 10, 16; false otherwise.
 bool IsRadixDigit(char c, int radix);

@@ -6,7 +6,10 @@
 
 namespace {
 
-char ToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ToUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Room needed by to_chars for a finite double without sign in the given form.
 std::size_t RealCapacity(char conversion, int precision)
@@ -92,7 +95,7 @@ void AppendReal(std::string& out, const NumberStyle& style, double value)
     }
 
     const double magnitude = std::fabs(value);
-    std::chars_format format = conv == 'f' ? std::chars_format::fixed
+    std::chars_format format = conv == 'f'                    ? std::chars_format::fixed
                                : (conv == 'e' || conv == 'E') ? std::chars_format::scientific
                                                               : std::chars_format::general;
     // Usual values fit the stack; a huge fixed value or precision gets room on the heap.

@@ -7,9 +7,9 @@ namespace {
 
 template <typename T>
 struct ArrayArg {
-    const T* data = nullptr;     // plain pointer, or null with a SAFEARRAY
-    SAFEARRAY* array = nullptr;  // the SAFEARRAY, or null
-    int count = 0;               // elements to print
+    const T* data = nullptr;    // plain pointer, or null with a SAFEARRAY
+    SAFEARRAY* array = nullptr; // the SAFEARRAY, or null
+    int count = 0;              // elements to print
 };
 
 // Takes a text array's data argument. requiredType is the SAFEARRAY element type the
@@ -135,9 +135,8 @@ HRESULT PrintStringArrayToken(CPrintContext& ctx, const WriteToken& token)
     ArrayArg<const char*> arg;
     if (HRESULT hr = FetchArrayArg(ctx, conv, VT_EMPTY, arg); FAILED(hr))
         return hr;
-    return ForEachElement(ctx, conv, arg, [&](const char* text) {
-        return text ? PrintQuotedString(ctx, conv, text) : E_INVALIDARG;
-    });
+    return ForEachElement(ctx, conv, arg,
+                          [&](const char* text) { return text ? PrintQuotedString(ctx, conv, text) : E_INVALIDARG; });
 }
 
 HRESULT PrintEnumArrayToken(CPrintContext& ctx, const WriteToken& token)

@@ -25,7 +25,10 @@ HRESULT WriteText(IIoBuffer& buffer, const std::string& text)
     return static_cast<std::size_t>(written) == text.size() ? hr : E_UNEXPECTED;
 }
 
-HRESULT WriteSeparator(IIoBuffer& buffer, char separator) { return buffer.WriteChar(separator, false); }
+HRESULT WriteSeparator(IIoBuffer& buffer, char separator)
+{
+    return buffer.WriteChar(separator, false);
+}
 
 template <typename T>
 HRESULT PrintNumber(CPrintContext& ctx, const WriteConversion& conv, T value)

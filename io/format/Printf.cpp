@@ -13,10 +13,9 @@ using Conversion = HRESULT (*)(CPrintContext&, const WriteToken&);
 
 // Indexed by WriteTokenType.
 constexpr std::array<Conversion, kWriteTokenTypeCount> kConversions{
-    PrintLiteralToken,     PrintIntegerToken,     PrintIntegerArrayToken, PrintFloatToken,
-    PrintFloatArrayToken,  PrintBinaryBlockToken, PrintBinaryBlockToken,  PrintRawBinaryToken,
-    PrintCharToken,        PrintStringToken,      PrintStringArrayToken,  PrintEnumToken,
-    PrintEnumArrayToken,
+    PrintLiteralToken,     PrintIntegerToken,     PrintIntegerArrayToken, PrintFloatToken, PrintFloatArrayToken,
+    PrintBinaryBlockToken, PrintBinaryBlockToken, PrintRawBinaryToken,    PrintCharToken,  PrintStringToken,
+    PrintStringArrayToken, PrintEnumToken,        PrintEnumArrayToken,
 };
 
 } // namespace

@@ -27,7 +27,10 @@ std::string_view SizeLetters(ReadTokenType t)
 
 } // namespace
 
-bool IsSeparator(const ReadConversion& conv, char c) { return c != '\0' && std::strchr(conv.separators, c) != nullptr; }
+bool IsSeparator(const ReadConversion& conv, char c)
+{
+    return c != '\0' && std::strchr(conv.separators, c) != nullptr;
+}
 
 HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion& conv)
 {

@@ -9,13 +9,13 @@
 
 struct ReadConversion {
     char conversion = 'd';
-    bool suppress = false;      // '*': read, but store nothing and fetch no destination
-    int width = -1;             // -1: none (a written 0 counts as none)
-    int digits = -1;            // the first number of the conversion as written or expanded, -1 none
-    bool widthFromHash = false; // the width came from a '#'
-    int* countPointer = nullptr;// the int of the last '#'
-    char ieee = 0;              // '1' '2' '3' 'H' 'Q' 'B' after '@'
-    char size = 0;              // size letter before the conversion letter
+    bool suppress = false;       // '*': read, but store nothing and fetch no destination
+    int width = -1;              // -1: none (a written 0 counts as none)
+    int digits = -1;             // the first number of the conversion as written or expanded, -1 none
+    bool widthFromHash = false;  // the width came from a '#'
+    int* countPointer = nullptr; // the int of the last '#'
+    char ieee = 0;               // '1' '2' '3' 'H' 'Q' 'B' after '@'
+    char size = 0;               // size letter before the conversion letter
     bool array = false;
     char separators[8] = {','}; // the separator set, NUL-terminated
     int count = -1;             // element count, -1 none

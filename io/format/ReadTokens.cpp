@@ -15,8 +15,8 @@ constexpr std::array<TokenRule, kReadTokenTypeCount - 1> kRules{{
     MakeTokenRule(T::IntegerArray, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::MarkerSet, S::HashCount,
                   S::SafeArray, S::IntegerSize, S::IntegerLetter),
     MakeTokenRule(T::Real, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::RealSize, S::RealLetter),
-    MakeTokenRule(T::RealArray, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::MarkerSet, S::HashCount,
-                  S::SafeArray, S::RealSize, S::RealLetter),
+    MakeTokenRule(T::RealArray, S::Blanks, S::Suppress, S::Ieee, S::HashCount, S::MarkerSet, S::HashCount, S::SafeArray,
+                  S::RealSize, S::RealLetter),
     MakeTokenRule(T::Block, S::Blanks, S::Suppress, S::HashCount, S::SafeArray, S::BlockSize, S::LetterLowerB),
     MakeTokenRule(T::RawBinary, S::Blanks, S::Suppress, S::HashCount, S::ByteOrder, S::SafeArray, S::RawSize,
                   S::LetterY),
@@ -35,7 +35,10 @@ constexpr std::array<TokenRule, kReadTokenTypeCount - 1> kRules{{
 
 } // namespace
 
-std::size_t MatchReadToken(std::string_view text, ReadToken& token) { return MatchFormatToken(text, kRules, token); }
+std::size_t MatchReadToken(std::string_view text, ReadToken& token)
+{
+    return MatchFormatToken(text, kRules, token);
+}
 
 HRESULT TokenizeReadFormat(std::string_view format, CReadTokenList& tokens)
 {

@@ -101,7 +101,10 @@ bool NumberInPlace(CInstrBuffer& buffer, const ReadConversion& conv, T& value)
     return false;
 }
 
-bool SeparatorInPlace(IIoBuffer&, const ReadConversion&) { return false; }
+bool SeparatorInPlace(IIoBuffer&, const ReadConversion&)
+{
+    return false;
+}
 
 bool SeparatorInPlace(CInstrBuffer& buffer, const ReadConversion& conv)
 {
@@ -164,14 +167,16 @@ HRESULT ScanNumberArray(CScanContext& ctx, const ReadConversion& conv, VARTYPE t
 {
     int read = 0;
     if (conv.suppress)
-        return ReadNumbers<T>(ctx, conv, [](T, int) {}, read);
+        return ReadNumbers<T>(
+            ctx, conv, [](T, int) {}, read);
 
     if (conv.safeArray) {
         SAFEARRAY** destination = ctx.args.Pointer<SAFEARRAY*>();
         if (!destination)
             return E_INVALIDARG;
         std::vector<T> values; // grows with the data, never ahead of it
-        HRESULT status = ReadNumbers<T>(ctx, conv, [&](T value, int) { values.push_back(value); }, read);
+        HRESULT status = ReadNumbers<T>(
+            ctx, conv, [&](T value, int) { values.push_back(value); }, read);
         if (FAILED(status))
             return status;
         if (!values.empty()) {
@@ -191,7 +196,8 @@ HRESULT ScanNumberArray(CScanContext& ctx, const ReadConversion& conv, VARTYPE t
     T* destination = ctx.args.Pointer<T>();
     if (!destination)
         return E_INVALIDARG;
-    HRESULT status = ReadNumbers<T>(ctx, conv, [&](T value, int i) { destination[i] = value; }, read);
+    HRESULT status = ReadNumbers<T>(
+        ctx, conv, [&](T value, int i) { destination[i] = value; }, read);
     if (SUCCEEDED(status) && conv.countPointer)
         *conv.countPointer = read;
     return status;
@@ -309,7 +315,8 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
         return hr;
     int read = 0;
     if (conv.suppress)
-        return ReadTextList(ctx, conv, 0, [](const std::string&, int) { return S_OK; }, read);
+        return ReadTextList(
+            ctx, conv, 0, [](const std::string&, int) { return S_OK; }, read);
 
     if (conv.safeArray) {
         if (conv.stringKind != 'B')
@@ -323,13 +330,16 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
                 SysFreeString(text);
             texts.clear();
         };
-        HRESULT status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int) {
-            BSTR element = SysAllocStringFromNarrow(text);
-            if (!element)
-                return E_OUTOFMEMORY;
-            texts.push_back(element);
-            return S_OK;
-        }, read);
+        HRESULT status = ReadTextList(
+            ctx, conv, 0,
+            [&](const std::string& text, int) {
+                BSTR element = SysAllocStringFromNarrow(text);
+                if (!element)
+                    return E_OUTOFMEMORY;
+                texts.push_back(element);
+                return S_OK;
+            },
+            read);
         if (SUCCEEDED(status)) {
             if (HRESULT hr = StoreList(conv, destination, VT_BSTR, texts, read); FAILED(hr))
                 status = hr;
@@ -345,21 +355,27 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
         BSTR* destination = ctx.args.Pointer<BSTR>();
         if (!destination)
             return E_INVALIDARG;
-        status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int i) {
-            BSTR element = SysAllocStringFromNarrow(text);
-            if (!element)
-                return E_OUTOFMEMORY;
-            destination[i] = element;
-            return S_OK;
-        }, read);
+        status = ReadTextList(
+            ctx, conv, 0,
+            [&](const std::string& text, int i) {
+                BSTR element = SysAllocStringFromNarrow(text);
+                if (!element)
+                    return E_OUTOFMEMORY;
+                destination[i] = element;
+                return S_OK;
+            },
+            read);
     } else if (conv.stringKind == 'C') {
         std::string* destination = ctx.args.Pointer<std::string>();
         if (!destination)
             return E_INVALIDARG;
-        status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int i) {
-            destination[i] = text;
-            return S_OK;
-        }, read);
+        status = ReadTextList(
+            ctx, conv, 0,
+            [&](const std::string& text, int i) {
+                destination[i] = text;
+                return S_OK;
+            },
+            read);
     } else {
         if (conv.width < 0)
             return E_UNEXPECTED; // character buffers need their size as the width
@@ -367,14 +383,17 @@ HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token)
         if (!destination)
             return E_INVALIDARG;
         const std::size_t room = static_cast<std::size_t>(conv.width);
-        status = ReadTextList(ctx, conv, 0, [&](const std::string& text, int i) {
-            if (!destination[i])
-                return E_INVALIDARG;
-            const std::size_t n = std::min(text.size(), room);
-            std::memcpy(destination[i], text.data(), n);
-            destination[i][n] = '\0';
-            return S_OK;
-        }, read);
+        status = ReadTextList(
+            ctx, conv, 0,
+            [&](const std::string& text, int i) {
+                if (!destination[i])
+                    return E_INVALIDARG;
+                const std::size_t n = std::min(text.size(), room);
+                std::memcpy(destination[i], text.data(), n);
+                destination[i][n] = '\0';
+                return S_OK;
+            },
+            read);
     }
     if (SUCCEEDED(status) && conv.countPointer)
         *conv.countPointer = read;
@@ -392,7 +411,8 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
     const unsigned flags = kFieldSkipSpace | kFieldAppendNul | kFieldDropQuotes;
     int read = 0;
     if (conv.suppress)
-        return ReadTextList(ctx, conv, flags, [](const std::string&, int) { return S_OK; }, read);
+        return ReadTextList(
+            ctx, conv, flags, [](const std::string&, int) { return S_OK; }, read);
 
     auto run = [&](auto tag, VARTYPE type) -> HRESULT {
         using T = decltype(tag);
@@ -408,13 +428,16 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
             if (!destination)
                 return E_INVALIDARG;
             std::vector<T> values;
-            HRESULT status = ReadTextList(ctx, conv, flags, [&](const std::string& text, int) {
-                T value{};
-                HRESULT hr = parse(text, value);
-                if (SUCCEEDED(hr))
-                    values.push_back(value);
-                return hr;
-            }, read);
+            HRESULT status = ReadTextList(
+                ctx, conv, flags,
+                [&](const std::string& text, int) {
+                    T value{};
+                    HRESULT hr = parse(text, value);
+                    if (SUCCEEDED(hr))
+                        values.push_back(value);
+                    return hr;
+                },
+                read);
             if (FAILED(status))
                 return status;
             HRESULT hr = StoreList(conv, destination, type, values, read);
@@ -425,9 +448,8 @@ HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token)
         T* destination = ctx.args.Pointer<T>();
         if (!destination)
             return E_INVALIDARG;
-        HRESULT status = ReadTextList(ctx, conv, flags, [&](const std::string& text, int i) {
-            return parse(text, destination[i]);
-        }, read);
+        HRESULT status = ReadTextList(
+            ctx, conv, flags, [&](const std::string& text, int i) { return parse(text, destination[i]); }, read);
         if (SUCCEEDED(status) && conv.countPointer)
             *conv.countPointer = read;
         return status;

@@ -61,9 +61,9 @@ void SwapElements(char* data, int64_t count, int size)
 // What the block or raw data conversion knows before the data.
 struct DataPlan {
     ElementType element{1, VT_UI1};
-    int64_t capacity = -1;   // elements; -1 none
+    int64_t capacity = -1; // elements; -1 none
     bool lengthGiven = false;
-    int64_t length = 0;      // bytes, when given
+    int64_t length = 0; // bytes, when given
     bool swap = false;
 };
 
@@ -77,8 +77,8 @@ HRESULT ReadBytes(IIoBuffer& buffer, int64_t bytes, HRESULT status, char* keepIn
     int64_t total = 0;
     while (total < bytes && status == IO_S_MORE_DATA) {
         const bool keeping = kept < keep;
-        const int64_t want = keeping ? std::min(bytes - total, keep - kept)
-                                     : std::min<int64_t>(bytes - total, sizeof scratch);
+        const int64_t want =
+            keeping ? std::min(bytes - total, keep - kept) : std::min<int64_t>(bytes - total, sizeof scratch);
         int got = 0;
         status = buffer.ReadBinary(keeping ? keepInto + kept : scratch, static_cast<int>(want), &got, false);
         if (FAILED(status))

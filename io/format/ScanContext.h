@@ -30,5 +30,5 @@ HRESULT ScanRawBinaryToken(CScanContext& ctx, const ReadToken& token);
 HRESULT ScanCharToken(CScanContext& ctx, const ReadToken& token);
 HRESULT ScanStringToken(CScanContext& ctx, const ReadToken& token); // %T %t %s %[...]
 HRESULT ScanStringArrayToken(CScanContext& ctx, const ReadToken& token);
-HRESULT ScanEnumToken(CScanContext& ctx, const ReadToken& token);   // %{Name}s and %{Name}[...]
+HRESULT ScanEnumToken(CScanContext& ctx, const ReadToken& token); // %{Name}s and %{Name}[...]
 HRESULT ScanEnumArrayToken(CScanContext& ctx, const ReadToken& token);

@@ -111,11 +111,26 @@ HRESULT ToDouble(std::string_view text, int radix, double& value)
 
 } // namespace
 
-HRESULT TextToNumber(std::string_view text, int radix, BYTE& value) { return ToIntegerType(text, radix, value); }
-HRESULT TextToNumber(std::string_view text, int radix, short& value) { return ToIntegerType(text, radix, value); }
-HRESULT TextToNumber(std::string_view text, int radix, LONG& value) { return ToIntegerType(text, radix, value); }
-HRESULT TextToNumber(std::string_view text, int radix, int64_t& value) { return ToIntegerType(text, radix, value); }
-HRESULT TextToNumber(std::string_view text, int radix, double& value) { return ToDouble(text, radix, value); }
+HRESULT TextToNumber(std::string_view text, int radix, BYTE& value)
+{
+    return ToIntegerType(text, radix, value);
+}
+HRESULT TextToNumber(std::string_view text, int radix, short& value)
+{
+    return ToIntegerType(text, radix, value);
+}
+HRESULT TextToNumber(std::string_view text, int radix, LONG& value)
+{
+    return ToIntegerType(text, radix, value);
+}
+HRESULT TextToNumber(std::string_view text, int radix, int64_t& value)
+{
+    return ToIntegerType(text, radix, value);
+}
+HRESULT TextToNumber(std::string_view text, int radix, double& value)
+{
+    return ToDouble(text, radix, value);
+}
 
 HRESULT TextToNumber(std::string_view text, int radix, float& value)
 {

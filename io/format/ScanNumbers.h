@@ -87,8 +87,24 @@ namespace number_text {
 
 // The decimal reader's states and what each kind of character does in them: the next
 // state, kStop (the character ends the number) or kSkip (white space before the number).
-enum : int8_t { kStart, kMantissa, kFraction, kExponentMark, kExponent, kStop = -1, kSkip = -2 };
-enum : uint8_t { kSign, kDot, kE, kDigit, kSpace, kOther, kClasses };
+enum : int8_t {
+    kStart,
+    kMantissa,
+    kFraction,
+    kExponentMark,
+    kExponent,
+    kStop = -1,
+    kSkip = -2
+};
+enum : uint8_t {
+    kSign,
+    kDot,
+    kE,
+    kDigit,
+    kSpace,
+    kOther,
+    kClasses
+};
 
 inline constexpr int8_t kNext[5][kClasses] = {
     //           sign        dot        e / E           digit       space  other
@@ -190,8 +206,7 @@ bool ScanDecimalInPlace(const char* data, int size, T& value, int& used)
         return false;
     double parsed = 0;
     const auto result = std::from_chars(p, end, parsed);
-    if (result.ec != std::errc{} || result.ptr == end || *result.ptr == 'e' || *result.ptr == 'E' ||
-        std::isinf(parsed))
+    if (result.ec != std::errc{} || result.ptr == end || *result.ptr == 'e' || *result.ptr == 'E' || std::isinf(parsed))
         return false;
     if constexpr (std::is_same_v<T, double>) {
         value = parsed;

@@ -14,10 +14,10 @@ using Conversion = HRESULT (*)(CScanContext&, const ReadToken&);
 
 // Indexed by ReadTokenType.
 constexpr std::array<Conversion, kReadTokenTypeCount> kConversions{
-    ScanLiteralToken,   ScanIntegerToken,     ScanIntegerArrayToken, ScanFloatToken,
-    ScanFloatArrayToken, ScanBinaryBlockToken, ScanRawBinaryToken,   ScanCharToken,
-    ScanStringToken,    ScanStringToken,      ScanStringToken,       ScanStringToken,
-    ScanStringArrayToken, ScanEnumToken,      ScanEnumToken,         ScanEnumArrayToken,
+    ScanLiteralToken,     ScanIntegerToken,     ScanIntegerArrayToken, ScanFloatToken,
+    ScanFloatArrayToken,  ScanBinaryBlockToken, ScanRawBinaryToken,    ScanCharToken,
+    ScanStringToken,      ScanStringToken,      ScanStringToken,       ScanStringToken,
+    ScanStringArrayToken, ScanEnumToken,        ScanEnumToken,         ScanEnumArrayToken,
 };
 
 } // namespace

@@ -21,7 +21,10 @@ HRESULT CFormattedIo::CCStringWriter::WriteBytes(const char* data, int count, in
     return sendEnd ? FlushWriteBuffer(true) : S_OK;
 }
 
-HRESULT CFormattedIo::CCStringWriter::WriteChar(char c, bool sendEnd) { return WriteBytes(&c, 1, nullptr, sendEnd); }
+HRESULT CFormattedIo::CCStringWriter::WriteChar(char c, bool sendEnd)
+{
+    return WriteBytes(&c, 1, nullptr, sendEnd);
+}
 
 HRESULT CFormattedIo::CCStringWriter::WriteString(const char* text, int* written, bool sendEnd)
 {

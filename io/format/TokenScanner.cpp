@@ -10,7 +10,10 @@ bool IsNameChar(char c)
 {
     return IsFormatDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
-bool IsMarkerChar(char c) { return c != '\0' && std::string_view(",;:strn").find(c) != std::string_view::npos; }
+bool IsMarkerChar(char c)
+{
+    return c != '\0' && std::string_view(",;:strn").find(c) != std::string_view::npos;
+}
 
 class CScanner {
 public:
@@ -28,10 +31,7 @@ public:
     }
 
 private:
-    char Peek(std::size_t ahead = 0) const
-    {
-        return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0';
-    }
+    char Peek(std::size_t ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0'; }
     bool TakeIf(bool ok)
     {
         if (ok)

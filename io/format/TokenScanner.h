@@ -38,7 +38,13 @@ enum class Segment : uint8_t {
     RawSize,       // optional: h l I
     IntegerLetter, // d i o u x
     RealLetter,    // f e E g G
-    LetterLowerB, LetterUpperB, LetterY, LetterC, LetterS, LetterUpperT, LetterLowerT,
+    LetterLowerB,
+    LetterUpperB,
+    LetterY,
+    LetterC,
+    LetterS,
+    LetterUpperT,
+    LetterLowerT,
 };
 
 struct TokenRule {

@@ -14,8 +14,7 @@ bool IsNumberToken(WriteTokenType t)
 
 bool IsBinaryToken(WriteTokenType t)
 {
-    return t == WriteTokenType::DefiniteBlock || t == WriteTokenType::IndefiniteBlock ||
-           t == WriteTokenType::RawBinary;
+    return t == WriteTokenType::DefiniteBlock || t == WriteTokenType::IndefiniteBlock || t == WriteTokenType::RawBinary;
 }
 
 // Size modifiers each token type admits right before its conversion letter.
@@ -39,7 +38,11 @@ std::string_view SizeLetters(WriteTokenType t)
 }
 
 // Which number a run of digits or a '*' stands for at the current place.
-enum class Field { Width, Precision, Count };
+enum class Field {
+    Width,
+    Precision,
+    Count
+};
 
 } // namespace
 

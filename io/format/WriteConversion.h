@@ -9,17 +9,17 @@
 #include <string_view>
 
 struct WriteConversion {
-    NumberStyle style;          // flags, width, precision and the conversion letter
-    char ieee = 0;              // '1' '2' '3' 'H' 'Q' 'B' after '@', else 0
-    char size = 0;              // size modifier: b h l I L z Z, else 0
-    bool array = false;         // an array marker was given
-    char separator = ',';       // printed between array elements
-    int count = -1;             // element count of arrays, blocks and raw binary; -1 none
-    bool safeArray = false;     // $S: the data argument is a SAFEARRAY
-    char stringKind = 0;        // 'B' ($B, BSTR) or 'C' ($C, std::string), else 0
-    char quote = 0;             // 'q' or 'Q', else 0
-    char byteOrder = 0;         // 'b' (!ob) or 'l' (!ol), else 0
-    std::string_view enumName;  // trimmed name between the braces
+    NumberStyle style;         // flags, width, precision and the conversion letter
+    char ieee = 0;             // '1' '2' '3' 'H' 'Q' 'B' after '@', else 0
+    char size = 0;             // size modifier: b h l I L z Z, else 0
+    bool array = false;        // an array marker was given
+    char separator = ',';      // printed between array elements
+    int count = -1;            // element count of arrays, blocks and raw binary; -1 none
+    bool safeArray = false;    // $S: the data argument is a SAFEARRAY
+    char stringKind = 0;       // 'B' ($B, BSTR) or 'C' ($C, std::string), else 0
+    char quote = 0;            // 'q' or 'Q', else 0
+    char byteOrder = 0;        // 'b' (!ob) or 'l' (!ol), else 0
+    std::string_view enumName; // trimmed name between the braces
 };
 
 // Parses the token and takes one int argument for each '*', left to

@@ -15,12 +15,11 @@ constexpr std::array<TokenRule, kWriteTokenTypeCount - 1> kRules{{
                   S::IntegerSize, S::IntegerLetter),
     MakeTokenRule(WriteTokenType::IntegerArray, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
                   S::Marker, S::StarCount, S::SafeArray, S::IntegerSize, S::IntegerLetter),
-    MakeTokenRule(WriteTokenType::Real, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
-                  S::RealSize, S::RealLetter),
+    MakeTokenRule(WriteTokenType::Real, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision, S::RealSize,
+                  S::RealLetter),
     MakeTokenRule(WriteTokenType::RealArray, S::Blanks, S::NumberFlags, S::Ieee, S::NumberWidth, S::Precision,
                   S::Marker, S::StarCount, S::SafeArray, S::RealSize, S::RealLetter),
-    MakeTokenRule(WriteTokenType::DefiniteBlock, S::Blanks, S::StarCount, S::SafeArray, S::BlockSize,
-                  S::LetterLowerB),
+    MakeTokenRule(WriteTokenType::DefiniteBlock, S::Blanks, S::StarCount, S::SafeArray, S::BlockSize, S::LetterLowerB),
     MakeTokenRule(WriteTokenType::IndefiniteBlock, S::Blanks, S::StarCount, S::SafeArray, S::BlockSize,
                   S::LetterUpperB),
     MakeTokenRule(WriteTokenType::RawBinary, S::Blanks, S::StarCount, S::ByteOrder, S::SafeArray, S::RawSize,
@@ -31,13 +30,16 @@ constexpr std::array<TokenRule, kWriteTokenTypeCount - 1> kRules{{
                   S::SafeArray, S::StringKind, S::Quote, S::LetterS),
     MakeTokenRule(WriteTokenType::Enum, S::Blanks, S::EnumName, S::Dash, S::StarCount, S::Precision, S::Quote,
                   S::LetterS),
-    MakeTokenRule(WriteTokenType::EnumArray, S::Blanks, S::EnumName, S::Dash, S::StarCount, S::Precision,
-                  S::Marker, S::StarCount, S::SafeArray, S::Quote, S::LetterS),
+    MakeTokenRule(WriteTokenType::EnumArray, S::Blanks, S::EnumName, S::Dash, S::StarCount, S::Precision, S::Marker,
+                  S::StarCount, S::SafeArray, S::Quote, S::LetterS),
 }};
 
 } // namespace
 
-std::size_t MatchWriteToken(std::string_view text, WriteToken& token) { return MatchFormatToken(text, kRules, token); }
+std::size_t MatchWriteToken(std::string_view text, WriteToken& token)
+{
+    return MatchFormatToken(text, kRules, token);
+}
 
 HRESULT TokenizeWriteFormat(std::string_view format, CWriteTokenList& tokens)
 {

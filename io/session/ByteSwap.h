@@ -17,7 +17,8 @@ inline void SwapElementBytes(void* data, std::size_t elementSize, std::size_t co
 }
 
 // One element with its bytes reversed (the caller's copy is left alone).
-template <class T> T ByteSwapped(T value)
+template <class T>
+T ByteSwapped(T value)
 {
     SwapElementBytes(&value, sizeof(T), 1);
     return value;

@@ -11,21 +11,26 @@
 namespace {
 
 // The largest and smallest value of T, and its name in the report.
-template <class T> struct RangeOf;
-template <> struct RangeOf<BYTE> {
+template <class T>
+struct RangeOf;
+template <>
+struct RangeOf<BYTE> {
     static constexpr double low = 0, high = 255;
     static constexpr const char* name = "a BYTE";
 };
-template <> struct RangeOf<short> {
+template <>
+struct RangeOf<short> {
     static constexpr double low = -32768, high = 32767;
     static constexpr const char* name = "a short";
 };
-template <> struct RangeOf<LONG> {
+template <>
+struct RangeOf<LONG> {
     static constexpr double low = -2147483648.0, high = 2147483647.0;
     static constexpr const char* name = "a long";
 };
 
-template <class T> bool Fits(double value)
+template <class T>
+bool Fits(double value)
 {
     if constexpr (std::is_same_v<T, double>) {
         return true;
@@ -39,7 +44,8 @@ template <class T> bool Fits(double value)
     }
 }
 
-template <class T> const char* TypeName()
+template <class T>
+const char* TypeName()
 {
     if constexpr (std::is_same_v<T, float>) {
         return "a single-precision float";
@@ -58,7 +64,8 @@ std::string Scientific(double value)
 
 } // namespace
 
-template <class T> HRESULT CIoSession::CheckRange(double value)
+template <class T>
+HRESULT CIoSession::CheckRange(double value)
 {
     if constexpr (std::is_same_v<T, double>) {
         return S_OK;

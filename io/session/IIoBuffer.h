@@ -36,4 +36,8 @@ public:
 inline constexpr HRESULT IO_S_MORE_DATA = static_cast<HRESULT>(0x00040102L);
 
 // Which area SetBufferSize resizes.
-enum IoBufferWhich : int { kIoBufferRead = 0, kIoBufferWrite = 1, kIoBufferBoth = 2 };
+enum IoBufferWhich : int {
+    kIoBufferRead = 0,
+    kIoBufferWrite = 1,
+    kIoBufferBoth = 2
+};

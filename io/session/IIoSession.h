@@ -45,8 +45,7 @@ public:
     virtual HRESULT GetWriteBufferSize(int* size) = 0;
     virtual HRESULT FlushWriteBuffer(bool sendEnd, LONG timeout) = 0;
     virtual HRESULT FlushReadBuffer(LONG timeout) = 0;
-    virtual HRESULT Lock(int accessMode, LONG timeout, const std::string& requestedKey,
-                         std::string& accessKey) = 0;
+    virtual HRESULT Lock(int accessMode, LONG timeout, const std::string& requestedKey, std::string& accessKey) = 0;
     virtual HRESULT Unlock() = 0;
     virtual HRESULT PollInstrumentErrors() = 0;
 
@@ -64,11 +63,9 @@ public:
     virtual HRESULT Queryf(const char* writeFormat, const char* readFormat, ...) = 0;
     virtual HRESULT QueryfNoPoll(const char* writeFormat, const char* readFormat, ...) = 0;
     virtual HRESULT QueryfWithTimeout(const char* writeFormat, const char* readFormat, LONG timeout, ...) = 0;
-    virtual HRESULT QueryfWithTimeoutNoPoll(const char* writeFormat, const char* readFormat, LONG timeout,
-                                            ...) = 0;
+    virtual HRESULT QueryfWithTimeoutNoPoll(const char* writeFormat, const char* readFormat, LONG timeout, ...) = 0;
     virtual HRESULT VQueryf(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout) = 0;
-    virtual HRESULT VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args,
-                                  LONG timeout) = 0;
+    virtual HRESULT VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout) = 0;
 
     // Queries.
     virtual HRESULT QueryString(const std::string& command, BSTR* result, LONG timeout) = 0;
@@ -87,7 +84,7 @@ public:
                               const std::string& separators, LONG timeout) = 0;
     virtual HRESULT QueryList(const std::string& command, BSTR* values, LONG count, LONG* actualCount,
                               const std::string& separators, LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                    \
+#define DORVEX_X(T)                                                                                 \
     virtual HRESULT QueryList(const std::string& command, T* values, LONG count, LONG* actualCount, \
                               const std::string& separators, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
@@ -96,7 +93,7 @@ public:
                                     const std::string& separators, LONG timeout) = 0;
     virtual HRESULT QueryListNoPoll(const std::string& command, BSTR* values, LONG count, LONG* actualCount,
                                     const std::string& separators, LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                          \
+#define DORVEX_X(T)                                                                                       \
     virtual HRESULT QueryListNoPoll(const std::string& command, T* values, LONG count, LONG* actualCount, \
                                     const std::string& separators, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
@@ -117,8 +114,7 @@ public:
     virtual HRESULT WriteStringNoPoll(const std::string& text, bool sendEnd, LONG timeout) = 0;
 
     // Typed writes: numbers.
-#define DORVEX_X(T) \
-    virtual HRESULT WriteNumber(const std::string& command, T value, bool sendEnd, LONG timeout) = 0;
+#define DORVEX_X(T) virtual HRESULT WriteNumber(const std::string& command, T value, bool sendEnd, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
 #define DORVEX_X(T) virtual HRESULT WriteNumber(T value, bool sendEnd, LONG timeout) = 0;
@@ -133,29 +129,28 @@ public:
 #undef DORVEX_X
 
     // Typed writes: lists.
-    virtual HRESULT WriteList(const std::string& command, SAFEARRAY* data, const std::string& separators,
+    virtual HRESULT WriteList(const std::string& command, SAFEARRAY* data, const std::string& separators, bool sendEnd,
+                              LONG timeout) = 0;
+#define DORVEX_X(T)                                                                                                   \
+    virtual HRESULT WriteList(const std::string& command, const T* values, LONG count, const std::string& separators, \
                               bool sendEnd, LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                   \
-    virtual HRESULT WriteList(const std::string& command, const T* values, LONG count,             \
-                              const std::string& separators, bool sendEnd, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     virtual HRESULT WriteList(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                       \
+#define DORVEX_X(T)                                                                                     \
     virtual HRESULT WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, \
                               LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     virtual HRESULT WriteListNoPoll(const std::string& command, SAFEARRAY* data, const std::string& separators,
                                     bool sendEnd, LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                   \
-    virtual HRESULT WriteListNoPoll(const std::string& command, const T* values, LONG count,       \
+#define DORVEX_X(T)                                                                          \
+    virtual HRESULT WriteListNoPoll(const std::string& command, const T* values, LONG count, \
                                     const std::string& separators, bool sendEnd, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
-    virtual HRESULT WriteListNoPoll(SAFEARRAY* data, const std::string& separators, bool sendEnd,
-                                    LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                             \
+    virtual HRESULT WriteListNoPoll(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) = 0;
+#define DORVEX_X(T)                                                                                           \
     virtual HRESULT WriteListNoPoll(const T* values, LONG count, const std::string& separators, bool sendEnd, \
                                     LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
@@ -163,7 +158,7 @@ public:
 
     // Typed writes: definite-length binary blocks.
     virtual HRESULT WriteBinaryBlock(const std::string& command, SAFEARRAY* data, bool sendEnd, LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                    \
+#define DORVEX_X(T)                                                                                       \
     virtual HRESULT WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd, \
                                      LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
@@ -172,16 +167,14 @@ public:
 #define DORVEX_X(T) virtual HRESULT WriteBinaryBlock(const T* data, LONG count, bool sendEnd, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
-    virtual HRESULT WriteBinaryBlockNoPoll(const std::string& command, SAFEARRAY* data, bool sendEnd,
-                                           LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                           \
+    virtual HRESULT WriteBinaryBlockNoPoll(const std::string& command, SAFEARRAY* data, bool sendEnd, LONG timeout) = 0;
+#define DORVEX_X(T)                                                                                             \
     virtual HRESULT WriteBinaryBlockNoPoll(const std::string& command, const T* data, LONG count, bool sendEnd, \
                                            LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     virtual HRESULT WriteBinaryBlockNoPoll(SAFEARRAY* data, bool sendEnd, LONG timeout) = 0;
-#define DORVEX_X(T) \
-    virtual HRESULT WriteBinaryBlockNoPoll(const T* data, LONG count, bool sendEnd, LONG timeout) = 0;
+#define DORVEX_X(T) virtual HRESULT WriteBinaryBlockNoPoll(const T* data, LONG count, bool sendEnd, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
 
@@ -207,13 +200,11 @@ public:
     virtual HRESULT ReadList(SAFEARRAY** data, LONG elementType, const std::string& separators, LONG timeout) = 0;
     virtual HRESULT ReadList(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
                              LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                   \
-    virtual HRESULT ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators, \
-                             LONG timeout) = 0;
+#define DORVEX_X(T) \
+    virtual HRESULT ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
-    virtual HRESULT ReadListNoPoll(SAFEARRAY** data, LONG elementType, const std::string& separators,
-                                   LONG timeout) = 0;
+    virtual HRESULT ReadListNoPoll(SAFEARRAY** data, LONG elementType, const std::string& separators, LONG timeout) = 0;
     virtual HRESULT ReadListNoPoll(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
                                    LONG timeout) = 0;
 #define DORVEX_X(T)                                                                                         \
@@ -225,16 +216,16 @@ public:
     // Typed reads: definite-length binary blocks.
     virtual HRESULT ReadBinaryBlock(SAFEARRAY** data, LONG elementType, bool skipToHeader, bool discardRest,
                                     LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                          \
+#define DORVEX_X(T)                                                                                              \
     virtual HRESULT ReadBinaryBlock(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest, \
                                     LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     virtual HRESULT ReadBinaryBlockNoPoll(SAFEARRAY** data, LONG elementType, bool skipToHeader, bool discardRest,
                                           LONG timeout) = 0;
-#define DORVEX_X(T)                                                                                       \
-    virtual HRESULT ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader,      \
-                                          bool discardRest, LONG timeout) = 0;
+#define DORVEX_X(T)                                                                                                    \
+    virtual HRESULT ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest, \
+                                          LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
 

@@ -16,7 +16,10 @@ constexpr LONG kSessionTimeout = -2;
 // Largest piece read and dropped at a time when the rest of a message is discarded.
 constexpr int kDiscardChunk = 1000;
 
-char* AllocateWithNew(std::size_t bytes) { return new (std::nothrow) char[bytes]; }
+char* AllocateWithNew(std::size_t bytes)
+{
+    return new (std::nothrow) char[bytes];
+}
 
 } // namespace
 
@@ -30,8 +33,7 @@ CInstrBuffer::CInstrBuffer(ILowLevelIo* io, IErrorReporter* reporter, const char
                         writeTerminator != nullptr ? static_cast<std::size_t>(std::max(writeTerminatorLength, 0)) : 0),
       m_readTerminator(readTerminator != nullptr ? readTerminator : "",
                        readTerminator != nullptr ? static_cast<std::size_t>(std::max(readTerminatorLength, 0)) : 0)
-{
-}
+{}
 
 CInstrBuffer::~CInstrBuffer() = default;
 
@@ -122,8 +124,7 @@ HRESULT CInstrBuffer::FillReadArea()
         m_position = 0;
     }
     int received = 0;
-    HRESULT hr = m_io->LowLevelReadNoPoll(m_readArea.get() + carry, m_readCapacity - carry, &received,
-                                          kSessionTimeout);
+    HRESULT hr = m_io->LowLevelReadNoPoll(m_readArea.get() + carry, m_readCapacity - carry, &received, kSessionTimeout);
     if (FAILED(hr)) {
         return hr;
     }
@@ -440,7 +441,10 @@ HRESULT CInstrBuffer::WriteStep(const char* data, int count, int* written, bool 
     return hr;
 }
 
-HRESULT CInstrBuffer::WriteChar(char c, bool sendEnd) { return WriteStep(&c, 1, nullptr, sendEnd); }
+HRESULT CInstrBuffer::WriteChar(char c, bool sendEnd)
+{
+    return WriteStep(&c, 1, nullptr, sendEnd);
+}
 
 HRESULT CInstrBuffer::WriteBytes(const char* data, int count, int* written, bool sendEnd)
 {

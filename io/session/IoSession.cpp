@@ -14,9 +14,15 @@ constexpr HRESULT kNotConnectedStatus = static_cast<HRESULT>(0x8004701DL);
 
 } // namespace
 
-CIoSession::~CIoSession() { delete m_buffer; }
+CIoSession::~CIoSession()
+{
+    delete m_buffer;
+}
 
-HRESULT CIoSession::FinalizeOpen() { return S_OK; }
+HRESULT CIoSession::FinalizeOpen()
+{
+    return S_OK;
+}
 
 HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErrorPoller* poller,
                                IErrorReporter* reporter, IEnumFormatter* formatter)
@@ -27,10 +33,9 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
     delete m_buffer;
     m_buffer = nullptr;
 
-    auto* buffer = new (std::nothrow)
-        CInstrBuffer(static_cast<ILowLevelIo*>(this), reporter, m_readTerminator.data(),
-                     static_cast<int>(m_readTerminator.size()), m_writeTerminator.data(),
-                     static_cast<int>(m_writeTerminator.size()), m_areaAllocator);
+    auto* buffer = new (std::nothrow) CInstrBuffer(static_cast<ILowLevelIo*>(this), reporter, m_readTerminator.data(),
+                                                   static_cast<int>(m_readTerminator.size()), m_writeTerminator.data(),
+                                                   static_cast<int>(m_writeTerminator.size()), m_areaAllocator);
     if (buffer == nullptr) {
         return reporter->ReportOutOfMemory("Failed to create the formatted I/O read and write buffers.");
     }
@@ -80,7 +85,10 @@ HRESULT CIoSession::PollInstrumentErrors()
 
 // ---- terminators and byte order ----
 
-std::string CIoSession::GetReadTerminator() { return m_readTerminator; }
+std::string CIoSession::GetReadTerminator()
+{
+    return m_readTerminator;
+}
 
 void CIoSession::SetReadTerminator(const std::string& terminator)
 {
@@ -90,7 +98,10 @@ void CIoSession::SetReadTerminator(const std::string& terminator)
     }
 }
 
-std::string CIoSession::GetWriteTerminator() { return m_writeTerminator; }
+std::string CIoSession::GetWriteTerminator()
+{
+    return m_writeTerminator;
+}
 
 void CIoSession::SetWriteTerminator(const std::string& terminator)
 {
@@ -104,7 +115,10 @@ void CIoSession::SetWriteTerminator(const std::string& terminator)
 
 // Without a buffer the flag has nowhere to live: the default (big-endian) applies to the next
 // connection, as for every new buffer.
-bool CIoSession::GetInstrumentBigEndian() { return m_buffer != nullptr ? m_buffer->GetByteSwap() : true; }
+bool CIoSession::GetInstrumentBigEndian()
+{
+    return m_buffer != nullptr ? m_buffer->GetByteSwap() : true;
+}
 
 void CIoSession::SetInstrumentBigEndian(bool bigEndian)
 {
@@ -151,7 +165,8 @@ HRESULT CIoSession::FlushReadBuffer(LONG timeout)
 
 // ---- ILowLevelIo: the polling transfers ----
 
-template <class Transfer> HRESULT CIoSession::PolledTransfer(bool isRead, Transfer&& transfer)
+template <class Transfer>
+HRESULT CIoSession::PolledTransfer(bool isRead, Transfer&& transfer)
 {
     if (m_buffer == nullptr) {
         return ReportNotConnected();

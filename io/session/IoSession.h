@@ -68,7 +68,7 @@ public:
     HRESULT QueryString(const std::string& command, std::string& result, LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout) override;
-#define DORVEX_X(T)                                                                                   \
+#define DORVEX_X(T)                                                                                    \
     HRESULT QueryNumber(const std::string& command, T* value, bool flushAfter, LONG timeout) override; \
     HRESULT QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout) override;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
@@ -81,10 +81,10 @@ public:
                             const std::string& separators, LONG timeout) override;
     HRESULT QueryListNoPoll(const std::string& command, BSTR* values, LONG count, LONG* actualCount,
                             const std::string& separators, LONG timeout) override;
-#define DORVEX_X(T)                                                                                          \
-    HRESULT QueryList(const std::string& command, T* values, LONG count, LONG* actualCount,                  \
-                      const std::string& separators, LONG timeout) override;                                 \
-    HRESULT QueryListNoPoll(const std::string& command, T* values, LONG count, LONG* actualCount,            \
+#define DORVEX_X(T)                                                                               \
+    HRESULT QueryList(const std::string& command, T* values, LONG count, LONG* actualCount,       \
+                      const std::string& separators, LONG timeout) override;                      \
+    HRESULT QueryListNoPoll(const std::string& command, T* values, LONG count, LONG* actualCount, \
                             const std::string& separators, LONG timeout) override;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
@@ -102,37 +102,36 @@ public:
     HRESULT WriteStringNoPoll(BSTR text, bool sendEnd, LONG timeout) override;
     HRESULT WriteStringNoPoll(const std::string& text, bool sendEnd, LONG timeout) override;
 
-#define DORVEX_X(T)                                                                                           \
-    HRESULT WriteNumber(const std::string& command, T value, bool sendEnd, LONG timeout) override;             \
-    HRESULT WriteNumber(T value, bool sendEnd, LONG timeout) override;                                         \
-    HRESULT WriteNumberNoPoll(const std::string& command, T value, bool sendEnd, LONG timeout) override;       \
-    HRESULT WriteNumberNoPoll(T value, bool sendEnd, LONG timeout) override;                                   \
-    HRESULT WriteList(const std::string& command, const T* values, LONG count, const std::string& separators,  \
-                      bool sendEnd, LONG timeout) override;                                                    \
-    HRESULT WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout)  \
-        override;                                                                                              \
-    HRESULT WriteListNoPoll(const std::string& command, const T* values, LONG count,                           \
-                            const std::string& separators, bool sendEnd, LONG timeout) override;               \
-    HRESULT WriteListNoPoll(const T* values, LONG count, const std::string& separators, bool sendEnd,          \
-                            LONG timeout) override;                                                            \
-    HRESULT WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout) \
-        override;                                                                                              \
-    HRESULT WriteBinaryBlock(const T* data, LONG count, bool sendEnd, LONG timeout) override;                  \
-    HRESULT WriteBinaryBlockNoPoll(const std::string& command, const T* data, LONG count, bool sendEnd,        \
-                                   LONG timeout) override;                                                     \
+#define DORVEX_X(T)                                                                                                   \
+    HRESULT WriteNumber(const std::string& command, T value, bool sendEnd, LONG timeout) override;                    \
+    HRESULT WriteNumber(T value, bool sendEnd, LONG timeout) override;                                                \
+    HRESULT WriteNumberNoPoll(const std::string& command, T value, bool sendEnd, LONG timeout) override;              \
+    HRESULT WriteNumberNoPoll(T value, bool sendEnd, LONG timeout) override;                                          \
+    HRESULT WriteList(const std::string& command, const T* values, LONG count, const std::string& separators,         \
+                      bool sendEnd, LONG timeout) override;                                                           \
+    HRESULT WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout)         \
+        override;                                                                                                     \
+    HRESULT WriteListNoPoll(const std::string& command, const T* values, LONG count, const std::string& separators,   \
+                            bool sendEnd, LONG timeout) override;                                                     \
+    HRESULT WriteListNoPoll(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout)   \
+        override;                                                                                                     \
+    HRESULT WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout)       \
+        override;                                                                                                     \
+    HRESULT WriteBinaryBlock(const T* data, LONG count, bool sendEnd, LONG timeout) override;                         \
+    HRESULT WriteBinaryBlockNoPoll(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout) \
+        override;                                                                                                     \
     HRESULT WriteBinaryBlockNoPoll(const T* data, LONG count, bool sendEnd, LONG timeout) override;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     HRESULT WriteList(const std::string& command, SAFEARRAY* data, const std::string& separators, bool sendEnd,
                       LONG timeout) override;
     HRESULT WriteList(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) override;
-    HRESULT WriteListNoPoll(const std::string& command, SAFEARRAY* data, const std::string& separators,
-                            bool sendEnd, LONG timeout) override;
+    HRESULT WriteListNoPoll(const std::string& command, SAFEARRAY* data, const std::string& separators, bool sendEnd,
+                            LONG timeout) override;
     HRESULT WriteListNoPoll(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) override;
     HRESULT WriteBinaryBlock(const std::string& command, SAFEARRAY* data, bool sendEnd, LONG timeout) override;
     HRESULT WriteBinaryBlock(SAFEARRAY* data, bool sendEnd, LONG timeout) override;
-    HRESULT WriteBinaryBlockNoPoll(const std::string& command, SAFEARRAY* data, bool sendEnd,
-                                   LONG timeout) override;
+    HRESULT WriteBinaryBlockNoPoll(const std::string& command, SAFEARRAY* data, bool sendEnd, LONG timeout) override;
     HRESULT WriteBinaryBlockNoPoll(SAFEARRAY* data, bool sendEnd, LONG timeout) override;
 
     HRESULT Read(SAFEARRAY** data, int count, bool flushAfter, LONG timeout) override;
@@ -146,24 +145,21 @@ public:
     HRESULT ReadStringNoPoll(BSTR* result, LONG timeout) override;
     HRESULT ReadStringNoPoll(std::string& result, LONG timeout) override;
 
-#define DORVEX_X(T)                                                                                           \
-    HRESULT ReadNumber(T* value, bool flushAfter, LONG timeout) override;                                      \
-    HRESULT ReadNumberNoPoll(T* value, bool flushAfter, LONG timeout) override;                                \
-    HRESULT ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout)    \
-        override;                                                                                              \
-    HRESULT ReadListNoPoll(T* values, LONG count, LONG* actualCount, const std::string& separators,            \
-                           LONG timeout) override;                                                             \
-    HRESULT ReadBinaryBlock(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest,       \
-                            LONG timeout) override;                                                            \
-    HRESULT ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest, \
+#define DORVEX_X(T)                                                                                                    \
+    HRESULT ReadNumber(T* value, bool flushAfter, LONG timeout) override;                                              \
+    HRESULT ReadNumberNoPoll(T* value, bool flushAfter, LONG timeout) override;                                        \
+    HRESULT ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout) override;  \
+    HRESULT ReadListNoPoll(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout)      \
+        override;                                                                                                      \
+    HRESULT ReadBinaryBlock(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest, LONG timeout) \
+        override;                                                                                                      \
+    HRESULT ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest,         \
                                   LONG timeout) override;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     HRESULT ReadList(SAFEARRAY** data, LONG elementType, const std::string& separators, LONG timeout) override;
-    HRESULT ReadList(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
-                     LONG timeout) override;
-    HRESULT ReadListNoPoll(SAFEARRAY** data, LONG elementType, const std::string& separators,
-                           LONG timeout) override;
+    HRESULT ReadList(BSTR* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout) override;
+    HRESULT ReadListNoPoll(SAFEARRAY** data, LONG elementType, const std::string& separators, LONG timeout) override;
     HRESULT ReadListNoPoll(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
                            LONG timeout) override;
     HRESULT ReadBinaryBlock(SAFEARRAY** data, LONG elementType, bool skipToHeader, bool discardRest,
@@ -174,7 +170,8 @@ public:
     // Range check of a number read as a double before it is stored as T (BYTE, short, LONG or
     // float; double is not checked). A value that does not fit is reported as an I/O error and
     // the report's status returned.
-    template <class T> HRESULT CheckRange(double value);
+    template <class T>
+    HRESULT CheckRange(double value);
 
     // ---- ILowLevelIo: the polling transfers ----
     HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
@@ -188,12 +185,24 @@ public:
 
 protected:
     // How the next buffer allocates its areas (null: the heap). Tests inject failures through it.
-    void SetAreaAllocator(CInstrBuffer::AreaAllocator allocate) { m_areaAllocator = allocate; }
+    void SetAreaAllocator(CInstrBuffer::AreaAllocator allocate)
+    {
+        m_areaAllocator = allocate;
+    }
 
     // The session's buffer, or null when not connected.
-    CInstrBuffer* Buffer() const { return m_buffer; }
-    IEnumFormatter* EnumFormatter() const { return m_formatter; }
-    IErrorReporter* Reporter() const { return m_reporter; }
+    CInstrBuffer* Buffer() const
+    {
+        return m_buffer;
+    }
+    IEnumFormatter* EnumFormatter() const
+    {
+        return m_formatter;
+    }
+    IErrorReporter* Reporter() const
+    {
+        return m_reporter;
+    }
 
     // Reports the not-connected error (message 12) and returns its status.
     HRESULT ReportNotConnected();
@@ -207,7 +216,8 @@ protected:
     }
 
     // Runs work on the buffer under the not-connected rule and the time-out rule.
-    template <class Work> HRESULT Guarded(LONG timeout, Work&& work)
+    template <class Work>
+    HRESULT Guarded(LONG timeout, Work&& work)
     {
         if (m_buffer == nullptr) {
             return ReportNotConnected();
@@ -217,18 +227,23 @@ protected:
     }
 
     // The polling low-level transfers: not-connected check, the NoPoll transfer, then the poll.
-    template <class Transfer> HRESULT PolledTransfer(bool isRead, Transfer&& transfer);
+    template <class Transfer>
+    HRESULT PolledTransfer(bool isRead, Transfer&& transfer);
 
     // Typed families, one template each; the interface members above instantiate them.
-    template <class T> HRESULT QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout);
+    template <class T>
+    HRESULT QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout);
     template <class T>
     HRESULT QueryListNoPollT(const std::string& command, T* values, LONG count, LONG* actualCount,
                              const std::string& separators, LONG timeout);
-    template <class T> HRESULT WriteNumberNoPollT(T value, bool sendEnd, LONG timeout);
+    template <class T>
+    HRESULT WriteNumberNoPollT(T value, bool sendEnd, LONG timeout);
     template <class T>
     HRESULT WriteListNoPollT(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout);
-    template <class T> HRESULT WriteBinaryBlockNoPollT(const T* data, LONG count, bool sendEnd, LONG timeout);
-    template <class T> HRESULT ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout);
+    template <class T>
+    HRESULT WriteBinaryBlockNoPollT(const T* data, LONG count, bool sendEnd, LONG timeout);
+    template <class T>
+    HRESULT ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout);
     template <class T>
     HRESULT ReadListNoPollT(T* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout);
     template <class T>
@@ -236,7 +251,8 @@ protected:
                                    LONG timeout);
 
     // Internal steps of the typed reads.
-    template <class T> HRESULT ReadListToSafeArray(SAFEARRAY** data, const std::string& separators, LONG timeout);
+    template <class T>
+    HRESULT ReadListToSafeArray(SAFEARRAY** data, const std::string& separators, LONG timeout);
     // The header's last read status tells whether the reply goes on after it.
     HRESULT ReadBinaryBlockHeader(bool skipToHeader, LONG* length);
     template <class T>
@@ -252,8 +268,7 @@ protected:
     // The output check of the reads into a caller's array: elements need somewhere to go.
     HRESULT CheckOutputArray(const void* values, LONG count, const char* parameter);
     // The SAFEARRAY forms of the list and block writes: the typed write of the array's type.
-    HRESULT WriteFromSafeArray(SAFEARRAY* data, bool block, const std::string& separators, bool sendEnd,
-                               LONG timeout);
+    HRESULT WriteFromSafeArray(SAFEARRAY* data, bool block, const std::string& separators, bool sendEnd, LONG timeout);
 
 private:
     IInstrErrorPoller* m_poller = nullptr;

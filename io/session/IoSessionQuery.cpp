@@ -32,8 +32,7 @@ HRESULT CIoSession::QueryfWithTimeout(const char* writeFormat, const char* readF
 {
     va_list args;
     va_start(args, timeout);
-    const HRESULT hr =
-        Guarded(timeout, [&](CInstrBuffer&) { return VQueryf(writeFormat, readFormat, &args, kKeep); });
+    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) { return VQueryf(writeFormat, readFormat, &args, kKeep); });
     va_end(args);
     return hr;
 }
@@ -80,7 +79,8 @@ HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* result, 
 
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout)
 {
-    return RunQuery(*this, command, timeout, [] { return S_OK; }, [&] { return ReadStringNoPoll(result, timeout); });
+    return RunQuery(
+        *this, command, timeout, [] { return S_OK; }, [&] { return ReadStringNoPoll(result, timeout); });
 }
 
 HRESULT CIoSession::QueryString(const std::string& command, BSTR* result, LONG timeout)
@@ -97,7 +97,8 @@ HRESULT CIoSession::QueryString(const std::string& command, BSTR* result, LONG t
 
 HRESULT CIoSession::QueryString(const std::string& command, std::string& result, LONG timeout)
 {
-    return RunQuery(*this, command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
+    return RunQuery(
+        *this, command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
 }
 
 template <class T>
@@ -123,24 +124,24 @@ HRESULT CIoSession::QueryListNoPollT(const std::string& command, T* values, LONG
         [&] { return ReadListNoPoll(values, count, actualCount, separators, timeout); });
 }
 
-#define DORVEX_X(T)                                                                                               \
-    HRESULT CIoSession::QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout)     \
-    {                                                                                                             \
-        return QueryNumberNoPollT(command, value, flushAfter, timeout);                                           \
-    }                                                                                                             \
-    HRESULT CIoSession::QueryNumber(const std::string& command, T* value, bool flushAfter, LONG timeout)           \
-    {                                                                                                             \
-        return PollAfterRead(flushAfter, QueryNumberNoPoll(command, value, flushAfter, timeout));                 \
-    }                                                                                                             \
-    HRESULT CIoSession::QueryListNoPoll(const std::string& command, T* values, LONG count, LONG* actualCount,      \
-                                        const std::string& separators, LONG timeout)                              \
-    {                                                                                                             \
-        return QueryListNoPollT(command, values, count, actualCount, separators, timeout);                        \
-    }                                                                                                             \
-    HRESULT CIoSession::QueryList(const std::string& command, T* values, LONG count, LONG* actualCount,            \
-                                  const std::string& separators, LONG timeout)                                    \
-    {                                                                                                             \
-        return PollAfterRead(true, QueryListNoPoll(command, values, count, actualCount, separators, timeout));    \
+#define DORVEX_X(T)                                                                                            \
+    HRESULT CIoSession::QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout) \
+    {                                                                                                          \
+        return QueryNumberNoPollT(command, value, flushAfter, timeout);                                        \
+    }                                                                                                          \
+    HRESULT CIoSession::QueryNumber(const std::string& command, T* value, bool flushAfter, LONG timeout)       \
+    {                                                                                                          \
+        return PollAfterRead(flushAfter, QueryNumberNoPoll(command, value, flushAfter, timeout));              \
+    }                                                                                                          \
+    HRESULT CIoSession::QueryListNoPoll(const std::string& command, T* values, LONG count, LONG* actualCount,  \
+                                        const std::string& separators, LONG timeout)                           \
+    {                                                                                                          \
+        return QueryListNoPollT(command, values, count, actualCount, separators, timeout);                     \
+    }                                                                                                          \
+    HRESULT CIoSession::QueryList(const std::string& command, T* values, LONG count, LONG* actualCount,        \
+                                  const std::string& separators, LONG timeout)                                 \
+    {                                                                                                          \
+        return PollAfterRead(true, QueryListNoPoll(command, values, count, actualCount, separators, timeout)); \
     }
 DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
@@ -149,8 +150,7 @@ HRESULT CIoSession::QueryListNoPoll(const std::string& command, SAFEARRAY** data
                                     const std::string& separators, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout,
-        [&] { return Buffer() != nullptr ? PrepareNewArray(data, elementType, true) : S_OK; },
+        *this, command, timeout, [&] { return Buffer() != nullptr ? PrepareNewArray(data, elementType, true) : S_OK; },
         [&] { return ReadListNoPoll(data, elementType, separators, timeout); });
 }
 

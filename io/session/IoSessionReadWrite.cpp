@@ -158,7 +158,10 @@ HRESULT CIoSession::Read(char* data, int count, int* actual, bool flushAfter, LO
     return PollAfterRead(flushAfter, ReadNoPoll(data, count, actual, flushAfter, timeout));
 }
 
-HRESULT CIoSession::Read(BYTE* value, LONG timeout) { return PollAfterRead(true, ReadNoPoll(value, timeout)); }
+HRESULT CIoSession::Read(BYTE* value, LONG timeout)
+{
+    return PollAfterRead(true, ReadNoPoll(value, timeout));
+}
 
 HRESULT CIoSession::ReadString(BSTR* result, LONG timeout)
 {

@@ -16,12 +16,14 @@ namespace {
 constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
 // Elements of the first chunk of a list read into a new array: 4096 bytes' worth of numbers,
 // or 512 strings. The array doubles from there.
-template <class T> constexpr LONG kFirstChunk = std::is_same_v<T, BSTR> ? 512 : static_cast<LONG>(4096 / sizeof(T));
+template <class T>
+constexpr LONG kFirstChunk = std::is_same_v<T, BSTR> ? 512 : static_cast<LONG>(4096 / sizeof(T));
 // Largest chunk of a block's rest read and dropped at a time.
 constexpr int kDiscardChunk = 1000;
 
 // A number read as a double, stored as T: integers truncated toward zero, float rounded.
-template <class T> T Convert(double value)
+template <class T>
+T Convert(double value)
 {
     if constexpr (std::is_floating_point_v<T>) {
         return static_cast<T>(value);
@@ -32,7 +34,8 @@ template <class T> T Convert(double value)
 
 // A one-dimensional, zero-based SAFEARRAY of T that the list read fills and grows, with its
 // data held accessed while it is filled. Destroyed unless handed out.
-template <class T> class CGrowingArray {
+template <class T>
+class CGrowingArray {
 public:
     CGrowingArray() = default;
     CGrowingArray(const CGrowingArray&) = delete;
@@ -116,12 +119,12 @@ private:
 
 // Sinks of ReadNumberList: a caller's array of fixed capacity, or a growing SAFEARRAY. Each
 // number is range-checked for T before it is stored.
-template <class T, class Session> class CNumbersToArray {
+template <class T, class Session>
+class CNumbersToArray {
 public:
     CNumbersToArray(Session& session, T* values, LONG capacity)
         : m_session(session), m_values(values), m_capacity(capacity)
-    {
-    }
+    {}
     bool Full() const { return count >= m_capacity; }
     HRESULT Store(double value)
     {
@@ -139,7 +142,8 @@ private:
     LONG m_capacity;
 };
 
-template <class T, class Session> class CNumbersToSafeArray {
+template <class T, class Session>
+class CNumbersToSafeArray {
 public:
     CNumbersToSafeArray(Session& session, CGrowingArray<T>& array) : m_session(session), m_array(array) {}
     bool Full() const { return false; }
@@ -177,8 +181,7 @@ class CStringsToArray {
 public:
     CStringsToArray(IErrorReporter& reporter, BSTR* values, LONG capacity, std::string terminator)
         : m_reporter(reporter), m_values(values), m_capacity(capacity), m_cutter(std::move(terminator))
-    {
-    }
+    {}
     bool Full() const { return count >= m_capacity; }
     HRESULT Store(std::string& text, bool inputEnded)
     {
@@ -206,8 +209,7 @@ class CStringsToSafeArray {
 public:
     CStringsToSafeArray(IErrorReporter& reporter, CGrowingArray<BSTR>& array, std::string terminator)
         : m_reporter(reporter), m_array(array), m_cutter(std::move(terminator))
-    {
-    }
+    {}
     bool Full() const { return false; }
     HRESULT Store(std::string& text, bool inputEnded)
     {
@@ -248,7 +250,8 @@ HRESULT CIoSession::PrepareNewArray(SAFEARRAY** data, LONG elementType, bool str
         *data = nullptr;
     }
     HRESULT ignored = S_OK;
-    if (!ForElementCode(elementType, stringsAccepted, [](auto) { return S_OK; }, ignored)) {
+    if (!ForElementCode(
+            elementType, stringsAccepted, [](auto) { return S_OK; }, ignored)) {
         return Reporter()->ReportInvalidStringValueInCurrentMethod("eType", std::to_string(elementType), "");
     }
     return S_OK;
@@ -264,7 +267,8 @@ HRESULT CIoSession::CheckOutputArray(const void* values, LONG count, const char*
 
 // ---- numbers ----
 
-template <class T> HRESULT CIoSession::ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout)
+template <class T>
+HRESULT CIoSession::ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout)
 {
     if (Buffer() == nullptr) {
         return ReportNotConnected();
@@ -504,8 +508,8 @@ HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LON
 }
 
 template <class T>
-HRESULT CIoSession::ReadBinaryBlockNoPollT(T* data, LONG count, LONG* actualCount, bool skipToHeader,
-                                           bool discardRest, LONG timeout)
+HRESULT CIoSession::ReadBinaryBlockNoPollT(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest,
+                                           LONG timeout)
 {
     if (Buffer() == nullptr) {
         return ReportNotConnected();
@@ -560,35 +564,35 @@ HRESULT CIoSession::ReadBinaryBlockToSafeArray(SAFEARRAY** data, bool skipToHead
 // Block reads of float and double poll after every success; the others when the rest of the
 // reply was discarded.
 
-#define DORVEX_X(T)                                                                                                 \
-    HRESULT CIoSession::ReadNumberNoPoll(T* value, bool flushAfter, LONG timeout)                                   \
-    {                                                                                                               \
-        return ReadNumberNoPollT(value, flushAfter, timeout);                                                       \
-    }                                                                                                               \
-    HRESULT CIoSession::ReadNumber(T* value, bool flushAfter, LONG timeout)                                         \
-    {                                                                                                               \
-        return PollAfterRead(flushAfter, ReadNumberNoPoll(value, flushAfter, timeout));                             \
-    }                                                                                                               \
-    HRESULT CIoSession::ReadListNoPoll(T* values, LONG count, LONG* actualCount, const std::string& separators,     \
-                                       LONG timeout)                                                                \
-    {                                                                                                               \
-        return ReadListNoPollT(values, count, actualCount, separators, timeout);                                    \
-    }                                                                                                               \
-    HRESULT CIoSession::ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators,           \
-                                 LONG timeout)                                                                      \
-    {                                                                                                               \
-        return PollAfterRead(true, ReadListNoPoll(values, count, actualCount, separators, timeout));                \
-    }                                                                                                               \
-    HRESULT CIoSession::ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader,            \
-                                              bool discardRest, LONG timeout)                                       \
-    {                                                                                                               \
-        return ReadBinaryBlockNoPollT(data, count, actualCount, skipToHeader, discardRest, timeout);                \
-    }                                                                                                               \
-    HRESULT CIoSession::ReadBinaryBlock(T* data, LONG count, LONG* actualCount, bool skipToHeader,                  \
-                                        bool discardRest, LONG timeout)                                             \
-    {                                                                                                               \
-        return PollAfterRead(discardRest || std::is_floating_point_v<T>,                                            \
-                             ReadBinaryBlockNoPoll(data, count, actualCount, skipToHeader, discardRest, timeout));  \
+#define DORVEX_X(T)                                                                                                  \
+    HRESULT CIoSession::ReadNumberNoPoll(T* value, bool flushAfter, LONG timeout)                                    \
+    {                                                                                                                \
+        return ReadNumberNoPollT(value, flushAfter, timeout);                                                        \
+    }                                                                                                                \
+    HRESULT CIoSession::ReadNumber(T* value, bool flushAfter, LONG timeout)                                          \
+    {                                                                                                                \
+        return PollAfterRead(flushAfter, ReadNumberNoPoll(value, flushAfter, timeout));                              \
+    }                                                                                                                \
+    HRESULT CIoSession::ReadListNoPoll(T* values, LONG count, LONG* actualCount, const std::string& separators,      \
+                                       LONG timeout)                                                                 \
+    {                                                                                                                \
+        return ReadListNoPollT(values, count, actualCount, separators, timeout);                                     \
+    }                                                                                                                \
+    HRESULT CIoSession::ReadList(T* values, LONG count, LONG* actualCount, const std::string& separators,            \
+                                 LONG timeout)                                                                       \
+    {                                                                                                                \
+        return PollAfterRead(true, ReadListNoPoll(values, count, actualCount, separators, timeout));                 \
+    }                                                                                                                \
+    HRESULT CIoSession::ReadBinaryBlockNoPoll(T* data, LONG count, LONG* actualCount, bool skipToHeader,             \
+                                              bool discardRest, LONG timeout)                                        \
+    {                                                                                                                \
+        return ReadBinaryBlockNoPollT(data, count, actualCount, skipToHeader, discardRest, timeout);                 \
+    }                                                                                                                \
+    HRESULT CIoSession::ReadBinaryBlock(T* data, LONG count, LONG* actualCount, bool skipToHeader, bool discardRest, \
+                                        LONG timeout)                                                                \
+    {                                                                                                                \
+        return PollAfterRead(discardRest || std::is_floating_point_v<T>,                                             \
+                             ReadBinaryBlockNoPoll(data, count, actualCount, skipToHeader, discardRest, timeout));   \
     }
 DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
@@ -620,8 +624,7 @@ HRESULT CIoSession::ReadList(SAFEARRAY** data, LONG elementType, const std::stri
     return PollAfterRead(true, ReadListNoPoll(data, elementType, separators, timeout));
 }
 
-HRESULT CIoSession::ReadList(BSTR* values, LONG count, LONG* actualCount, const std::string& separators,
-                             LONG timeout)
+HRESULT CIoSession::ReadList(BSTR* values, LONG count, LONG* actualCount, const std::string& separators, LONG timeout)
 {
     return PollAfterRead(true, ReadListNoPoll(values, count, actualCount, separators, timeout));
 }

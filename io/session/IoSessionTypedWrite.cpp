@@ -28,7 +28,8 @@ constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
 constexpr int kSwapChunk = 4096;
 
 // "%d" of an integer, "%f" of a real (six decimals, no exponent), in the "C" locale.
-template <class T> std::string NumberText(T value)
+template <class T>
+std::string NumberText(T value)
 {
     char text[400];
     std::to_chars_result result;
@@ -44,7 +45,8 @@ template <class T> std::string NumberText(T value)
 
 // ---- the typed bodies ----
 
-template <class T> HRESULT CIoSession::WriteNumberNoPollT(T value, bool sendEnd, LONG timeout)
+template <class T>
+HRESULT CIoSession::WriteNumberNoPollT(T value, bool sendEnd, LONG timeout)
 {
     return WriteStringNoPoll(NumberText(value), sendEnd, timeout);
 }
@@ -148,11 +150,21 @@ HRESULT CIoSession::WriteFromSafeArray(SAFEARRAY* data, bool block, const std::s
                          : WriteListNoPoll(values, count, separators, sendEnd, timeout);
         };
         switch (type) {
-        case VT_UI1: hr = write(ElementTag<BYTE>{}); break;
-        case VT_I2: hr = write(ElementTag<short>{}); break;
-        case VT_I4: hr = write(ElementTag<LONG>{}); break;
-        case VT_R4: hr = write(ElementTag<float>{}); break;
-        case VT_R8: hr = write(ElementTag<double>{}); break;
+        case VT_UI1:
+            hr = write(ElementTag<BYTE>{});
+            break;
+        case VT_I2:
+            hr = write(ElementTag<short>{});
+            break;
+        case VT_I4:
+            hr = write(ElementTag<LONG>{});
+            break;
+        case VT_R4:
+            hr = write(ElementTag<float>{});
+            break;
+        case VT_R8:
+            hr = write(ElementTag<double>{});
+            break;
         default:
             hr = Reporter()->ReportInvalidValueInCurrentMethod("pszValues", "<Unknown Array Type>",
                                                                "Unknown type of array passed to WriteList function.");
@@ -244,8 +256,8 @@ HRESULT CIoSession::WriteListNoPoll(const std::string& command, SAFEARRAY* data,
     return AfterCommand(*this, command, timeout, [&] { return WriteListNoPoll(data, separators, sendEnd, timeout); });
 }
 
-HRESULT CIoSession::WriteList(const std::string& command, SAFEARRAY* data, const std::string& separators,
-                              bool sendEnd, LONG timeout)
+HRESULT CIoSession::WriteList(const std::string& command, SAFEARRAY* data, const std::string& separators, bool sendEnd,
+                              LONG timeout)
 {
     return AfterCommand(*this, command, timeout, [&] { return WriteList(data, separators, sendEnd, timeout); });
 }

@@ -17,15 +17,25 @@
 // The width limit of one number of a list or of a number read.
 inline constexpr int kNumberWidth = 100;
 
-inline bool IsSeparator(std::string_view separators, char c) { return separators.find(c) != std::string_view::npos; }
+inline bool IsSeparator(std::string_view separators, char c)
+{
+    return separators.find(c) != std::string_view::npos;
+}
 
 // One real number, as "%e" with the width limit reads it: leading blanks skipped; sign,
 // digits, fraction, exponent taken; the character that ended the number given back. S_OK
 // when the number ended the reply, IO_S_MORE_DATA when input remains; E_UNEXPECTED when no
 // number stands there.
-template <class Buffer> HRESULT ScanReal(Buffer& buffer, double& value)
+template <class Buffer>
+HRESULT ScanReal(Buffer& buffer, double& value)
 {
-    enum class State { Start, Mantissa, Fraction, ExponentMark, Exponent } state = State::Start;
+    enum class State {
+        Start,
+        Mantissa,
+        Fraction,
+        ExponentMark,
+        Exponent
+    } state = State::Start;
     char text[kNumberWidth];
     int taken = 0;
     bool lastTaken = false;
@@ -100,7 +110,8 @@ template <class Buffer> HRESULT ScanReal(Buffer& buffer, double& value)
 // The reply as the list reader sees it: taken from the buffer a chunk at a time into local
 // memory, so that scanning a number costs no call per character. Bytes taken but not used are
 // given back to the buffer when a failed list must leave the rest of its reply unread.
-template <class Buffer> class CBulkInput {
+template <class Buffer>
+class CBulkInput {
 public:
     explicit CBulkInput(Buffer& buffer) : m_buffer(buffer) {}
 
@@ -167,9 +178,16 @@ private:
 };
 
 // One number of a list, scanned in memory with the grammar of ScanReal.
-template <class Input> HRESULT ScanRealFrom(Input& input, double& value)
+template <class Input>
+HRESULT ScanRealFrom(Input& input, double& value)
 {
-    enum class State { Start, Mantissa, Fraction, ExponentMark, Exponent };
+    enum class State {
+        Start,
+        Mantissa,
+        Fraction,
+        ExponentMark,
+        Exponent
+    };
     const char* start = nullptr;
     const char* p = nullptr;
     for (;;) {
@@ -253,7 +271,8 @@ template <class Input> HRESULT ScanRealFrom(Input& input, double& value)
 // character ends it (and stays consumed). Ends at the end of the reply or when the sink is full.
 // A number that cannot be read or stored fails the list and leaves the rest of the reply, from
 // the character that ended that number, unread.
-template <class Buffer, class Sink> HRESULT ReadNumberList(Buffer& buffer, std::string_view separators, Sink& sink)
+template <class Buffer, class Sink>
+HRESULT ReadNumberList(Buffer& buffer, std::string_view separators, Sink& sink)
 {
     CBulkInput<Buffer> input(buffer);
     while (!sink.Full()) {
@@ -287,7 +306,8 @@ template <class Buffer, class Sink> HRESULT ReadNumberList(Buffer& buffer, std::
 // -> HRESULT, Full()); last is true when the reply has ended. After a blank separator, further
 // blanks are dropped; the first other character continues the list (a separator is consumed,
 // anything else starts the next string).
-template <class Buffer, class Sink> HRESULT ReadStringList(Buffer& buffer, std::string_view separators, Sink& sink)
+template <class Buffer, class Sink>
+HRESULT ReadStringList(Buffer& buffer, std::string_view separators, Sink& sink)
 {
     std::string text;
     HRESULT status = IO_S_MORE_DATA;

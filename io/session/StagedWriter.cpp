@@ -20,7 +20,10 @@ HRESULT CStagedWriter::Append(const char* data, std::size_t count, int* written,
     return S_OK;
 }
 
-HRESULT CStagedWriter::WriteChar(char c, bool sendEnd) { return Append(&c, 1, nullptr, sendEnd); }
+HRESULT CStagedWriter::WriteChar(char c, bool sendEnd)
+{
+    return Append(&c, 1, nullptr, sendEnd);
+}
 
 HRESULT CStagedWriter::WriteBstr(BSTR text, int* written, bool sendEnd)
 {

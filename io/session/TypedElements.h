@@ -9,11 +9,13 @@
 
 #include <comrt/com.h>
 
-template <class T> struct ElementTag {
+template <class T>
+struct ElementTag {
     using type = T;
 };
 
-template <class T> constexpr VARTYPE VarTypeOf()
+template <class T>
+constexpr VARTYPE VarTypeOf()
 {
     if constexpr (std::is_same_v<T, BYTE>) {
         return VT_UI1;
@@ -33,26 +35,39 @@ template <class T> constexpr VARTYPE VarTypeOf()
 
 // Runs f(ElementTag<T>{}) for element-type code 0 BYTE, 1 short, 2 long, 4 float, 5 double and,
 // when strings are accepted, 6 BSTR. False for any other code (f is not run).
-template <class F> bool ForElementCode(LONG code, bool stringsAccepted, F&& f, HRESULT& result)
+template <class F>
+bool ForElementCode(LONG code, bool stringsAccepted, F&& f, HRESULT& result)
 {
     switch (code) {
-    case 0: result = f(ElementTag<BYTE>{}); return true;
-    case 1: result = f(ElementTag<short>{}); return true;
-    case 2: result = f(ElementTag<LONG>{}); return true;
-    case 4: result = f(ElementTag<float>{}); return true;
-    case 5: result = f(ElementTag<double>{}); return true;
+    case 0:
+        result = f(ElementTag<BYTE>{});
+        return true;
+    case 1:
+        result = f(ElementTag<short>{});
+        return true;
+    case 2:
+        result = f(ElementTag<LONG>{});
+        return true;
+    case 4:
+        result = f(ElementTag<float>{});
+        return true;
+    case 5:
+        result = f(ElementTag<double>{});
+        return true;
     case 6:
         if (stringsAccepted) {
             result = f(ElementTag<BSTR>{});
             return true;
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 // Reverses the bytes of each of count elements of T in place (big-endian <-> machine order).
-template <class T> void SwapElementsInPlace(T* data, std::size_t count)
+template <class T>
+void SwapElementsInPlace(T* data, std::size_t count)
 {
     if constexpr (sizeof(T) == 2) {
         for (std::size_t i = 0; i < count; ++i) {

@@ -21,7 +21,12 @@ enum VisaAddressSpaceCode : LONG {
 };
 
 // The session's data-width codes (64 bits is named, and refused: VISA-COM carries 32).
-enum VisaDataWidthCode : LONG { kVisaWidth8 = 0, kVisaWidth16 = 1, kVisaWidth32 = 2, kVisaWidth64 = 3 };
+enum VisaDataWidthCode : LONG {
+    kVisaWidth8 = 0,
+    kVisaWidth16 = 1,
+    kVisaWidth32 = 2,
+    kVisaWidth64 = 3
+};
 
 // Register-based access to the resource: single values, block moves, moves between spaces, the move settings and
 // shared memory. Offsets are 64-bit but VISA-COM carries only 0..0x7FFFFFFF; the 64-bit operations and MoveAsync

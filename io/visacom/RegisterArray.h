@@ -5,11 +5,24 @@
 #include <comrt/com.h>
 
 // The element type of a register array of T (unsigned 8, 16, 32 or 64 bits).
-template <class T> struct RegisterElement;
-template <> struct RegisterElement<BYTE> { static constexpr VARTYPE vt = VT_UI1; };
-template <> struct RegisterElement<USHORT> { static constexpr VARTYPE vt = VT_UI2; };
-template <> struct RegisterElement<ULONG> { static constexpr VARTYPE vt = VT_UI4; };
-template <> struct RegisterElement<ULONGLONG> { static constexpr VARTYPE vt = VT_UI8; };
+template <class T>
+struct RegisterElement;
+template <>
+struct RegisterElement<BYTE> {
+    static constexpr VARTYPE vt = VT_UI1;
+};
+template <>
+struct RegisterElement<USHORT> {
+    static constexpr VARTYPE vt = VT_UI2;
+};
+template <>
+struct RegisterElement<ULONG> {
+    static constexpr VARTYPE vt = VT_UI4;
+};
+template <>
+struct RegisterElement<ULONGLONG> {
+    static constexpr VARTYPE vt = VT_UI8;
+};
 
 // An owning one-dimensional SAFEARRAY of T, kept locked while held so that its data stay put. The block moves of
 // the memory interface fill it (moves in) or send it (moves out).

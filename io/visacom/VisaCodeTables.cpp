@@ -31,8 +31,10 @@ std::optional<LONG> VisaCodeTable::ToCode(LONG visa) const
 namespace {
 
 constexpr VisaCodeEntry kIoProtocols[] = {
-    {kVisaProtocolNormal, P_NORMAL},   {kVisaProtocolFastDataChannel, P_FDC},
-    {kVisaProtocolHs488, P_HS488},     {kVisaProtocol4882Strings, P_4882_STRS},
+    {kVisaProtocolNormal, P_NORMAL},
+    {kVisaProtocolFastDataChannel, P_FDC},
+    {kVisaProtocolHs488, P_HS488},
+    {kVisaProtocol4882Strings, P_4882_STRS},
     {kVisaProtocolUsbtmcVendor, P_USBTMC_VENDOR},
 };
 
@@ -44,24 +46,18 @@ constexpr VisaCodeEntry kTriggerProtocols[] = {
 };
 
 constexpr VisaCodeEntry kInterfaceTypes[] = {
-    {kVisaInterfaceGpib, INTF_GPIB},   {kVisaInterfaceVxi, INTF_VXI},     {kVisaInterfaceGpibVxi, INTF_GPIB_VXI},
-    {kVisaInterfaceSerial, INTF_ASRL}, {kVisaInterfacePxi, INTF_PXI},     {kVisaInterfaceTcpip, INTF_TCPIP},
+    {kVisaInterfaceGpib, INTF_GPIB},   {kVisaInterfaceVxi, INTF_VXI}, {kVisaInterfaceGpibVxi, INTF_GPIB_VXI},
+    {kVisaInterfaceSerial, INTF_ASRL}, {kVisaInterfacePxi, INTF_PXI}, {kVisaInterfaceTcpip, INTF_TCPIP},
     {kVisaInterfaceUsb, INTF_USB},
 };
 
 constexpr VisaCodeEntry kAddressSpaces[] = {
-    {kVisaSpaceA16, A16_SPACE},
-    {kVisaSpaceA24, A24_SPACE},
-    {kVisaSpaceA32, A32_SPACE},
-    {kVisaSpaceA64, A64_SPACE},
-    {kVisaSpacePxiConfig, PXI_CFG_SPACE},
-    {kVisaSpacePxiBar0, PXI_BAR0_SPACE},
-    {kVisaSpacePxiBar1, PXI_BAR1_SPACE},
-    {kVisaSpacePxiBar2, PXI_BAR2_SPACE},
-    {kVisaSpacePxiBar3, PXI_BAR3_SPACE},
-    {kVisaSpacePxiBar4, PXI_BAR4_SPACE},
-    {kVisaSpacePxiBar5, PXI_BAR5_SPACE},
-    {kVisaSpacePxiAllocated, PXI_ALLOC_SPACE},
+    {kVisaSpaceA16, A16_SPACE},           {kVisaSpaceA24, A24_SPACE},
+    {kVisaSpaceA32, A32_SPACE},           {kVisaSpaceA64, A64_SPACE},
+    {kVisaSpacePxiConfig, PXI_CFG_SPACE}, {kVisaSpacePxiBar0, PXI_BAR0_SPACE},
+    {kVisaSpacePxiBar1, PXI_BAR1_SPACE},  {kVisaSpacePxiBar2, PXI_BAR2_SPACE},
+    {kVisaSpacePxiBar3, PXI_BAR3_SPACE},  {kVisaSpacePxiBar4, PXI_BAR4_SPACE},
+    {kVisaSpacePxiBar5, PXI_BAR5_SPACE},  {kVisaSpacePxiAllocated, PXI_ALLOC_SPACE},
 };
 
 // 64-bit moves are beyond what VISA-COM carries, so the 64-bit code has no entry.

@@ -200,8 +200,10 @@ private:
     HRESULT Translate(const VisaCodeTable& table, LONG code, LONG& visa);
 
     // Attributes: one template per direction over the value forms.
-    template <class T> HRESULT SetAttributeAs(ULONG id, T value);
-    template <class T> HRESULT GetAttributeAs(ULONG id, T* value, const char* parameter);
+    template <class T>
+    HRESULT SetAttributeAs(ULONG id, T value);
+    template <class T>
+    HRESULT GetAttributeAs(ULONG id, T* value, const char* parameter);
     HRESULT GetVariantAttribute(ULONG id, VARTYPE type, const char* typeName, VARIANT& converted);
 
     // The steps shared by the register operations.
@@ -210,27 +212,34 @@ private:
     HRESULT ValidateOffset(ULONGLONG offset);
     HRESULT PrepareRegisterAccess(LONG space, ULONGLONG offset, AddressSpace& visaSpace);
     HRESULT Refuse64Bit();
-    template <class T> HRESULT RegisterIn(const char* method, const char* parameter, LONG space, ULONGLONG offset,
-                                          T* value);
-    template <class T> HRESULT RegisterOut(LONG space, ULONGLONG offset, T value);
-    template <class T> HRESULT MoveInSafeArray(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data);
-    template <class T> HRESULT MoveInArray(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<T>& data);
-    template <class T> HRESULT MoveInBuffer(LONG space, ULONGLONG offset, ULONG count, T* data);
-    template <class T> HRESULT MoveOutSafeArray(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data);
+    template <class T>
+    HRESULT RegisterIn(const char* method, const char* parameter, LONG space, ULONGLONG offset, T* value);
+    template <class T>
+    HRESULT RegisterOut(LONG space, ULONGLONG offset, T value);
+    template <class T>
+    HRESULT MoveInSafeArray(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data);
+    template <class T>
+    HRESULT MoveInArray(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<T>& data);
+    template <class T>
+    HRESULT MoveInBuffer(LONG space, ULONGLONG offset, ULONG count, T* data);
+    template <class T>
+    HRESULT MoveOutSafeArray(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data);
     template <class T>
     HRESULT MoveOutArray(LONG space, ULONGLONG offset, ULONG count, const CRegisterArray<T>& data);
-    template <class T> HRESULT MoveOutBuffer(LONG space, ULONGLONG offset, ULONG count, const T* data);
+    template <class T>
+    HRESULT MoveOutBuffer(LONG space, ULONGLONG offset, ULONG count, const T* data);
     HRESULT SetRegisterFlag(HRESULT (IRegister::*put)(VARIANT_BOOL), bool value);
     HRESULT GetRegisterFlag(HRESULT (IRegister::*get)(VARIANT_BOOL*), const char* method, bool* value);
     HRESULT SetRegisterIncrement(HRESULT (IRegister::*put)(LONG), LONG value);
     HRESULT GetRegisterIncrement(HRESULT (IRegister::*get)(LONG*), const char* method, LONG* value);
 
     // Events: the type, then the mechanism, translated before anything is asked of VISA-COM.
-    HRESULT EventCall(HRESULT (IEventManager::*call)(EventType, EventMechanism, LONG), LONG eventType,
-                      LONG mechanism, LONG customEventType);
+    HRESULT EventCall(HRESULT (IEventManager::*call)(EventType, EventMechanism, LONG), LONG eventType, LONG mechanism,
+                      LONG customEventType);
 
     // The direct-I/O pointer getters: one added reference, or null.
-    template <class I> HRESULT HandOut(const CComPtr<I>& held, I** out, const char* method, const char* parameter);
+    template <class I>
+    HRESULT HandOut(const CComPtr<I>& held, I** out, const char* method, const char* parameter);
 
     CComPtr<IVisaSession> m_visaSession;
     CComPtr<IFormattedIO488> m_formattedIo;

@@ -36,32 +36,44 @@ HRESULT ToVariant(ULONG value, VARIANT& v)
     v.lVal = static_cast<LONG>(value);
     return S_OK;
 }
-HRESULT ToVariant(USHORT value, VARIANT& v) { return ToVariant(static_cast<ULONG>(value), v); }
-HRESULT ToVariant(BYTE value, VARIANT& v) { return ToVariant(static_cast<ULONG>(value), v); }
+HRESULT ToVariant(USHORT value, VARIANT& v)
+{
+    return ToVariant(static_cast<ULONG>(value), v);
+}
+HRESULT ToVariant(BYTE value, VARIANT& v)
+{
+    return ToVariant(static_cast<ULONG>(value), v);
+}
 
 // The VARIANT type each read form converts to, the name its failure text uses, and how the value is taken out.
-template <class T> struct AttributeForm;
-template <> struct AttributeForm<bool> {
+template <class T>
+struct AttributeForm;
+template <>
+struct AttributeForm<bool> {
     static constexpr VARTYPE vt = VT_BOOL;
     static constexpr const char* name = "boolean";
     static bool From(const VARIANT& v) { return v.boolVal != VARIANT_FALSE; }
 };
-template <> struct AttributeForm<ULONGLONG> {
+template <>
+struct AttributeForm<ULONGLONG> {
     static constexpr VARTYPE vt = VT_UI8;
     static constexpr const char* name = "UINT64";
     static ULONGLONG From(const VARIANT& v) { return v.ullVal; }
 };
-template <> struct AttributeForm<ULONG> {
+template <>
+struct AttributeForm<ULONG> {
     static constexpr VARTYPE vt = VT_UI4;
     static constexpr const char* name = "UINT32";
     static ULONG From(const VARIANT& v) { return v.ulVal; }
 };
-template <> struct AttributeForm<USHORT> {
+template <>
+struct AttributeForm<USHORT> {
     static constexpr VARTYPE vt = VT_UI2;
     static constexpr const char* name = "UINT16";
     static USHORT From(const VARIANT& v) { return v.uiVal; }
 };
-template <> struct AttributeForm<BYTE> {
+template <>
+struct AttributeForm<BYTE> {
     static constexpr VARTYPE vt = VT_UI1;
     static constexpr const char* name = "UINT8";
     static BYTE From(const VARIANT& v) { return v.bVal; }
@@ -136,12 +148,30 @@ HRESULT CVisaComSession::SetAttributeAs(ULONG id, T value)
     return hr;
 }
 
-HRESULT CVisaComSession::SetAttribute(ULONG id, const std::string& value) { return SetAttributeAs(id, value); }
-HRESULT CVisaComSession::SetAttribute(ULONG id, bool value) { return SetAttributeAs(id, value); }
-HRESULT CVisaComSession::SetAttribute(ULONG id, ULONGLONG value) { return SetAttributeAs(id, value); }
-HRESULT CVisaComSession::SetAttribute(ULONG id, ULONG value) { return SetAttributeAs(id, value); }
-HRESULT CVisaComSession::SetAttribute(ULONG id, USHORT value) { return SetAttributeAs(id, value); }
-HRESULT CVisaComSession::SetAttribute(ULONG id, BYTE value) { return SetAttributeAs(id, value); }
+HRESULT CVisaComSession::SetAttribute(ULONG id, const std::string& value)
+{
+    return SetAttributeAs(id, value);
+}
+HRESULT CVisaComSession::SetAttribute(ULONG id, bool value)
+{
+    return SetAttributeAs(id, value);
+}
+HRESULT CVisaComSession::SetAttribute(ULONG id, ULONGLONG value)
+{
+    return SetAttributeAs(id, value);
+}
+HRESULT CVisaComSession::SetAttribute(ULONG id, ULONG value)
+{
+    return SetAttributeAs(id, value);
+}
+HRESULT CVisaComSession::SetAttribute(ULONG id, USHORT value)
+{
+    return SetAttributeAs(id, value);
+}
+HRESULT CVisaComSession::SetAttribute(ULONG id, BYTE value)
+{
+    return SetAttributeAs(id, value);
+}
 
 HRESULT CVisaComSession::GetVariantAttribute(ULONG id, VARTYPE type, const char* typeName, VARIANT& converted)
 {
@@ -188,11 +218,26 @@ HRESULT CVisaComSession::GetAttribute(ULONG id, std::string& value)
     return hr;
 }
 
-HRESULT CVisaComSession::GetAttribute(ULONG id, bool* value) { return GetAttributeAs(id, value, "pbValue"); }
-HRESULT CVisaComSession::GetAttribute(ULONG id, ULONGLONG* value) { return GetAttributeAs(id, value, "pullValue"); }
-HRESULT CVisaComSession::GetAttribute(ULONG id, ULONG* value) { return GetAttributeAs(id, value, "pulValue"); }
-HRESULT CVisaComSession::GetAttribute(ULONG id, USHORT* value) { return GetAttributeAs(id, value, "pusValue"); }
-HRESULT CVisaComSession::GetAttribute(ULONG id, BYTE* value) { return GetAttributeAs(id, value, "puchValue"); }
+HRESULT CVisaComSession::GetAttribute(ULONG id, bool* value)
+{
+    return GetAttributeAs(id, value, "pbValue");
+}
+HRESULT CVisaComSession::GetAttribute(ULONG id, ULONGLONG* value)
+{
+    return GetAttributeAs(id, value, "pullValue");
+}
+HRESULT CVisaComSession::GetAttribute(ULONG id, ULONG* value)
+{
+    return GetAttributeAs(id, value, "pulValue");
+}
+HRESULT CVisaComSession::GetAttribute(ULONG id, USHORT* value)
+{
+    return GetAttributeAs(id, value, "pusValue");
+}
+HRESULT CVisaComSession::GetAttribute(ULONG id, BYTE* value)
+{
+    return GetAttributeAs(id, value, "puchValue");
+}
 
 // ---- trigger and last status ----
 

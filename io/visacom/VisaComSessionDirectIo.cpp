@@ -197,8 +197,8 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
     VARTYPE type = VT_EMPTY;
     LONG lower = 0;
     LONG upper = -1;
-    const bool bytes = SafeArrayGetDim(*data) == 1 && SUCCEEDED(SafeArrayGetVartype(*data, &type)) &&
-                       type == VT_UI1 && SUCCEEDED(SafeArrayGetLBound(*data, 1, &lower)) &&
+    const bool bytes = SafeArrayGetDim(*data) == 1 && SUCCEEDED(SafeArrayGetVartype(*data, &type)) && type == VT_UI1 &&
+                       SUCCEEDED(SafeArrayGetLBound(*data, 1, &lower)) &&
                        SUCCEEDED(SafeArrayGetUBound(*data, 1, &upper));
     const LONGLONG elements = static_cast<LONGLONG>(upper) - lower + 1;
     if (!bytes || elements > 0x7FFFFFFF) {

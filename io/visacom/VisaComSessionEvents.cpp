@@ -54,8 +54,7 @@ HRESULT CVisaComSession::DiscardEvents(LONG eventType, LONG mechanism, LONG cust
     return EventCall(&IEventManager::DiscardEvents, eventType, mechanism, customEventType);
 }
 
-HRESULT CVisaComSession::InstallHandler(LONG eventType, IEventHandler* handler, LONG userHandle,
-                                        LONG customEventType)
+HRESULT CVisaComSession::InstallHandler(LONG eventType, IEventHandler* handler, LONG userHandle, LONG customEventType)
 {
     LONG visaType = 0;
     HRESULT hr = Translate(kVisaEventTypes, eventType, visaType);

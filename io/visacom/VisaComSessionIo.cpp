@@ -35,7 +35,10 @@ HRESULT CVisaComSession::ReadStatusByte(short* statusByte)
     return m_message ? m_message->ReadSTB(statusByte) : NotOpen();
 }
 
-HRESULT CVisaComSession::Clear() { return m_message ? m_message->Clear() : NotOpen(); }
+HRESULT CVisaComSession::Clear()
+{
+    return m_message ? m_message->Clear() : NotOpen();
+}
 
 HRESULT CVisaComSession::SetTimeout(LONG milliseconds)
 {
@@ -65,8 +68,7 @@ HRESULT CVisaComSession::GetTerminationCharacter(BYTE* character)
 
 HRESULT CVisaComSession::SetTerminationCharacterEnabled(bool enabled)
 {
-    return m_message ? m_message->put_TerminationCharacterEnabled(enabled ? VARIANT_TRUE : VARIANT_FALSE)
-                     : NotOpen();
+    return m_message ? m_message->put_TerminationCharacterEnabled(enabled ? VARIANT_TRUE : VARIANT_FALSE) : NotOpen();
 }
 
 HRESULT CVisaComSession::GetTerminationCharacterEnabled(bool* enabled)
@@ -106,8 +108,7 @@ HRESULT CVisaComSession::GetSendEndEnabled(bool* enabled)
     return hr;
 }
 
-HRESULT CVisaComSession::Lock(int accessMode, LONG timeout, const std::string& requestedKey,
-                              std::string& accessKey)
+HRESULT CVisaComSession::Lock(int accessMode, LONG timeout, const std::string& requestedKey, std::string& accessKey)
 {
     AccessMode lockType;
     if (accessMode == 0) {
@@ -130,7 +131,10 @@ HRESULT CVisaComSession::Lock(int accessMode, LONG timeout, const std::string& r
     return hr;
 }
 
-HRESULT CVisaComSession::Unlock() { return m_visaSession ? m_visaSession->UnlockRsrc() : NotOpen(); }
+HRESULT CVisaComSession::Unlock()
+{
+    return m_visaSession ? m_visaSession->UnlockRsrc() : NotOpen();
+}
 
 // ---- raw transfers ----
 

@@ -16,20 +16,24 @@ namespace {
 constexpr ULONGLONG kMaxVisaComOffset = 0x7FFFFFFF;
 
 // The IRegister members of one element width.
-template <class T> struct RegisterWidth;
-template <> struct RegisterWidth<BYTE> {
+template <class T>
+struct RegisterWidth;
+template <>
+struct RegisterWidth<BYTE> {
     static constexpr const char* moveIn = "MoveIn8";
     static constexpr const char* moveOut = "MoveOut8";
     static constexpr auto in = &IRegister::MoveIn8;
     static constexpr auto out = &IRegister::MoveOut8;
 };
-template <> struct RegisterWidth<USHORT> {
+template <>
+struct RegisterWidth<USHORT> {
     static constexpr const char* moveIn = "MoveIn16";
     static constexpr const char* moveOut = "MoveOut16";
     static constexpr auto in = &IRegister::MoveIn16;
     static constexpr auto out = &IRegister::MoveOut16;
 };
-template <> struct RegisterWidth<ULONG> {
+template <>
+struct RegisterWidth<ULONG> {
     static constexpr const char* moveIn = "MoveIn32";
     static constexpr const char* moveOut = "MoveOut32";
     static constexpr auto in = &IRegister::MoveIn32;
@@ -37,16 +41,20 @@ template <> struct RegisterWidth<ULONG> {
 };
 
 // The single-value members.
-template <class T> struct RegisterValue;
-template <> struct RegisterValue<BYTE> {
+template <class T>
+struct RegisterValue;
+template <>
+struct RegisterValue<BYTE> {
     static constexpr auto in = &IRegister::In8;
     static constexpr auto out = &IRegister::Out8;
 };
-template <> struct RegisterValue<SHORT> {
+template <>
+struct RegisterValue<SHORT> {
     static constexpr auto in = &IRegister::In16;
     static constexpr auto out = &IRegister::Out16;
 };
-template <> struct RegisterValue<LONG> {
+template <>
+struct RegisterValue<LONG> {
     static constexpr auto in = &IRegister::In32;
     static constexpr auto out = &IRegister::Out32;
 };
@@ -115,8 +123,7 @@ HRESULT CVisaComSession::Refuse64Bit()
 // ---- single values ----
 
 template <class T>
-HRESULT CVisaComSession::RegisterIn(const char* method, const char* parameter, LONG space, ULONGLONG offset,
-                                    T* value)
+HRESULT CVisaComSession::RegisterIn(const char* method, const char* parameter, LONG space, ULONGLONG offset, T* value)
 {
     if (value == nullptr) {
         return ReportNull(method, parameter);
@@ -152,11 +159,26 @@ HRESULT CVisaComSession::In32(LONG space, ULONGLONG offset, LONG* value)
 {
     return RegisterIn("In32", "plVal", space, offset, value);
 }
-HRESULT CVisaComSession::Out8(LONG space, ULONGLONG offset, BYTE value) { return RegisterOut(space, offset, value); }
-HRESULT CVisaComSession::Out16(LONG space, ULONGLONG offset, SHORT value) { return RegisterOut(space, offset, value); }
-HRESULT CVisaComSession::Out32(LONG space, ULONGLONG offset, LONG value) { return RegisterOut(space, offset, value); }
-HRESULT CVisaComSession::In64(LONG, ULONGLONG, LONGLONG*) { return Refuse64Bit(); }
-HRESULT CVisaComSession::Out64(LONG, ULONGLONG, LONGLONG) { return Refuse64Bit(); }
+HRESULT CVisaComSession::Out8(LONG space, ULONGLONG offset, BYTE value)
+{
+    return RegisterOut(space, offset, value);
+}
+HRESULT CVisaComSession::Out16(LONG space, ULONGLONG offset, SHORT value)
+{
+    return RegisterOut(space, offset, value);
+}
+HRESULT CVisaComSession::Out32(LONG space, ULONGLONG offset, LONG value)
+{
+    return RegisterOut(space, offset, value);
+}
+HRESULT CVisaComSession::In64(LONG, ULONGLONG, LONGLONG*)
+{
+    return Refuse64Bit();
+}
+HRESULT CVisaComSession::Out64(LONG, ULONGLONG, LONGLONG)
+{
+    return Refuse64Bit();
+}
 
 // ---- block moves in ----
 
@@ -171,8 +193,7 @@ HRESULT CVisaComSession::MoveInSafeArray(LONG space, ULONGLONG offset, ULONG cou
     if (FAILED(hr)) {
         return hr;
     }
-    return (m_register.p->*RegisterWidth<T>::in)(visaSpace, static_cast<LONG>(offset), static_cast<LONG>(count),
-                                                 data);
+    return (m_register.p->*RegisterWidth<T>::in)(visaSpace, static_cast<LONG>(offset), static_cast<LONG>(count), data);
 }
 
 template <class T>
@@ -219,8 +240,8 @@ HRESULT CVisaComSession::MoveInBuffer(LONG space, ULONGLONG offset, ULONG count,
     } else if (count > 0) {
         CComSafeArrayAccess<T> source(received);
         if (!source.Succeeded()) {
-            hr = ReportIo(std::string(RegisterWidth<T>::moveIn) +
-                          " function failed to copy data into the user buffer.");
+            hr =
+                ReportIo(std::string(RegisterWidth<T>::moveIn) + " function failed to copy data into the user buffer.");
         } else {
             std::memcpy(data, source.Data(), sizeof(T) * count);
         }
@@ -230,26 +251,35 @@ HRESULT CVisaComSession::MoveInBuffer(LONG space, ULONGLONG offset, ULONG count,
 }
 
 // Each width's three forms of the interface forward to the templates above.
-#define DORVEX_MOVE_IN(BITS, T)                                                                                   \
-    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<T>& data)     \
-    {                                                                                                             \
-        return MoveInArray(space, offset, count, data);                                                           \
-    }                                                                                                             \
-    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data)            \
-    {                                                                                                             \
-        return MoveInSafeArray<T>(space, offset, count, data);                                                    \
-    }                                                                                                             \
-    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, T* data)                     \
-    {                                                                                                             \
-        return MoveInBuffer(space, offset, count, data);                                                          \
+#define DORVEX_MOVE_IN(BITS, T)                                                                               \
+    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, CRegisterArray<T>& data) \
+    {                                                                                                         \
+        return MoveInArray(space, offset, count, data);                                                       \
+    }                                                                                                         \
+    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY** data)        \
+    {                                                                                                         \
+        return MoveInSafeArray<T>(space, offset, count, data);                                                \
+    }                                                                                                         \
+    HRESULT CVisaComSession::MoveIn##BITS(LONG space, ULONGLONG offset, ULONG count, T* data)                 \
+    {                                                                                                         \
+        return MoveInBuffer(space, offset, count, data);                                                      \
     }
 DORVEX_MOVE_IN(8, BYTE)
 DORVEX_MOVE_IN(16, USHORT)
 DORVEX_MOVE_IN(32, ULONG)
 #undef DORVEX_MOVE_IN
-HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, CRegisterArray<ULONGLONG>&) { return Refuse64Bit(); }
-HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, SAFEARRAY**) { return Refuse64Bit(); }
-HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, ULONGLONG*) { return Refuse64Bit(); }
+HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, CRegisterArray<ULONGLONG>&)
+{
+    return Refuse64Bit();
+}
+HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, SAFEARRAY**)
+{
+    return Refuse64Bit();
+}
+HRESULT CVisaComSession::MoveIn64(LONG, ULONGLONG, ULONG, ULONGLONG*)
+{
+    return Refuse64Bit();
+}
 
 // ---- block moves out ----
 
@@ -305,27 +335,35 @@ HRESULT CVisaComSession::MoveOutBuffer(LONG space, ULONGLONG offset, ULONG count
     return FAILED(hr) ? hr : destroyed;
 }
 
-#define DORVEX_MOVE_OUT(BITS, T)                                                                                  \
-    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count,                             \
-                                           const CRegisterArray<T>& data)                                         \
-    {                                                                                                             \
-        return MoveOutArray(space, offset, count, data);                                                          \
-    }                                                                                                             \
-    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data)            \
-    {                                                                                                             \
-        return MoveOutSafeArray<T>(space, offset, count, data);                                                   \
-    }                                                                                                             \
-    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, const T* data)              \
-    {                                                                                                             \
-        return MoveOutBuffer(space, offset, count, data);                                                         \
+#define DORVEX_MOVE_OUT(BITS, T)                                                                                     \
+    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, const CRegisterArray<T>& data) \
+    {                                                                                                                \
+        return MoveOutArray(space, offset, count, data);                                                             \
+    }                                                                                                                \
+    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, SAFEARRAY* data)               \
+    {                                                                                                                \
+        return MoveOutSafeArray<T>(space, offset, count, data);                                                      \
+    }                                                                                                                \
+    HRESULT CVisaComSession::MoveOut##BITS(LONG space, ULONGLONG offset, ULONG count, const T* data)                 \
+    {                                                                                                                \
+        return MoveOutBuffer(space, offset, count, data);                                                            \
     }
 DORVEX_MOVE_OUT(8, BYTE)
 DORVEX_MOVE_OUT(16, USHORT)
 DORVEX_MOVE_OUT(32, ULONG)
 #undef DORVEX_MOVE_OUT
-HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, const CRegisterArray<ULONGLONG>&) { return Refuse64Bit(); }
-HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, SAFEARRAY*) { return Refuse64Bit(); }
-HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, const ULONGLONG*) { return Refuse64Bit(); }
+HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, const CRegisterArray<ULONGLONG>&)
+{
+    return Refuse64Bit();
+}
+HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, SAFEARRAY*)
+{
+    return Refuse64Bit();
+}
+HRESULT CVisaComSession::MoveOut64(LONG, ULONGLONG, ULONG, const ULONGLONG*)
+{
+    return Refuse64Bit();
+}
 
 // ---- moves between spaces ----
 

@@ -33,7 +33,10 @@ void SetComponentError(const char* description, REFIID iid, REFCLSID clsid)
 
 } // namespace
 
-CVisaComSession::~CVisaComSession() { ReleaseVisaCom(); }
+CVisaComSession::~CVisaComSession()
+{
+    ReleaseVisaCom();
+}
 
 bool CVisaComSession::HoldsVisaCom() const
 {

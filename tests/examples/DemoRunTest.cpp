@@ -18,16 +18,14 @@
 
 namespace {
 
-struct DemoRun
-{
+struct DemoRun {
     int status = -1;
     std::string output; // stdout and stderr together
 };
 
 // The demo writes its ProgID entry; each run gets a registry folder of its own so that it
 // never meets the registry of a test running beside it.
-class RegistryFolder
-{
+class RegistryFolder {
 public:
     RegistryFolder()
     {
@@ -53,8 +51,8 @@ DemoRun RunDemo(const std::string& arguments)
     const RegistryFolder registry;
     if (registry.Path().empty())
         return run;
-    const std::string command = "COMRT_REGISTRY_DIR='" + registry.Path() + "' '" + DORVEX_DEMO_PROGRAM + "' " +
-                                arguments + " 2>&1";
+    const std::string command =
+        "COMRT_REGISTRY_DIR='" + registry.Path() + "' '" + DORVEX_DEMO_PROGRAM + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return run;
@@ -76,15 +74,14 @@ TEST(DemoRun, BuiltInSimulatorShowsIdentityReadingsAndAnInstrumentError)
 {
     const DemoRun run = RunDemo("");
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectLines(run, {"Manufacturer: Brevalon\n", "Model:        7452P\n", "Serial:       SN000001\n",
-                      "Firmware:     1.00\n",
-                      "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).",
-                      "ErrorQuery:   1, \"Unknown command.\"", "Close:        done"});
+    ExpectLines(run,
+                {"Manufacturer: Brevalon\n", "Model:        7452P\n", "Serial:       SN000001\n",
+                 "Firmware:     1.00\n", "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).",
+                 "ErrorQuery:   1, \"Unknown command.\"", "Close:        done"});
     // Three readings, each a number in volts.
     const std::regex reading(R"(Reading [1-3]: +[-+]?[0-9]+\.[0-9]+ V\n)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), reading),
-                            std::sregex_iterator()),
-              3)
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(run.output.begin(), run.output.end(), reading), std::sregex_iterator()), 3)
         << run.output;
 }
 

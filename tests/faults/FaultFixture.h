@@ -42,8 +42,8 @@ inline void ExpectWithinTimeout(const Stopwatch& watch, LONG timeoutMs = kFaultT
 
 inline int OpenDescriptors()
 {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                          std::filesystem::directory_iterator()));
+    return static_cast<int>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 inline std::string ThreadErrorText()

@@ -40,7 +40,10 @@ void CScriptedPeer::Answer(std::string bytes)
     m_answers.push_back(std::move(bytes));
 }
 
-std::string CScriptedPeer::ResourceName() const { return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET"; }
+std::string CScriptedPeer::ResourceName() const
+{
+    return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET";
+}
 
 void CScriptedPeer::Serve()
 {

@@ -61,8 +61,9 @@ TEST_F(SessionFaults, GarbageWhereANumberIsExpected)
     const struct {
         const char* reply;
         HRESULT expected;
-    } cases[] = {{"GARBAGE", E_UNEXPECTED}, {"+", E_UNEXPECTED},        {"-.E", E_UNEXPECTED},
-                 {"1E99999", E_UNEXPECTED}, {"\x01\x02\x7f", E_UNEXPECTED}, {"#H1F", E_UNEXPECTED}};
+    } cases[] = {{"GARBAGE", E_UNEXPECTED},      {"+", E_UNEXPECTED},
+                 {"-.E", E_UNEXPECTED},          {"1E99999", E_UNEXPECTED},
+                 {"\x01\x02\x7f", E_UNEXPECTED}, {"#H1F", E_UNEXPECTED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.reply));
         sim.QueueReply(c.reply);

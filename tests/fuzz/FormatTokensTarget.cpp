@@ -85,9 +85,9 @@ void CheckReadConversions(const CReadTokenList& tokens, const int (&values)[kArg
         int v[kArgs];
         std::copy(std::begin(values), std::end(values), v);
         ReadConversion conv;
-        const HRESULT hr = ParseRead(token, &conv, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                                     &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18],
-                                     &v[19], &v[20], &v[21], &v[22], &v[23]);
+        const HRESULT hr = ParseRead(token, &conv, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                                     &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19],
+                                     &v[20], &v[21], &v[22], &v[23]);
         if (FAILED(hr))
             continue;
         FUZZ_CHECK(conv.width >= -1 && conv.count >= -1);
@@ -105,8 +105,8 @@ void CheckWriteConversions(const CWriteTokenList& tokens, const int (&values)[kA
             continue;
         const int* v = values;
         WriteConversion conv;
-        ParseWrite(token, &conv, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
-                   v[13], v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23]);
+        ParseWrite(token, &conv, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
+                   v[14], v[15], v[16], v[17], v[18], v[19], v[20], v[21], v[22], v[23]);
     }
 }
 

@@ -54,10 +54,17 @@ private:
         const char* text;
     };
     static constexpr Row kRows[] = {
-        {"VARIANT_BOOL", -1, "1"},       {"VARIANT_BOOL", 0, "0"},          {"VARIANT_BOOL", -1, "NULL"},
-        {"DorvexRangeEnum", 0, "100MV"}, {"DorvexRangeEnum", 5, ";"},       {"DorvexRangeEnum", 24, "10A"},
-        {"DorvexRangeEnum", 41, "1000MA"}, {"DorvexIviDmmFunctionEnum", 1, "VDC"},
-        {"DorvexIviDmmFunctionEnum", 5, "2WOHMS"}, {"DorvexReadingRateEnum", 0, "FAST"},
-        {"DorvexReadingRateEnum", 1, "SLOW"}, {"Empty", 7, ""},
+        {"VARIANT_BOOL", -1, "1"},
+        {"VARIANT_BOOL", 0, "0"},
+        {"VARIANT_BOOL", -1, "NULL"},
+        {"DorvexRangeEnum", 0, "100MV"},
+        {"DorvexRangeEnum", 5, ";"},
+        {"DorvexRangeEnum", 24, "10A"},
+        {"DorvexRangeEnum", 41, "1000MA"},
+        {"DorvexIviDmmFunctionEnum", 1, "VDC"},
+        {"DorvexIviDmmFunctionEnum", 5, "2WOHMS"},
+        {"DorvexReadingRateEnum", 0, "FAST"},
+        {"DorvexReadingRateEnum", 1, "SLOW"},
+        {"Empty", 7, ""},
     };
 };

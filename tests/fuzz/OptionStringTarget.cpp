@@ -24,7 +24,10 @@ constexpr IID kInitializeIid = MakeGuid("{47ED5186-A398-11D4-BA58-000064657374}"
 constexpr HRESULT kInvalidValue = COMRT_HR(0x80047010);
 constexpr HRESULT kUnknownOptionValue = COMRT_HR(0x8004704C);
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 void CheckPairs(std::string_view text)
 {

@@ -113,8 +113,8 @@ void WidthPrecision(CFuzzInput& in)
 
 void Integers(CFuzzInput& in)
 {
-    static const char* const kFormats[] = {"%d", "%-+08d", "% 5i", "%x", "%o", "%u", "%@Hd", "%@Qd", "%@Bd",
-                                           "%@1d", "%bd", "%hx", "%ld", "%.*d"};
+    static const char* const kFormats[] = {"%d",   "%-+08d", "% 5i", "%x",  "%o",  "%u",  "%@Hd",
+                                           "%@Qd", "%@Bd",   "%@1d", "%bd", "%hx", "%ld", "%.*d"};
     const unsigned which = in.Pick(sizeof kFormats / sizeof kFormats[0]);
     const int value = in.Int32();
     std::string out;

@@ -42,7 +42,10 @@ struct Reply {
 // same digest whether it comes from memory or in chunks through the session's buffer.
 std::string g_digest;
 
-void Digest(const void* data, std::size_t size) { g_digest.append(static_cast<const char*>(data), size); }
+void Digest(const void* data, std::size_t size)
+{
+    g_digest.append(static_cast<const char*>(data), size);
+}
 template <typename T>
 void Digest(const T& value)
 {
@@ -129,7 +132,10 @@ void CheckNewArray(HRESULT hr, SAFEARRAY* before, SAFEARRAY* after, VARTYPE type
         FUZZ_CHECK(SafeArrayDestroy(after) == S_OK);
 }
 
-SAFEARRAY* Preset(const Setting& s, VARTYPE type) { return s.preset ? SafeArrayCreateVector(type, 0, 2) : nullptr; }
+SAFEARRAY* Preset(const Setting& s, VARTYPE type)
+{
+    return s.preset ? SafeArrayCreateVector(type, 0, 2) : nullptr;
+}
 
 void ScanNewArray(Reply& r, const char* format, VARTYPE type)
 {
@@ -386,13 +392,14 @@ constexpr Entry kCases[] = {
     {[](Reply& r) { ScanValue<int32_t>(r, "%{DorvexReadingRateEnum}[A-Z]"); }, false},
     {[](Reply& r) { ScanValue<VARIANT_BOOL>(r, "%{VARIANT_BOOL}[^,]"); }, false},
     {[](Reply& r) {
-        auto value = std::make_unique<int32_t>();
-        int stored = r.setting.width;
-        if (SUCCEEDED(Scan(r, "%{Echo}#s", &stored, value.get()))) {
-            Digest(stored);
-            Digest(*value);
-        }
-    }, false},
+         auto value = std::make_unique<int32_t>();
+         int stored = r.setting.width;
+         if (SUCCEEDED(Scan(r, "%{Echo}#s", &stored, value.get()))) {
+             Digest(stored);
+             Digest(*value);
+         }
+     },
+     false},
     // whole replies as the driver reads them
     {ScanErrorQueueReply, false},
     {ScanMixed, false},

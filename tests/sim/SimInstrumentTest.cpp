@@ -13,44 +13,51 @@ namespace dorvex::sim {
 namespace {
 
 // Runs the lines in order and returns the reply of the last one.
-std::optional<std::string> RunLines(SimInstrument& meter, std::initializer_list<std::string_view> lines) {
-  std::optional<std::string> reply;
-  for (std::string_view line : lines) reply = meter.ProcessLine(line);
-  return reply;
+std::optional<std::string> RunLines(SimInstrument& meter, std::initializer_list<std::string_view> lines)
+{
+    std::optional<std::string> reply;
+    for (std::string_view line : lines)
+        reply = meter.ProcessLine(line);
+    return reply;
 }
 
-double ReadNumber(SimInstrument& meter, std::string_view query = "READ?") {
-  const std::optional<std::string> reply = meter.ProcessLine(query);
-  EXPECT_TRUE(reply.has_value());
-  return reply ? std::strtod(reply->c_str(), nullptr) : 0.0;
+double ReadNumber(SimInstrument& meter, std::string_view query = "READ?")
+{
+    const std::optional<std::string> reply = meter.ProcessLine(query);
+    EXPECT_TRUE(reply.has_value());
+    return reply ? std::strtod(reply->c_str(), nullptr) : 0.0;
 }
 
 // --- configuration commands ---------------------------------------------------------------------------------
 
 struct ConfigCase {
-  const char* name;
-  const char* line;
-  Function function;
-  const char* range;
-  SecondaryFunction secondary;
-  ProcessedMode processed;
-  std::uint8_t esr;
+    const char* name;
+    const char* line;
+    Function function;
+    const char* range;
+    SecondaryFunction secondary;
+    ProcessedMode processed;
+    std::uint8_t esr;
 };
 
-void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.line; }
+void PrintTo(const ConfigCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
 
 class SimConfigCommands : public ::testing::TestWithParam<ConfigCase> {};
 
-TEST_P(SimConfigCommands, SetStateOrFlagTheError) {
-  const ConfigCase& c = GetParam();
-  SimInstrument meter;
-  EXPECT_EQ(meter.ProcessLine(c.line), std::nullopt);
-  const SimState& state = meter.State();
-  EXPECT_EQ(state.function, c.function);
-  EXPECT_EQ(state.range, c.range);
-  EXPECT_EQ(state.secondary, c.secondary);
-  EXPECT_EQ(state.processed, c.processed);
-  EXPECT_EQ(meter.EventStatus(), c.esr);
+TEST_P(SimConfigCommands, SetStateOrFlagTheError)
+{
+    const ConfigCase& c = GetParam();
+    SimInstrument meter;
+    EXPECT_EQ(meter.ProcessLine(c.line), std::nullopt);
+    const SimState& state = meter.State();
+    EXPECT_EQ(state.function, c.function);
+    EXPECT_EQ(state.range, c.range);
+    EXPECT_EQ(state.secondary, c.secondary);
+    EXPECT_EQ(state.processed, c.processed);
+    EXPECT_EQ(meter.EventStatus(), c.esr);
 }
 
 using F = Function;
@@ -95,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"DbUnlistedImpedance", "VAC;DB 601", F::AcVolts, "", S::None, P::None, kEsrExecutionError},
         ConfigCase{"DbNotANumber", "VAC;DB 6OO", F::AcVolts, "", S::None, P::None, kEsrCommandError},
         ConfigCase{"WattsOnAc", "VAC;WATTS 8", F::AcVolts, "", S::None, P::Watts, kOk},
-        ConfigCase{"WattsOnResistance", "2WOHMS;WATTS 8", F::Resistance2W, "", S::None, P::None,
-                   kEsrExecutionError},
+        ConfigCase{"WattsOnResistance", "2WOHMS;WATTS 8", F::Resistance2W, "", S::None, P::None, kEsrExecutionError},
         ConfigCase{"WattsZeroImpedance", "VDC;WATTS 0", F::DcVolts, "", S::None, P::None, kEsrExecutionError},
         ConfigCase{"VaOnDc", "VDC;VA", F::DcVolts, "", S::None, P::VoltAmperes, kOk},
         ConfigCase{"AxbAnyFunction", "2WOHMS;AXB 2 0.5", F::Resistance2W, "", S::None, P::AxPlusB, kOk},
@@ -111,153 +117,169 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"ParameterOnNull", "NULL 1", F::DcVolts, "", S::None, P::None, kEsrCommandError},
         ConfigCase{"UnknownSpeed", "SPEED MEDIUM", F::DcVolts, "", S::None, P::None, kEsrCommandError},
         ConfigCase{"EmptyUnitsIgnored", " ; ;;VDC 10V; ", F::DcVolts, "10V", S::None, P::None, kOk},
-        ConfigCase{"ErrorDoesNotStopTheLine", "FOO;VDC 100V", F::DcVolts, "100V", S::None, P::None,
-                   kEsrCommandError}),
+        ConfigCase{"ErrorDoesNotStopTheLine", "FOO;VDC 100V", F::DcVolts, "100V", S::None, P::None, kEsrCommandError}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SimInstrumentRtd, AcceptsEverySensorAndUnitText) {
-  const std::pair<const char*, RtdSensor> sensors[] = {{"D100", RtdSensor::D100},
-                                                       {"F100", RtdSensor::F100},
-                                                       {"PT100", RtdSensor::PT100},
-                                                       {"PT385", RtdSensor::PT385},
-                                                       {"PT3196", RtdSensor::PT3196}};
-  const std::pair<const char*, TemperatureUnits> units[] = {{"C", TemperatureUnits::Celsius},
-                                                            {"F", TemperatureUnits::Fahrenheit}};
-  for (const auto& [header, wires] : {std::pair{"2WTEMP", 2}, std::pair{"4WTEMP", 4}}) {
-    for (const auto& [sensorText, sensor] : sensors) {
-      for (const auto& [unitText, unit] : units) {
-        SimInstrument meter;
-        const std::string line = std::string(header) + ' ' + sensorText + ' ' + unitText;
-        meter.ProcessLine(line);
-        SCOPED_TRACE(line);
-        EXPECT_EQ(meter.EventStatus(), 0);
-        EXPECT_EQ(meter.State().function, Function::Temperature);
-        EXPECT_EQ(meter.State().rtdWires, wires);
-        EXPECT_EQ(meter.State().rtdSensor, sensor);
-        EXPECT_EQ(meter.State().temperatureUnits, unit);
-      }
+TEST(SimInstrumentRtd, AcceptsEverySensorAndUnitText)
+{
+    const std::pair<const char*, RtdSensor> sensors[] = {{"D100", RtdSensor::D100},
+                                                         {"F100", RtdSensor::F100},
+                                                         {"PT100", RtdSensor::PT100},
+                                                         {"PT385", RtdSensor::PT385},
+                                                         {"PT3196", RtdSensor::PT3196}};
+    const std::pair<const char*, TemperatureUnits> units[] = {{"C", TemperatureUnits::Celsius},
+                                                              {"F", TemperatureUnits::Fahrenheit}};
+    for (const auto& [header, wires] : {std::pair{"2WTEMP", 2}, std::pair{"4WTEMP", 4}}) {
+        for (const auto& [sensorText, sensor] : sensors) {
+            for (const auto& [unitText, unit] : units) {
+                SimInstrument meter;
+                const std::string line = std::string(header) + ' ' + sensorText + ' ' + unitText;
+                meter.ProcessLine(line);
+                SCOPED_TRACE(line);
+                EXPECT_EQ(meter.EventStatus(), 0);
+                EXPECT_EQ(meter.State().function, Function::Temperature);
+                EXPECT_EQ(meter.State().rtdWires, wires);
+                EXPECT_EQ(meter.State().rtdSensor, sensor);
+                EXPECT_EQ(meter.State().temperatureUnits, unit);
+            }
+        }
     }
-  }
 }
 
-TEST(SimInstrumentRtd, RejectsUnknownSensorUnitOrMissingWord) {
-  for (const char* line : {"2WTEMP PT1000 C", "4WTEMP PT385 K", "2WTEMP PT385", "4WTEMP"}) {
-    SimInstrument meter;
-    meter.ProcessLine(line);
-    EXPECT_EQ(meter.EventStatus(), kEsrCommandError) << line;
-    EXPECT_EQ(meter.State().function, Function::DcVolts) << line;
-  }
+TEST(SimInstrumentRtd, RejectsUnknownSensorUnitOrMissingWord)
+{
+    for (const char* line : {"2WTEMP PT1000 C", "4WTEMP PT385 K", "2WTEMP PT385", "4WTEMP"}) {
+        SimInstrument meter;
+        meter.ProcessLine(line);
+        EXPECT_EQ(meter.EventStatus(), kEsrCommandError) << line;
+        EXPECT_EQ(meter.State().function, Function::DcVolts) << line;
+    }
 }
 
 // --- status and common commands -----------------------------------------------------------------------------
 
-TEST(SimInstrumentStatus, IdentityReplyCarriesTheConfiguredFields) {
-  SimInstrument meter(SimIdentity{"Brevalon", "7452", "A-17", "2.3"});
-  EXPECT_EQ(meter.ProcessLine("*IDN?"), "Brevalon,7452,A-17,2.3");
+TEST(SimInstrumentStatus, IdentityReplyCarriesTheConfiguredFields)
+{
+    SimInstrument meter(SimIdentity{"Brevalon", "7452", "A-17", "2.3"});
+    EXPECT_EQ(meter.ProcessLine("*IDN?"), "Brevalon,7452,A-17,2.3");
 }
 
-TEST(SimInstrumentStatus, EsrIsReadAndClearedAndErrorsQueueInOrder) {
-  SimInstrument meter;
-  RunLines(meter, {"FOO", "VDC 750V", "WATTS x"});
-  EXPECT_EQ(meter.ProcessLine("*ESR?"), "48");  // command 0x20 | execution 0x10
-  EXPECT_EQ(meter.ProcessLine("*ESR?"), "0");
-  EXPECT_EQ(meter.ProcessLine("EER?;EER?;EER?;EER?"), "1;3;2;0");
+TEST(SimInstrumentStatus, EsrIsReadAndClearedAndErrorsQueueInOrder)
+{
+    SimInstrument meter;
+    RunLines(meter, {"FOO", "VDC 750V", "WATTS x"});
+    EXPECT_EQ(meter.ProcessLine("*ESR?"), "48"); // command 0x20 | execution 0x10
+    EXPECT_EQ(meter.ProcessLine("*ESR?"), "0");
+    EXPECT_EQ(meter.ProcessLine("EER?;EER?;EER?;EER?"), "1;3;2;0");
 }
 
-TEST(SimInstrumentStatus, ClsClearsRegisterAndQueue) {
-  SimInstrument meter;
-  RunLines(meter, {"FOO", "*CLS"});
-  EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "0;0");
+TEST(SimInstrumentStatus, ClsClearsRegisterAndQueue)
+{
+    SimInstrument meter;
+    RunLines(meter, {"FOO", "*CLS"});
+    EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "0;0");
 }
 
-TEST(SimInstrumentStatus, ErrorQueueKeepsTheOldestWhenFull) {
-  SimInstrument meter;
-  meter.ProcessLine("VDC 750V");
-  for (int i = 0; i < 40; ++i) meter.ProcessLine("FOO");
-  ASSERT_EQ(meter.PendingErrors().size(), SimInstrument::kErrorQueueCapacity);
-  EXPECT_EQ(meter.PendingErrors().front(), static_cast<int>(SimError::OutOfRange));
+TEST(SimInstrumentStatus, ErrorQueueKeepsTheOldestWhenFull)
+{
+    SimInstrument meter;
+    meter.ProcessLine("VDC 750V");
+    for (int i = 0; i < 40; ++i)
+        meter.ProcessLine("FOO");
+    ASSERT_EQ(meter.PendingErrors().size(), SimInstrument::kErrorQueueCapacity);
+    EXPECT_EQ(meter.PendingErrors().front(), static_cast<int>(SimError::OutOfRange));
 }
 
-TEST(SimInstrumentStatus, ResetRestoresPowerOnStateButKeepsStatus) {
-  SimInstrument meter;
-  RunLines(meter, {"VAC 10V;VDC2;DB 600;SPEED FAST;NULL", "4WTEMP D100 F", "FOO"});
-  EXPECT_EQ(meter.ProcessLine("*RST;*OPC?"), "1");
-  const SimState& state = meter.State();
-  EXPECT_EQ(state.function, Function::DcVolts);
-  EXPECT_EQ(state.range, "");
-  EXPECT_FALSE(state.null);
-  EXPECT_EQ(state.rate, ReadingRate::Slow);
-  EXPECT_EQ(state.rtdSensor, RtdSensor::PT385);
-  EXPECT_EQ(state.temperatureUnits, TemperatureUnits::Celsius);
-  EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "32;1");
+TEST(SimInstrumentStatus, ResetRestoresPowerOnStateButKeepsStatus)
+{
+    SimInstrument meter;
+    RunLines(meter, {"VAC 10V;VDC2;DB 600;SPEED FAST;NULL", "4WTEMP D100 F", "FOO"});
+    EXPECT_EQ(meter.ProcessLine("*RST;*OPC?"), "1");
+    const SimState& state = meter.State();
+    EXPECT_EQ(state.function, Function::DcVolts);
+    EXPECT_EQ(state.range, "");
+    EXPECT_FALSE(state.null);
+    EXPECT_EQ(state.rate, ReadingRate::Slow);
+    EXPECT_EQ(state.rtdSensor, RtdSensor::PT385);
+    EXPECT_EQ(state.temperatureUnits, TemperatureUnits::Celsius);
+    EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "32;1");
 }
 
-TEST(SimInstrumentStatus, OversizedLineIsADeviceError) {
-  SimInstrument meter;
-  meter.ReportOversizedLine();
-  EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "8;5");
+TEST(SimInstrumentStatus, OversizedLineIsADeviceError)
+{
+    SimInstrument meter;
+    meter.ReportOversizedLine();
+    EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "8;5");
 }
 
-TEST(SimInstrumentStatus, QueryArgumentsAreRejectedWithoutReply) {
-  SimInstrument meter;
-  EXPECT_EQ(meter.ProcessLine("READ? 1"), std::nullopt);
-  EXPECT_EQ(meter.EventStatus(), kEsrCommandError);
+TEST(SimInstrumentStatus, QueryArgumentsAreRejectedWithoutReply)
+{
+    SimInstrument meter;
+    EXPECT_EQ(meter.ProcessLine("READ? 1"), std::nullopt);
+    EXPECT_EQ(meter.EventStatus(), kEsrCommandError);
 }
 
 // --- readings -----------------------------------------------------------------------------------------------
 
-TEST(SimInstrumentReadings, ReadingFormatFollowsRate) {
-  SimInstrument meter;
-  const std::regex slow(R"([+-]\d\.\d{5}E[+-]\d{2})");
-  const std::regex fast(R"([+-]\d\.\d{4}E[+-]\d{2})");
-  EXPECT_TRUE(std::regex_match(*meter.ProcessLine("READ?"), slow));
-  meter.ProcessLine("SPEED FAST");
-  EXPECT_TRUE(std::regex_match(*meter.ProcessLine("READ?"), fast));
-  EXPECT_EQ(FormatReading(-0.000123, ReadingRate::Slow), "-1.23000E-04");
+TEST(SimInstrumentReadings, ReadingFormatFollowsRate)
+{
+    SimInstrument meter;
+    const std::regex slow(R"([+-]\d\.\d{5}E[+-]\d{2})");
+    const std::regex fast(R"([+-]\d\.\d{4}E[+-]\d{2})");
+    EXPECT_TRUE(std::regex_match(*meter.ProcessLine("READ?"), slow));
+    meter.ProcessLine("SPEED FAST");
+    EXPECT_TRUE(std::regex_match(*meter.ProcessLine("READ?"), fast));
+    EXPECT_EQ(FormatReading(-0.000123, ReadingRate::Slow), "-1.23000E-04");
 }
 
-TEST(SimInstrumentReadings, SameSeedSameReadingsOtherSeedOthers) {
-  SimInstrument a({}, 7);
-  SimInstrument b({}, 7);
-  SimInstrument c({}, 8);
-  const std::string line = "READ?;READ?;VAC;READ?";
-  const auto first = a.ProcessLine(line);
-  EXPECT_EQ(first, b.ProcessLine(line));
-  EXPECT_NE(first, c.ProcessLine(line));
+TEST(SimInstrumentReadings, SameSeedSameReadingsOtherSeedOthers)
+{
+    SimInstrument a({}, 7);
+    SimInstrument b({}, 7);
+    SimInstrument c({}, 8);
+    const std::string line = "READ?;READ?;VAC;READ?";
+    const auto first = a.ProcessLine(line);
+    EXPECT_EQ(first, b.ProcessLine(line));
+    EXPECT_NE(first, c.ProcessLine(line));
 }
 
-TEST(SimInstrumentReadings, ReadingFollowsTheInput) {
-  SimInstrument meter;
-  meter.Signal().SetInput(Quantity::DcVolts, -2.5);
-  EXPECT_NEAR(ReadNumber(meter), -2.5, 2.5e-3);
+TEST(SimInstrumentReadings, ReadingFollowsTheInput)
+{
+    SimInstrument meter;
+    meter.Signal().SetInput(Quantity::DcVolts, -2.5);
+    EXPECT_NEAR(ReadNumber(meter), -2.5, 2.5e-3);
 }
 
 struct OverloadCase {
-  const char* name;
-  const char* setup;
-  Quantity quantity;
-  double input;
-  const char* query;
-  const char* reply;  // nullptr: a number
+    const char* name;
+    const char* setup;
+    Quantity quantity;
+    double input;
+    const char* query;
+    const char* reply; // nullptr: a number
 };
 
-void PrintTo(const OverloadCase& c, std::ostream* os) { *os << c.setup << " -> " << c.query; }
+void PrintTo(const OverloadCase& c, std::ostream* os)
+{
+    *os << c.setup << " -> " << c.query;
+}
 
 class SimOverloadReplies : public ::testing::TestWithParam<OverloadCase> {};
 
-TEST_P(SimOverloadReplies, MarkValuesBeyondRange) {
-  const OverloadCase& c = GetParam();
-  SimInstrument meter;
-  meter.ProcessLine(c.setup);
-  meter.Signal().SetInput(c.quantity, c.input);
-  const std::optional<std::string> reply = meter.ProcessLine(c.query);
-  ASSERT_TRUE(reply.has_value());
-  if (c.reply) {
-    EXPECT_EQ(*reply, c.reply);
-  } else {
-    EXPECT_TRUE(std::regex_match(*reply, std::regex(R"([+-]\d\.\d+E[+-]\d{2})"))) << *reply;
-  }
-  EXPECT_EQ(meter.EventStatus(), 0);
+TEST_P(SimOverloadReplies, MarkValuesBeyondRange)
+{
+    const OverloadCase& c = GetParam();
+    SimInstrument meter;
+    meter.ProcessLine(c.setup);
+    meter.Signal().SetInput(c.quantity, c.input);
+    const std::optional<std::string> reply = meter.ProcessLine(c.query);
+    ASSERT_TRUE(reply.has_value());
+    if (c.reply) {
+        EXPECT_EQ(*reply, c.reply);
+    } else {
+        EXPECT_TRUE(std::regex_match(*reply, std::regex(R"([+-]\d\.\d+E[+-]\d{2})"))) << *reply;
+    }
+    EXPECT_EQ(meter.EventStatus(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,85 +300,93 @@ INSTANTIATE_TEST_SUITE_P(
         OverloadCase{"VaWithCurrentBeyond10A", "VDC;VA", Quantity::DcCurrent, 20.0, "VA?", "OVFLOW"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SimInstrumentReadings, ProcessedValuesAreComputedFromThePrimary) {
-  SimInstrument meter;
-  meter.Signal().SetInput(Quantity::DcVolts, 4.0);
-  meter.Signal().SetInput(Quantity::DcCurrent, 0.5);
-  meter.Signal().SetInput(Quantity::AcVolts, 0.7745967);  // 1 mW into 600 ohms
-  meter.ProcessLine("VDC;WATTS 8");
-  EXPECT_NEAR(ReadNumber(meter, "WATTS?"), 2.0, 1e-3);
-  meter.ProcessLine("VA");
-  EXPECT_NEAR(ReadNumber(meter, "VA?"), 2.0, 1e-3);
-  meter.ProcessLine("AXB 2 0.5");
-  EXPECT_NEAR(ReadNumber(meter), 8.5, 2e-3);
-  meter.ProcessLine("VAC;DB 600");
-  EXPECT_NEAR(ReadNumber(meter), 0.0, 1e-2);
-  EXPECT_EQ(meter.EventStatus(), 0);
-}
-
-TEST(SimInstrumentReadings, NullSubtractsTheValueAtTheMomentItWasSet) {
-  SimInstrument meter;
-  meter.Signal().SetInput(Quantity::DcVolts, 3.0);
-  meter.ProcessLine("NULL");
-  EXPECT_NEAR(ReadNumber(meter), 0.0, 1e-3);
-  meter.ProcessLine("NULLOFF");
-  EXPECT_NEAR(ReadNumber(meter), 3.0, 1e-3);
-}
-
-TEST(SimInstrumentReadings, TemperatureInFahrenheit) {
-  SimInstrument meter;
-  meter.Signal().SetInput(Quantity::TemperatureCelsius, 100.0);
-  meter.ProcessLine("4WTEMP PT100 F");
-  EXPECT_NEAR(ReadNumber(meter), 212.0, 0.05);
-}
-
-TEST(SimInstrumentReadings, QueriesThatCannotBeServedAnswerZeroAndFlagIt) {
-  for (const char* query : {"READ2?", "WATTS?", "VA?"}) {
+TEST(SimInstrumentReadings, ProcessedValuesAreComputedFromThePrimary)
+{
     SimInstrument meter;
-    EXPECT_EQ(meter.ProcessLine(query), "+0.00000E+00") << query;
-    EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "16;4") << query;
-  }
+    meter.Signal().SetInput(Quantity::DcVolts, 4.0);
+    meter.Signal().SetInput(Quantity::DcCurrent, 0.5);
+    meter.Signal().SetInput(Quantity::AcVolts, 0.7745967); // 1 mW into 600 ohms
+    meter.ProcessLine("VDC;WATTS 8");
+    EXPECT_NEAR(ReadNumber(meter, "WATTS?"), 2.0, 1e-3);
+    meter.ProcessLine("VA");
+    EXPECT_NEAR(ReadNumber(meter, "VA?"), 2.0, 1e-3);
+    meter.ProcessLine("AXB 2 0.5");
+    EXPECT_NEAR(ReadNumber(meter), 8.5, 2e-3);
+    meter.ProcessLine("VAC;DB 600");
+    EXPECT_NEAR(ReadNumber(meter), 0.0, 1e-2);
+    EXPECT_EQ(meter.EventStatus(), 0);
 }
 
-TEST(SimInstrumentReadings, ReadingListHasExactlyTheRequestedLength) {
-  const std::regex list(R"([+-]\d\.\d+E[+-]\d{2}(,[+-]\d\.\d+E[+-]\d{2})*)");
-  for (std::size_t bytes : {12u, 13u, 24u, 25u, 26u, 10000u}) {
-    const std::string text = ReadingList(bytes);
-    EXPECT_EQ(text.size(), bytes);
-    EXPECT_TRUE(std::regex_match(text, list)) << bytes;
-  }
-  EXPECT_EQ(ReadingList(3), "000");
+TEST(SimInstrumentReadings, NullSubtractsTheValueAtTheMomentItWasSet)
+{
+    SimInstrument meter;
+    meter.Signal().SetInput(Quantity::DcVolts, 3.0);
+    meter.ProcessLine("NULL");
+    EXPECT_NEAR(ReadNumber(meter), 0.0, 1e-3);
+    meter.ProcessLine("NULLOFF");
+    EXPECT_NEAR(ReadNumber(meter), 3.0, 1e-3);
+}
+
+TEST(SimInstrumentReadings, TemperatureInFahrenheit)
+{
+    SimInstrument meter;
+    meter.Signal().SetInput(Quantity::TemperatureCelsius, 100.0);
+    meter.ProcessLine("4WTEMP PT100 F");
+    EXPECT_NEAR(ReadNumber(meter), 212.0, 0.05);
+}
+
+TEST(SimInstrumentReadings, QueriesThatCannotBeServedAnswerZeroAndFlagIt)
+{
+    for (const char* query : {"READ2?", "WATTS?", "VA?"}) {
+        SimInstrument meter;
+        EXPECT_EQ(meter.ProcessLine(query), "+0.00000E+00") << query;
+        EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "16;4") << query;
+    }
+}
+
+TEST(SimInstrumentReadings, ReadingListHasExactlyTheRequestedLength)
+{
+    const std::regex list(R"([+-]\d\.\d+E[+-]\d{2}(,[+-]\d\.\d+E[+-]\d{2})*)");
+    for (std::size_t bytes : {12u, 13u, 24u, 25u, 26u, 10000u}) {
+        const std::string text = ReadingList(bytes);
+        EXPECT_EQ(text.size(), bytes);
+        EXPECT_TRUE(std::regex_match(text, list)) << bytes;
+    }
+    EXPECT_EQ(ReadingList(3), "000");
 }
 
 // --- fault switches -----------------------------------------------------------------------------------------
 
-TEST(SimInstrumentSwitches, CannedReplyAnswersInsteadOfTheMeter) {
-  SimInstrument meter;
-  meter.SetCannedReply("read?", "OVLOAD");
-  meter.SetCannedReply("VDC 10V", "?");
-  EXPECT_EQ(meter.ProcessLine("  READ? ;*OPC?"), "OVLOAD;1");
-  EXPECT_EQ(meter.ProcessLine("VDC 10V"), "?");
-  EXPECT_EQ(meter.State().range, "");  // the canned command was not executed
-  meter.ClearCannedReplies();
-  EXPECT_NE(meter.ProcessLine("READ?"), "OVLOAD");
+TEST(SimInstrumentSwitches, CannedReplyAnswersInsteadOfTheMeter)
+{
+    SimInstrument meter;
+    meter.SetCannedReply("read?", "OVLOAD");
+    meter.SetCannedReply("VDC 10V", "?");
+    EXPECT_EQ(meter.ProcessLine("  READ? ;*OPC?"), "OVLOAD;1");
+    EXPECT_EQ(meter.ProcessLine("VDC 10V"), "?");
+    EXPECT_EQ(meter.State().range, ""); // the canned command was not executed
+    meter.ClearCannedReplies();
+    EXPECT_NE(meter.ProcessLine("READ?"), "OVLOAD");
 }
 
-TEST(SimInstrumentSwitches, QueuedRepliesReplaceTheNextQueryRepliesInOrder) {
-  SimInstrument meter;
-  meter.ProcessLine("FOO");
-  meter.QueueReply("first");
-  meter.QueueReply("second");
-  EXPECT_EQ(meter.ProcessLine("VDC;*ESR?"), "first");  // a command without reply does not use one
-  EXPECT_EQ(meter.ProcessLine("*IDN?"), "second");
-  EXPECT_EQ(meter.ProcessLine("*ESR?"), "0");  // the replaced query still took effect
+TEST(SimInstrumentSwitches, QueuedRepliesReplaceTheNextQueryRepliesInOrder)
+{
+    SimInstrument meter;
+    meter.ProcessLine("FOO");
+    meter.QueueReply("first");
+    meter.QueueReply("second");
+    EXPECT_EQ(meter.ProcessLine("VDC;*ESR?"), "first"); // a command without reply does not use one
+    EXPECT_EQ(meter.ProcessLine("*IDN?"), "second");
+    EXPECT_EQ(meter.ProcessLine("*ESR?"), "0"); // the replaced query still took effect
 }
 
-TEST(SimInstrumentSwitches, ErrorBitsAndInjectedErrors) {
-  SimInstrument meter;
-  meter.SetErrorBits(kEsrQueryError);
-  meter.InjectError(SimError::NotAllowed);
-  EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "20;4");
+TEST(SimInstrumentSwitches, ErrorBitsAndInjectedErrors)
+{
+    SimInstrument meter;
+    meter.SetErrorBits(kEsrQueryError);
+    meter.InjectError(SimError::NotAllowed);
+    EXPECT_EQ(meter.ProcessLine("*ESR?;EER?"), "20;4");
 }
 
-}  // namespace
-}  // namespace dorvex::sim
+} // namespace
+} // namespace dorvex::sim

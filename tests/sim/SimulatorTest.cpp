@@ -16,133 +16,142 @@ using namespace std::chrono_literals;
 using testing::SimClient;
 
 class SimulatorSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SimConfig config;
-    config.identity.serial = "S-123";
-    config.maxLineLength = 256;
-    simulator_ = std::make_unique<Simulator>(config);
-    simulator_->Start();
-    ASSERT_NE(simulator_->Port(), 0);
-  }
+protected:
+    void SetUp() override
+    {
+        SimConfig config;
+        config.identity.serial = "S-123";
+        config.maxLineLength = 256;
+        simulator_ = std::make_unique<Simulator>(config);
+        simulator_->Start();
+        ASSERT_NE(simulator_->Port(), 0);
+    }
 
-  std::unique_ptr<Simulator> simulator_;
+    std::unique_ptr<Simulator> simulator_;
 };
 
-TEST_F(SimulatorSession, RawCommandSession) {
-  SimClient client(simulator_->Port());
-  ASSERT_TRUE(client.Connected());
-  EXPECT_EQ(client.Query("*IDN?"), "Brevalon,7452P,S-123,1.00");
-  EXPECT_EQ(client.Query("*RST;*OPC?"), "1");
-  // Several commands on one line, "\r\n" accepted as the end of line.
-  ASSERT_TRUE(client.Send("VDC 10V;SPEED FAST;READ?\r\n"));
-  const std::optional<std::string> reading = client.ReadLine();
-  ASSERT_TRUE(reading);
-  EXPECT_TRUE(std::regex_match(*reading, std::regex(R"([+-]\d\.\d{4}E[+-]\d{2})"))) << *reading;
-  // *ESR? is read and cleared; EER? names the unknown command, then has nothing left.
-  ASSERT_TRUE(client.Send("FROB\n"));
-  EXPECT_EQ(client.Query("*ESR?"), "32");
-  EXPECT_EQ(client.Query("*ESR?"), "0");
-  EXPECT_EQ(client.Query("EER?"), "1");
-  EXPECT_EQ(client.Query("EER?"), "0");
-
-  const SimState state = simulator_->State();
-  EXPECT_EQ(state.function, Function::DcVolts);
-  EXPECT_EQ(state.range, "10V");
-  EXPECT_EQ(state.rate, ReadingRate::Fast);
-  EXPECT_EQ(simulator_->ReceivedLines(),
-            (std::vector<std::string>{"*IDN?", "*RST;*OPC?", "VDC 10V;SPEED FAST;READ?", "FROB", "*ESR?", "*ESR?",
-                                      "EER?", "EER?"}));
-}
-
-TEST_F(SimulatorSession, SilentMeterStillTakesCommands) {
-  SimClient client(simulator_->Port());
-  simulator_->SetSilent(true);
-  ASSERT_TRUE(client.Send("VAC 10V;*IDN?\n"));
-  EXPECT_EQ(client.ReadLine(300ms), std::nullopt);
-  EXPECT_EQ(simulator_->State().function, Function::AcVolts);
-  simulator_->SetSilent(false);
-  EXPECT_EQ(client.Query("*OPC?"), "1");
-}
-
-TEST_F(SimulatorSession, CloseDuringReplyCutsTheReplyAndAcceptsAReconnect) {
-  {
+TEST_F(SimulatorSession, RawCommandSession)
+{
     SimClient client(simulator_->Port());
-    simulator_->CloseDuringNextReply(5);
-    ASSERT_TRUE(client.Send("*IDN?\n"));
-    EXPECT_EQ(client.ReadToEnd(), "Breva");
-  }
-  {
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Query("*IDN?"), "Brevalon,7452P,S-123,1.00");
+    EXPECT_EQ(client.Query("*RST;*OPC?"), "1");
+    // Several commands on one line, "\r\n" accepted as the end of line.
+    ASSERT_TRUE(client.Send("VDC 10V;SPEED FAST;READ?\r\n"));
+    const std::optional<std::string> reading = client.ReadLine();
+    ASSERT_TRUE(reading);
+    EXPECT_TRUE(std::regex_match(*reading, std::regex(R"([+-]\d\.\d{4}E[+-]\d{2})"))) << *reading;
+    // *ESR? is read and cleared; EER? names the unknown command, then has nothing left.
+    ASSERT_TRUE(client.Send("FROB\n"));
+    EXPECT_EQ(client.Query("*ESR?"), "32");
+    EXPECT_EQ(client.Query("*ESR?"), "0");
+    EXPECT_EQ(client.Query("EER?"), "1");
+    EXPECT_EQ(client.Query("EER?"), "0");
+
+    const SimState state = simulator_->State();
+    EXPECT_EQ(state.function, Function::DcVolts);
+    EXPECT_EQ(state.range, "10V");
+    EXPECT_EQ(state.rate, ReadingRate::Fast);
+    EXPECT_EQ(simulator_->ReceivedLines(), (std::vector<std::string>{"*IDN?", "*RST;*OPC?", "VDC 10V;SPEED FAST;READ?",
+                                                                     "FROB", "*ESR?", "*ESR?", "EER?", "EER?"}));
+}
+
+TEST_F(SimulatorSession, SilentMeterStillTakesCommands)
+{
     SimClient client(simulator_->Port());
-    simulator_->CloseDuringNextReply();  // half of "1\r\n"
-    ASSERT_TRUE(client.Send("*OPC?\n"));
-    EXPECT_EQ(client.ReadToEnd(), "1");
-  }
-  SimClient again(simulator_->Port());
-  EXPECT_EQ(again.Query("*IDN?"), "Brevalon,7452P,S-123,1.00");
+    simulator_->SetSilent(true);
+    ASSERT_TRUE(client.Send("VAC 10V;*IDN?\n"));
+    EXPECT_EQ(client.ReadLine(300ms), std::nullopt);
+    EXPECT_EQ(simulator_->State().function, Function::AcVolts);
+    simulator_->SetSilent(false);
+    EXPECT_EQ(client.Query("*OPC?"), "1");
 }
 
-TEST_F(SimulatorSession, CannedQueuedAndLongReplies) {
-  SimClient client(simulator_->Port());
-  simulator_->SetCannedReply("READ?", "OVLOAD");
-  EXPECT_EQ(client.Query("READ?"), "OVLOAD");
-  simulator_->QueueReply("xyz");
-  EXPECT_EQ(client.Query("*IDN?"), "xyz");
-
-  const std::string list = ReadingList(1'000'000);
-  simulator_->SetCannedReply("READ?", list);
-  EXPECT_EQ(client.Query("READ?"), list);
-  EXPECT_EQ(client.Query("*OPC?"), "1");
+TEST_F(SimulatorSession, CloseDuringReplyCutsTheReplyAndAcceptsAReconnect)
+{
+    {
+        SimClient client(simulator_->Port());
+        simulator_->CloseDuringNextReply(5);
+        ASSERT_TRUE(client.Send("*IDN?\n"));
+        EXPECT_EQ(client.ReadToEnd(), "Breva");
+    }
+    {
+        SimClient client(simulator_->Port());
+        simulator_->CloseDuringNextReply(); // half of "1\r\n"
+        ASSERT_TRUE(client.Send("*OPC?\n"));
+        EXPECT_EQ(client.ReadToEnd(), "1");
+    }
+    SimClient again(simulator_->Port());
+    EXPECT_EQ(again.Query("*IDN?"), "Brevalon,7452P,S-123,1.00");
 }
 
-TEST_F(SimulatorSession, HostileInputIsDroppedAndTheMeterStaysUp) {
-  SimClient client(simulator_->Port());
-  ASSERT_TRUE(client.Send(std::string(100'000, 'A') + "\n"));  // beyond the 256-byte line cap
-  ASSERT_TRUE(client.Send(std::string("\0\xff;;\x01", 5) + "\n"));
-  EXPECT_EQ(client.Query("*ESR?;EER?;EER?"), "40;5;1");
-  EXPECT_EQ(simulator_->ReceivedLines().size(), 2u);  // the oversized line is not recorded
+TEST_F(SimulatorSession, CannedQueuedAndLongReplies)
+{
+    SimClient client(simulator_->Port());
+    simulator_->SetCannedReply("READ?", "OVLOAD");
+    EXPECT_EQ(client.Query("READ?"), "OVLOAD");
+    simulator_->QueueReply("xyz");
+    EXPECT_EQ(client.Query("*IDN?"), "xyz");
+
+    const std::string list = ReadingList(1'000'000);
+    simulator_->SetCannedReply("READ?", list);
+    EXPECT_EQ(client.Query("READ?"), list);
+    EXPECT_EQ(client.Query("*OPC?"), "1");
 }
 
-TEST_F(SimulatorSession, ServesSeveralClientsAndDisconnectsThemOnRequest) {
-  SimClient first(simulator_->Port());
-  SimClient second(simulator_->Port());
-  // Both talk to the same meter: the second may add a secondary that only the first one's setting allows.
-  EXPECT_EQ(first.Query("VAC;*OPC?"), "1");
-  EXPECT_EQ(second.Query("FREQ2;*ESR?"), "0");
-  EXPECT_EQ(simulator_->State().secondary, SecondaryFunction::Frequency);
-  simulator_->DisconnectClients();
-  EXPECT_EQ(first.ReadToEnd(), "");
-  EXPECT_EQ(second.ReadToEnd(), "");
+TEST_F(SimulatorSession, HostileInputIsDroppedAndTheMeterStaysUp)
+{
+    SimClient client(simulator_->Port());
+    ASSERT_TRUE(client.Send(std::string(100'000, 'A') + "\n")); // beyond the 256-byte line cap
+    ASSERT_TRUE(client.Send(std::string("\0\xff;;\x01", 5) + "\n"));
+    EXPECT_EQ(client.Query("*ESR?;EER?;EER?"), "40;5;1");
+    EXPECT_EQ(simulator_->ReceivedLines().size(), 2u); // the oversized line is not recorded
 }
 
-TEST_F(SimulatorSession, WaitForLinesSeesCommandsWithoutReplies) {
-  SimClient client(simulator_->Port());
-  ASSERT_TRUE(client.Send("VDC 10V\nNULL\n"));
-  ASSERT_TRUE(simulator_->WaitForLines(2, 5s));
-  EXPECT_TRUE(simulator_->State().null);
-  EXPECT_FALSE(simulator_->WaitForLines(3, 50ms));
+TEST_F(SimulatorSession, ServesSeveralClientsAndDisconnectsThemOnRequest)
+{
+    SimClient first(simulator_->Port());
+    SimClient second(simulator_->Port());
+    // Both talk to the same meter: the second may add a secondary that only the first one's setting allows.
+    EXPECT_EQ(first.Query("VAC;*OPC?"), "1");
+    EXPECT_EQ(second.Query("FREQ2;*ESR?"), "0");
+    EXPECT_EQ(simulator_->State().secondary, SecondaryFunction::Frequency);
+    simulator_->DisconnectClients();
+    EXPECT_EQ(first.ReadToEnd(), "");
+    EXPECT_EQ(second.ReadToEnd(), "");
 }
 
-TEST(Simulator, StopClosesOpenConnectionsAndCanStartAgain) {
-  Simulator simulator;
-  simulator.Start();
-  EXPECT_EQ(simulator.ResourceName(), "TCPIP::127.0.0.1::" + std::to_string(simulator.Port()) + "::SOCKET");
-  SimClient client(simulator.Port());
-  EXPECT_EQ(client.Query("*OPC?"), "1");
-  simulator.Stop();
-  EXPECT_EQ(client.ReadToEnd(), "");
-  simulator.Stop();  // idempotent
-  simulator.Start();
-  SimClient next(simulator.Port());
-  EXPECT_EQ(next.Query("*OPC?"), "1");
+TEST_F(SimulatorSession, WaitForLinesSeesCommandsWithoutReplies)
+{
+    SimClient client(simulator_->Port());
+    ASSERT_TRUE(client.Send("VDC 10V\nNULL\n"));
+    ASSERT_TRUE(simulator_->WaitForLines(2, 5s));
+    EXPECT_TRUE(simulator_->State().null);
+    EXPECT_FALSE(simulator_->WaitForLines(3, 50ms));
 }
 
-TEST(Simulator, StartOnABusyPortThrows) {
-  Simulator first;
-  first.Start();
-  Simulator second;
-  EXPECT_THROW(second.Start(first.Port()), std::system_error);
+TEST(Simulator, StopClosesOpenConnectionsAndCanStartAgain)
+{
+    Simulator simulator;
+    simulator.Start();
+    EXPECT_EQ(simulator.ResourceName(), "TCPIP::127.0.0.1::" + std::to_string(simulator.Port()) + "::SOCKET");
+    SimClient client(simulator.Port());
+    EXPECT_EQ(client.Query("*OPC?"), "1");
+    simulator.Stop();
+    EXPECT_EQ(client.ReadToEnd(), "");
+    simulator.Stop(); // idempotent
+    simulator.Start();
+    SimClient next(simulator.Port());
+    EXPECT_EQ(next.Query("*OPC?"), "1");
 }
 
-}  // namespace
-}  // namespace dorvex::sim
+TEST(Simulator, StartOnABusyPortThrows)
+{
+    Simulator first;
+    first.Start();
+    Simulator second;
+    EXPECT_THROW(second.Start(first.Port()), std::system_error);
+}
+
+} // namespace
+} // namespace dorvex::sim

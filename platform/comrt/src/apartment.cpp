@@ -9,7 +9,10 @@ struct Apartment {
 };
 thread_local Apartment t_apartment;
 
-DWORD ModelOf(DWORD coInit) { return (coInit & COINIT_APARTMENTTHREADED) ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED; }
+DWORD ModelOf(DWORD coInit)
+{
+    return (coInit & COINIT_APARTMENTTHREADED) ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED;
+}
 
 } // namespace
 
@@ -30,7 +33,10 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit)
     return S_FALSE;
 }
 
-HRESULT CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(LPVOID pvReserved)
+{
+    return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
+}
 
 void CoUninitialize()
 {

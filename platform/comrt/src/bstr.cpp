@@ -10,7 +10,10 @@ constexpr size_t kPrefix = sizeof(uint32_t);
 // Largest byte length that still leaves room for the prefix and the terminator in 32 bits.
 constexpr size_t kMaxBytes = 0xFFFFFFFFu - kPrefix - sizeof(OLECHAR) - 16;
 
-char* Header(BSTR b) { return reinterpret_cast<char*>(b) - kPrefix; }
+char* Header(BSTR b)
+{
+    return reinterpret_cast<char*>(b) - kPrefix;
+}
 
 uint32_t StoredBytes(BSTR b)
 {
@@ -36,7 +39,10 @@ BSTR Allocate(size_t bytes)
     return reinterpret_cast<BSTR>(block + kPrefix);
 }
 
-size_t OleLength(const OLECHAR* p) { return std::char_traits<OLECHAR>::length(p); }
+size_t OleLength(const OLECHAR* p)
+{
+    return std::char_traits<OLECHAR>::length(p);
+}
 
 } // namespace
 
@@ -108,10 +114,22 @@ void SysFreeString(BSTR bstrString)
         std::free(Header(bstrString));
 }
 
-UINT SysStringLen(BSTR pbstr) { return pbstr ? StoredBytes(pbstr) / sizeof(OLECHAR) : 0; }
+UINT SysStringLen(BSTR pbstr)
+{
+    return pbstr ? StoredBytes(pbstr) / sizeof(OLECHAR) : 0;
+}
 
-UINT SysStringByteLen(BSTR bstr) { return bstr ? StoredBytes(bstr) : 0; }
+UINT SysStringByteLen(BSTR bstr)
+{
+    return bstr ? StoredBytes(bstr) : 0;
+}
 
-std::u16string_view BstrView(BSTR bstr) { return bstr ? std::u16string_view(bstr, SysStringLen(bstr)) : std::u16string_view(); }
+std::u16string_view BstrView(BSTR bstr)
+{
+    return bstr ? std::u16string_view(bstr, SysStringLen(bstr)) : std::u16string_view();
+}
 
-std::u16string_view OleStrView(LPCOLESTR psz) { return psz ? std::u16string_view(psz) : std::u16string_view(); }
+std::u16string_view OleStrView(LPCOLESTR psz)
+{
+    return psz ? std::u16string_view(psz) : std::u16string_view();
+}

@@ -23,7 +23,8 @@ bool InitMutex(LPCRITICAL_SECTION cs, DWORD spinCount)
     pthread_mutexattr_t attr;
     if (pthread_mutexattr_init(&attr) != 0)
         return false;
-    bool ok = pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(&cs->Mutex, &attr) == 0;
+    bool ok =
+        pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(&cs->Mutex, &attr) == 0;
     pthread_mutexattr_destroy(&attr);
     cs->SpinCount = spinCount;
     cs->Initialized = ok ? TRUE : FALSE;
@@ -32,7 +33,10 @@ bool InitMutex(LPCRITICAL_SECTION cs, DWORD spinCount)
 
 } // namespace
 
-void ComRtFailNextCriticalSectionInits(int count) { g_failNextInits.store(count > 0 ? count : 0); }
+void ComRtFailNextCriticalSectionInits(int count)
+{
+    g_failNextInits.store(count > 0 ? count : 0);
+}
 
 void InitializeCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
 {
@@ -60,14 +64,20 @@ BOOL InitializeCriticalSectionEx(LPCRITICAL_SECTION lpCriticalSection, DWORD dwS
     return InitializeCriticalSectionAndSpinCount(lpCriticalSection, dwSpinCount);
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection) { pthread_mutex_lock(&lpCriticalSection->Mutex); }
+void EnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    pthread_mutex_lock(&lpCriticalSection->Mutex);
+}
 
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
 {
     return pthread_mutex_trylock(&lpCriticalSection->Mutex) == 0 ? TRUE : FALSE;
 }
 
-void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection) { pthread_mutex_unlock(&lpCriticalSection->Mutex); }
+void LeaveCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
+{
+    pthread_mutex_unlock(&lpCriticalSection->Mutex);
+}
 
 void DeleteCriticalSection(LPCRITICAL_SECTION lpCriticalSection)
 {

@@ -12,15 +12,20 @@ namespace {
 // Converted arguments, cleared on every exit.
 struct ArgVector {
     std::vector<VARIANT> v;
-    explicit ArgVector(std::size_t n) : v(n) {
-        for (VARIANT& x : v) VariantInit(&x);
+    explicit ArgVector(std::size_t n) : v(n)
+    {
+        for (VARIANT& x : v)
+            VariantInit(&x);
     }
-    ~ArgVector() {
-        for (VARIANT& x : v) VariantClear(&x);
+    ~ArgVector()
+    {
+        for (VARIANT& x : v)
+            VariantClear(&x);
     }
 };
 
-HRESULT FillException(HRESULT failure, EXCEPINFO* info) {
+HRESULT FillException(HRESULT failure, EXCEPINFO* info)
+{
     *info = EXCEPINFO{};
     info->scode = failure;
     IErrorInfo* error = nullptr;
@@ -34,29 +39,40 @@ HRESULT FillException(HRESULT failure, EXCEPINFO* info) {
     return DISP_E_EXCEPTION;
 }
 
-}  // namespace
+} // namespace
 
-void ComRtClearExcepInfo(EXCEPINFO* info) {
-    if (!info) return;
+void ComRtClearExcepInfo(EXCEPINFO* info)
+{
+    if (!info)
+        return;
     SysFreeString(info->bstrSource);
     SysFreeString(info->bstrDescription);
     SysFreeString(info->bstrHelpFile);
     *info = EXCEPINFO{};
 }
 
-DispatchTable::DispatchTable(std::initializer_list<DispatchMember> members) : members_(members) {}
+DispatchTable::DispatchTable(std::initializer_list<DispatchMember> members) : members_(members)
+{}
 
-void DispatchTable::Add(DispatchMember member) { members_.push_back(std::move(member)); }
+void DispatchTable::Add(DispatchMember member)
+{
+    members_.push_back(std::move(member));
+}
 
-HRESULT DispatchTable::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) const {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    if (cNames == 0) return S_OK;
-    if (!rgszNames || !rgDispId) return E_POINTER;
+HRESULT DispatchTable::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) const
+{
+    if (riid != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    if (cNames == 0)
+        return S_OK;
+    if (!rgszNames || !rgDispId)
+        return E_POINTER;
     std::fill(rgDispId, rgDispId + cNames, DISPID_UNKNOWN);
     std::string name = NarrowFromOleStr(rgszNames[0]);
     auto member = std::find_if(members_.begin(), members_.end(),
                                [&](const DispatchMember& m) { return EqualsIgnoringAsciiCase(m.name, name); });
-    if (member == members_.end()) return DISP_E_UNKNOWNNAME;
+    if (member == members_.end())
+        return DISP_E_UNKNOWNNAME;
     rgDispId[0] = member->dispid;
     HRESULT hr = S_OK;
     for (UINT i = 1; i < cNames; ++i) {
@@ -72,9 +88,12 @@ HRESULT DispatchTable::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNam
 }
 
 HRESULT DispatchTable::Invoke(DISPID dispIdMember, REFIID riid, WORD wFlags, DISPPARAMS* pDispParams,
-                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) const {
-    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    if (!pDispParams) return E_INVALIDARG;
+                              VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) const
+{
+    if (riid != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    if (!pDispParams)
+        return E_INVALIDARG;
     const DISPPARAMS& dp = *pDispParams;
     if (dp.cNamedArgs > dp.cArgs || (dp.cArgs && !dp.rgvarg) || (dp.cNamedArgs && !dp.rgdispidNamedArgs))
         return E_INVALIDARG;
@@ -83,25 +102,31 @@ HRESULT DispatchTable::Invoke(DISPID dispIdMember, REFIID riid, WORD wFlags, DIS
     WORD kinds = wFlags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);
     auto found = std::find_if(members_.begin(), members_.end(),
                               [&](const DispatchMember& m) { return m.dispid == dispIdMember && (m.kinds & kinds); });
-    if (found == members_.end()) return DISP_E_MEMBERNOTFOUND;
+    if (found == members_.end())
+        return DISP_E_MEMBERNOTFOUND;
     const DispatchMember* member = &*found;
     bool isPut = (kinds & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) &&
                  (member->kinds & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF));
 
     const std::size_t count = member->params.size();
-    if (dp.cArgs != count) return DISP_E_BADPARAMCOUNT;
+    if (dp.cArgs != count)
+        return DISP_E_BADPARAMCOUNT;
 
-    if (!isPut && dp.cNamedArgs && member->paramNames.empty()) return DISP_E_NONAMEDARGS;
+    if (!isPut && dp.cNamedArgs && member->paramNames.empty())
+        return DISP_E_NONAMEDARGS;
 
     // slot[i]: the rgvarg index that carries declared parameter i.
     std::vector<int> slot(count, -1);
     const UINT positional = dp.cArgs - dp.cNamedArgs;
-    for (UINT i = 0; i < positional; ++i) slot[i] = static_cast<int>(dp.cArgs - 1 - i);
+    for (UINT i = 0; i < positional; ++i)
+        slot[i] = static_cast<int>(dp.cArgs - 1 - i);
     for (UINT n = 0; n < dp.cNamedArgs; ++n) {
         DISPID id = dp.rgdispidNamedArgs[n];
-        if (id == DISPID_PROPERTYPUT && isPut) id = static_cast<DISPID>(count - 1);
+        if (id == DISPID_PROPERTYPUT && isPut)
+            id = static_cast<DISPID>(count - 1);
         if (id < static_cast<DISPID>(positional) || id >= static_cast<DISPID>(count) || slot[id] != -1) {
-            if (puArgErr) *puArgErr = n;
+            if (puArgErr)
+                *puArgErr = n;
             return DISP_E_PARAMNOTFOUND;
         }
         slot[id] = static_cast<int>(n);
@@ -122,7 +147,8 @@ HRESULT DispatchTable::Invoke(DISPID dispIdMember, REFIID riid, WORD wFlags, DIS
         }
         VariantClear(&direct);
         if (FAILED(hr)) {
-            if (puArgErr) *puArgErr = static_cast<UINT>(slot[i]);
+            if (puArgErr)
+                *puArgErr = static_cast<UINT>(slot[i]);
             return hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH;
         }
     }
@@ -146,17 +172,20 @@ HRESULT DispatchTable::Invoke(DISPID dispIdMember, REFIID riid, WORD wFlags, DIS
     }
     if (pVarResult) {
         VariantClear(pVarResult);
-        *pVarResult = result;  // ownership moves to the caller
+        *pVarResult = result; // ownership moves to the caller
     } else {
         VariantClear(&result);
     }
     return hr;
 }
 
-DispatchObject::DispatchObject(DispatchTable table) : table_(std::move(table)) {}
+DispatchObject::DispatchObject(DispatchTable table) : table_(std::move(table))
+{}
 
-HRESULT DispatchObject::QueryInterface(REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
+HRESULT DispatchObject::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IDispatch) {
         *ppv = static_cast<IDispatch*>(this);
         AddRef();
@@ -166,41 +195,55 @@ HRESULT DispatchObject::QueryInterface(REFIID riid, void** ppv) {
     return E_NOINTERFACE;
 }
 
-ULONG DispatchObject::AddRef() { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
+ULONG DispatchObject::AddRef()
+{
+    return refs_.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
-ULONG DispatchObject::Release() {
+ULONG DispatchObject::Release()
+{
     ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0) delete this;
+    if (left == 0)
+        delete this;
     return left;
 }
 
-HRESULT DispatchObject::GetTypeInfoCount(UINT* pctinfo) {
-    if (!pctinfo) return E_POINTER;
+HRESULT DispatchObject::GetTypeInfoCount(UINT* pctinfo)
+{
+    if (!pctinfo)
+        return E_POINTER;
     *pctinfo = 0;
     return S_OK;
 }
 
-HRESULT DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) {
-    if (ppTInfo) *ppTInfo = nullptr;
+HRESULT DispatchObject::GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo)
+{
+    if (ppTInfo)
+        *ppTInfo = nullptr;
     return DISP_E_BADINDEX;
 }
 
-HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+HRESULT DispatchObject::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId)
+{
     return table_.GetIDsOfNames(riid, rgszNames, cNames, rgDispId);
 }
 
 HRESULT DispatchObject::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
-                               VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+                               VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr)
+{
     return table_.Invoke(dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
 }
 
-HRESULT ComRtInvokeByName(IDispatch* target, std::string_view name, const VARIANT* args, UINT argCount,
-                          VARIANT* result, EXCEPINFO* excepInfo, WORD flags) {
-    if (!target || (argCount && !args)) return E_POINTER;
+HRESULT ComRtInvokeByName(IDispatch* target, std::string_view name, const VARIANT* args, UINT argCount, VARIANT* result,
+                          EXCEPINFO* excepInfo, WORD flags)
+{
+    if (!target || (argCount && !args))
+        return E_POINTER;
     std::u16string wide = WidenLatin1(name);
     LPOLESTR names[1] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
-    if (HRESULT hr = target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); FAILED(hr)) return hr;
+    if (HRESULT hr = target->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); FAILED(hr))
+        return hr;
     // Shallow copies: the callee only reads its arguments.
     std::vector<VARIANT> reversed(args, args + argCount);
     std::reverse(reversed.begin(), reversed.end());

@@ -11,13 +11,17 @@ namespace {
 
 class GlobalInterfaceTable final : public ComRtStaticObject<IGlobalInterfaceTable> {
 public:
-    HRESULT RegisterInterfaceInGlobal(IUnknown* pUnk, REFIID, DWORD* pdwCookie) override {
-        if (!pdwCookie) return E_INVALIDARG;
+    HRESULT RegisterInterfaceInGlobal(IUnknown* pUnk, REFIID, DWORD* pdwCookie) override
+    {
+        if (!pdwCookie)
+            return E_INVALIDARG;
         *pdwCookie = 0;
-        if (!pUnk) return E_INVALIDARG;
+        if (!pUnk)
+            return E_INVALIDARG;
         std::lock_guard<std::mutex> lock(mutex_);
         // Cookies count up from 1 and are never reused; the table is full only after 2^32 - 1 registrations.
-        if (next_ == 0) return E_OUTOFMEMORY;
+        if (next_ == 0)
+            return E_OUTOFMEMORY;
         DWORD cookie = next_;
         try {
             entries_.emplace(cookie, pUnk);
@@ -30,29 +34,34 @@ public:
         return S_OK;
     }
 
-    HRESULT RevokeInterfaceFromGlobal(DWORD dwCookie) override {
+    HRESULT RevokeInterfaceFromGlobal(DWORD dwCookie) override
+    {
         IUnknown* held = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = entries_.find(dwCookie);
-            if (it == entries_.end()) return E_INVALIDARG;
+            if (it == entries_.end())
+                return E_INVALIDARG;
             held = it->second;
             entries_.erase(it);
         }
-        held->Release();  // outside the lock: the object's destructor may use the table
+        held->Release(); // outside the lock: the object's destructor may use the table
         return S_OK;
     }
 
-    HRESULT GetInterfaceFromGlobal(DWORD dwCookie, REFIID riid, void** ppv) override {
-        if (!ppv) return E_INVALIDARG;
+    HRESULT GetInterfaceFromGlobal(DWORD dwCookie, REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_INVALIDARG;
         *ppv = nullptr;
         IUnknown* held = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = entries_.find(dwCookie);
-            if (it == entries_.end()) return E_INVALIDARG;
+            if (it == entries_.end())
+                return E_INVALIDARG;
             held = it->second;
-            held->AddRef();  // keeps it alive against a concurrent revoke while QueryInterface runs
+            held->AddRef(); // keeps it alive against a concurrent revoke while QueryInterface runs
         }
         HRESULT hr = held->QueryInterface(riid, ppv);
         held->Release();
@@ -65,9 +74,10 @@ private:
     DWORD next_ = 1;
 };
 
-}  // namespace
+} // namespace
 
-IUnknown* ComRtGlobalInterfaceTable() {
-    static auto* table = new GlobalInterfaceTable;  // lives until the process ends, as its entries may
+IUnknown* ComRtGlobalInterfaceTable()
+{
+    static auto* table = new GlobalInterfaceTable; // lives until the process ends, as its entries may
     return static_cast<IGlobalInterfaceTable*>(table);
 }

@@ -13,7 +13,7 @@ void Format(REFGUID g, Char* out)
 {
     static const char digits[] = "0123456789ABCDEF";
     uint8_t bytes[16] = {uint8_t(g.Data1 >> 24), uint8_t(g.Data1 >> 16), uint8_t(g.Data1 >> 8), uint8_t(g.Data1),
-                         uint8_t(g.Data2 >> 8),  uint8_t(g.Data2),        uint8_t(g.Data3 >> 8), uint8_t(g.Data3)};
+                         uint8_t(g.Data2 >> 8),  uint8_t(g.Data2),       uint8_t(g.Data3 >> 8), uint8_t(g.Data3)};
     std::memcpy(bytes + 8, g.Data4, 8);
     int pos = 0;
     out[pos++] = Char('{');
@@ -73,9 +73,15 @@ int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax)
     return kGuidChars + 1;
 }
 
-HRESULT StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz) { return AllocText(rclsid, lplpsz); }
+HRESULT StringFromCLSID(REFCLSID rclsid, LPOLESTR* lplpsz)
+{
+    return AllocText(rclsid, lplpsz);
+}
 
-HRESULT StringFromIID(REFIID rclsid, LPOLESTR* lplpsz) { return AllocText(rclsid, lplpsz); }
+HRESULT StringFromIID(REFIID rclsid, LPOLESTR* lplpsz)
+{
+    return AllocText(rclsid, lplpsz);
+}
 
 HRESULT CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid)
 {

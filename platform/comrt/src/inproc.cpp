@@ -22,8 +22,10 @@ namespace {
 class SingletonFactory : public IClassFactory {
 public:
     explicit SingletonFactory(IUnknown* (*instance)()) : instance_(instance) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
             *ppv = static_cast<IClassFactory*>(this);
             return S_OK;
@@ -33,10 +35,13 @@ public:
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
         *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
         return instance_()->QueryInterface(riid, ppv);
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
@@ -45,12 +50,15 @@ private:
     IUnknown* (*instance_)();
 };
 
-IClassFactory* BuiltinFactory(REFCLSID clsid) {
+IClassFactory* BuiltinFactory(REFCLSID clsid)
+{
     // Never destroyed: creation may still be asked for from static destructors.
     static auto* categories = new SingletonFactory(&ComRtCategoryManager);
     static auto* git = new SingletonFactory(&ComRtGlobalInterfaceTable);
-    if (clsid == CLSID_StdComponentCategoriesMgr) return categories;
-    if (clsid == CLSID_StdGlobalInterfaceTable) return git;
+    if (clsid == CLSID_StdComponentCategoriesMgr)
+        return categories;
+    if (clsid == CLSID_StdGlobalInterfaceTable)
+        return git;
     return nullptr;
 }
 
@@ -64,13 +72,15 @@ struct Library {
 };
 
 std::mutex g_librariesMutex;
-std::map<std::string, Library>& Libraries() {
-    static auto* libraries = new std::map<std::string, Library>;  // outlives every static destructor
+std::map<std::string, Library>& Libraries()
+{
+    static auto* libraries = new std::map<std::string, Library>; // outlives every static destructor
     return *libraries;
 }
 
 // Loads the library at `path` once and marks it busy; the caller calls Unbusy when done with its functions.
-HRESULT Acquire(const std::string& path, Library& out) {
+HRESULT Acquire(const std::string& path, Library& out)
+{
     {
         std::lock_guard<std::mutex> lock(g_librariesMutex);
         auto it = Libraries().find(path);
@@ -82,7 +92,8 @@ HRESULT Acquire(const std::string& path, Library& out) {
     }
     // Loading runs the library's constructors, which may call back into the runtime: no lock held here.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return CO_E_DLLNOTFOUND;
+    if (!handle)
+        return CO_E_DLLNOTFOUND;
     auto get = reinterpret_cast<LPFNGETCLASSOBJECT>(ComRtOwnSymbol(handle, "DllGetClassObject"));
     auto can = reinterpret_cast<LPFNCANUNLOADNOW>(ComRtOwnSymbol(handle, "DllCanUnloadNow"));
     if (!get) {
@@ -97,44 +108,59 @@ HRESULT Acquire(const std::string& path, Library& out) {
         ++it->second.busy;
         out = it->second;
     }
-    if (duplicate) ::dlclose(handle);  // another thread loaded it meanwhile; drop our extra reference
+    if (duplicate)
+        ::dlclose(handle); // another thread loaded it meanwhile; drop our extra reference
     return S_OK;
 }
 
-void Unbusy(const std::string& path) {
+void Unbusy(const std::string& path)
+{
     std::lock_guard<std::mutex> lock(g_librariesMutex);
     auto it = Libraries().find(path);
-    if (it != Libraries().end()) --it->second.busy;
+    if (it != Libraries().end())
+        --it->second.busy;
 }
 
-HRESULT ServerPath(REFCLSID clsid, std::string& path) {
+HRESULT ServerPath(REFCLSID clsid, std::string& path)
+{
     LONG s = ComRtRegGetString(HKEY_CLASSES_ROOT, ComRtClsidKey(clsid) + "\\InprocServer32", "", path);
     if (s == ERROR_FILE_NOT_FOUND || s == ERROR_INVALID_DATA || (s == ERROR_SUCCESS && path.empty()))
         return REGDB_E_CLASSNOTREG;
-    if (s != ERROR_SUCCESS) return REGDB_E_READREGDB;
+    if (s != ERROR_SUCCESS)
+        return REGDB_E_READREGDB;
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
-std::string ComRtClsidKey(REFCLSID clsid) { return "CLSID\\" + GuidToString(clsid); }
+std::string ComRtClsidKey(REFCLSID clsid)
+{
+    return "CLSID\\" + GuidToString(clsid);
+}
 
-HRESULT ComRtGetRegisteredClassObject(const CLSID& clsid, const IID& riid, void** ppv) {
-    if (!ppv) return E_POINTER;
+HRESULT ComRtGetRegisteredClassObject(const CLSID& clsid, const IID& riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
     *ppv = nullptr;
-    if (IClassFactory* builtin = BuiltinFactory(clsid)) return builtin->QueryInterface(riid, ppv);
+    if (IClassFactory* builtin = BuiltinFactory(clsid))
+        return builtin->QueryInterface(riid, ppv);
 
     std::string path;
-    if (HRESULT hr = ServerPath(clsid, path); FAILED(hr)) return hr;
+    if (HRESULT hr = ServerPath(clsid, path); FAILED(hr))
+        return hr;
     Library lib;
-    if (HRESULT hr = Acquire(path, lib); FAILED(hr)) return hr;
+    if (HRESULT hr = Acquire(path, lib); FAILED(hr))
+        return hr;
     HRESULT hr = lib.getClassObject(clsid, riid, ppv);
     Unbusy(path);
-    if (FAILED(hr) && ppv) *ppv = nullptr;
+    if (FAILED(hr) && ppv)
+        *ppv = nullptr;
     return hr;
 }
 
-void CoFreeUnusedLibraries() {
+void CoFreeUnusedLibraries()
+{
     // Ask outside the lock (a library may call the runtime); the busy mark keeps each asked library loaded.
     std::vector<std::pair<std::string, LPFNCANUNLOADNOW>> candidates;
     {
@@ -147,14 +173,16 @@ void CoFreeUnusedLibraries() {
         }
     }
     std::vector<bool> answers;
-    for (auto& [path, can] : candidates) answers.push_back(can() == S_OK);
+    for (auto& [path, can] : candidates)
+        answers.push_back(can() == S_OK);
 
     std::vector<void*> unload;
     {
         std::lock_guard<std::mutex> lock(g_librariesMutex);
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             auto it = Libraries().find(candidates[i].first);
-            if (it == Libraries().end()) continue;
+            if (it == Libraries().end())
+                continue;
             // A caller that took the library while we asked keeps it.
             if (--it->second.busy == 0 && answers[i]) {
                 unload.push_back(it->second.handle);
@@ -162,39 +190,53 @@ void CoFreeUnusedLibraries() {
             }
         }
     }
-    for (void* handle : unload) ::dlclose(handle);
+    for (void* handle : unload)
+        ::dlclose(handle);
 }
 
-void CoFreeUnusedLibrariesEx(DWORD, DWORD) { CoFreeUnusedLibraries(); }
+void CoFreeUnusedLibrariesEx(DWORD, DWORD)
+{
+    CoFreeUnusedLibraries();
+}
 
-HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID) {
-    if (!lplpszProgID) return E_INVALIDARG;
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
+{
+    if (!lplpszProgID)
+        return E_INVALIDARG;
     *lplpszProgID = nullptr;
     std::string progId;
     LONG s = ComRtRegGetString(HKEY_CLASSES_ROOT, ComRtClsidKey(clsid) + "\\ProgID", "", progId);
     if (s == ERROR_FILE_NOT_FOUND || s == ERROR_INVALID_DATA || (s == ERROR_SUCCESS && progId.empty()))
         return REGDB_E_CLASSNOTREG;
-    if (s != ERROR_SUCCESS) return REGDB_E_READREGDB;
+    if (s != ERROR_SUCCESS)
+        return REGDB_E_READREGDB;
     std::u16string wide = WidenLatin1(progId);
     auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(OLECHAR)));
-    if (!out) return E_OUTOFMEMORY;
+    if (!out)
+        return E_OUTOFMEMORY;
     std::memcpy(out, wide.c_str(), (wide.size() + 1) * sizeof(OLECHAR));
     *lplpszProgID = out;
     return S_OK;
 }
 
-HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
-    if (!lpszProgID || !lpclsid) return E_INVALIDARG;
+HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
+{
+    if (!lpszProgID || !lpclsid)
+        return E_INVALIDARG;
     *lpclsid = GUID_NULL;
     std::string progId = NarrowFromOleStr(lpszProgID);
     // A ProgID is one key name; a separator would let it reach other keys of HKCR.
-    if (progId.empty() || progId.find('\\') != std::string::npos) return CO_E_CLASSSTRING;
+    if (progId.empty() || progId.find('\\') != std::string::npos)
+        return CO_E_CLASSSTRING;
     std::string text;
     LONG s = ComRtRegGetString(HKEY_CLASSES_ROOT, progId + "\\CLSID", "", text);
-    if (s == ERROR_FILE_NOT_FOUND || s == ERROR_INVALID_DATA) return CO_E_CLASSSTRING;
-    if (s != ERROR_SUCCESS) return REGDB_E_READREGDB;
+    if (s == ERROR_FILE_NOT_FOUND || s == ERROR_INVALID_DATA)
+        return CO_E_CLASSSTRING;
+    if (s != ERROR_SUCCESS)
+        return REGDB_E_READREGDB;
     GUID clsid;
-    if (!GuidFromString(text, clsid)) return CO_E_CLASSSTRING;
+    if (!GuidFromString(text, clsid))
+        return CO_E_CLASSSTRING;
     *lpclsid = clsid;
     return S_OK;
 }

@@ -10,8 +10,10 @@
 template <class First, class... Rest>
 class ComRtObject : public First, public Rest... {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
         *ppv = nullptr;
         if (riid == IID_IUnknown) {
             *ppv = static_cast<IUnknown*>(static_cast<First*>(this));
@@ -22,9 +24,11 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return refs_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    ULONG Release() override {
+    ULONG Release() override
+    {
         ULONG left = refs_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
 
@@ -33,8 +37,10 @@ protected:
 
 private:
     template <class I>
-    bool Match(REFIID riid, void** ppv) {
-        if (riid != uuidof<I>()) return false;
+    bool Match(REFIID riid, void** ppv)
+    {
+        if (riid != uuidof<I>())
+            return false;
         *ppv = static_cast<I*>(this);
         return true;
     }

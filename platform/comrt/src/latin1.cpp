@@ -3,8 +3,14 @@
 
 namespace {
 
-inline char16_t WidenUnit(char c) { return static_cast<char16_t>(static_cast<unsigned char>(c)); }
-inline char NarrowUnit(char16_t u) { return u <= 0xFF ? static_cast<char>(static_cast<unsigned char>(u)) : '?'; }
+inline char16_t WidenUnit(char c)
+{
+    return static_cast<char16_t>(static_cast<unsigned char>(c));
+}
+inline char NarrowUnit(char16_t u)
+{
+    return u <= 0xFF ? static_cast<char>(static_cast<unsigned char>(u)) : '?';
+}
 
 } // namespace
 
@@ -36,6 +42,12 @@ BSTR SysAllocStringFromNarrow(std::string_view narrow)
     return b;
 }
 
-std::string NarrowFromBstr(BSTR bstr) { return NarrowLatin1(BstrView(bstr)); }
+std::string NarrowFromBstr(BSTR bstr)
+{
+    return NarrowLatin1(BstrView(bstr));
+}
 
-std::string NarrowFromOleStr(LPCOLESTR psz) { return NarrowLatin1(OleStrView(psz)); }
+std::string NarrowFromOleStr(LPCOLESTR psz)
+{
+    return NarrowLatin1(OleStrView(psz));
+}

@@ -20,42 +20,51 @@
 
 namespace {
 
-std::string ExecutablePath() {
+std::string ExecutablePath()
+{
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 
-std::string FullPath(const char* path) {
+std::string FullPath(const char* path)
+{
     char resolved[PATH_MAX];
     return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
 }
 
 // The module record: the exported one, with the two version texts parsed into the fixed block.
-bool ReadRecord(const std::string& path, ComRtVersionInfo& out) {
+bool ReadRecord(const std::string& path, ComRtVersionInfo& out)
+{
     bool main = !path.empty() && FullPath(path.c_str()) == ExecutablePath();
     // RTLD_NOLOAD: only a module already in the process is read; no file is loaded for its version.
     void* handle = main ? ::dlopen(nullptr, RTLD_NOW) : ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
-    if (!handle) return false;
+    if (!handle)
+        return false;
     auto* record = static_cast<const ComRtVersionInfo*>(ComRtOwnSymbol(handle, "ComRtModuleVersionInfo"));
-    if (record) out = *record;
+    if (record)
+        out = *record;
     ::dlclose(handle);
     return record != nullptr;
 }
 
 // "a.b.c.d" (or with commas) into the two halves of a fixed version; missing parts are 0.
-void ParseVersion(const char* text, DWORD& ms, DWORD& ls) {
+void ParseVersion(const char* text, DWORD& ms, DWORD& ls)
+{
     ms = ls = 0;
-    if (!text) return;
+    if (!text)
+        return;
     WORD parts[4] = {};
     std::string_view s(text);
     for (int i = 0; i < 4 && !s.empty(); ++i) {
         unsigned v = 0;
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec != std::errc() || v > 0xFFFF) break;
+        if (ec != std::errc() || v > 0xFFFF)
+            break;
         parts[i] = static_cast<WORD>(v);
         s.remove_prefix(static_cast<std::size_t>(end - s.data()));
-        while (!s.empty() && (s.front() == '.' || s.front() == ',' || s.front() == ' ')) s.remove_prefix(1);
+        while (!s.empty() && (s.front() == '.' || s.front() == ',' || s.front() == ' '))
+            s.remove_prefix(1);
     }
     ms = static_cast<DWORD>(parts[0]) << 16 | parts[1];
     ls = static_cast<DWORD>(parts[2]) << 16 | parts[3];
@@ -63,7 +72,7 @@ void ParseVersion(const char* text, DWORD& ms, DWORD& ls) {
 
 // Layout of the block handed to VerQueryValueA: header, fixed info, translation, then for each present string
 // "key\0value\0"; the texts are found by walking that list.
-constexpr DWORD kMagic = 0x56455230;  // "VER0"
+constexpr DWORD kMagic = 0x56455230; // "VER0"
 struct BlockHeader {
     DWORD magic;
     DWORD size;
@@ -72,25 +81,30 @@ struct BlockHeader {
     DWORD stringCount;
 };
 
-std::string BuildBlock(const ComRtVersionInfo& v) {
+std::string BuildBlock(const ComRtVersionInfo& v)
+{
     BlockHeader h{};
     h.magic = kMagic;
     h.fixed.dwSignature = 0xFEEF04BD;
     h.fixed.dwStrucVersion = 0x00010000;
     ParseVersion(v.FileVersion, h.fixed.dwFileVersionMS, h.fixed.dwFileVersionLS);
     ParseVersion(v.ProductVersion, h.fixed.dwProductVersionMS, h.fixed.dwProductVersionLS);
-    h.fixed.dwFileOS = 0x00040004;  // VOS_NT_WINDOWS32, as the record's readers expect
-    h.fixed.dwFileType = 2;         // VFT_DLL
+    h.fixed.dwFileOS = 0x00040004; // VOS_NT_WINDOWS32, as the record's readers expect
+    h.fixed.dwFileType = 2;        // VFT_DLL
     h.translation = static_cast<DWORD>(v.Language) | static_cast<DWORD>(v.CodePage) << 16;
     std::string strings;
-    const std::pair<const char*, const char*> entries[] = {
-        {"CompanyName", v.CompanyName},       {"FileDescription", v.FileDescription},
-        {"FileVersion", v.FileVersion},       {"InternalName", v.InternalName},
-        {"LegalCopyright", v.LegalCopyright}, {"OriginalFilename", v.OriginalFilename},
-        {"ProductName", v.ProductName},       {"ProductVersion", v.ProductVersion},
-        {"Comments", v.Comments}};
+    const std::pair<const char*, const char*> entries[] = {{"CompanyName", v.CompanyName},
+                                                           {"FileDescription", v.FileDescription},
+                                                           {"FileVersion", v.FileVersion},
+                                                           {"InternalName", v.InternalName},
+                                                           {"LegalCopyright", v.LegalCopyright},
+                                                           {"OriginalFilename", v.OriginalFilename},
+                                                           {"ProductName", v.ProductName},
+                                                           {"ProductVersion", v.ProductVersion},
+                                                           {"Comments", v.Comments}};
     for (auto [key, value] : entries) {
-        if (!value) continue;
+        if (!value)
+            continue;
         strings.append(key).push_back('\0');
         strings.append(value).push_back('\0');
         ++h.stringCount;
@@ -100,24 +114,30 @@ std::string BuildBlock(const ComRtVersionInfo& v) {
     return block + strings;
 }
 
-}  // namespace
+} // namespace
 
-std::string ComRtModulePathOf(const void* address) {
+std::string ComRtModulePathOf(const void* address)
+{
     Dl_info info{};
     struct link_map* map = nullptr;
-    if (!::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP)) return {};
+    if (!::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP))
+        return {};
     // The main program's link map has an empty name.
-    if (!map || !map->l_name || !*map->l_name) return ExecutablePath();
+    if (!map || !map->l_name || !*map->l_name)
+        return ExecutablePath();
     return FullPath(map->l_name);
 }
 
-HMODULE ComRtModuleHandleOf(const void* address) {
+HMODULE ComRtModuleHandleOf(const void* address)
+{
     Dl_info info{};
-    if (!::dladdr(address, &info)) return nullptr;
+    if (!::dladdr(address, &info))
+        return nullptr;
     return info.dli_fbase;
 }
 
-DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize)
+{
     std::string path = hModule ? ComRtModulePathOf(hModule) : ExecutablePath();
     if (path.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -138,10 +158,15 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     return static_cast<DWORD>(path.size());
 }
 
-bool ComRtGetVersionInfo(const std::string& path, ComRtVersionInfo& out) { return ReadRecord(path, out); }
+bool ComRtGetVersionInfo(const std::string& path, ComRtVersionInfo& out)
+{
+    return ReadRecord(path, out);
+}
 
-DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
-    if (lpdwHandle) *lpdwHandle = 0;
+DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle)
+{
+    if (lpdwHandle)
+        *lpdwHandle = 0;
     ComRtVersionInfo v;
     if (!lptstrFilename || !ReadRecord(lptstrFilename, v)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -150,7 +175,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
     return static_cast<DWORD>(BuildBlock(v).size());
 }
 
-BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData) {
+BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpData)
+{
     ComRtVersionInfo v;
     if (!lptstrFilename || !lpData || !ReadRecord(lptstrFilename, v)) {
         SetLastError(lpData ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_INVALID_PARAMETER);
@@ -165,10 +191,13 @@ BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD, DWORD dwLen, LPVOID lpDat
     return TRUE;
 }
 
-BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen) {
-    if (!pBlock || !lpSubBlock || !lplpBuffer || !puLen) return FALSE;
+BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT* puLen)
+{
+    if (!pBlock || !lpSubBlock || !lplpBuffer || !puLen)
+        return FALSE;
     auto* h = static_cast<const BlockHeader*>(pBlock);
-    if (h->magic != kMagic || h->size < sizeof(BlockHeader)) return FALSE;
+    if (h->magic != kMagic || h->size < sizeof(BlockHeader))
+        return FALSE;
     std::string_view sub(lpSubBlock);
     if (sub == "\\" || sub.empty()) {
         *lplpBuffer = const_cast<VS_FIXEDFILEINFO*>(&h->fixed);
@@ -181,18 +210,21 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT*
         return TRUE;
     }
     constexpr std::string_view kStrings = "\\StringFileInfo\\";
-    if (sub.size() < kStrings.size() + 9 || !EqualsIgnoringAsciiCase(sub.substr(0, kStrings.size()), kStrings)) return FALSE;
+    if (sub.size() < kStrings.size() + 9 || !EqualsIgnoringAsciiCase(sub.substr(0, kStrings.size()), kStrings))
+        return FALSE;
     sub.remove_prefix(kStrings.size());
     char lang[9];
     std::snprintf(lang, sizeof lang, "%04X%04X", h->translation & 0xFFFF, h->translation >> 16);
-    if (!EqualsIgnoringAsciiCase(sub.substr(0, 8), lang) || sub[8] != '\\') return FALSE;
+    if (!EqualsIgnoringAsciiCase(sub.substr(0, 8), lang) || sub[8] != '\\')
+        return FALSE;
     std::string_view key = sub.substr(9);
     const char* p = static_cast<const char*>(pBlock) + sizeof(BlockHeader);
     const char* end = static_cast<const char*>(pBlock) + h->size;
     for (DWORD i = 0; i < h->stringCount && p < end; ++i) {
         std::string_view k(p, ::strnlen(p, static_cast<std::size_t>(end - p)));
         const char* value = p + k.size() + 1;
-        if (value >= end) return FALSE;
+        if (value >= end)
+            return FALSE;
         std::size_t vlen = ::strnlen(value, static_cast<std::size_t>(end - value));
         if (EqualsIgnoringAsciiCase(k, key)) {
             *lplpBuffer = const_cast<char*>(value);

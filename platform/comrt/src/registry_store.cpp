@@ -16,7 +16,8 @@ namespace comrt_registry {
 
 namespace {
 
-const char* HiveFileName(Hive h) {
+const char* HiveFileName(Hive h)
+{
     return h == Hive::LocalMachine ? "HKEY_LOCAL_MACHINE.hive" : "HKEY_CURRENT_USER.hive";
 }
 
@@ -29,14 +30,15 @@ struct Signature {
     timespec ctime{};
     bool exists = false;
 
-    bool operator==(const Signature& o) const {
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
+    bool operator==(const Signature& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
 };
 
-Signature SignatureOf(const struct stat& st) {
+Signature SignatureOf(const struct stat& st)
+{
     Signature s;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
@@ -52,22 +54,26 @@ struct CacheEntry {
     std::shared_ptr<const Key> root;
 };
 
-std::mutex g_mutex;  // guards the cache and serialises this process's writers
-std::map<std::string, CacheEntry>& Cache() {
-    static auto* cache = new std::map<std::string, CacheEntry>;  // usable from other libraries' static destructors
+std::mutex g_mutex; // guards the cache and serialises this process's writers
+std::map<std::string, CacheEntry>& Cache()
+{
+    static auto* cache = new std::map<std::string, CacheEntry>; // usable from other libraries' static destructors
     return *cache;
 }
 
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    int release() {
+    int release()
+    {
         int f = fd_;
         fd_ = -1;
         return f;
@@ -77,19 +83,25 @@ private:
     int fd_;
 };
 
-Status Win32FromErrno(int e) {
+Status Win32FromErrno(int e)
+{
     switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
-    default: return ERROR_CANTWRITE;
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+        return ERROR_OUTOFMEMORY;
+    default:
+        return ERROR_CANTWRITE;
     }
 }
 
 // Reads and parses the file at `path`. A missing file is an empty hive.
-Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out) {
+Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
+{
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
@@ -100,32 +112,39 @@ Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out) 
         return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return ERROR_CANTREAD;
-    if (!S_ISREG(st.st_mode)) return ERROR_BADDB;
+    if (::fstat(fd.get(), &st) != 0)
+        return ERROR_CANTREAD;
+    if (!S_ISREG(st.st_mode))
+        return ERROR_BADDB;
     std::string text;
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return ERROR_CANTREAD;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         text.append(buf, static_cast<std::size_t>(n));
     }
     auto parsed = Parse(text);
-    if (!parsed) return ERROR_BADDB;
+    if (!parsed)
+        return ERROR_BADDB;
     sig = SignatureOf(st);
     out = std::move(*parsed);
     return ERROR_SUCCESS;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, const std::string& text)
+{
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -133,49 +152,63 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-Status MakeDirectories(const std::string& dir) {
+Status MakeDirectories(const std::string& dir)
+{
     std::string partial;
     std::size_t pos = 0;
     while (pos <= dir.size()) {
         std::size_t slash = dir.find('/', pos);
-        if (slash == std::string::npos) slash = dir.size();
+        if (slash == std::string::npos)
+            slash = dir.size();
         partial = dir.substr(0, slash);
         pos = slash + 1;
-        if (partial.empty()) continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return Win32FromErrno(errno);
+        if (partial.empty())
+            continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return Win32FromErrno(errno);
     }
     struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return ERROR_PATH_NOT_FOUND;
     return ERROR_SUCCESS;
 }
 
 // Holds the cross-process lock of a registry directory.
 class DirectoryLock {
 public:
-    Status Acquire(const std::string& dir) {
-        if (Status s = MakeDirectories(dir); s != ERROR_SUCCESS) return s;
+    Status Acquire(const std::string& dir)
+    {
+        if (Status s = MakeDirectories(dir); s != ERROR_SUCCESS)
+            return s;
         std::string path = dir + "/.lock";
         Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (fd.get() < 0) return Win32FromErrno(errno);
+        if (fd.get() < 0)
+            return Win32FromErrno(errno);
         while (::flock(fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) return ERROR_LOCK_VIOLATION;
+            if (errno != EINTR)
+                return ERROR_LOCK_VIOLATION;
         }
         fd_ = fd.release();
         return ERROR_SUCCESS;
     }
-    ~DirectoryLock() {
-        if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+    ~DirectoryLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // closing drops the flock
     }
 
 private:
     int fd_ = -1;
 };
 
-}  // namespace
+} // namespace
 
-std::string StorageDirectory() {
-    if (const char* dir = std::getenv("COMRT_REGISTRY_DIR"); dir && *dir) return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/comrt-registry";
+std::string StorageDirectory()
+{
+    if (const char* dir = std::getenv("COMRT_REGISTRY_DIR"); dir && *dir)
+        return dir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        return std::string(xdg) + "/comrt-registry";
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) {
         home = h;
@@ -186,15 +219,18 @@ std::string StorageDirectory() {
         if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
             home = found->pw_dir;
     }
-    if (home.empty()) home = "/tmp";
+    if (home.empty())
+        home = "/tmp";
     return home + "/.local/share/comrt-registry";
 }
 
-Status Snapshot(Hive hive, std::shared_ptr<const Key>& out) {
+Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
+{
     std::string path = StorageDirectory() + "/" + HiveFileName(hive);
     struct stat st {};
     Signature now;
-    if (::stat(path.c_str(), &st) == 0) now = SignatureOf(st);
+    if (::stat(path.c_str(), &st) == 0)
+        now = SignatureOf(st);
 
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = Cache().find(path);
@@ -204,20 +240,23 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out) {
     }
     Signature sig;
     std::unique_ptr<Key> root;
-    if (Status s = Load(path, sig, root); s != ERROR_SUCCESS) return s;
+    if (Status s = Load(path, sig, root); s != ERROR_SUCCESS)
+        return s;
     std::shared_ptr<const Key> shared(std::move(root));
     Cache()[path] = CacheEntry{sig, shared};
     out = std::move(shared);
     return ERROR_SUCCESS;
 }
 
-Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>& change) {
+Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>& change)
+{
     std::string dir = StorageDirectory();
     std::string path = dir + "/" + HiveFileName(hive);
 
     std::lock_guard<std::mutex> lock(g_mutex);
     DirectoryLock fileLock;
-    if (Status s = fileLock.Acquire(dir); s != ERROR_SUCCESS) return s;
+    if (Status s = fileLock.Acquire(dir); s != ERROR_SUCCESS)
+        return s;
 
     // Under the lock the file cannot change: when it is still the version cached, a copy saves parsing it again.
     std::unique_ptr<Key> root;
@@ -227,18 +266,21 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
         root = cached->second.root->Clone();
     } else {
         Signature sig;
-        if (Status s = Load(path, sig, root); s != ERROR_SUCCESS) return s;
+        if (Status s = Load(path, sig, root); s != ERROR_SUCCESS)
+            return s;
     }
 
     bool modified = false;
     Status result = change(*root, &modified);
-    if (result != ERROR_SUCCESS || !modified) return result;
+    if (result != ERROR_SUCCESS || !modified)
+        return result;
 
     std::string text = Serialize(*root);
     std::string temp = path + ".tmp." + std::to_string(::getpid());
     {
         Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (fd.get() < 0) return Win32FromErrno(errno);
+        if (fd.get() < 0)
+            return Win32FromErrno(errno);
         if (!WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
             ::unlink(temp.c_str());
             return ERROR_CANTWRITE;
@@ -250,8 +292,9 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
         return s;
     }
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) Cache()[path] = CacheEntry{SignatureOf(st), std::shared_ptr<const Key>(std::move(root))};
+    if (::stat(path.c_str(), &st) == 0)
+        Cache()[path] = CacheEntry{SignatureOf(st), std::shared_ptr<const Key>(std::move(root))};
     return ERROR_SUCCESS;
 }
 
-}  // namespace comrt_registry
+} // namespace comrt_registry

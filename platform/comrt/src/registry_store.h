@@ -9,7 +9,10 @@
 
 namespace comrt_registry {
 
-enum class Hive { LocalMachine, CurrentUser };
+enum class Hive {
+    LocalMachine,
+    CurrentUser
+};
 
 // Status of a store operation, in Win32 error codes.
 using Status = std::int32_t;
@@ -23,4 +26,4 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out);
 // the hive is written back atomically. Its result is returned.
 Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>& change);
 
-}  // namespace comrt_registry
+} // namespace comrt_registry

@@ -19,7 +19,7 @@ struct NameLess {
 bool NamesEqual(std::string_view a, std::string_view b) noexcept;
 
 struct Value {
-    std::string name;  // "" is the key's default value
+    std::string name; // "" is the key's default value
     std::uint32_t type = 0;
     std::vector<std::uint8_t> data;
 };
@@ -33,7 +33,7 @@ inline constexpr std::size_t kMaxValueNameLength = 16383;
 struct Key {
     std::string name;
     std::map<std::string, std::unique_ptr<Key>, NameLess> subkeys;
-    std::vector<Value> values;  // in the order they were first set
+    std::vector<Value> values; // in the order they were first set
 
     Key* Child(std::string_view n);
     const Key* Child(std::string_view n) const;
@@ -64,4 +64,4 @@ Key* Find(Key& root, std::string_view path);
 std::string Serialize(const Key& root);
 std::optional<std::unique_ptr<Key>> Parse(std::string_view text);
 
-}  // namespace comrt_registry
+} // namespace comrt_registry

@@ -19,9 +19,15 @@ struct alignas(16) Prefix {
     VARTYPE vt;
 };
 
-size_t DescriptorBytes(UINT cDims) { return offsetof(SAFEARRAY, rgsabound) + size_t(cDims) * sizeof(SAFEARRAYBOUND); }
+size_t DescriptorBytes(UINT cDims)
+{
+    return offsetof(SAFEARRAY, rgsabound) + size_t(cDims) * sizeof(SAFEARRAYBOUND);
+}
 
-Prefix* PrefixOf(SAFEARRAY* psa) { return reinterpret_cast<Prefix*>(reinterpret_cast<char*>(psa) - sizeof(Prefix)); }
+Prefix* PrefixOf(SAFEARRAY* psa)
+{
+    return reinterpret_cast<Prefix*>(reinterpret_cast<char*>(psa) - sizeof(Prefix));
+}
 
 ULONG ElementSize(VARTYPE vt)
 {
@@ -86,11 +92,20 @@ bool ElementCount(const SAFEARRAY* psa, uint64_t& count)
     return true;
 }
 
-std::atomic_ref<ULONG> Locks(SAFEARRAY* psa) { return std::atomic_ref<ULONG>(psa->cLocks); }
+std::atomic_ref<ULONG> Locks(SAFEARRAY* psa)
+{
+    return std::atomic_ref<ULONG>(psa->cLocks);
+}
 
-bool IsLocked(SAFEARRAY* psa) { return Locks(psa).load() != 0; }
+bool IsLocked(SAFEARRAY* psa)
+{
+    return Locks(psa).load() != 0;
+}
 
-bool OwnsData(const SAFEARRAY* psa) { return !(psa->fFeatures & (FADF_AUTO | FADF_STATIC | FADF_EMBEDDED)); }
+bool OwnsData(const SAFEARRAY* psa)
+{
+    return !(psa->fFeatures & (FADF_AUTO | FADF_STATIC | FADF_EMBEDDED));
+}
 
 void ReleaseElements(SAFEARRAY* psa, uint64_t from, uint64_t to)
 {
@@ -170,7 +185,10 @@ SAFEARRAY* NewDescriptor(VARTYPE vt, UINT cDims)
     return psa;
 }
 
-void FreeDescriptor(SAFEARRAY* psa) { std::free(PrefixOf(psa)); }
+void FreeDescriptor(SAFEARRAY* psa)
+{
+    std::free(PrefixOf(psa));
+}
 
 // Allocates zeroed data for the bounds in psa; at least one byte so pvData is never null for a live array.
 HRESULT AllocateData(SAFEARRAY* psa)
@@ -183,7 +201,10 @@ HRESULT AllocateData(SAFEARRAY* psa)
     return psa->pvData ? S_OK : E_OUTOFMEMORY;
 }
 
-bool ValidDims(const SAFEARRAY* psa) { return psa->cDims > 0; }
+bool ValidDims(const SAFEARRAY* psa)
+{
+    return psa->cDims > 0;
+}
 
 } // namespace
 
@@ -275,11 +296,20 @@ HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData)
     return hr;
 }
 
-HRESULT SafeArrayUnaccessData(SAFEARRAY* psa) { return SafeArrayUnlock(psa); }
+HRESULT SafeArrayUnaccessData(SAFEARRAY* psa)
+{
+    return SafeArrayUnlock(psa);
+}
 
-UINT SafeArrayGetDim(SAFEARRAY* psa) { return psa ? psa->cDims : 0; }
+UINT SafeArrayGetDim(SAFEARRAY* psa)
+{
+    return psa ? psa->cDims : 0;
+}
 
-UINT SafeArrayGetElemsize(SAFEARRAY* psa) { return psa ? psa->cbElements : 0; }
+UINT SafeArrayGetElemsize(SAFEARRAY* psa)
+{
+    return psa ? psa->cbElements : 0;
+}
 
 HRESULT SafeArrayGetLBound(SAFEARRAY* psa, UINT nDim, LONG* plLbound)
 {

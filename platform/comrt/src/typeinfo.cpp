@@ -12,15 +12,23 @@
 
 namespace {
 
-BSTR Text(const char* s) { return s ? SysAllocStringFromNarrow(s) : nullptr; }
+BSTR Text(const char* s)
+{
+    return s ? SysAllocStringFromNarrow(s) : nullptr;
+}
 
 // Fills the optional documentation outputs.
 HRESULT Document(const char* name, const char* doc, DWORD context, const char* helpFile, BSTR* pName, BSTR* pDoc,
-                 DWORD* pContext, BSTR* pHelpFile) {
-    if (pName) *pName = Text(name);
-    if (pDoc) *pDoc = Text(doc);
-    if (pContext) *pContext = context;
-    if (pHelpFile) *pHelpFile = Text(helpFile);
+                 DWORD* pContext, BSTR* pHelpFile)
+{
+    if (pName)
+        *pName = Text(name);
+    if (pDoc)
+        *pDoc = Text(doc);
+    if (pContext)
+        *pContext = context;
+    if (pHelpFile)
+        *pHelpFile = Text(helpFile);
     if ((pName && name && !*pName) || (pDoc && doc && !*pDoc) || (pHelpFile && helpFile && !*pHelpFile)) {
         for (BSTR* out : {pName, pDoc, pHelpFile}) {
             if (out) {
@@ -41,10 +49,13 @@ class TypeInfo final : public ComRtObject<ITypeInfo> {
 public:
     TypeInfo(TypeLib* lib, UINT index);
 
-    HRESULT GetTypeAttr(TYPEATTR** pp) override {
-        if (!pp) return E_INVALIDARG;
+    HRESULT GetTypeAttr(TYPEATTR** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
         auto* a = new (std::nothrow) TYPEATTR{};
-        if (!(*pp = a)) return E_OUTOFMEMORY;
+        if (!(*pp = a))
+            return E_OUTOFMEMORY;
         a->guid = type_.guid;
         a->lcid = lib_desc().lcid;
         a->memidConstructor = MEMBERID_NIL;
@@ -63,18 +74,24 @@ public:
     }
     void ReleaseTypeAttr(TYPEATTR* p) override { delete p; }
 
-    HRESULT GetTypeComp(ITypeComp** pp) override {
-        if (pp) *pp = nullptr;
+    HRESULT GetTypeComp(ITypeComp** pp) override
+    {
+        if (pp)
+            *pp = nullptr;
         return E_NOTIMPL;
     }
 
-    HRESULT GetFuncDesc(UINT index, FUNCDESC** pp) override {
-        if (!pp) return E_INVALIDARG;
+    HRESULT GetFuncDesc(UINT index, FUNCDESC** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
         *pp = nullptr;
-        if (index >= type_.functions.size()) return TYPE_E_ELEMENTNOTFOUND;
+        if (index >= type_.functions.size())
+            return TYPE_E_ELEMENTNOTFOUND;
         const TypeLibMemberDesc& m = type_.functions[index];
         auto fd = std::unique_ptr<FUNCDESC>(new (std::nothrow) FUNCDESC{});
-        if (!fd) return E_OUTOFMEMORY;
+        if (!fd)
+            return E_OUTOFMEMORY;
         fd->memid = m.memid;
         fd->funckind = type_.kind == TKIND_DISPATCH ? FUNC_DISPATCH : FUNC_PUREVIRTUAL;
         fd->invkind = m.invkind;
@@ -84,53 +101,67 @@ public:
         fd->elemdescFunc.tdesc.vt = m.returnType;
         if (!m.params.empty()) {
             fd->lprgelemdescParam = new (std::nothrow) ELEMDESC[m.params.size()]{};
-            if (!fd->lprgelemdescParam) return E_OUTOFMEMORY;
+            if (!fd->lprgelemdescParam)
+                return E_OUTOFMEMORY;
             for (std::size_t i = 0; i < m.params.size(); ++i) {
                 fd->lprgelemdescParam[i].tdesc.vt = m.params[i].vt;
                 fd->lprgelemdescParam[i].paramdesc.wParamFlags = m.params[i].flags;
-                if (m.params[i].flags & PARAMFLAG_FOPT) ++fd->cParamsOpt;
+                if (m.params[i].flags & PARAMFLAG_FOPT)
+                    ++fd->cParamsOpt;
             }
         }
         *pp = fd.release();
         return S_OK;
     }
-    void ReleaseFuncDesc(FUNCDESC* p) override {
-        if (!p) return;
+    void ReleaseFuncDesc(FUNCDESC* p) override
+    {
+        if (!p)
+            return;
         delete[] p->lprgelemdescParam;
         delete p;
     }
 
-    HRESULT GetVarDesc(UINT index, VARDESC** pp) override {
-        if (!pp) return E_INVALIDARG;
+    HRESULT GetVarDesc(UINT index, VARDESC** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
         *pp = nullptr;
-        if (index >= type_.constants.size()) return TYPE_E_ELEMENTNOTFOUND;
+        if (index >= type_.constants.size())
+            return TYPE_E_ELEMENTNOTFOUND;
         const TypeLibMemberDesc& c = type_.constants[index];
         auto vd = std::unique_ptr<VARDESC>(new (std::nothrow) VARDESC{});
-        if (!vd) return E_OUTOFMEMORY;
+        if (!vd)
+            return E_OUTOFMEMORY;
         vd->memid = c.memid;
         vd->varkind = VAR_CONST;
         vd->elemdescVar.tdesc.vt = VT_I4;
         vd->lpvarValue = new (std::nothrow) VARIANT;
-        if (!vd->lpvarValue) return E_OUTOFMEMORY;
+        if (!vd->lpvarValue)
+            return E_OUTOFMEMORY;
         VariantInit(vd->lpvarValue);
         vd->lpvarValue->vt = VT_I4;
         vd->lpvarValue->lVal = c.value;
         *pp = vd.release();
         return S_OK;
     }
-    void ReleaseVarDesc(VARDESC* p) override {
-        if (!p) return;
+    void ReleaseVarDesc(VARDESC* p) override
+    {
+        if (!p)
+            return;
         delete p->lpvarValue;
         delete p;
     }
 
-    HRESULT GetNames(MEMBERID memid, BSTR* names, UINT cMax, UINT* pcNames) override {
-        if (!names || !pcNames) return E_INVALIDARG;
+    HRESULT GetNames(MEMBERID memid, BSTR* names, UINT cMax, UINT* pcNames) override
+    {
+        if (!names || !pcNames)
+            return E_INVALIDARG;
         *pcNames = 0;
         std::vector<const char*> found;
         if (const TypeLibMemberDesc* f = FindFunction(memid)) {
             found.push_back(f->name);
-            for (const TypeLibParamDesc& p : f->params) found.push_back(p.name);
+            for (const TypeLibParamDesc& p : f->params)
+                found.push_back(p.name);
         } else if (const TypeLibMemberDesc* c = FindConstant(memid)) {
             found.push_back(c->name);
         } else {
@@ -140,7 +171,8 @@ public:
         for (UINT i = 0; i < n; ++i) {
             names[i] = Text(found[i] ? found[i] : "");
             if (!names[i]) {
-                for (UINT j = 0; j < i; ++j) SysFreeString(names[j]);
+                for (UINT j = 0; j < i; ++j)
+                    SysFreeString(names[j]);
                 return E_OUTOFMEMORY;
             }
         }
@@ -149,16 +181,22 @@ public:
     }
 
     HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType) override;
-    HRESULT GetImplTypeFlags(UINT index, INT* pFlags) override {
-        if (!pFlags) return E_INVALIDARG;
-        if (index >= type_.implemented.size()) return TYPE_E_ELEMENTNOTFOUND;
+    HRESULT GetImplTypeFlags(UINT index, INT* pFlags) override
+    {
+        if (!pFlags)
+            return E_INVALIDARG;
+        if (index >= type_.implemented.size())
+            return TYPE_E_ELEMENTNOTFOUND;
         *pFlags = type_.implemented[index].flags;
         return S_OK;
     }
 
-    HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override {
-        if (!rgszNames || !pMemId) return E_INVALIDARG;
-        if (cNames == 0) return S_OK;
+    HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override
+    {
+        if (!rgszNames || !pMemId)
+            return E_INVALIDARG;
+        if (cNames == 0)
+            return S_OK;
         std::fill(pMemId, pMemId + cNames, MEMBERID_NIL);
         std::string name = NarrowFromOleStr(rgszNames[0]);
         const TypeLibMemberDesc* member = nullptr;
@@ -173,13 +211,15 @@ public:
                     member = &c;
                     break;
                 }
-        if (!member) return DISP_E_UNKNOWNNAME;
+        if (!member)
+            return DISP_E_UNKNOWNNAME;
         pMemId[0] = member->memid;
         HRESULT hr = S_OK;
         for (UINT i = 1; i < cNames; ++i) {
             std::string param = NarrowFromOleStr(rgszNames[i]);
-            auto it = std::find_if(member->params.begin(), member->params.end(),
-                                   [&](const TypeLibParamDesc& p) { return p.name && EqualsIgnoringAsciiCase(p.name, param); });
+            auto it = std::find_if(member->params.begin(), member->params.end(), [&](const TypeLibParamDesc& p) {
+                return p.name && EqualsIgnoringAsciiCase(p.name, param);
+            });
             if (it == member->params.end())
                 hr = DISP_E_UNKNOWNNAME;
             else
@@ -190,14 +230,16 @@ public:
 
     HRESULT Invoke(PVOID, MEMBERID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override { return E_NOTIMPL; }
 
-    HRESULT GetDocumentation(MEMBERID memid, BSTR* pName, BSTR* pDoc, DWORD* pContext, BSTR* pHelpFile) override {
+    HRESULT GetDocumentation(MEMBERID memid, BSTR* pName, BSTR* pDoc, DWORD* pContext, BSTR* pHelpFile) override
+    {
         const char* helpFile = lib_desc().helpFile;
         if (memid == MEMBERID_NIL)
-            return Document(type_.name, type_.docString, type_.helpContext, helpFile, pName, pDoc, pContext,
-                            pHelpFile);
+            return Document(type_.name, type_.docString, type_.helpContext, helpFile, pName, pDoc, pContext, pHelpFile);
         const TypeLibMemberDesc* m = FindFunction(memid);
-        if (!m) m = FindConstant(memid);
-        if (!m) return TYPE_E_ELEMENTNOTFOUND;
+        if (!m)
+            m = FindConstant(memid);
+        if (!m)
+            return TYPE_E_ELEMENTNOTFOUND;
         return Document(m->name, m->docString, m->helpContext, helpFile, pName, pDoc, pContext, pHelpFile);
     }
 
@@ -205,8 +247,10 @@ public:
     HRESULT GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** pp) override;
     HRESULT AddressOfMember(MEMBERID, INVOKEKIND, PVOID*) override { return E_NOTIMPL; }
     HRESULT CreateInstance(IUnknown*, REFIID, PVOID*) override { return E_NOTIMPL; }
-    HRESULT GetMops(MEMBERID, BSTR* p) override {
-        if (p) *p = nullptr;
+    HRESULT GetMops(MEMBERID, BSTR* p) override
+    {
+        if (p)
+            *p = nullptr;
         return E_NOTIMPL;
     }
     HRESULT GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex) override;
@@ -215,14 +259,18 @@ private:
     ~TypeInfo() override;
     const TypeLibDesc& lib_desc() const;
 
-    const TypeLibMemberDesc* FindFunction(MEMBERID id) const {
+    const TypeLibMemberDesc* FindFunction(MEMBERID id) const
+    {
         for (const TypeLibMemberDesc& f : type_.functions)
-            if (f.memid == id) return &f;
+            if (f.memid == id)
+                return &f;
         return nullptr;
     }
-    const TypeLibMemberDesc* FindConstant(MEMBERID id) const {
+    const TypeLibMemberDesc* FindConstant(MEMBERID id) const
+    {
         for (const TypeLibMemberDesc& c : type_.constants)
-            if (c.memid == id) return &c;
+            if (c.memid == id)
+                return &c;
         return nullptr;
     }
 
@@ -238,79 +286,102 @@ public:
 
     UINT GetTypeInfoCount() override { return static_cast<UINT>(desc_.types.size()); }
 
-    HRESULT GetTypeInfo(UINT index, ITypeInfo** pp) override {
-        if (!pp) return E_INVALIDARG;
+    HRESULT GetTypeInfo(UINT index, ITypeInfo** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
         *pp = nullptr;
-        if (index >= desc_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
+        if (index >= desc_.types.size())
+            return TYPE_E_ELEMENTNOTFOUND;
         *pp = new (std::nothrow) TypeInfo(this, index);
         return *pp ? S_OK : E_OUTOFMEMORY;
     }
 
-    HRESULT GetTypeInfoType(UINT index, TYPEKIND* pKind) override {
-        if (!pKind) return E_INVALIDARG;
-        if (index >= desc_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
+    HRESULT GetTypeInfoType(UINT index, TYPEKIND* pKind) override
+    {
+        if (!pKind)
+            return E_INVALIDARG;
+        if (index >= desc_.types.size())
+            return TYPE_E_ELEMENTNOTFOUND;
         *pKind = desc_.types[index].kind;
         return S_OK;
     }
 
-    HRESULT GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** pp) override {
-        if (!pp) return E_INVALIDARG;
+    HRESULT GetTypeInfoOfGuid(REFGUID guid, ITypeInfo** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
         *pp = nullptr;
         int index = IndexOf(guid);
         return index < 0 ? TYPE_E_ELEMENTNOTFOUND : GetTypeInfo(static_cast<UINT>(index), pp);
     }
 
-    HRESULT GetLibAttr(TLIBATTR** pp) override {
-        if (!pp) return E_INVALIDARG;
+    HRESULT GetLibAttr(TLIBATTR** pp) override
+    {
+        if (!pp)
+            return E_INVALIDARG;
         *pp = new (std::nothrow)
             TLIBATTR{desc_.libid, desc_.lcid, SYS_WIN64, desc_.majorVersion, desc_.minorVersion, desc_.flags};
         return *pp ? S_OK : E_OUTOFMEMORY;
     }
     void ReleaseTLibAttr(TLIBATTR* p) override { delete p; }
 
-    HRESULT GetTypeComp(ITypeComp** pp) override {
-        if (pp) *pp = nullptr;
+    HRESULT GetTypeComp(ITypeComp** pp) override
+    {
+        if (pp)
+            *pp = nullptr;
         return E_NOTIMPL;
     }
 
-    HRESULT GetDocumentation(INT index, BSTR* pName, BSTR* pDoc, DWORD* pContext, BSTR* pHelpFile) override {
+    HRESULT GetDocumentation(INT index, BSTR* pName, BSTR* pDoc, DWORD* pContext, BSTR* pHelpFile) override
+    {
         if (index == -1)
             return Document(desc_.name, desc_.docString, desc_.helpContext, desc_.helpFile, pName, pDoc, pContext,
                             pHelpFile);
-        if (index < 0 || static_cast<std::size_t>(index) >= desc_.types.size()) return TYPE_E_ELEMENTNOTFOUND;
+        if (index < 0 || static_cast<std::size_t>(index) >= desc_.types.size())
+            return TYPE_E_ELEMENTNOTFOUND;
         const TypeLibTypeDesc& t = desc_.types[static_cast<std::size_t>(index)];
         return Document(t.name, t.docString, t.helpContext, desc_.helpFile, pName, pDoc, pContext, pHelpFile);
     }
 
-    HRESULT IsName(LPOLESTR szNameBuf, ULONG, BOOL* pfName) override {
-        if (!szNameBuf || !pfName) return E_INVALIDARG;
+    HRESULT IsName(LPOLESTR szNameBuf, ULONG, BOOL* pfName) override
+    {
+        if (!szNameBuf || !pfName)
+            return E_INVALIDARG;
         *pfName = FALSE;
         std::string name = NarrowFromOleStr(szNameBuf);
         auto check = [&](const char* candidate) {
-            if (*pfName || !candidate || !EqualsIgnoringAsciiCase(candidate, name)) return;
+            if (*pfName || !candidate || !EqualsIgnoringAsciiCase(candidate, name))
+                return;
             *pfName = TRUE;
-            std::u16string stored = WidenLatin1(candidate);  // the caller's buffer gets the stored spelling
+            std::u16string stored = WidenLatin1(candidate); // the caller's buffer gets the stored spelling
             std::copy(stored.begin(), stored.end(), szNameBuf);
         };
         for (const TypeLibTypeDesc& t : desc_.types) {
             check(t.name);
             for (const TypeLibMemberDesc& m : t.functions) {
                 check(m.name);
-                for (const TypeLibParamDesc& p : m.params) check(p.name);
+                for (const TypeLibParamDesc& p : m.params)
+                    check(p.name);
             }
-            for (const TypeLibMemberDesc& m : t.constants) check(m.name);
+            for (const TypeLibMemberDesc& m : t.constants)
+                check(m.name);
         }
         return S_OK;
     }
 
-    HRESULT FindName(LPOLESTR, ULONG, ITypeInfo**, MEMBERID*, USHORT* pcFound) override {
-        if (pcFound) *pcFound = 0;
+    HRESULT FindName(LPOLESTR, ULONG, ITypeInfo**, MEMBERID*, USHORT* pcFound) override
+    {
+        if (pcFound)
+            *pcFound = 0;
         return E_NOTIMPL;
     }
 
-    int IndexOf(REFGUID guid) const {
+    int IndexOf(REFGUID guid) const
+    {
         for (std::size_t i = 0; i < desc_.types.size(); ++i)
-            if (desc_.types[i].guid == guid) return static_cast<int>(i);
+            if (desc_.types[i].guid == guid)
+                return static_cast<int>(i);
         return -1;
     }
 
@@ -318,49 +389,69 @@ private:
     const TypeLibDesc& desc_;
 };
 
-TypeInfo::TypeInfo(TypeLib* lib, UINT index) : lib_(lib), index_(index), type_(lib->desc().types[index]) {
+TypeInfo::TypeInfo(TypeLib* lib, UINT index) : lib_(lib), index_(index), type_(lib->desc().types[index])
+{
     lib_->AddRef();
 }
-TypeInfo::~TypeInfo() { lib_->Release(); }
-const TypeLibDesc& TypeInfo::lib_desc() const { return lib_->desc(); }
+TypeInfo::~TypeInfo()
+{
+    lib_->Release();
+}
+const TypeLibDesc& TypeInfo::lib_desc() const
+{
+    return lib_->desc();
+}
 
 // A referenced type of this library is its index; one of another library is kExternal plus the implemented index.
-HRESULT TypeInfo::GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType) {
-    if (!pRefType) return E_INVALIDARG;
-    if (index >= type_.implemented.size()) return TYPE_E_ELEMENTNOTFOUND;
+HRESULT TypeInfo::GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType)
+{
+    if (!pRefType)
+        return E_INVALIDARG;
+    if (index >= type_.implemented.size())
+        return TYPE_E_ELEMENTNOTFOUND;
     int own = lib_->IndexOf(type_.implemented[index].iid);
     *pRefType = own >= 0 ? static_cast<HREFTYPE>(own) : (kExternal | index);
     return S_OK;
 }
 
-HRESULT TypeInfo::GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** pp) {
-    if (!pp) return E_INVALIDARG;
+HRESULT TypeInfo::GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** pp)
+{
+    if (!pp)
+        return E_INVALIDARG;
     *pp = nullptr;
-    if (!(hRefType & kExternal)) return lib_->GetTypeInfo(hRefType, pp);
+    if (!(hRefType & kExternal))
+        return lib_->GetTypeInfo(hRefType, pp);
     UINT index = hRefType & ~kExternal;
-    if (index >= type_.implemented.size()) return TYPE_E_ELEMENTNOTFOUND;
+    if (index >= type_.implemented.size())
+        return TYPE_E_ELEMENTNOTFOUND;
     return ComRtFindLoadedTypeInfo(type_.implemented[index].iid, pp);
 }
 
-HRESULT TypeInfo::GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex) {
-    if (!ppTLib) return E_INVALIDARG;
+HRESULT TypeInfo::GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex)
+{
+    if (!ppTLib)
+        return E_INVALIDARG;
     lib_->AddRef();
     *ppTLib = lib_;
-    if (pIndex) *pIndex = index_;
+    if (pIndex)
+        *pIndex = index_;
     return S_OK;
 }
 
 std::mutex g_libsMutex;
 // Libraries live as long as the process: every table is static data.
-std::vector<TypeLib*>& Libs() {
+std::vector<TypeLib*>& Libs()
+{
     static auto* libs = new std::vector<TypeLib*>;
     return *libs;
 }
 
-}  // namespace
+} // namespace
 
-HRESULT ComRtCreateTypeLib(const TypeLibDesc& desc, ITypeLib** pptlib) {
-    if (!pptlib) return E_INVALIDARG;
+HRESULT ComRtCreateTypeLib(const TypeLibDesc& desc, ITypeLib** pptlib)
+{
+    if (!pptlib)
+        return E_INVALIDARG;
     *pptlib = nullptr;
     std::lock_guard<std::mutex> lock(g_libsMutex);
     for (TypeLib* lib : Libs()) {
@@ -370,8 +461,9 @@ HRESULT ComRtCreateTypeLib(const TypeLibDesc& desc, ITypeLib** pptlib) {
             return S_OK;
         }
     }
-    auto* lib = new (std::nothrow) TypeLib(desc);  // count 1: the list's reference
-    if (!lib) return E_OUTOFMEMORY;
+    auto* lib = new (std::nothrow) TypeLib(desc); // count 1: the list's reference
+    if (!lib)
+        return E_OUTOFMEMORY;
     try {
         Libs().push_back(lib);
     } catch (...) {
@@ -383,13 +475,15 @@ HRESULT ComRtCreateTypeLib(const TypeLibDesc& desc, ITypeLib** pptlib) {
     return S_OK;
 }
 
-HRESULT ComRtFindLoadedTypeInfo(REFGUID guid, ITypeInfo** pp) {
+HRESULT ComRtFindLoadedTypeInfo(REFGUID guid, ITypeInfo** pp)
+{
     std::vector<TypeLib*> libs;
     {
         std::lock_guard<std::mutex> lock(g_libsMutex);
         libs = Libs();
     }
     for (TypeLib* lib : libs)
-        if (SUCCEEDED(lib->GetTypeInfoOfGuid(guid, pp))) return S_OK;
+        if (SUCCEEDED(lib->GetTypeInfoOfGuid(guid, pp)))
+            return S_OK;
     return TYPE_E_ELEMENTNOTFOUND;
 }

@@ -16,20 +16,30 @@
 
 namespace {
 
-std::string Hex(unsigned v) {
+std::string Hex(unsigned v)
+{
     char buf[16];
     std::snprintf(buf, sizeof buf, "%x", v);
     return buf;
 }
 
-std::string VersionKey(WORD major, WORD minor) { return Hex(major) + "." + Hex(minor); }
+std::string VersionKey(WORD major, WORD minor)
+{
+    return Hex(major) + "." + Hex(minor);
+}
 
-bool ParseHex(std::string_view s, unsigned& out) {
-    if (s.empty() || s.size() > 4) return false;
+bool ParseHex(std::string_view s, unsigned& out)
+{
+    if (s.empty() || s.size() > 4)
+        return false;
     out = 0;
     for (char c : s) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        if (d < 0) return false;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
+        if (d < 0)
+            return false;
         out = out * 16 + static_cast<unsigned>(d);
     }
     return true;
@@ -37,16 +47,20 @@ bool ParseHex(std::string_view s, unsigned& out) {
 
 // The version key under TypeLib\{libid} that serves (major, minor): the same major and the highest minor at least
 // the one asked.
-bool FindVersion(const std::string& libKey, WORD major, WORD minor, std::string& out) {
+bool FindVersion(const std::string& libKey, WORD major, WORD minor, std::string& out)
+{
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, libKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, libKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
     int best = -1;
     char name[64];
     for (DWORD i = 0;; ++i) {
         DWORD len = sizeof name;
         LONG s = RegEnumKeyExA(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
-        if (s == ERROR_MORE_DATA) continue;
-        if (s != ERROR_SUCCESS) break;
+        if (s == ERROR_MORE_DATA)
+            continue;
+        if (s != ERROR_SUCCESS)
+            break;
         std::string_view v(name, len);
         auto dot = v.find('.');
         unsigned ma = 0, mi = 0;
@@ -63,10 +77,13 @@ bool FindVersion(const std::string& libKey, WORD major, WORD minor, std::string&
 
 std::mutex g_loadMutex;
 
-HRESULT Register(HKEY classes, ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
-    if (!ptlib || !szFullPath) return E_INVALIDARG;
+HRESULT Register(HKEY classes, ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir)
+{
+    if (!ptlib || !szFullPath)
+        return E_INVALIDARG;
     TLIBATTR* attr = nullptr;
-    if (HRESULT hr = ptlib->GetLibAttr(&attr); FAILED(hr)) return hr;
+    if (HRESULT hr = ptlib->GetLibAttr(&attr); FAILED(hr))
+        return hr;
     GUID libid = attr->guid;
     std::string version = VersionKey(attr->wMajorVerNum, attr->wMinorVerNum);
     WORD flags = attr->wLibFlags;
@@ -82,37 +99,46 @@ HRESULT Register(HKEY classes, ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR 
     std::string helpDir = szHelpDir ? NarrowFromOleStr(szHelpDir) : path.substr(0, path.rfind('/') + 1);
     std::string base = "Software\\Classes\\TypeLib\\" + GuidToString(libid) + "\\" + version;
     LONG s = ComRtRegSetString(classes, base, "", title);
-    if (s == ERROR_SUCCESS) s = ComRtRegSetString(classes, base + "\\0\\win64", "", path);
-    if (s == ERROR_SUCCESS) s = ComRtRegSetString(classes, base + "\\FLAGS", "", std::to_string(flags));
-    if (s == ERROR_SUCCESS) s = ComRtRegSetString(classes, base + "\\HELPDIR", "", helpDir);
+    if (s == ERROR_SUCCESS)
+        s = ComRtRegSetString(classes, base + "\\0\\win64", "", path);
+    if (s == ERROR_SUCCESS)
+        s = ComRtRegSetString(classes, base + "\\FLAGS", "", std::to_string(flags));
+    if (s == ERROR_SUCCESS)
+        s = ComRtRegSetString(classes, base + "\\HELPDIR", "", helpDir);
     return s == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
-HRESULT Unregister(HKEY classes, REFGUID libID, WORD major, WORD minor) {
+HRESULT Unregister(HKEY classes, REFGUID libID, WORD major, WORD minor)
+{
     std::string libKey = "Software\\Classes\\TypeLib\\" + GuidToString(libID);
     LONG s = RegDeleteTreeA(classes, (libKey + "\\" + VersionKey(major, minor)).c_str());
-    if (s != ERROR_SUCCESS) return TYPE_E_REGISTRYACCESS;
+    if (s != ERROR_SUCCESS)
+        return TYPE_E_REGISTRYACCESS;
     HKEY key = nullptr;
     if (RegOpenKeyExA(classes, libKey.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
         char name[64];
         DWORD len = sizeof name;
         bool others = RegEnumKeyExA(key, 0, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
         RegCloseKey(key);
-        if (!others) RegDeleteTreeA(classes, libKey.c_str());
+        if (!others)
+            RegDeleteTreeA(classes, libKey.c_str());
     }
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
-HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
-    if (!szFile || !pptlib) return E_INVALIDARG;
+HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib)
+{
+    if (!szFile || !pptlib)
+        return E_INVALIDARG;
     *pptlib = nullptr;
     std::string path = NarrowFromOleStr(szFile);
     std::lock_guard<std::mutex> lock(g_loadMutex);
     // The module stays loaded for the life of the process: the library object points into its table.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return TYPE_E_CANTLOADLIBRARY;
+    if (!handle)
+        return TYPE_E_CANTLOADLIBRARY;
     using Export = const TypeLibDesc* (*)();
     auto fn = reinterpret_cast<Export>(ComRtOwnSymbol(handle, "ComRtTypeLibrary"));
     const TypeLibDesc* desc = fn ? fn() : nullptr;
@@ -123,12 +149,15 @@ HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib) {
     return ComRtCreateTypeLib(*desc, pptlib);
 }
 
-HRESULT QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid, BSTR* lpbstrPathName) {
-    if (!lpbstrPathName) return E_INVALIDARG;
+HRESULT QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid, BSTR* lpbstrPathName)
+{
+    if (!lpbstrPathName)
+        return E_INVALIDARG;
     *lpbstrPathName = nullptr;
     std::string libKey = "TypeLib\\" + GuidToString(guid);
     std::string version;
-    if (!FindVersion(libKey, wMaj, wMin, version)) return TYPE_E_LIBNOTREGISTERED;
+    if (!FindVersion(libKey, wMaj, wMin, version))
+        return TYPE_E_LIBNOTREGISTERED;
     std::string path;
     bool found = false;
     for (const std::string& lang : {Hex(lcid), std::string("0")}) {
@@ -139,33 +168,41 @@ HRESULT QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid,
             break;
         }
     }
-    if (!found) return TYPE_E_LIBNOTREGISTERED;
+    if (!found)
+        return TYPE_E_LIBNOTREGISTERED;
     *lpbstrPathName = SysAllocStringFromNarrow(path);
     return *lpbstrPathName ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib) {
-    if (!pptlib) return E_INVALIDARG;
+HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib)
+{
+    if (!pptlib)
+        return E_INVALIDARG;
     *pptlib = nullptr;
     BSTR path = nullptr;
-    if (HRESULT hr = QueryPathOfRegTypeLib(rguid, wVerMajor, wVerMinor, lcid, &path); FAILED(hr)) return hr;
+    if (HRESULT hr = QueryPathOfRegTypeLib(rguid, wVerMajor, wVerMinor, lcid, &path); FAILED(hr))
+        return hr;
     HRESULT hr = LoadTypeLib(path, pptlib);
     SysFreeString(path);
     return hr;
 }
 
-HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir) {
+HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir)
+{
     return Register(HKEY_LOCAL_MACHINE, ptlib, szFullPath, szHelpDir);
 }
 
-HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, OLECHAR* szFullPath, OLECHAR* szHelpDir) {
+HRESULT RegisterTypeLibForUser(ITypeLib* ptlib, OLECHAR* szFullPath, OLECHAR* szHelpDir)
+{
     return Register(HKEY_CURRENT_USER, ptlib, szFullPath, szHelpDir);
 }
 
-HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID, SYSKIND) {
+HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID, SYSKIND)
+{
     return Unregister(HKEY_LOCAL_MACHINE, libID, wVerMajor, wVerMinor);
 }
 
-HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wMajorVerNum, WORD wMinorVerNum, LCID, SYSKIND) {
+HRESULT UnRegisterTypeLibForUser(REFGUID libID, WORD wMajorVerNum, WORD wMinorVerNum, LCID, SYSKIND)
+{
     return Unregister(HKEY_CURRENT_USER, libID, wMajorVerNum, wMinorVerNum);
 }

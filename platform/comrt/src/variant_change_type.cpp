@@ -22,14 +22,22 @@ constexpr IID kIID_IDispatch = MakeGuid("{00020400-0000-0000-C000-000000000046}"
 
 // A numeric value on its way between types.
 struct Number {
-    enum Kind { Int, UInt, Real, Currency } kind = Int;
-    int64_t i = 0;  // Int, Currency (scaled by 10 000)
-    uint64_t u = 0; // UInt
-    double d = 0;   // Real
+    enum Kind {
+        Int,
+        UInt,
+        Real,
+        Currency
+    } kind = Int;
+    int64_t i = 0;   // Int, Currency (scaled by 10 000)
+    uint64_t u = 0;  // UInt
+    double d = 0;    // Real
     int digits = 15; // significant digits when written as text (7 for R4 sources)
 };
 
-constexpr double Pow2(int n) { return n == 0 ? 1.0 : 2.0 * Pow2(n - 1); }
+constexpr double Pow2(int n)
+{
+    return n == 0 ? 1.0 : 2.0 * Pow2(n - 1);
+}
 
 // Currency divided by 10 000, rounding half to even.
 int64_t CurrencyToInteger(int64_t cy)
@@ -165,7 +173,10 @@ bool IsZero(const Number& n)
     return true;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
 
 bool EqualsNoCase(std::u16string_view text, std::string_view ascii)
 {
@@ -204,7 +215,8 @@ HRESULT ParseNumber(std::u16string_view text, Number& out)
     const char* first = ascii.data();
     const char* last = first + ascii.size();
 
-    if (ascii.size() > 2 && ascii[0] == '&' && (ascii[1] == 'H' || ascii[1] == 'h' || ascii[1] == 'O' || ascii[1] == 'o')) {
+    if (ascii.size() > 2 && ascii[0] == '&' &&
+        (ascii[1] == 'H' || ascii[1] == 'h' || ascii[1] == 'O' || ascii[1] == 'o')) {
         const int base = (ascii[1] == 'H' || ascii[1] == 'h') ? 16 : 8;
         uint64_t v = 0;
         auto [ptr, ec] = std::from_chars(first + 2, last, v, base);
@@ -598,7 +610,8 @@ HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LC
     (void)lcid; // text is always read and written in the "C" locale
     if (!pvargDest || !pvarSrc)
         return E_INVALIDARG;
-    if (!IsValidVariantType(pvarSrc->vt) || !IsValidVariantType(vt) || ((vt & VT_TYPEMASK) == VT_VARIANT && !(vt & VT_ARRAY)))
+    if (!IsValidVariantType(pvarSrc->vt) || !IsValidVariantType(vt) ||
+        ((vt & VT_TYPEMASK) == VT_VARIANT && !(vt & VT_ARRAY)))
         return DISP_E_BADVARTYPE;
     VARIANT view;
     HRESULT hr = Dereference(pvarSrc, view);

@@ -28,7 +28,10 @@ HRESULT Fail(HRESULT hr, const std::string& description)
     return hr;
 }
 
-BSTR WidePath(const std::string& path) { return SysAllocStringFromNarrow(path); }
+BSTR WidePath(const std::string& path)
+{
+    return SysAllocStringFromNarrow(path);
+}
 
 class CConfigStoreObject final : public CObject<IIviConfigStore> {
 public:
@@ -61,8 +64,8 @@ public:
         const StorePtr data = Data();
         const DriverSessionData* found = data->FindDriverSession(std::u16string(BstrView(name)));
         if (!found)
-            return Fail(E_INVALIDARG, "The IVI Configuration Store has no driver session '" + NarrowFromBstr(name) +
-                                          "'.");
+            return Fail(E_INVALIDARG,
+                        "The IVI Configuration Store has no driver session '" + NarrowFromBstr(name) + "'.");
         return CreateDriverSessionObject(data, *found, session);
     }
 
@@ -167,6 +170,12 @@ HRESULT IviConfigServerRevoke()
 
 namespace {
 // The store is available as soon as the library is loaded, and gone before its code is unloaded.
-__attribute__((constructor)) void RegisterAtLoad() { IviConfigServerRegister(); }
-__attribute__((destructor)) void RevokeAtUnload() { IviConfigServerRevoke(); }
+__attribute__((constructor)) void RegisterAtLoad()
+{
+    IviConfigServerRegister();
+}
+__attribute__((destructor)) void RevokeAtUnload()
+{
+    IviConfigServerRevoke();
+}
 } // namespace

@@ -7,7 +7,14 @@
 
 namespace iviconfig {
 
-enum class DataKind { String, Integer, Real, Boolean, Structure, Other };
+enum class DataKind {
+    String,
+    Integer,
+    Real,
+    Boolean,
+    Structure,
+    Other
+};
 
 struct DataComponentData {
     std::u16string name;

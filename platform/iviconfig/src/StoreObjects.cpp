@@ -5,7 +5,10 @@
 namespace iviconfig {
 namespace {
 
-VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+VARIANT_BOOL ToVariantBool(bool value)
+{
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
 // Builds a collection with one object per data item; the make function creates an item's object.
 template <class Collection, class Data, class Make>
@@ -76,12 +79,18 @@ protected:
         if (riid == IIviDataComponent::iid)
             return static_cast<IIviDataComponent*>(static_cast<IIviString*>(this));
         switch (m_data.kind) {
-        case DataKind::String: return MatchInterface<IIviString>(this, riid);
-        case DataKind::Integer: return MatchInterface<IIviInteger>(this, riid);
-        case DataKind::Real: return MatchInterface<IIviReal>(this, riid);
-        case DataKind::Boolean: return MatchInterface<IIviBoolean>(this, riid);
-        case DataKind::Structure: return MatchInterface<IIviStructure>(this, riid);
-        case DataKind::Other: break;
+        case DataKind::String:
+            return MatchInterface<IIviString>(this, riid);
+        case DataKind::Integer:
+            return MatchInterface<IIviInteger>(this, riid);
+        case DataKind::Real:
+            return MatchInterface<IIviReal>(this, riid);
+        case DataKind::Boolean:
+            return MatchInterface<IIviBoolean>(this, riid);
+        case DataKind::Structure:
+            return MatchInterface<IIviStructure>(this, riid);
+        case DataKind::Other:
+            break;
         }
         return nullptr;
     }
@@ -188,10 +197,19 @@ public:
         return data ? CreateObject<CSoftwareModuleObject>(module, m_store, *data) : S_OK;
     }
     HRESULT get_Cache(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.cache)); }
-    HRESULT get_InterchangeCheck(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.interchangeCheck)); }
-    HRESULT get_QueryInstrStatus(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.queryInstrStatus)); }
+    HRESULT get_InterchangeCheck(VARIANT_BOOL* value) override
+    {
+        return Put(value, ToVariantBool(m_data.interchangeCheck));
+    }
+    HRESULT get_QueryInstrStatus(VARIANT_BOOL* value) override
+    {
+        return Put(value, ToVariantBool(m_data.queryInstrStatus));
+    }
     HRESULT get_RangeCheck(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.rangeCheck)); }
-    HRESULT get_RecordCoercions(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.recordCoercions)); }
+    HRESULT get_RecordCoercions(VARIANT_BOOL* value) override
+    {
+        return Put(value, ToVariantBool(m_data.recordCoercions));
+    }
     HRESULT get_Simulate(VARIANT_BOOL* value) override { return Put(value, ToVariantBool(m_data.simulate)); }
     HRESULT get_DriverSetup(BSTR* text) override { return CopyBstr(m_data.driverSetup, text); }
     HRESULT get_DataComponents(IIviDataComponentCollection** components) override

@@ -23,7 +23,10 @@
 namespace iviconfig {
 namespace {
 
-std::string Text(const xmlChar* text) { return text ? reinterpret_cast<const char*>(text) : ""; }
+std::string Text(const xmlChar* text)
+{
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
 
 std::string Trim(const std::string& text)
 {
@@ -266,8 +269,7 @@ VirtualNameData ReadVirtualName(xmlNode* node, const std::string& file)
     for (xmlNode* child : element.Children({"VirtualRange"})) {
         const Element range(child, file, {"min", "max", "startingPhysicalIndex"});
         range.Children({});
-        const VirtualRangeData data{range.Integer("min"), range.Integer("max"),
-                                    range.Integer("startingPhysicalIndex")};
+        const VirtualRangeData data{range.Integer("min"), range.Integer("max"), range.Integer("startingPhysicalIndex")};
         if (data.max < data.min)
             range.Fail("a virtual range needs min <= max");
         name.ranges.push_back(data);

@@ -16,8 +16,7 @@ class StoreFileError : public std::runtime_error {
 public:
     StoreFileError(std::string message, bool notFound = false)
         : std::runtime_error(std::move(message)), m_notFound(notFound)
-    {
-    }
+    {}
     bool NotFound() const { return m_notFound; }
 
 private:

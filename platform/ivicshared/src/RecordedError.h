@@ -5,8 +5,7 @@
 
 #include <string>
 
-struct CRecordedError
-{
+struct CRecordedError {
     ViStatus code = VI_SUCCESS;
     std::string text;
 

@@ -9,12 +9,11 @@
 #include <mutex>
 #include <thread>
 
-class CSession
-{
+class CSession {
 public:
     // Each returns VI_SUCCESS, or IVI_ERROR_INVALID_SESSION_HANDLE once the session is disposed.
     ViStatus Lock();
-    ViStatus Unlock(); // IVISESSION_ERROR_LOCK_NOT_HELD when the caller holds no lock
+    ViStatus Unlock();  // IVISESSION_ERROR_LOCK_NOT_HELD when the caller holds no lock
     ViStatus Dispose(); // waits until no other thread holds the lock
     ViStatus SetData(ViAddr data);
     ViStatus GetData(ViAddr* data);

@@ -9,8 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-class CSessionTable
-{
+class CSessionTable {
 public:
     static CSessionTable& Instance();
 

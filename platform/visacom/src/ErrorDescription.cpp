@@ -18,4 +18,7 @@ HRESULT VisaComFail(HRESULT hr, REFIID iid, const std::string& description)
     return hr;
 }
 
-HRESULT VisaComNullPointer() { return VisaComFail(E_POINTER, GUID_NULL, "A required pointer argument is null."); }
+HRESULT VisaComNullPointer()
+{
+    return VisaComFail(E_POINTER, GUID_NULL, "A required pointer argument is null.");
+}

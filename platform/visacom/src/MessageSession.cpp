@@ -35,8 +35,9 @@ HRESULT CVisaMessageSession::Connect(const CVisaResource& resource, LONG openTim
     Guard lock(m_mutex);
     m_resource = resource;
     std::string error;
-    HRESULT hr = resource.kind == CVisaResource::Kind::Socket ? VisaOpenSocket(resource, openTimeout, m_transport, error)
-                                                               : VisaOpenSerial(resource, m_transport, error);
+    HRESULT hr = resource.kind == CVisaResource::Kind::Socket
+                     ? VisaOpenSocket(resource, openTimeout, m_transport, error)
+                     : VisaOpenSerial(resource, m_transport, error);
     if (FAILED(hr))
         return VisaComFail(hr, IID_IResourceManager, error);
     return S_OK;
@@ -73,14 +74,14 @@ HRESULT CVisaMessageSession::Usable(REFIID iid)
 }
 
 // A plain property read: the value under the lock, converted; a successful read sets LastStatus.
-#define VISACOM_PROPERTY(Name, Type, field, Convert)                                                              \
-    HRESULT CVisaMessageSession::get_##Name(Type* pVal)                                                           \
-    {                                                                                                             \
-        if (!pVal)                                                                                                \
-            return VisaComNullPointer();                                                                          \
-        Guard lock(m_mutex);                                                                                      \
-        *pVal = Convert(field);                                                                                   \
-        return Done(S_OK);                                                                                        \
+#define VISACOM_PROPERTY(Name, Type, field, Convert)    \
+    HRESULT CVisaMessageSession::get_##Name(Type* pVal) \
+    {                                                   \
+        if (!pVal)                                      \
+            return VisaComNullPointer();                \
+        Guard lock(m_mutex);                            \
+        *pVal = Convert(field);                         \
+        return Done(S_OK);                              \
     }
 #define VISACOM_AS_IS(x) (x)
 #define VISACOM_TO_VB(x) ((x) ? VARIANT_TRUE : VARIANT_FALSE)

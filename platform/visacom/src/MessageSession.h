@@ -94,7 +94,7 @@ private:
     std::mutex m_mutex;
     CVisaResource m_resource;
     std::unique_ptr<CVisaTransport> m_transport; // null once closed
-    std::string m_pending;                      // received, not yet read
+    std::string m_pending;                       // received, not yet read
     bool m_peerClosed = false;
     LONG m_timeout = 2000;
     BYTE m_termChar = '\n';

@@ -16,6 +16,5 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    HRESULT Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR optionString,
-                 IVisaSession** vi) override;
+    HRESULT Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR optionString, IVisaSession** vi) override;
 };

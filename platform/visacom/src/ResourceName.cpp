@@ -56,8 +56,8 @@ bool ValidHost(std::string_view host)
     if (host.empty() || host.size() > 253 || host.front() == '-' || host.front() == '.')
         return false;
     for (char c : host) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '-' || c == '_';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+                  c == '_';
         if (!ok)
             return false;
     }

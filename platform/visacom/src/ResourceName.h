@@ -9,12 +9,15 @@
 #include <string_view>
 
 struct CVisaResource {
-    enum class Kind { Socket, Serial };
+    enum class Kind {
+        Socket,
+        Serial
+    };
     Kind kind = Kind::Socket;
     int board = 0;
-    std::string host;       // Socket: a host name or a numeric address
-    uint16_t port = 0;      // Socket
-    std::string canonical;  // "TCPIP0::host::port::SOCKET", "ASRL1::INSTR"
+    std::string host;          // Socket: a host name or a numeric address
+    uint16_t port = 0;         // Socket
+    std::string canonical;     // "TCPIP0::host::port::SOCKET", "ASRL1::INSTR"
     std::string interfaceName; // "TCPIP0", "ASRL1"
     std::string resourceClass; // "SOCKET", "INSTR"
 };

@@ -18,9 +18,9 @@ struct BaudEntry {
     LONG baud;
     speed_t speed;
 };
-constexpr BaudEntry kBauds[] = {{300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-                                {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-                                {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
+constexpr BaudEntry kBauds[] = {{300, B300},      {600, B600},       {1200, B1200},     {2400, B2400},
+                                {4800, B4800},    {9600, B9600},     {19200, B19200},   {38400, B38400},
+                                {57600, B57600},  {115200, B115200}, {230400, B230400}, {460800, B460800},
                                 {921600, B921600}};
 
 class CSerialTransport : public CVisaTransport {
@@ -101,7 +101,7 @@ HRESULT VisaOpenSerial(const CVisaResource& resource, std::unique_ptr<CVisaTrans
         error = "Cannot open serial device " + path + " for " + resource.canonical + ": " + VisaErrnoText(err) + ".";
         return err == EBUSY ? VISA_E_RSRC_LOCKED : VISA_E_RSRC_NFOUND;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) {
         ::close(fd);
         error = path + " is not a serial terminal device.";

@@ -34,7 +34,10 @@ HRESULT CVisaTransport::SetBaudRate(LONG, std::string& error)
     return VISA_E_NSUP_ATTR;
 }
 
-HRESULT CVisaTransport::GetBaudRate(LONG&) { return VISA_E_NSUP_ATTR; }
+HRESULT CVisaTransport::GetBaudRate(LONG&)
+{
+    return VISA_E_NSUP_ATTR;
+}
 
 HRESULT CVisaTransport::Wait(short events, const VisaDeadline& deadline, std::string& error)
 {
@@ -60,8 +63,7 @@ HRESULT CVisaTransport::Wait(short events, const VisaDeadline& deadline, std::st
     }
 }
 
-HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got,
-                                 std::string& error)
+HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error)
 {
     got = 0;
     for (;;) {
@@ -79,7 +81,7 @@ HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& dea
             continue;
         error = "Reading from the instrument failed: " + VisaErrnoText(errno) + ".";
         return (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN || errno == EIO) ? VISA_E_CONN_LOST
-                                                                                         : VISA_E_IO;
+                                                                                            : VISA_E_IO;
     }
 }
 

@@ -29,8 +29,7 @@ public:
     // VISA_E_CONN_LOST with `error` set.
     HRESULT ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error);
     // Sends everything or fails; `written` counts what went out.
-    HRESULT WriteAll(const char* data, size_t count, const VisaDeadline& deadline, size_t& written,
-                     std::string& error);
+    HRESULT WriteAll(const char* data, size_t count, const VisaDeadline& deadline, size_t& written, std::string& error);
     // Drops input that has arrived but not been read.
     virtual void DiscardInput() = 0;
     // Serial line speed; VISA_E_NSUP_ATTR where it has no meaning.

@@ -9,15 +9,13 @@
 
 namespace {
 
-struct Recorded
-{
+struct Recorded {
     ViStatus code;
     std::string text;
 };
 
 // A session of the shared components and helpers to leave COM error information on the thread.
-class HResultToStatusTest : public ::testing::Test
-{
+class HResultToStatusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -10,8 +10,7 @@
 
 namespace {
 
-struct Row
-{
+struct Row {
     uint32_t status;
     std::optional<uint32_t> hresult; // none: no HRESULT maps to the status
     const char* text;
@@ -79,8 +78,14 @@ const Row kRows[] = {
     {0x3FFA4003, 0x00044003, ""},
 };
 
-ViStatus S(uint32_t bits) { return static_cast<ViStatus>(bits); }
-HRESULT H(uint32_t bits) { return static_cast<HRESULT>(bits); }
+ViStatus S(uint32_t bits)
+{
+    return static_cast<ViStatus>(bits);
+}
+HRESULT H(uint32_t bits)
+{
+    return static_cast<HRESULT>(bits);
+}
 
 TEST(StatusMaps, EveryRowMapsItsHResultAndHasItsText)
 {
@@ -104,9 +109,9 @@ TEST(StatusMaps, EveryRowMapsItsHResultAndHasItsText)
 TEST(StatusMaps, EveryOtherHResultIsUnmapped)
 {
     // Success codes other than S_OK, common COM failures, gaps and neighbours of mapped codes.
-    for (const uint32_t hr : {0x00000001u /* S_FALSE */, 0x80004001u /* E_NOTIMPL */, 0x80004005u, 0x80070057u,
-                              0x80047005u, 0x80047068u, 0x80041002u, 0x80042001u, 0x00041001u, 0x80044217u,
-                              0x00044004u, 0x00047064u, 0xBFFA0000u, 0x3FFA2001u}) {
+    for (const uint32_t hr :
+         {0x00000001u /* S_FALSE */, 0x80004001u /* E_NOTIMPL */, 0x80004005u, 0x80070057u, 0x80047005u, 0x80047068u,
+          0x80041002u, 0x80042001u, 0x00041001u, 0x80044217u, 0x00044004u, 0x00047064u, 0xBFFA0000u, 0x3FFA2001u}) {
         SCOPED_TRACE(testing::Message() << std::hex << "hr 0x" << hr);
         ViStatus found = 12345;
         EXPECT_FALSE(FindHResultStatus(H(hr), found));

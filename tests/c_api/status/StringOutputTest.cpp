@@ -8,8 +8,7 @@
 
 namespace {
 
-struct Case
-{
+struct Case {
     const char* value; // null: a null BSTR
     ViInt32 size;
     bool nullBuffer;

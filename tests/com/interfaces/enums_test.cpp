@@ -25,7 +25,9 @@ struct Value {
     LONG actual;
     LONG expected;
 };
+// clang-format off
 #define VALUE(m, v) Value{#m, static_cast<LONG>(m), v}
+// clang-format on
 
 void ExpectValues(std::initializer_list<Value> values)
 {
@@ -70,20 +72,20 @@ TEST(DorvexEnums, FunctionNumbersMatchTheLibrary)
 TEST(DorvexEnums, RangeNumbersRunInDeclarationOrder)
 {
     ExpectValues({
-        VALUE(DorvexRange100mVDC, 0),     VALUE(DorvexRange1000mVDC, 1),    VALUE(DorvexRange10VDC, 2),
-        VALUE(DorvexRange100VDC, 3),      VALUE(DorvexRange1000VDC, 4),     VALUE(DorvexRangeAutoRange, 5),
-        VALUE(DorvexRange100mVAC, 6),     VALUE(DorvexRange1000mVAC, 7),    VALUE(DorvexRange10VAC, 8),
-        VALUE(DorvexRange100VAC, 9),      VALUE(DorvexRange750VAC, 10),     VALUE(DorvexRange100mVACDC, 11),
-        VALUE(DorvexRange1000mVACDC, 12), VALUE(DorvexRange10VACDC, 13),    VALUE(DorvexRange100VACDC, 14),
-        VALUE(DorvexRange750VACDC, 15),   VALUE(DorvexRange10mADC, 16),     VALUE(DorvexRange100mADC, 17),
-        VALUE(DorvexRange10ADC, 18),      VALUE(DorvexRange10mAAC, 19),     VALUE(DorvexRange100mAAC, 20),
-        VALUE(DorvexRange10AAC, 21),      VALUE(DorvexRange10mAACDC, 22),   VALUE(DorvexRange100mAACDC, 23),
-        VALUE(DorvexRange10AACDC, 24),    VALUE(DorvexRange100OHMS, 25),    VALUE(DorvexRange1000OHMS, 26),
-        VALUE(DorvexRange10KOHMS, 27),    VALUE(DorvexRange100KOHMS, 28),   VALUE(DorvexRange1000KOHMS, 29),
-        VALUE(DorvexRange10MOHMS, 30),    VALUE(DorvexRange10nF, 31),       VALUE(DorvexRange100nF, 32),
-        VALUE(DorvexRange1uF, 33),        VALUE(DorvexRange10uF, 34),       VALUE(DorvexRange100uF, 35),
-        VALUE(DorvexRange100Hz, 36),      VALUE(DorvexRange1000Hz, 37),     VALUE(DorvexRange10KHz, 38),
-        VALUE(DorvexRange100KHz, 39),     VALUE(DorvexRange1000mADC, 40),   VALUE(DorvexRange1000mAAC, 41),
+        VALUE(DorvexRange100mVDC, 0),     VALUE(DorvexRange1000mVDC, 1),  VALUE(DorvexRange10VDC, 2),
+        VALUE(DorvexRange100VDC, 3),      VALUE(DorvexRange1000VDC, 4),   VALUE(DorvexRangeAutoRange, 5),
+        VALUE(DorvexRange100mVAC, 6),     VALUE(DorvexRange1000mVAC, 7),  VALUE(DorvexRange10VAC, 8),
+        VALUE(DorvexRange100VAC, 9),      VALUE(DorvexRange750VAC, 10),   VALUE(DorvexRange100mVACDC, 11),
+        VALUE(DorvexRange1000mVACDC, 12), VALUE(DorvexRange10VACDC, 13),  VALUE(DorvexRange100VACDC, 14),
+        VALUE(DorvexRange750VACDC, 15),   VALUE(DorvexRange10mADC, 16),   VALUE(DorvexRange100mADC, 17),
+        VALUE(DorvexRange10ADC, 18),      VALUE(DorvexRange10mAAC, 19),   VALUE(DorvexRange100mAAC, 20),
+        VALUE(DorvexRange10AAC, 21),      VALUE(DorvexRange10mAACDC, 22), VALUE(DorvexRange100mAACDC, 23),
+        VALUE(DorvexRange10AACDC, 24),    VALUE(DorvexRange100OHMS, 25),  VALUE(DorvexRange1000OHMS, 26),
+        VALUE(DorvexRange10KOHMS, 27),    VALUE(DorvexRange100KOHMS, 28), VALUE(DorvexRange1000KOHMS, 29),
+        VALUE(DorvexRange10MOHMS, 30),    VALUE(DorvexRange10nF, 31),     VALUE(DorvexRange100nF, 32),
+        VALUE(DorvexRange1uF, 33),        VALUE(DorvexRange10uF, 34),     VALUE(DorvexRange100uF, 35),
+        VALUE(DorvexRange100Hz, 36),      VALUE(DorvexRange1000Hz, 37),   VALUE(DorvexRange10KHz, 38),
+        VALUE(DorvexRange100KHz, 39),     VALUE(DorvexRange1000mADC, 40), VALUE(DorvexRange1000mAAC, 41),
     });
 }
 

@@ -52,8 +52,8 @@ TEST(DorvexInterfaces, IdentifiersAreDistinctAndReachableByTrait)
                           GUID_DorvexReadingRateEnum, GUID_DorvexSecondaryFunctionEnum, GUID_DorvexSecondaryRangeEnum,
                           GUID_DorvexRTDSensorTypeEnum, GUID_DorvexTemperatureUnitsEnum, GUID_DorvexErrorCodesEnum})
         all.push_back(g);
-    const GUID foreign[] = {IID_IUnknown, IID_IIviDriver, IID_IIviDmm, IID_IIviDriverIdentity, LIBID_IviDriverLib,
-                            LIBID_IviDmmLib};
+    const GUID foreign[] = {IID_IUnknown,           IID_IIviDriver,     IID_IIviDmm,
+                            IID_IIviDriverIdentity, LIBID_IviDriverLib, LIBID_IviDmmLib};
     all.insert(all.end(), std::begin(foreign), std::end(foreign));
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = i + 1; j < all.size(); ++j)
@@ -67,7 +67,11 @@ struct Slot {
     const char* member;
     std::ptrdiff_t slot;
 };
-#define SLOT(I, m) Slot{#m, VtableSlot(&I::m)}
+#define SLOT(I, m)            \
+    Slot                      \
+    {                         \
+#m, VtableSlot(&I::m) \
+    }
 
 // Members fill consecutive slots right after the base's, in the type library's order (gets before puts).
 TEST(DorvexInterfaces, MembersFillTheTablesInTheLibrarysOrder)

@@ -127,11 +127,10 @@ TEST_F(DorvexTypeLibrary, TypesStandInTheLibrarysIndexOrder)
          TYPEFLAG_FOLEAUTOMATION},
         {"IDorvexProcessedMeasurementDB", TKIND_INTERFACE, "IDorvexProcessedMeasurementDB interface.", 51, 2,
          TYPEFLAG_FOLEAUTOMATION},
-        {"IDorvexProcessedMeasurementAXplusB", TKIND_INTERFACE, "IDorvexProcessedMeasurementAXplusB interface.", 54,
-         2, TYPEFLAG_FOLEAUTOMATION},
-        {"IDorvexTemperature", TKIND_INTERFACE, "IDorvexTemperature interface.", 57, 1, TYPEFLAG_FOLEAUTOMATION},
-        {"IDorvexTemperatureRTD", TKIND_INTERFACE, "IDorvexTemperatureRTD interface.", 58, 2,
+        {"IDorvexProcessedMeasurementAXplusB", TKIND_INTERFACE, "IDorvexProcessedMeasurementAXplusB interface.", 54, 2,
          TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexTemperature", TKIND_INTERFACE, "IDorvexTemperature interface.", 57, 1, TYPEFLAG_FOLEAUTOMATION},
+        {"IDorvexTemperatureRTD", TKIND_INTERFACE, "IDorvexTemperatureRTD interface.", 58, 2, TYPEFLAG_FOLEAUTOMATION},
         {"Dorvex", TKIND_COCLASS, nullptr, 4, 26, TYPEFLAG_FCANCREATE},
     };
     ASSERT_EQ(lib_->GetTypeInfoCount(), std::size(cases));
@@ -148,8 +147,9 @@ TEST_F(DorvexTypeLibrary, TypesStandInTheLibrarysIndexOrder)
         ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
         EXPECT_EQ(attr->typekind, c.kind) << c.name;
         EXPECT_EQ(attr->wTypeFlags, c.flags) << c.name;
-        const WORD members = c.kind == TKIND_ENUM ? attr->cVars : c.kind == TKIND_COCLASS ? attr->cImplTypes
-                                                                                           : attr->cFuncs;
+        const WORD members = c.kind == TKIND_ENUM      ? attr->cVars
+                             : c.kind == TKIND_COCLASS ? attr->cImplTypes
+                                                       : attr->cFuncs;
         EXPECT_EQ(members, c.members) << c.name;
         info->ReleaseTypeAttr(attr);
     }
@@ -209,7 +209,9 @@ TEST_F(DorvexTypeLibrary, ParametersCarryTheLibrarysNamesAndFlags)
         {IID_IDorvex, 0, {"Configure", "Function", "Range"}, {PARAMFLAG_FIN, PARAMFLAG_FIN}},
         {IID_IDorvex, 9, {"PrimaryFunction", "Val"}, {PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}},
         {IID_IDorvexSystem, 2, {"WriteBytes", "Buffer", "Val"}, {PARAMFLAG_FIN, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}},
-        {IID_IDorvexProcessedMeasurementAXplusB, 1, {"ConfigureAXplusB", "AXplusB_A", "AXplusB_B"},
+        {IID_IDorvexProcessedMeasurementAXplusB,
+         1,
+         {"ConfigureAXplusB", "AXplusB_A", "AXplusB_B"},
          {PARAMFLAG_FIN, PARAMFLAG_FIN}},
     };
     for (const auto& c : cases) {
@@ -278,14 +280,31 @@ TEST_F(DorvexTypeLibrary, EnumerationsKeepDeclarationOrder)
 TEST_F(DorvexTypeLibrary, CoclassListsItsInterfacesWithIDorvexAsDefault)
 {
     ITypeInfo* coclass = Info(CLSID_Dorvex);
-    const GUID expected[] = {IID_IDorvex, IID_IIviDriver, IID_IIviDriverOperation, IID_IIviDriverIdentity,
-                             IID_IIviComponentIdentity, IID_IIviDriverUtility, IID_IIviDmm, IID_IIviDmmAC,
-                             IID_IIviDmmAdvanced, IID_IIviDmmFrequency, IID_IIviDmmMeasurement,
-                             IID_IIviDmmTemperature, IID_IIviDmmRTD, IID_IIviDmmThermocouple, IID_IIviDmmThermistor,
-                             IID_IIviDmmTrigger, IID_IIviDmmMultiPoint, IID_IDorvexSystem, IID_IDorvexMeasurement,
-                             IID_IDorvexProcessedMeasurement, IID_IDorvexProcessedMeasurementWatts,
-                             IID_IDorvexProcessedMeasurementVA, IID_IDorvexProcessedMeasurementDB,
-                             IID_IDorvexProcessedMeasurementAXplusB, IID_IDorvexTemperature,
+    const GUID expected[] = {IID_IDorvex,
+                             IID_IIviDriver,
+                             IID_IIviDriverOperation,
+                             IID_IIviDriverIdentity,
+                             IID_IIviComponentIdentity,
+                             IID_IIviDriverUtility,
+                             IID_IIviDmm,
+                             IID_IIviDmmAC,
+                             IID_IIviDmmAdvanced,
+                             IID_IIviDmmFrequency,
+                             IID_IIviDmmMeasurement,
+                             IID_IIviDmmTemperature,
+                             IID_IIviDmmRTD,
+                             IID_IIviDmmThermocouple,
+                             IID_IIviDmmThermistor,
+                             IID_IIviDmmTrigger,
+                             IID_IIviDmmMultiPoint,
+                             IID_IDorvexSystem,
+                             IID_IDorvexMeasurement,
+                             IID_IDorvexProcessedMeasurement,
+                             IID_IDorvexProcessedMeasurementWatts,
+                             IID_IDorvexProcessedMeasurementVA,
+                             IID_IDorvexProcessedMeasurementDB,
+                             IID_IDorvexProcessedMeasurementAXplusB,
+                             IID_IDorvexTemperature,
                              IID_IDorvexTemperatureRTD};
     ASSERT_EQ(std::size(dorvex_typelib::kCoclassInterfaces), std::size(expected));
     for (UINT i = 0; i < std::size(expected); ++i) {

@@ -6,8 +6,15 @@
 
 namespace {
 
-enum RangeLike { RangeAuto = -1, Range100mV = 0, Range1V = 1 };
-enum FunctionLike { FunctionDCVolts = 1, FunctionOhms = 5 };
+enum RangeLike {
+    RangeAuto = -1,
+    Range100mV = 0,
+    Range1V = 1
+};
+enum FunctionLike {
+    FunctionDCVolts = 1,
+    FunctionOhms = 5
+};
 
 struct CountingEntry : CCacheEntryBase {
     static inline int destroyed = 0;

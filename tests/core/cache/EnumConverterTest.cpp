@@ -8,7 +8,12 @@
 
 namespace {
 
-enum RangeLike { RangeAuto = -1, Range100mV = 0, Range1V = 1, Range10V = 2 };
+enum RangeLike {
+    RangeAuto = -1,
+    Range100mV = 0,
+    Range1V = 1,
+    Range10V = 2
+};
 
 using BoolConverter = CEnumCommandConverter<short>;
 
@@ -54,8 +59,8 @@ TEST(EnumCommandConverter, RepliesAreTrimmedThenMatchedExactly)
         bool found;
         std::int32_t value;
     } cases[] = {
-        {"Y\r\n", true, 0},   {"  Y", true, 0},  {"\t\v\fY \n", true, 0}, {"y", false, 7},
-        {"Y Y", false, 7},    {"", false, 7},    {" \r\n", false, 7},     {"XY", false, 7},
+        {"Y\r\n", true, 0}, {"  Y", true, 0}, {"\t\v\fY \n", true, 0}, {"y", false, 7},
+        {"Y Y", false, 7},  {"", false, 7},   {" \r\n", false, 7},     {"XY", false, 7},
     };
     for (const auto& c : cases) {
         std::int32_t value = 7;

@@ -11,8 +11,7 @@ namespace {
 struct Tagged : CModelBasedType {
     Tagged(std::string model, std::string tag, int* deaths = nullptr)
         : CModelBasedType(std::move(model)), tag(std::move(tag)), deaths(deaths)
-    {
-    }
+    {}
     ~Tagged() override
     {
         if (deaths)

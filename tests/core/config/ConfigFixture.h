@@ -12,12 +12,11 @@
 #include <optional>
 
 inline constexpr IID kInitializeIid = MakeGuid("{47ED5186-A398-11D4-BA58-000064657374}");
-inline constexpr HRESULT kInvalidValue = COMRT_HR(0x80047010);       // message 8
-inline constexpr HRESULT kUnknownOptionValue = COMRT_HR(0x8004704C); // message 19
+inline constexpr HRESULT kInvalidValue = COMRT_HR(0x80047010);         // message 8
+inline constexpr HRESULT kUnknownOptionValue = COMRT_HR(0x8004704C);   // message 19
 inline constexpr HRESULT kUnrecoverableFailure = COMRT_HR(0x80047000); // message 2
 
-class ConfigDriverTest : public ::testing::Test
-{
+class ConfigDriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override

@@ -10,8 +10,7 @@
 
 namespace {
 
-class StoreTest : public ConfigDriverTest
-{
+class StoreTest : public ConfigDriverTest {
 protected:
     // A session "Dmm" with an asset, its flags and a software module "dorvex".
     void SetUp() override
@@ -138,11 +137,11 @@ TEST_F(StoreTest, InitialSettingsOfEveryType)
     auto nested = FakeStructure(u"Nested", {FakeInteger(u"Inner", 1)});
     auto reference = FakeString(u"Api", u"x");
     reference->type = u"APIReference";
-    AddComponents(*session->dataComponents,
-                  {InitialSettings({FakeString(u" Model ", u"7452"), FakeInteger(u"Count", 5),
-                                    FakeReal(u"Aperture", 0.25), FakeBoolean(u"AutoZero", true),
-                                    FakeString(u"Digits", u"42"), FakeString(u"Word", u"abc"), FakeInteger(u"Zero", 0),
-                                    nested, reference})});
+    AddComponents(
+        *session->dataComponents,
+        {InitialSettings({FakeString(u" Model ", u"7452"), FakeInteger(u"Count", 5), FakeReal(u"Aperture", 0.25),
+                          FakeBoolean(u"AutoZero", true), FakeString(u"Digits", u"42"), FakeString(u"Word", u"abc"),
+                          FakeInteger(u"Zero", 0), nested, reference})});
     ASSERT_EQ(driver->LoadDriverSessionInitialSettings(session), S_OK);
     EXPECT_EQ(Model(), "7452");
 
@@ -242,8 +241,7 @@ TEST_F(StoreTest, RangesUpToIntMaxEndAndAbsurdRangesAreRefused)
     EXPECT_EQ(driver->GetPhysicalName("top2147483647"), "T2");
     EXPECT_EQ(top->maxReads, 4); // Max is read again before every step
 
-    const struct
-    {
+    const struct {
         LONG min, max, start;
         const char* why;
     } refused[] = {

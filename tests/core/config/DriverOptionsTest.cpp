@@ -12,22 +12,20 @@ namespace {
 
 using OptionTest = ConfigDriverTest;
 
-struct Flags
-{
+struct Flags {
     bool cache, interchangeCheck, queryInstrumentStatus, rangeCheck, recordCoercions, simulate;
     bool operator==(const Flags&) const = default;
 };
 
 Flags FlagsOf(CDriver& d)
 {
-    return {d.GetCache(),        d.GetInterchangeCheck(), d.GetQueryInstrumentStatus(),
-            d.GetRangeCheck(),   d.GetRecordCoercions(),  d.GetSimulate()};
+    return {d.GetCache(),      d.GetInterchangeCheck(), d.GetQueryInstrumentStatus(),
+            d.GetRangeCheck(), d.GetRecordCoercions(),  d.GetSimulate()};
 }
 
 TEST_F(OptionTest, FlagsFromTheOptionString)
 {
-    const struct
-    {
+    const struct {
         const char* options;
         Flags flags; // starting from all off
     } cases[] = {
@@ -70,8 +68,7 @@ TEST_F(OptionTest, OptionMapKeepsTrimmedLowerCaseNames)
 
 TEST_F(OptionTest, FailuresStopAtTheFailingPair)
 {
-    const struct
-    {
+    const struct {
         const char* options;
         HRESULT hr;
         const char* description; // part of the error text

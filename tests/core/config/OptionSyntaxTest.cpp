@@ -23,14 +23,13 @@ Pairs Scan(std::string_view text)
 
 TEST(OptionScanner, FindsWhatThePatternMatches)
 {
-    const struct
-    {
+    const struct {
         const char* text;
         Pairs pairs;
     } cases[] = {
-        {"a=b=c=d", {{"a", "b"}, {"c", "d"}}},                // the text behind a match is searched again
+        {"a=b=c=d", {{"a", "b"}, {"c", "d"}}}, // the text behind a match is searched again
         {"a=b=c", {{"a", "b"}}},
-        {"a=b c=d", {{"a", "b c"}}},                          // only commas separate items
+        {"a=b c=d", {{"a", "b c"}}}, // only commas separate items
         {" name with blanks = value \t", {{"name with blanks", "value"}}},
         {"=b", {}},
         {"a=", {}},
@@ -38,7 +37,7 @@ TEST(OptionScanner, FindsWhatThePatternMatches)
         {",,,x", {}},
         {"", {}},
         {"junk,a=1,=,b=2,", {{"a", "1"}, {"b", "2"}}},
-        {" =1", {{"", "1"}}},                                // an empty name reaches the option handler
+        {" =1", {{"", "1"}}}, // an empty name reaches the option handler
         {"x= ", {{"x", ""}}},
         {"Simulate=true,Simulate=false", {{"Simulate", "false"}}}, // the later equal name wins
     };
@@ -102,8 +101,7 @@ TEST(OptionScanner, ManyNamesKeepTheBinOrder)
 
 TEST(OptionText, DriverSetupMarkerSpellings)
 {
-    const struct
-    {
+    const struct {
         const char* text;
         const char* options;
         const char* driverSetup; // null: no DriverSetup part
@@ -143,8 +141,7 @@ TEST(OptionText, BooleansAndIntegers)
     for (const char* neither : {"yes", "no", "on", "off", "2", "-1", "01", " true", "", "truex"})
         EXPECT_EQ(ParseOptionBoolean(neither), std::nullopt) << neither;
 
-    const struct
-    {
+    const struct {
         const char* text;
         LONG value;
     } numbers[] = {

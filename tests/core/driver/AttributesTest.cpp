@@ -18,8 +18,7 @@ using StringGetter = HRESULT (CDriver::*)(BSTR*);
 
 TEST_F(CoreDriverTest, IdentityValues)
 {
-    const struct
-    {
+    const struct {
         StringGetter getter;
         const char* expected;
     } cases[] = {
@@ -92,8 +91,7 @@ TEST_F(CoreDriverTest, InstrumentIdentityFollowsSimulation)
 TEST_F(CoreDriverTest, NullOutputsAreReportedWithTheMemberName)
 {
     CFakeCall call(*driver, member);
-    const struct
-    {
+    const struct {
         const char* name;
         std::function<HRESULT()> get;
     } cases[] = {
@@ -116,8 +114,7 @@ TEST_F(CoreDriverTest, NullOutputsAreReportedWithTheMemberName)
     }
 }
 
-struct FlagAccess
-{
+struct FlagAccess {
     const char* name;
     HRESULT (CDriver::*get)(VARIANT_BOOL*);
     HRESULT (CDriver::*put)(VARIANT_BOOL);
@@ -199,8 +196,7 @@ TEST_F(CoreDriverTest, CacheOffInvalidatesEveryEntryCacheOnLeavesThem)
 }
 
 // Counts the status clears that put_QueryInstrumentStatus asks for.
-class CStatusCountingDriver : public CFakeDriver
-{
+class CStatusCountingDriver : public CFakeDriver {
 public:
     HRESULT ClearStatus() override
     {

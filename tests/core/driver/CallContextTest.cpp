@@ -71,8 +71,7 @@ TEST_F(CoreDriverTest, PopCommandReturnsThePushedTextAndRestoresTheHead)
 
 TEST(CoreCallContextName, DropsOnlyALeadingAccessorPrefix)
 {
-    const struct
-    {
+    const struct {
         const char* member;
         const char* qualified;
     } cases[] = {{"get_Range", "IIviDmm.Range"},

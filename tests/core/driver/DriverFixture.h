@@ -8,8 +8,7 @@
 
 inline constexpr IID kTestIid = MakeGuid("{0F0F0F0F-1234-5678-9ABC-DEF012345678}");
 
-class CoreDriverTest : public ::testing::Test
-{
+class CoreDriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override

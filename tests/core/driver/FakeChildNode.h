@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-class CFakeChildNode : public CNode, public CComObjectRootEx<CComMultiThreadModel>
-{
+class CFakeChildNode : public CNode, public CComObjectRootEx<CComMultiThreadModel> {
 public:
     BEGIN_COM_MAP(CFakeChildNode)
     COM_INTERFACE_ENTRY_IID(IID_IUnknown, CNode)
@@ -19,9 +18,9 @@ public:
     using CNode::FinalConstruct;
     using CNode::FinalRelease;
 
-    static std::vector<std::string>* journal;   // hook calls, "init:A", "close:A.x", ...
-    static int liveCount;                        // objects alive
-    static std::string failInitializeStateOf;    // a physical name whose InitializeState fails
+    static std::vector<std::string>* journal; // hook calls, "init:A", "close:A.x", ...
+    static int liveCount;                     // objects alive
+    static std::string failInitializeStateOf; // a physical name whose InitializeState fails
     // Descriptors given to children, by the child's physical name.
     static const CChildCollectionDescriptor* const* descriptorsFor(const std::string& name);
     static std::vector<std::pair<std::string, const CChildCollectionDescriptor* const*>> childDescriptors;
@@ -41,8 +40,16 @@ public:
         Log("init");
         return GetNodePhysicalName() == failInitializeStateOf ? E_FAIL : S_OK;
     }
-    HRESULT CloseState() override { Log("close"); return S_OK; }
-    HRESULT ResetState() override { Log("reset"); return S_OK; }
+    HRESULT CloseState() override
+    {
+        Log("close");
+        return S_OK;
+    }
+    HRESULT ResetState() override
+    {
+        Log("reset");
+        return S_OK;
+    }
     std::string GetName() override { return GetNodePhysicalName(); }
     CDriver* GetDriver() override { return Root()->GetDriver(); }
     CNode* GetDriverNode() override { return Root()->GetDriverNode(); }
@@ -85,7 +92,6 @@ public:
     CCoercionRecordList* GetCoercionRecords() override { return Root()->GetCoercionRecords(); }
     HRESULT CheckInstrumentStatus() override { return Root()->GetDriver()->CheckInstrumentStatus(); }
     const CCallContext* GetCallContext() override { return Root()->GetDriver()->GetCallContext(); }
-
 
     static CNode* Create()
     {

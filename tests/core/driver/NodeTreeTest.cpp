@@ -108,8 +108,7 @@ const CChildCollectionDescriptor kEmpty{"Empty", &CFakeChildNode::Create, &NoNam
 const CChildCollectionDescriptor* const kDriverCollections[] = {&kChannels, &kEmpty, nullptr};
 const CChildCollectionDescriptor* const kSubCollections[] = {&kSub, nullptr};
 
-class CoreDriverTreeTest : public CoreDriverTest
-{
+class CoreDriverTreeTest : public CoreDriverTest {
 protected:
     void SetUp() override
     {
@@ -200,8 +199,7 @@ TEST_F(CoreDriverTreeTest, FailingCreatorLeavesNoCollectionAndNoChildren)
     static int made = 0;
     made = 0;
     static const CChildCollectionDescriptor failing{
-        "Channel", [] { return ++made <= 2 ? CFakeChildNode::Create() : static_cast<CNode*>(nullptr); },
-        &ChannelNames};
+        "Channel", [] { return ++made <= 2 ? CFakeChildNode::Create() : static_cast<CNode*>(nullptr); }, &ChannelNames};
     static const CChildCollectionDescriptor* const descriptors[] = {&failing, nullptr};
     driver->SetChildCollectionDescriptors(descriptors);
     const ULONG before = RefCount(driver.p);

@@ -86,7 +86,8 @@ TEST_F(CoreErrorReporterTest, UnknownIdGivesFallbackWithoutInterface)
         EXPECT_EQ(reporter.Report(id, "a"), DISP_E_EXCEPTION);
         const ErrorInfoProbe info = ErrorInfoProbe::Take();
         const std::string head = "Internal Error: Unable to retrieve and format error message from message table.\n"
-                                 "Resource ID = " + std::to_string(id) + "\nLanguage ID = 0\nReason = '";
+                                 "Resource ID = " +
+                                 std::to_string(id) + "\nLanguage ID = 0\nReason = '";
         EXPECT_EQ(info.description.substr(0, head.size()), head);
         EXPECT_EQ(info.iid, GUID_NULL);
         EXPECT_EQ(info.helpContext, 0u);
@@ -131,8 +132,7 @@ TEST_F(CoreErrorReporterTest, CurrentMethodFormsNameTheInnermostMember)
 }
 
 // Value texts of the invalid-value reports (message 8).
-struct ValueCase
-{
+struct ValueCase {
     const char* name;
     std::function<HRESULT(CDorvexErrorReporter&)> report;
     const char* valueText;
@@ -174,8 +174,7 @@ namespace {
 TEST_F(CoreErrorReporterTest, NamedOperationsReportTheirMessage)
 {
     using R = CDorvexErrorReporter;
-    const struct
-    {
+    const struct {
         ULONG id;
         std::function<HRESULT(R&)> report;
         CMessageInserts inserts;

@@ -5,8 +5,7 @@
 
 namespace {
 
-struct Expected
-{
+struct Expected {
     ULONG id;
     const char* description; // inserts given as the literal texts "%1", "%2", "%3"
     uint32_t hresult;
@@ -48,8 +47,7 @@ const Expected kTable[] = {
     {29, "Dorvex: Unknown resource.", 0x80047060, 0},
     {30, "Dorvex: The driver is already initialized.", 0x80047061, 0},
     {31, "Dorvex: The simulation state cannot be changed.", 0x80047062, 0},
-    {32, "Dorvex: The number of levels in the selector is not valid for the '%1' repeated capability.", 0x80047063,
-     0},
+    {32, "Dorvex: The number of levels in the selector is not valid for the '%1' repeated capability.", 0x80047063, 0},
     {33, "Dorvex: The range '%1' is not valid for the repeated capability '%2'.", 0x80047064, 0},
     {34, "Dorvex: Unknown name in selector.", 0x80047065, 0},
     {35, "Dorvex: The repeated capability selector is badly-formed.", 0x80047066, 0},

@@ -11,8 +11,7 @@
 
 #include <vector>
 
-class StackProvider : public ICallContextProvider
-{
+class StackProvider : public ICallContextProvider {
 public:
     const CCallContext* GetCallContext() override
     {
@@ -27,8 +26,7 @@ public:
 inline constexpr IID kOuterIid = MakeGuid("{11111111-2222-3333-4444-555555555555}");
 inline constexpr IID kInnerIid = MakeGuid("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
 
-class CoreErrorReporterTest : public ::testing::Test
-{
+class CoreErrorReporterTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override { SetErrorInfo(0, nullptr); }

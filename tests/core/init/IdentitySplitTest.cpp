@@ -6,15 +6,12 @@
 
 namespace {
 
-struct SplitCase
-{
+struct SplitCase {
     const char* reply;
     CIdentityFields expected;
 };
 
-class IdentitySplitTest : public ::testing::TestWithParam<SplitCase>
-{
-};
+class IdentitySplitTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(IdentitySplitTest, KeepsEachFieldInItsPlace)
 {
@@ -26,18 +23,17 @@ TEST_P(IdentitySplitTest, KeepsEachFieldInItsPlace)
     EXPECT_EQ(fields.firmwareRevision, expected.firmwareRevision);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, IdentitySplitTest,
-    ::testing::Values(SplitCase{"Brevalon,7452,SN1,1.07", {"Brevalon", "7452", "SN1", "1.07"}},
-                      SplitCase{" Brevalon ,\t7452P , SN1 ,1.07\r\n", {"Brevalon", "7452P", "SN1", "1.07"}},
-                      SplitCase{"Brevalon,7452", {"Brevalon", "7452", "", ""}},
-                      SplitCase{"Brevalon 7452", {"Brevalon 7452", "", "", ""}},
-                      // A missing serial number leaves the firmware revision where it was.
-                      SplitCase{"Brevalon,7452,,1.07", {"Brevalon", "7452", "", "1.07"}},
-                      SplitCase{"Brevalon,,7452", {"Brevalon", "", "7452", ""}},
-                      SplitCase{",7452,SN1,1.07", {"", "7452", "SN1", "1.07"}},
-                      SplitCase{"A,B,C,D,E,F", {"A", "B", "C", "D"}},
-                      SplitCase{",,,", {"", "", "", ""}},
-                      SplitCase{"", {"", "", "", ""}}));
+INSTANTIATE_TEST_SUITE_P(Replies, IdentitySplitTest,
+                         ::testing::Values(SplitCase{"Brevalon,7452,SN1,1.07", {"Brevalon", "7452", "SN1", "1.07"}},
+                                           SplitCase{" Brevalon ,\t7452P , SN1 ,1.07\r\n",
+                                                     {"Brevalon", "7452P", "SN1", "1.07"}},
+                                           SplitCase{"Brevalon,7452", {"Brevalon", "7452", "", ""}},
+                                           SplitCase{"Brevalon 7452", {"Brevalon 7452", "", "", ""}},
+                                           // A missing serial number leaves the firmware revision where it was.
+                                           SplitCase{"Brevalon,7452,,1.07", {"Brevalon", "7452", "", "1.07"}},
+                                           SplitCase{"Brevalon,,7452", {"Brevalon", "", "7452", ""}},
+                                           SplitCase{",7452,SN1,1.07", {"", "7452", "SN1", "1.07"}},
+                                           SplitCase{"A,B,C,D,E,F", {"A", "B", "C", "D"}},
+                                           SplitCase{",,,", {"", "", "", ""}}, SplitCase{"", {"", "", "", ""}}));
 
 } // namespace

@@ -26,8 +26,7 @@ inline constexpr HRESULT kNullPointer = static_cast<HRESULT>(0x80047058);
 
 inline constexpr const char* kResource = "TCPIP::127.0.0.1::5025::SOCKET";
 
-class DriverSessionTest : public ::testing::Test
-{
+class DriverSessionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override
@@ -44,8 +43,8 @@ protected:
         CComBSTR name(resource);
         CComBSTR optionString(options);
         return driver->Core().Initialize(resource != nullptr ? static_cast<BSTR>(name) : nullptr,
-                                         idQuery ? VARIANT_TRUE : VARIANT_FALSE,
-                                         reset ? VARIANT_TRUE : VARIANT_FALSE, optionString);
+                                         idQuery ? VARIANT_TRUE : VARIANT_FALSE, reset ? VARIANT_TRUE : VARIANT_FALSE,
+                                         optionString);
     }
 
     // Initialize against an instrument that answers "*IDN?" with `identity`.

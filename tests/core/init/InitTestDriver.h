@@ -15,8 +15,7 @@
 class CInitTestDriver;
 
 // The wrapper side of a nested call.
-class CNestedCalls
-{
+class CNestedCalls {
 public:
     std::vector<std::string> nested;
 
@@ -24,8 +23,7 @@ protected:
     HRESULT Nested(CInitTestDriver& driver, const CCallContext& context, const std::function<HRESULT()>& call);
 };
 
-class CUtilityFacade : public IIviDriverUtility
-{
+class CUtilityFacade : public IIviDriverUtility {
 public:
     HRESULT Reset() override;
     HRESULT ResetWithDefaults() override;
@@ -39,8 +37,7 @@ private:
     CInitTestDriver& Driver();
 };
 
-class COperationFacade : public IIviDriverOperation
-{
+class COperationFacade : public IIviDriverOperation {
 public:
     HRESULT get_LogicalName(BSTR* val) override;
     HRESULT get_IoResourceDescriptor(BSTR* val) override;
@@ -67,8 +64,7 @@ private:
     CInitTestDriver& Driver();
 };
 
-class CInitTestDriver : public CFakeDriver, public CNestedCalls, public CUtilityFacade, public COperationFacade
-{
+class CInitTestDriver : public CFakeDriver, public CNestedCalls, public CUtilityFacade, public COperationFacade {
 public:
     BEGIN_COM_MAP(CInitTestDriver)
     COM_INTERFACE_ENTRY(IIviDriverUtility)

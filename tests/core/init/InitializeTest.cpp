@@ -20,8 +20,7 @@ std::string Text(const std::function<HRESULT(BSTR*)>& get)
     return NarrowFromBstr(value);
 }
 
-class InitializeTest : public DriverSessionTest
-{
+class InitializeTest : public DriverSessionTest {
 protected:
     // What a failed Initialize must leave: no session, not initialised, nothing cached.
     void ExpectCleanFailure()
@@ -34,9 +33,9 @@ protected:
 
 TEST_F(InitializeTest, OpensClearsIdentifiesAndSetsUpInOrder)
 {
-    session.io.QueueMessage("0\n");                                   // status after "*CLS"
+    session.io.QueueMessage("0\n");                                  // status after "*CLS"
     session.io.QueueMessage(" Brevalon , 7452P ,SN-0042, 1.07\r\n"); // identity
-    session.io.QueueMessage("0\n");                                   // status after "*IDN?"
+    session.io.QueueMessage("0\n");                                  // status after "*IDN?"
 
     ASSERT_EQ(Initialize("QueryInstrStatus=true", true), S_OK);
 
@@ -60,16 +59,13 @@ TEST_F(InitializeTest, WithoutStatusQueryOnlyTheIdentityIsAsked)
     EXPECT_TRUE(session.io.AllChunksRead());
 }
 
-struct ModelCase
-{
+struct ModelCase {
     const char* model;
     bool idQuery;
     HRESULT expected;
 };
 
-class ModelCheckTest : public InitializeTest, public ::testing::WithParamInterface<ModelCase>
-{
-};
+class ModelCheckTest : public InitializeTest, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(ModelCheckTest, RefusesUnsupportedModelsOnlyWhenAsked)
 {
@@ -95,17 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelCheckTest,
                                            ModelCase{"7452p", true, kIdQueryFailed},
                                            ModelCase{"", true, kIdQueryFailed}, ModelCase{"7453", false, S_OK}));
 
-struct SimulationCase
-{
+struct SimulationCase {
     const char* options;
     bool idQuery;
     HRESULT expected;
     const char* model;
 };
 
-class SimulationTest : public InitializeTest, public ::testing::WithParamInterface<SimulationCase>
-{
-};
+class SimulationTest : public InitializeTest, public ::testing::WithParamInterface<SimulationCase> {};
 
 TEST_P(SimulationTest, TouchesNoInstrumentAndTakesTheConfiguredOrDefaultModel)
 {
@@ -160,17 +153,14 @@ TEST_F(InitializeTest, InterchangeCheckIsRefusedBeforeAnyIo)
 }
 
 // Failures after the open: each closes the session again and leaves nothing behind.
-struct LateFailure
-{
+struct LateFailure {
     const char* name;
     std::function<void(DriverSessionTest&, ScriptedIoSession&, CInitTestDriver&)> arrange;
     bool reset;
     HRESULT expected; // S_OK: whatever the failing step reported
 };
 
-class LateFailureTest : public InitializeTest, public ::testing::WithParamInterface<LateFailure>
-{
-};
+class LateFailureTest : public InitializeTest, public ::testing::WithParamInterface<LateFailure> {};
 
 TEST_P(LateFailureTest, ClosesTheSessionAndEmptiesTheCache)
 {
@@ -191,20 +181,20 @@ TEST_P(LateFailureTest, ClosesTheSessionAndEmptiesTheCache)
     EXPECT_TRUE(driver->GetAttributeCache().count("IDorvex.PrimaryFunction"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, LateFailureTest,
-    ::testing::Values(
-        LateFailure{"IdentityTimesOut", [](auto&, auto&, auto&) {}, false, S_OK},
-        LateFailure{"InitialStateFails",
-                    [](auto&, ScriptedIoSession& s, CInitTestDriver& d) {
-                        s.io.QueueMessage("Brevalon,7452,1,2\n");
-                        d.SetInitializeStateResult(E_ACCESSDENIED);
-                    },
-                    false, E_ACCESSDENIED},
-        LateFailure{"ResetGetsNoReply",
-                    [](auto&, ScriptedIoSession& s, auto&) { s.io.QueueMessage("Brevalon,7452,1,2\n"); }, true,
-                    kResetFailed}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, LateFailureTest,
+                         ::testing::Values(LateFailure{"IdentityTimesOut", [](auto&, auto&, auto&) {}, false, S_OK},
+                                           LateFailure{"InitialStateFails",
+                                                       [](auto&, ScriptedIoSession& s, CInitTestDriver& d) {
+                                                           s.io.QueueMessage("Brevalon,7452,1,2\n");
+                                                           d.SetInitializeStateResult(E_ACCESSDENIED);
+                                                       },
+                                                       false, E_ACCESSDENIED},
+                                           LateFailure{"ResetGetsNoReply",
+                                                       [](auto&, ScriptedIoSession& s, auto&) {
+                                                           s.io.QueueMessage("Brevalon,7452,1,2\n");
+                                                       },
+                                                       true, kResetFailed}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InitializeTest, UnreportedFailureCarriesNoStaleDescription)
 {
@@ -292,8 +282,7 @@ TEST_F(InitializeTest, CloseReleasesTheSessionAfterSimulationWasSwitchedOn)
     EXPECT_FALSE(session.IsOpen());
 }
 
-class ConfigStoreInitializeTest : public InitializeTest
-{
+class ConfigStoreInitializeTest : public InitializeTest {
 protected:
     CComPtr<CFakeConfigStore> store = MakeFake<CFakeConfigStore>();
 };

@@ -9,8 +9,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class SimulatorInitializeTest : public ::testing::Test
-{
+class SimulatorInitializeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override
@@ -45,8 +44,7 @@ protected:
 TEST_F(SimulatorInitializeTest, CommandsReachTheInstrumentInOrder)
 {
     ASSERT_EQ(Initialize(true, true, "QueryInstrStatus=true"), S_OK);
-    EXPECT_EQ(simulator.ReceivedLines(),
-              (Strings{"*CLS", "*ESR?", "*IDN?", "*ESR?", "*RST;*OPC?", "*ESR?"}));
+    EXPECT_EQ(simulator.ReceivedLines(), (Strings{"*CLS", "*ESR?", "*IDN?", "*ESR?", "*RST;*OPC?", "*ESR?"}));
     EXPECT_EQ(driver->GetInstrumentModel(), "7452P");
     EXPECT_EQ(driver->Core().GetSerialNumber(), "SN000001");
     EXPECT_EQ(Close(), S_OK);

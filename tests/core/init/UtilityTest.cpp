@@ -8,8 +8,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class UtilityTest : public DriverSessionTest
-{
+class UtilityTest : public DriverSessionTest {
 protected:
     void SetUp() override
     {
@@ -67,9 +66,9 @@ TEST_F(UtilityTest, ResetWithDefaultsPutsBackTheFlagsOfInitialize)
     EXPECT_TRUE(core.GetCache());
     EXPECT_FALSE(core.GetSimulate());
     EXPECT_TRUE(core.GetRangeCheck());
-    EXPECT_EQ(driver->nested, (Strings{"ResetWithDefaults", "put_Cache", "put_InterchangeCheck",
-                                       "put_QueryInstrumentStatus", "put_RangeCheck", "put_RecordCoercions",
-                                       "put_Simulate"}));
+    EXPECT_EQ(driver->nested,
+              (Strings{"ResetWithDefaults", "put_Cache", "put_InterchangeCheck", "put_QueryInstrumentStatus",
+                       "put_RangeCheck", "put_RecordCoercions", "put_Simulate"}));
 }
 
 TEST_F(UtilityTest, DisableOnlyWaitsForTheInstrument)
@@ -82,15 +81,12 @@ TEST_F(UtilityTest, DisableOnlyWaitsForTheInstrument)
     EXPECT_TRUE(CachedFunction().IsValid());
 }
 
-struct StatusCase
-{
+struct StatusCase {
     const char* esr;
     HRESULT expected;
 };
 
-class StatusPollTest : public UtilityTest, public ::testing::WithParamInterface<StatusCase>
-{
-};
+class StatusPollTest : public UtilityTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusPollTest, ErrorBitsFailThePolledOperation)
 {
@@ -123,16 +119,13 @@ TEST_F(UtilityTest, StatusIsNotPolledWhileTheFlagIsOff)
     EXPECT_EQ(session.Commands(), (Strings{"*CLS"}));
 }
 
-struct ErrorQueryCase
-{
+struct ErrorQueryCase {
     const char* reply;
     LONG code;
     const char* message;
 };
 
-class ErrorQueryTest : public UtilityTest, public ::testing::WithParamInterface<ErrorQueryCase>
-{
-};
+class ErrorQueryTest : public UtilityTest, public ::testing::WithParamInterface<ErrorQueryCase> {};
 
 TEST_P(ErrorQueryTest, ReturnsCodeAndUnquotedText)
 {

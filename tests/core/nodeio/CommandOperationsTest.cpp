@@ -8,16 +8,13 @@ namespace {
 
 constexpr HRESULT kUnexpectedResponse = static_cast<HRESULT>(0x80047059);
 
-struct SendCase
-{
+struct SendCase {
     const char* name;
     std::function<HRESULT(CNode&)> send;
     bool pollsWhenAsked;
 };
 
-class SendCommandTest : public NodeIoTest, public ::testing::WithParamInterface<SendCase>
-{
-};
+class SendCommandTest : public NodeIoTest, public ::testing::WithParamInterface<SendCase> {};
 
 TEST_P(SendCommandTest, SendsTheHeadCommandAndPollsOnlyInThePlainForm)
 {
@@ -82,17 +79,14 @@ TEST_F(NodeIoTest, TypedCommandQueriesWriteTheHeadAndReadWithTheirTimeout)
     EXPECT_EQ(session.calls, (Strings{"ReadNumber<double> flush=1 t=700"}));
 }
 
-struct BooleanCase
-{
+struct BooleanCase {
     const char* reply;
     bool nullMember;
     HRESULT expected;
     VARIANT_BOOL value;
 };
 
-class QueryBooleanTest : public NodeIoTest, public ::testing::WithParamInterface<BooleanCase>
-{
-};
+class QueryBooleanTest : public NodeIoTest, public ::testing::WithParamInterface<BooleanCase> {};
 
 TEST_P(QueryBooleanTest, ConvertsTheReplyWithTheMembersTable)
 {
@@ -139,11 +133,31 @@ TEST_F(NodeIoTest, QueryResponseStringSendsTheCommandAsText)
 TEST_F(NodeIoTest, QueryNumbersPassCommandFlushAndTimeout)
 {
     const std::vector<std::pair<std::function<HRESULT(CNode&)>, std::string>> cases = {
-        {[](CNode& n) { BYTE v; return n.QueryByte("B?", &v, 10); }, "QueryNumber<byte> B? flush=1 t=10"},
-        {[](CNode& n) { SHORT v; return n.QueryShort("S?", &v, 11); }, "QueryNumber<short> S? flush=1 t=11"},
-        {[](CNode& n) { LONG v; return n.QueryLong("L?", &v, 12); }, "QueryNumber<long> L? flush=1 t=12"},
-        {[](CNode& n) { float v; return n.QueryFloat("F?", &v, 13); }, "QueryNumber<float> F? flush=1 t=13"},
-        {[](CNode& n) { double v; return n.QueryDouble("D?", &v, -1); }, "QueryNumber<double> D? flush=1 t=-1"},
+        {[](CNode& n) {
+             BYTE v;
+             return n.QueryByte("B?", &v, 10);
+         },
+         "QueryNumber<byte> B? flush=1 t=10"},
+        {[](CNode& n) {
+             SHORT v;
+             return n.QueryShort("S?", &v, 11);
+         },
+         "QueryNumber<short> S? flush=1 t=11"},
+        {[](CNode& n) {
+             LONG v;
+             return n.QueryLong("L?", &v, 12);
+         },
+         "QueryNumber<long> L? flush=1 t=12"},
+        {[](CNode& n) {
+             float v;
+             return n.QueryFloat("F?", &v, 13);
+         },
+         "QueryNumber<float> F? flush=1 t=13"},
+        {[](CNode& n) {
+             double v;
+             return n.QueryDouble("D?", &v, -1);
+         },
+         "QueryNumber<double> D? flush=1 t=-1"},
     };
     for (const auto& [query, expected] : cases) {
         session.calls.clear();

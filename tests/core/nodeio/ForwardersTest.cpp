@@ -9,8 +9,7 @@
 
 namespace {
 
-struct ForwardCase
-{
+struct ForwardCase {
     std::function<HRESULT(CNode&)> call;
     const char* expected;
 };
@@ -43,8 +42,7 @@ TEST_F(NodeIoTest, TypedForwardersReachTheMatchingSessionOperation)
         {[&](CNode& n) { return n.IoReadNumberDouble(doubles, false, -1); }, "ReadNumber<double> flush=0 t=-1"},
         {[&](CNode& n) { return n.IoReadListByte(bytes, 2, &actual, ",", 6); }, "ReadList<byte> n=2 sep=, t=6"},
         {[&](CNode& n) { return n.IoReadListLong(longs, 2, &actual, ",", 6); }, "ReadList<long> n=2 sep=, t=6"},
-        {[&](CNode& n) { return n.IoReadListDouble(doubles, 1, &actual, ";", 6); },
-         "ReadList<double> n=1 sep=; t=6"},
+        {[&](CNode& n) { return n.IoReadListDouble(doubles, 1, &actual, ";", 6); }, "ReadList<double> n=1 sep=; t=6"},
         {[&](CNode& n) { return n.IoReadBinaryBlockByte(bytes, 2, &actual, true, false, 8); },
          "ReadBinaryBlock<byte> n=2 skip=1 discard=0 t=8"},
         {[&](CNode& n) { return n.IoReadBinaryBlockLong(longs, 2, &actual, false, true, 8); },
@@ -119,7 +117,7 @@ TEST_F(NodeIoTest, ArrayVariantsAreReadThroughTheirReferenceAndOthersRefused)
 TEST_F(NodeIoTest, ElementTypesMapToTheSessionsCodes)
 {
     const std::tuple<VARTYPE, LONG, bool> cases[] = {
-        {VT_UI1, 0, true}, {VT_I2, 1, true}, {VT_I4, 2, true},  {VT_R4, 4, true},
+        {VT_UI1, 0, true}, {VT_I2, 1, true},    {VT_I4, 2, true},     {VT_R4, 4, true},
         {VT_R8, 5, true},  {VT_BSTR, 6, false}, {VT_BOOL, -1, false}, {VT_I8, -1, false},
     };
     for (const auto& [type, code, inBlocks] : cases) {

@@ -16,8 +16,7 @@
 using Strings = std::vector<std::string>;
 
 // The Boolean texts of the member "IDorvex.Null"; other members have none here.
-class CNullConverter : public IEnumCommandConverter
-{
+class CNullConverter : public IEnumCommandConverter {
 public:
     bool ValueToCommand(const std::string&, std::int32_t value, std::string& command) const override
     {
@@ -39,23 +38,20 @@ public:
     mutable std::string lastModel;
 };
 
-class CNodeIoDriver : public CFakeDriver
-{
+class CNodeIoDriver : public CFakeDriver {
 public:
     BEGIN_COM_MAP(CNodeIoDriver)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
 
-    IEnumCommandConverter* GetEnumCommandConverter(const std::string& enumName,
-                                                   const std::string& member) override
+    IEnumCommandConverter* GetEnumCommandConverter(const std::string& enumName, const std::string& member) override
     {
         return enumName == "VARIANT_BOOL" && member == "IDorvex.Null" ? &nullConverter : nullptr;
     }
     CNullConverter nullConverter;
 };
 
-class NodeIoTest : public ::testing::Test
-{
+class NodeIoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override
@@ -66,8 +62,7 @@ protected:
         driver = object;
         driver->SetIoSession(&session);
         ASSERT_EQ(driver->MarkInitialized(), S_OK);
-        ASSERT_EQ(session.Initialize("TCPIP::127.0.0.1::5025::SOCKET", driver.p, driver->GetErrorReporter(),
-                                     driver.p),
+        ASSERT_EQ(session.Initialize("TCPIP::127.0.0.1::5025::SOCKET", driver.p, driver->GetErrorReporter(), driver.p),
                   S_OK);
         session.calls.clear();
     }

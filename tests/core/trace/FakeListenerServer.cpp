@@ -34,8 +34,12 @@ public:
     FileListener()
     {
         ++g_objects;
-        Table().Add(DispatchMember{"OnTraceEvent", 1, DISPATCH_METHOD, {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
-                                   {}, [](const VARIANT* args, VARIANT*) {
+        Table().Add(DispatchMember{"OnTraceEvent",
+                                   1,
+                                   DISPATCH_METHOD,
+                                   {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                                   {},
+                                   [](const VARIANT* args, VARIANT*) {
                                        const char* path = std::getenv("DORVEX_FAKE_LISTENER_LOG");
                                        if (path == nullptr)
                                            return E_FAIL;
@@ -88,4 +92,7 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFC
     return g_factory.QueryInterface(riid, ppv);
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return g_objects == 0 ? S_OK : S_FALSE; }
+extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow()
+{
+    return g_objects == 0 ? S_OK : S_FALSE;
+}

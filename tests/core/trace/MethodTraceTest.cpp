@@ -13,9 +13,15 @@
 
 namespace {
 
-enum TestFunctionEnum { TestFunctionDCVolts = 1, TestFunctionOhms = 7 };
+enum TestFunctionEnum {
+    TestFunctionDCVolts = 1,
+    TestFunctionOhms = 7
+};
 
-std::string Tid() { return std::to_string(GetCurrentThreadId()); }
+std::string Tid()
+{
+    return std::to_string(GetCurrentThreadId());
+}
 
 // The lines between the root's start and end tags.
 std::vector<std::string> RecordLines(const std::vector<std::string>& lines)
@@ -46,9 +52,9 @@ TEST_F(TraceTest, WritesTheExampleRecordInTwoHalves)
     VARIANT_BOOL val = VARIANT_TRUE;
     HRESULT hr = E_FAIL;
     {
-        CMethodTrace trace(&log, "IDorvexMeasurement", "IsOverRange", &hr,
-                           {new CTraceParameter("MeasurementValue", 1.5), new CTraceParameter("val", &val, val),
-                            nullptr});
+        CMethodTrace trace(
+            &log, "IDorvexMeasurement", "IsOverRange", &hr,
+            {new CTraceParameter("MeasurementValue", 1.5), new CTraceParameter("val", &val, val), nullptr});
         // The start half is on disk before the implementation runs.
         EXPECT_EQ(ReadLines(Path("run.xml")).back(),
                   "\t\t<Parameter Name=\"MeasurementValue\" Direction=\"In\" Value=\"1.5\" DataType=\"Double\"/>");
@@ -90,9 +96,9 @@ TEST_F(TraceTest, WritesEveryArgumentKindWithTheValueAtTheEndOfTheCall)
         CMethodTrace trace(&log, "IDorvexTest", "All", &hr,
                            {new CTraceParameter("flagIn", VARIANT_TRUE), new CTraceParameter("longIn", LONG{-3}),
                             new CTraceParameter("textIn", input), new CTraceParameter("enumIn", TestFunctionOhms),
-                            new CTraceParameter("count", &count, count), new CTraceParameter("reading", &reading, reading),
-                            new CTraceParameter("text", &text, text), new CTraceParameter("big", &big, big),
-                            new CTraceParameter("function", &function, function),
+                            new CTraceParameter("count", &count, count),
+                            new CTraceParameter("reading", &reading, reading), new CTraceParameter("text", &text, text),
+                            new CTraceParameter("big", &big, big), new CTraceParameter("function", &function, function),
                             new CTraceParameter("sub", &sub, sub), new CTraceParameter("flag", &flag, flag)});
         SysFreeString(input); // the record keeps its own copy
         input = nullptr;
@@ -128,9 +134,11 @@ TEST_F(TraceTest, WritesEveryArgumentKindWithTheValueAtTheEndOfTheCall)
     }
     // Inputs come before the call's nested records, outputs after.
     auto position = [&](const char* name) {
-        return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
-                   return l.find("Name=\"" + std::string(name) + "\"") != std::string::npos;
-               }) - lines.begin();
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) {
+                                return l.find("Name=\"" + std::string(name) + "\"") != std::string::npos;
+                            }) -
+               lines.begin();
     };
     EXPECT_LT(position("enumIn"), position("count"));
 }
@@ -284,11 +292,11 @@ TEST_F(TraceTest, OnlyTheFirstTwentyFiveRecordsAreWrittenAndAllAreFreed)
     HRESULT hr = S_OK;
     {
         CMethodTrace trace(&log, "IDorvexTest", "Many", &hr,
-                           {new CTraceParameter("p0", LONG{0}), new CTraceParameter("p1", LONG{1}),
-                            new CTraceParameter("p2", LONG{2}), new CTraceParameter("p3", LONG{3}),
-                            new CTraceParameter("p4", LONG{4}), new CTraceParameter("p5", LONG{5}),
-                            new CTraceParameter("p6", LONG{6}), new CTraceParameter("p7", LONG{7}),
-                            new CTraceParameter("p8", LONG{8}), new CTraceParameter("p9", LONG{9}),
+                           {new CTraceParameter("p0", LONG{0}),   new CTraceParameter("p1", LONG{1}),
+                            new CTraceParameter("p2", LONG{2}),   new CTraceParameter("p3", LONG{3}),
+                            new CTraceParameter("p4", LONG{4}),   new CTraceParameter("p5", LONG{5}),
+                            new CTraceParameter("p6", LONG{6}),   new CTraceParameter("p7", LONG{7}),
+                            new CTraceParameter("p8", LONG{8}),   new CTraceParameter("p9", LONG{9}),
                             new CTraceParameter("p10", LONG{10}), new CTraceParameter("p11", LONG{11}),
                             new CTraceParameter("p12", LONG{12}), new CTraceParameter("p13", LONG{13}),
                             new CTraceParameter("p14", LONG{14}), new CTraceParameter("p15", LONG{15}),
@@ -328,7 +336,9 @@ TEST_F(TraceTest, TheRecordOfCloseIsTheLastOneInTheFile)
         log.RequestClose();
         // A traced call made by Close itself does not close the file under Close's own record.
         HRESULT nestedHr = S_OK;
-        { CMethodTrace nested(&log, "IDorvex", "CloseState", &nestedHr, {}); }
+        {
+            CMethodTrace nested(&log, "IDorvex", "CloseState", &nestedHr, {});
+        }
         EXPECT_EQ(log.GetState(), TraceStateOpen);
     }
     EXPECT_EQ(log.GetState(), TraceStateClosed);

@@ -34,14 +34,18 @@ public:
     explicit RecordingListener(int instance)
     {
         ++g_liveListeners;
-        Table().Add(DispatchMember{
-            "OnTraceEvent", 1, DISPATCH_METHOD, {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT}, {},
-            [instance](const VARIANT* args, VARIANT*) {
-                TraceEvent e{instance, {args[0].vt, args[1].vt, args[2].vt, args[3].vt}, args[0].ulVal,
-                             NarrowFromBstr(args[1].bstrVal), args[2].lVal, NarrowFromBstr(args[3].bstrVal)};
-                g_events.push_back(e);
-                return S_OK;
-            }});
+        Table().Add(DispatchMember{"OnTraceEvent",
+                                   1,
+                                   DISPATCH_METHOD,
+                                   {VT_VARIANT, VT_VARIANT, VT_VARIANT, VT_VARIANT},
+                                   {},
+                                   [instance](const VARIANT* args, VARIANT*) {
+                                       TraceEvent e{instance,      {args[0].vt, args[1].vt, args[2].vt, args[3].vt},
+                                                    args[0].ulVal, NarrowFromBstr(args[1].bstrVal),
+                                                    args[2].lVal,  NarrowFromBstr(args[3].bstrVal)};
+                                       g_events.push_back(e);
+                                       return S_OK;
+                                   }});
     }
     ~RecordingListener() override { --g_liveListeners; }
 };
@@ -229,6 +233,6 @@ TEST_F(TraceTest, AListenerLibraryRegisteredInTheRegistryGetsEachTopLevelCall)
     };
     const std::string file = ReadFile(Path("run.xml"));
     const std::string prefix = std::to_string(GetCurrentProcessId()) + "|Dorvex|1|19,8,3,8|";
-    EXPECT_EQ(ReadFile(events), prefix + visible(RecordText(file, 0)) + "\n" + prefix + visible(RecordText(file, 1)) +
-                                    "\n");
+    EXPECT_EQ(ReadFile(events),
+              prefix + visible(RecordText(file, 0)) + "\n" + prefix + visible(RecordText(file, 1)) + "\n");
 }

@@ -26,8 +26,8 @@ size_t CountMethods(const std::string& text)
 
 size_t OpenDescriptors()
 {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                             std::filesystem::directory_iterator()));
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 void SetIviRoot(const std::string& root)
@@ -72,11 +72,9 @@ TEST_F(TraceTest, StyleSheetNamesResolveLikePaths)
         const char* transform;
         std::string resolved;
     } cases[] = {
-        {"", sheets + "trace.xslt"},
-        {"my", sheets + "my.xslt"},
-        {"my.xsl", sheets + "my.xsl"}, // has an extension: kept
-        {"my.XSLT", sheets + "my.XSLT"},
-        {"/x/my", "/x/my"}, // a path is used unchanged
+        {"", sheets + "trace.xslt"},     {"my", sheets + "my.xslt"},
+        {"my.xsl", sheets + "my.xsl"},                       // has an extension: kept
+        {"my.XSLT", sheets + "my.XSLT"}, {"/x/my", "/x/my"}, // a path is used unchanged
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.transform);
@@ -102,9 +100,9 @@ TEST_F(TraceTest, TheIviRootIsTakenOnlyFromAWellFormedStringValue)
     EXPECT_EQ(GetIviStandardRootDir(), "/opt/ivi");
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const char unterminated[] = {'/', 'o', 'p', 't'};
     RegSetValueExA(key, "IviStandardRootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated), 4);
     EXPECT_EQ(GetIviStandardRootDir(), "");
@@ -124,11 +122,8 @@ TEST_F(TraceTest, FileNamesFollowTraceNameOrIdentifierAndTime)
         const char* traceName;
         std::string path;
     } cases[] = {
-        {"run", dir + "/run.xml"},
-        {"run.txt", dir + "/run.txt.xml"},
-        {"run.XML", dir + "/run.XML"},
-        {"sub/run", dir + "/sub/run.xml"},
-        {"/var/traces/run", "/var/traces/run.xml"},
+        {"run", dir + "/run.xml"},         {"run.txt", dir + "/run.txt.xml"},          {"run.XML", dir + "/run.XML"},
+        {"sub/run", dir + "/sub/run.xml"}, {"/var/traces/run", "/var/traces/run.xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.traceName);

@@ -10,7 +10,12 @@
 
 namespace {
 
-enum RangeLike { RangeAuto = -1, Range100mV = 0, Range1V = 1, Range10V = 2 };
+enum RangeLike {
+    RangeAuto = -1,
+    Range100mV = 0,
+    Range1V = 1,
+    Range10V = 2
+};
 
 // One converter for "Range" in IDorvex.PrimaryRange: a default table and one for the 7452.
 const CEnumCommandConverter<RangeLike>& PrimaryRangeConverter()
@@ -109,8 +114,7 @@ TEST_F(EnumFormatterTest, ValueWithoutTextIsAnInvalidArgumentOfTheMember)
     EXPECT_EQ(driver->FormatEnum("Range", Range10V, text), kInvalidValue);
     EXPECT_EQ(TakeErrorDescription(), "Dorvex: Invalid value '2' for method 'put_PrimaryRange', parameter 'nVal'.");
     EXPECT_EQ(driver->FormatEnum("Empty", RangeAuto, text), kInvalidValue);
-    EXPECT_EQ(TakeErrorDescription(),
-              "Dorvex: Invalid value '-1' for method 'put_PrimaryRange', parameter 'nVal'.");
+    EXPECT_EQ(TakeErrorDescription(), "Dorvex: Invalid value '-1' for method 'put_PrimaryRange', parameter 'nVal'.");
     EXPECT_EQ(driver->GetEnumMaxLength("Empty"), 0);
 }
 

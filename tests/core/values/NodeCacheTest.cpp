@@ -10,8 +10,15 @@
 
 namespace {
 
-enum PrimaryRangeLike { RangeAuto = -1, Range100 = 0, Range1k = 1 };
-enum FunctionLike { FunctionVolts = 1, FunctionOhms = 5 };
+enum PrimaryRangeLike {
+    RangeAuto = -1,
+    Range100 = 0,
+    Range1k = 1
+};
+enum FunctionLike {
+    FunctionVolts = 1,
+    FunctionOhms = 5
+};
 
 using NodeCacheTest = TValuesTest<>;
 

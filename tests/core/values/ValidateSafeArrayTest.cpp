@@ -36,9 +36,9 @@ TEST_F(ValidateSafeArrayTest, StepByStep)
         const char* what;
         SAFEARRAY* psa;
         VARTYPE expected;
-        HRESULT alone;         // without a reporter
-        HRESULT reported;      // with the driver's reporter
-        const char* extra;     // the report's last line, null for no report
+        HRESULT alone;     // without a reporter
+        HRESULT reported;  // with the driver's reporter
+        const char* extra; // the report's last line, null for no report
     } cases[] = {
         {"null", nullptr, VT_UI1, E_POINTER, kNullPointer, nullptr},
         {"two dimensions beat the other faults", twoDimensionalOneBased.get(), VT_UI1, E_INVALIDARG, kInvalidValue,

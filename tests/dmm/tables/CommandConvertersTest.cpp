@@ -202,9 +202,25 @@ TEST(DmmCommandTables, EnumerationNamesAcceptedInFourSpellingsAnyCase)
 
     // The class and VISA-COM enumerations, near misses and mangled spellings.
     const char* const refused[] = {
-        "",         "Function",    "FunctionEnum", "IviDmmTriggerSlopeEnum", "TriggerSlope", "AutoRange",
-        "IviDmmAutoRangeEnum", "Timeout", "IOProtocol", "Enum", "Dorvex", "DorvexEnum", "VARIANT_BOOLEnum",
-        "DorvexVARIANT_BOOL", "RangeEnumEnum", "DorvexDorvexRange", " Range", "Range ", "IviDmmRangeEnum",
+        "",
+        "Function",
+        "FunctionEnum",
+        "IviDmmTriggerSlopeEnum",
+        "TriggerSlope",
+        "AutoRange",
+        "IviDmmAutoRangeEnum",
+        "Timeout",
+        "IOProtocol",
+        "Enum",
+        "Dorvex",
+        "DorvexEnum",
+        "VARIANT_BOOLEnum",
+        "DorvexVARIANT_BOOL",
+        "RangeEnumEnum",
+        "DorvexDorvexRange",
+        " Range",
+        "Range ",
+        "IviDmmRangeEnum",
     };
     for (const char* name : refused)
         EXPECT_EQ(Lookup(name, ""), nullptr) << '"' << name << '"';

@@ -30,7 +30,9 @@ TEST(DmmCommandTables, EveryTextIsKnownToTheSimulatedMeter)
         std::vector<std::int32_t> values;
         std::function<bool(const std::string&)> known;
     } tables[] = {
-        {"DorvexIviDmmFunctionEnum", "IDorvex.ConfigurePrimary", {1, 2, 5, 101, 3, 4, 106, 107, 104, 500, 501, 502, 0},
+        {"DorvexIviDmmFunctionEnum",
+         "IDorvex.ConfigurePrimary",
+         {1, 2, 5, 101, 3, 4, 106, 107, 104, 500, 501, 502, 0},
          [](const std::string& t) { return sim::FindFunction(t) != nullptr; }},
         {"DorvexRangeEnum", "IDorvex.ConfigurePrimary", all(0, 41),
          [](const std::string& t) { return t == ";" || sim::IsAnyRangeText(t); }},

@@ -25,11 +25,11 @@ HRESULT Hand(const CComPtr<T>& object, I** out)
 }
 
 // A member's body, unless the test made it fail.
-#define FAKE_MEMBER(name, body)                                                                                      \
-    do {                                                                                                             \
-        if (const HRESULT injected = Failure(name); FAILED(injected))                                                \
-            return injected;                                                                                         \
-        return body;                                                                                                 \
+#define FAKE_MEMBER(name, body)                                       \
+    do {                                                              \
+        if (const HRESULT injected = Failure(name); FAILED(injected)) \
+            return injected;                                          \
+        return body;                                                  \
     } while (false)
 
 } // namespace
@@ -68,12 +68,30 @@ template class CFakeCollection<IIviQualifiedNameCollection>;
 template class CFakeCollection<IIviSoftwareModuleCollection>;
 
 // ---- data components ----
-HRESULT CFakeDataComponent::get_Name(BSTR* out) { FAKE_MEMBER("get_Name", CopyBstr(name, out)); }
-HRESULT CFakeDataComponent::get_Type(BSTR* out) { FAKE_MEMBER("get_Type", CopyBstr(type, out)); }
-HRESULT CFakeDataComponent::get_Value(BSTR* out) { FAKE_MEMBER("get_Value", CopyBstr(stringValue, out)); }
-HRESULT CFakeDataComponent::get_Value(LONG* out) { FAKE_MEMBER("get_Value", Put(out, integerValue)); }
-HRESULT CFakeDataComponent::get_Value(DOUBLE* out) { FAKE_MEMBER("get_Value", Put(out, realValue)); }
-HRESULT CFakeDataComponent::get_Value(VARIANT_BOOL* out) { FAKE_MEMBER("get_Value", Put(out, booleanValue)); }
+HRESULT CFakeDataComponent::get_Name(BSTR* out)
+{
+    FAKE_MEMBER("get_Name", CopyBstr(name, out));
+}
+HRESULT CFakeDataComponent::get_Type(BSTR* out)
+{
+    FAKE_MEMBER("get_Type", CopyBstr(type, out));
+}
+HRESULT CFakeDataComponent::get_Value(BSTR* out)
+{
+    FAKE_MEMBER("get_Value", CopyBstr(stringValue, out));
+}
+HRESULT CFakeDataComponent::get_Value(LONG* out)
+{
+    FAKE_MEMBER("get_Value", Put(out, integerValue));
+}
+HRESULT CFakeDataComponent::get_Value(DOUBLE* out)
+{
+    FAKE_MEMBER("get_Value", Put(out, realValue));
+}
+HRESULT CFakeDataComponent::get_Value(VARIANT_BOOL* out)
+{
+    FAKE_MEMBER("get_Value", Put(out, booleanValue));
+}
 HRESULT CFakeDataComponent::get_DataComponents(IIviDataComponentCollection** out)
 {
     FAKE_MEMBER("get_DataComponents", Hand(children, out));
@@ -84,12 +102,18 @@ void* CFakeDataComponent::Find(REFIID riid)
     if (riid == IIviDataComponent::iid)
         return static_cast<IIviDataComponent*>(static_cast<IIviString*>(this));
     switch (offers) {
-    case FakeKind::String: return iviconfig::MatchInterface<IIviString>(this, riid);
-    case FakeKind::Integer: return iviconfig::MatchInterface<IIviInteger>(this, riid);
-    case FakeKind::Real: return iviconfig::MatchInterface<IIviReal>(this, riid);
-    case FakeKind::Boolean: return iviconfig::MatchInterface<IIviBoolean>(this, riid);
-    case FakeKind::Structure: return iviconfig::MatchInterface<IIviStructure>(this, riid);
-    case FakeKind::None: break;
+    case FakeKind::String:
+        return iviconfig::MatchInterface<IIviString>(this, riid);
+    case FakeKind::Integer:
+        return iviconfig::MatchInterface<IIviInteger>(this, riid);
+    case FakeKind::Real:
+        return iviconfig::MatchInterface<IIviReal>(this, riid);
+    case FakeKind::Boolean:
+        return iviconfig::MatchInterface<IIviBoolean>(this, riid);
+    case FakeKind::Structure:
+        return iviconfig::MatchInterface<IIviStructure>(this, riid);
+    case FakeKind::None:
+        break;
     }
     return nullptr;
 }
@@ -148,13 +172,19 @@ void AddComponents(CFakeDataComponents& collection, std::vector<CComPtr<CFakeDat
 }
 
 // ---- assets, names, modules ----
-HRESULT CFakeHardwareAsset::get_Name(BSTR* out) { FAKE_MEMBER("get_Name", CopyBstr(name, out)); }
+HRESULT CFakeHardwareAsset::get_Name(BSTR* out)
+{
+    FAKE_MEMBER("get_Name", CopyBstr(name, out));
+}
 HRESULT CFakeHardwareAsset::get_IOResourceDescriptor(BSTR* out)
 {
     FAKE_MEMBER("get_IOResourceDescriptor", CopyBstr(ioResourceDescriptor, out));
 }
 
-HRESULT CFakeVirtualRange::get_Min(LONG* out) { FAKE_MEMBER("get_Min", Put(out, min)); }
+HRESULT CFakeVirtualRange::get_Min(LONG* out)
+{
+    FAKE_MEMBER("get_Min", Put(out, min));
+}
 HRESULT CFakeVirtualRange::get_Max(LONG* out)
 {
     ++maxReads;
@@ -174,15 +204,27 @@ CComPtr<CFakeVirtualRange> CFakeVirtualName::AddRange(LONG min, LONG max, LONG s
     ranges->items.emplace_back(u"", range.p);
     return range;
 }
-HRESULT CFakeVirtualName::get_Name(BSTR* out) { FAKE_MEMBER("get_Name", CopyBstr(name, out)); }
-HRESULT CFakeVirtualName::get_MapTo(BSTR* out) { FAKE_MEMBER("get_MapTo", CopyBstr(mapTo, out)); }
+HRESULT CFakeVirtualName::get_Name(BSTR* out)
+{
+    FAKE_MEMBER("get_Name", CopyBstr(name, out));
+}
+HRESULT CFakeVirtualName::get_MapTo(BSTR* out)
+{
+    FAKE_MEMBER("get_MapTo", CopyBstr(mapTo, out));
+}
 HRESULT CFakeVirtualName::get_VirtualRanges(IIviVirtualRangeCollection** out)
 {
     FAKE_MEMBER("get_VirtualRanges", Hand(ranges, out));
 }
 
-HRESULT CFakeQualifiedName::get_Name(BSTR* out) { FAKE_MEMBER("get_Name", CopyBstr(name, out)); }
-HRESULT CFakeQualifiedName::get_MapTo(BSTR* out) { FAKE_MEMBER("get_MapTo", CopyBstr(mapTo, out)); }
+HRESULT CFakeQualifiedName::get_Name(BSTR* out)
+{
+    FAKE_MEMBER("get_Name", CopyBstr(name, out));
+}
+HRESULT CFakeQualifiedName::get_MapTo(BSTR* out)
+{
+    FAKE_MEMBER("get_MapTo", CopyBstr(mapTo, out));
+}
 
 void CFakeSoftwareModule::AddQualifiedName(std::u16string qualified, std::u16string resolution)
 {
@@ -191,7 +233,10 @@ void CFakeSoftwareModule::AddQualifiedName(std::u16string qualified, std::u16str
     item->mapTo = std::move(resolution);
     qualifiedNames->items.emplace_back(std::move(qualified), item.p);
 }
-HRESULT CFakeSoftwareModule::get_Name(BSTR* out) { FAKE_MEMBER("get_Name", CopyBstr(name, out)); }
+HRESULT CFakeSoftwareModule::get_Name(BSTR* out)
+{
+    FAKE_MEMBER("get_Name", CopyBstr(name, out));
+}
 HRESULT CFakeSoftwareModule::get_DataComponents(IIviDataComponentCollection** out)
 {
     FAKE_MEMBER("get_DataComponents", Hand(dataComponents, out));
@@ -210,7 +255,10 @@ CComPtr<CFakeVirtualName> CFakeDriverSession::AddVirtualName(std::u16string virt
     virtualNames->items.emplace_back(std::move(virtualName), item.p);
     return item;
 }
-HRESULT CFakeDriverSession::get_Name(BSTR* out) { FAKE_MEMBER("get_Name", CopyBstr(name, out)); }
+HRESULT CFakeDriverSession::get_Name(BSTR* out)
+{
+    FAKE_MEMBER("get_Name", CopyBstr(name, out));
+}
 HRESULT CFakeDriverSession::get_HardwareAsset(IIviHardwareAsset** out)
 {
     FAKE_MEMBER("get_HardwareAsset", Hand(hardwareAsset, out));
@@ -219,7 +267,10 @@ HRESULT CFakeDriverSession::get_SoftwareModule(IIviSoftwareModule** out)
 {
     FAKE_MEMBER("get_SoftwareModule", Hand(softwareModule, out));
 }
-HRESULT CFakeDriverSession::get_Cache(VARIANT_BOOL* out) { FAKE_MEMBER("get_Cache", Put(out, cache)); }
+HRESULT CFakeDriverSession::get_Cache(VARIANT_BOOL* out)
+{
+    FAKE_MEMBER("get_Cache", Put(out, cache));
+}
 HRESULT CFakeDriverSession::get_InterchangeCheck(VARIANT_BOOL* out)
 {
     FAKE_MEMBER("get_InterchangeCheck", Put(out, interchangeCheck));
@@ -228,13 +279,22 @@ HRESULT CFakeDriverSession::get_QueryInstrStatus(VARIANT_BOOL* out)
 {
     FAKE_MEMBER("get_QueryInstrStatus", Put(out, queryInstrStatus));
 }
-HRESULT CFakeDriverSession::get_RangeCheck(VARIANT_BOOL* out) { FAKE_MEMBER("get_RangeCheck", Put(out, rangeCheck)); }
+HRESULT CFakeDriverSession::get_RangeCheck(VARIANT_BOOL* out)
+{
+    FAKE_MEMBER("get_RangeCheck", Put(out, rangeCheck));
+}
 HRESULT CFakeDriverSession::get_RecordCoercions(VARIANT_BOOL* out)
 {
     FAKE_MEMBER("get_RecordCoercions", Put(out, recordCoercions));
 }
-HRESULT CFakeDriverSession::get_Simulate(VARIANT_BOOL* out) { FAKE_MEMBER("get_Simulate", Put(out, simulate)); }
-HRESULT CFakeDriverSession::get_DriverSetup(BSTR* out) { FAKE_MEMBER("get_DriverSetup", CopyBstr(driverSetup, out)); }
+HRESULT CFakeDriverSession::get_Simulate(VARIANT_BOOL* out)
+{
+    FAKE_MEMBER("get_Simulate", Put(out, simulate));
+}
+HRESULT CFakeDriverSession::get_DriverSetup(BSTR* out)
+{
+    FAKE_MEMBER("get_DriverSetup", CopyBstr(driverSetup, out));
+}
 HRESULT CFakeDriverSession::get_DataComponents(IIviDataComponentCollection** out)
 {
     FAKE_MEMBER("get_DataComponents", Hand(dataComponents, out));
@@ -289,8 +349,7 @@ HRESULT CFakeConfigStore::get_HardwareAssets(IIviHardwareAssetCollection** out)
 
 // ---- registration ----
 namespace {
-class CFakeStoreFactory final : public iviconfig::CObject<IClassFactory>
-{
+class CFakeStoreFactory final : public iviconfig::CObject<IClassFactory> {
 public:
     CFakeStoreFactory(CFakeConfigStore* store, HRESULT failure) : m_store(store), m_failure(failure) {}
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override

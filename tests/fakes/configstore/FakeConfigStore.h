@@ -27,8 +27,7 @@ CComPtr<T> MakeFake()
 }
 
 // Members answer the HRESULT set here under their name instead of working.
-struct CFakeFailures
-{
+struct CFakeFailures {
     std::map<std::string, HRESULT> failures;
     HRESULT Failure(const char* member) const
     {
@@ -38,8 +37,7 @@ struct CFakeFailures
 };
 
 template <class Collection>
-class CFakeCollection final : public iviconfig::CObject<Collection>, public CFakeFailures
-{
+class CFakeCollection final : public iviconfig::CObject<Collection>, public CFakeFailures {
 public:
     using Item = typename Collection::ItemInterface;
     std::vector<std::pair<std::u16string, CComPtr<Item>>> items;
@@ -49,12 +47,18 @@ public:
     HRESULT get_Item(VARIANT index, Item** item) override;
 };
 
-enum class FakeKind { String, Integer, Real, Boolean, Structure, None };
+enum class FakeKind {
+    String,
+    Integer,
+    Real,
+    Boolean,
+    Structure,
+    None
+};
 
 class CFakeDataComponent final
     : public iviconfig::CObject<IIviString, IIviInteger, IIviReal, IIviBoolean, IIviStructure>,
-      public CFakeFailures
-{
+      public CFakeFailures {
 public:
     std::u16string name;
     std::u16string type;
@@ -89,8 +93,7 @@ CComPtr<CFakeDataComponent> FakeStructure(std::u16string name, std::vector<CComP
 // Adds components to a collection under their names.
 void AddComponents(CFakeDataComponents& collection, std::vector<CComPtr<CFakeDataComponent>> components);
 
-class CFakeHardwareAsset final : public iviconfig::CObject<IIviHardwareAsset>, public CFakeFailures
-{
+class CFakeHardwareAsset final : public iviconfig::CObject<IIviHardwareAsset>, public CFakeFailures {
 public:
     std::u16string name;
     std::u16string ioResourceDescriptor;
@@ -98,8 +101,7 @@ public:
     HRESULT get_IOResourceDescriptor(BSTR* out) override;
 };
 
-class CFakeVirtualRange final : public iviconfig::CObject<IIviVirtualRange>, public CFakeFailures
-{
+class CFakeVirtualRange final : public iviconfig::CObject<IIviVirtualRange>, public CFakeFailures {
 public:
     LONG min = 0;
     LONG max = 0;
@@ -110,8 +112,7 @@ public:
     HRESULT get_StartingPhysicalIndex(LONG* out) override;
 };
 
-class CFakeVirtualName final : public iviconfig::CObject<IIviVirtualName>, public CFakeFailures
-{
+class CFakeVirtualName final : public iviconfig::CObject<IIviVirtualName>, public CFakeFailures {
 public:
     std::u16string name;
     std::u16string mapTo;
@@ -124,8 +125,7 @@ public:
     HRESULT get_VirtualRanges(IIviVirtualRangeCollection** out) override;
 };
 
-class CFakeQualifiedName final : public iviconfig::CObject<IIviQualifiedName>, public CFakeFailures
-{
+class CFakeQualifiedName final : public iviconfig::CObject<IIviQualifiedName>, public CFakeFailures {
 public:
     std::u16string name;
     std::u16string mapTo;
@@ -133,8 +133,7 @@ public:
     HRESULT get_MapTo(BSTR* out) override;
 };
 
-class CFakeSoftwareModule final : public iviconfig::CObject<IIviSoftwareModule>, public CFakeFailures
-{
+class CFakeSoftwareModule final : public iviconfig::CObject<IIviSoftwareModule>, public CFakeFailures {
 public:
     std::u16string name;
     CComPtr<CFakeDataComponents> dataComponents = MakeFake<CFakeDataComponents>();
@@ -146,8 +145,7 @@ public:
     HRESULT get_QualifiedNames(IIviQualifiedNameCollection** out) override;
 };
 
-class CFakeDriverSession final : public iviconfig::CObject<IIviDriverSession>, public CFakeFailures
-{
+class CFakeDriverSession final : public iviconfig::CObject<IIviDriverSession>, public CFakeFailures {
 public:
     std::u16string name;
     CComPtr<CFakeHardwareAsset> hardwareAsset;   // null: none
@@ -178,8 +176,7 @@ public:
     HRESULT get_VirtualNames(IIviVirtualNameCollection** out) override;
 };
 
-class CFakeConfigStore final : public iviconfig::CObject<IIviConfigStore>, public CFakeFailures
-{
+class CFakeConfigStore final : public iviconfig::CObject<IIviConfigStore>, public CFakeFailures {
 public:
     std::u16string processDefaultLocation;
     std::u16string masterLocation;
@@ -201,8 +198,7 @@ public:
 
 // Makes CoCreateInstance of the store's class hand out `store` (or fail with
 // `failure` when store is null) for the lifetime of this object.
-class CFakeStoreRegistration
-{
+class CFakeStoreRegistration {
 public:
     explicit CFakeStoreRegistration(CFakeConfigStore* store, HRESULT failure = REGDB_E_CLASSNOTREG);
     ~CFakeStoreRegistration();

@@ -6,8 +6,7 @@
 
 #include <string>
 
-struct ErrorInfoProbe
-{
+struct ErrorInfoProbe {
     bool present = false;
     std::string description;
     std::string source;

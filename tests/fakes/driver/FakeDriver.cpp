@@ -8,7 +8,8 @@ const CChildCollectionDescriptor* const kNoDescriptors[] = {nullptr};
 
 } // namespace
 
-CFakeDriver::CFakeDriver() : m_descriptors(kNoDescriptors) {}
+CFakeDriver::CFakeDriver() : m_descriptors(kNoDescriptors)
+{}
 
 CFakeDriver::~CFakeDriver() = default;
 
@@ -87,8 +88,8 @@ HRESULT CFakeDriver::GetExtraPhysicalNames(const std::string& collectionName, st
     return extraPhysicalNamesResult;
 }
 
-void CFakeDriver::SetIdentityReply(const std::string& manufacturer, const std::string& model,
-                                   const std::string& serial, const std::string& firmware)
+void CFakeDriver::SetIdentityReply(const std::string& manufacturer, const std::string& model, const std::string& serial,
+                                   const std::string& firmware)
 {
     m_instrumentManufacturer = manufacturer;
     m_instrumentModel = model;

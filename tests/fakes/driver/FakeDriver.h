@@ -20,8 +20,7 @@
 #include <vector>
 #include <string>
 
-class CFakeDriver : public _Driver<CFakeDriver>
-{
+class CFakeDriver : public _Driver<CFakeDriver> {
 public:
     BEGIN_COM_MAP(CFakeDriver)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
@@ -110,13 +109,11 @@ private:
 
 // What a member wrapper does around one call: the object lock for the whole
 // call and the member's descriptor on the call-context list.
-class CFakeCall
-{
+class CFakeCall {
 public:
     CFakeCall(CFakeDriver& driver, const CCallContext& context)
         : m_lock(&driver), m_context(*driver.GetDriver(), context)
-    {
-    }
+    {}
 
 private:
     CComObjectRootEx<CComMultiThreadModel>::ObjectLock m_lock;

@@ -5,7 +5,10 @@ HRESULT FakeIoSession::ReadStatusByte(short* statusByte)
     *statusByte = 0;
     return S_OK;
 }
-HRESULT FakeIoSession::Clear() { return S_OK; }
+HRESULT FakeIoSession::Clear()
+{
+    return S_OK;
+}
 
 HRESULT FakeIoSession::SetTimeout(LONG milliseconds)
 {
@@ -33,17 +36,32 @@ HRESULT FakeIoSession::GetTerminationCharacter(BYTE* character)
     *character = termChar;
     return S_OK;
 }
-HRESULT FakeIoSession::SetTerminationCharacterEnabled(bool enabled) { return io.SetTerminationCharacterEnabled(enabled); }
-HRESULT FakeIoSession::GetTerminationCharacterEnabled(bool* enabled) { return io.GetTerminationCharacterEnabled(enabled); }
+HRESULT FakeIoSession::SetTerminationCharacterEnabled(bool enabled)
+{
+    return io.SetTerminationCharacterEnabled(enabled);
+}
+HRESULT FakeIoSession::GetTerminationCharacterEnabled(bool* enabled)
+{
+    return io.GetTerminationCharacterEnabled(enabled);
+}
 HRESULT FakeIoSession::Lock(int, LONG, const std::string& requestedKey, std::string& accessKey)
 {
     accessKey = requestedKey;
     return S_OK;
 }
-HRESULT FakeIoSession::Unlock() { return S_OK; }
+HRESULT FakeIoSession::Unlock()
+{
+    return S_OK;
+}
 
-HRESULT FakeIoSession::SetSendEndEnabled(bool enabled) { return io.SetSendEndEnabled(enabled); }
-HRESULT FakeIoSession::GetSendEndEnabled(bool* enabled) { return io.GetSendEndEnabled(enabled); }
+HRESULT FakeIoSession::SetSendEndEnabled(bool enabled)
+{
+    return io.SetSendEndEnabled(enabled);
+}
+HRESULT FakeIoSession::GetSendEndEnabled(bool* enabled)
+{
+    return io.GetSendEndEnabled(enabled);
+}
 HRESULT FakeIoSession::LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout)
 {
     return io.LowLevelReadNoPoll(data, count, timeout);

@@ -32,7 +32,6 @@ public:
     BYTE termChar = '\n';
     using CIoSession::SetAreaAllocator; // for allocation failures
 
-
     HRESULT ReadStatusByte(short* statusByte) override;
     HRESULT Clear() override;
     HRESULT SetTimeout(LONG milliseconds) override;

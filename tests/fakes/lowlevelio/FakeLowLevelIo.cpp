@@ -9,16 +9,25 @@ void FakeLowLevelIo::QueueChunk(std::string data, HRESULT finalStatus)
     m_chunks.push_back({std::move(data), finalStatus, false});
 }
 
-void FakeLowLevelIo::QueueReadFailure(HRESULT failure) { m_chunks.push_back({std::string(), failure, false}); }
+void FakeLowLevelIo::QueueReadFailure(HRESULT failure)
+{
+    m_chunks.push_back({std::string(), failure, false});
+}
 
-void FakeLowLevelIo::QueueReadException() { m_chunks.push_back({std::string(), S_OK, true}); }
+void FakeLowLevelIo::QueueReadException()
+{
+    m_chunks.push_back({std::string(), S_OK, true});
+}
 
 void FakeLowLevelIo::QueueWriteResult(HRESULT result, int sentLimit)
 {
     m_writeResults.push_back({result, sentLimit, false});
 }
 
-void FakeLowLevelIo::QueueWriteException() { m_writeResults.push_back({S_OK, -1, true}); }
+void FakeLowLevelIo::QueueWriteException()
+{
+    m_writeResults.push_back({S_OK, -1, true});
+}
 
 std::string FakeLowLevelIo::Sent() const
 {

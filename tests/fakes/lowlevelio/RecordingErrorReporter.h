@@ -41,8 +41,8 @@ public:
                                const std::string& extra) override;
     HRESULT ReportInvalidWideValue(const std::string& method, const std::string& parameter, const OLECHAR* value,
                                    const std::string& extra) override;
-    HRESULT ReportInvalidStringValue(const std::string& method, const std::string& parameter,
-                                     const std::string& value, const std::string& extra) override;
+    HRESULT ReportInvalidStringValue(const std::string& method, const std::string& parameter, const std::string& value,
+                                     const std::string& extra) override;
     HRESULT ReportInvalidBoolValueInCurrentMethod(const std::string& parameter, bool value,
                                                   const std::string& extra) override;
     HRESULT ReportInvalidLongValueInCurrentMethod(const std::string& parameter, LONG value, const std::string& format,
@@ -69,8 +69,8 @@ public:
                               const std::string& extra) override;
     HRESULT ReportEnumNotSupportedInCurrentMethod(const std::string& value, const std::string& parameter,
                                                   const std::string& extra) override;
-    HRESULT ReportEnumNotSupported(const std::string& value, const std::string& parameter,
-                                   const std::string& method, const std::string& extra) override;
+    HRESULT ReportEnumNotSupported(const std::string& value, const std::string& parameter, const std::string& method,
+                                   const std::string& extra) override;
     HRESULT FormatMessageText(ULONG messageId, const CMessageInserts& inserts, std::string& text) override;
     HRESULT SetErrorInfoFromMessage(ULONG messageId, const std::string& text) override;
 

@@ -10,14 +10,38 @@ namespace {
 
 constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
 
-template <class T> const char* TypeName();
-template <> const char* TypeName<BYTE>() { return "byte"; }
-template <> const char* TypeName<short>() { return "short"; }
-template <> const char* TypeName<LONG>() { return "long"; }
-template <> const char* TypeName<float>() { return "float"; }
-template <> const char* TypeName<double>() { return "double"; }
+template <class T>
+const char* TypeName();
+template <>
+const char* TypeName<BYTE>()
+{
+    return "byte";
+}
+template <>
+const char* TypeName<short>()
+{
+    return "short";
+}
+template <>
+const char* TypeName<LONG>()
+{
+    return "long";
+}
+template <>
+const char* TypeName<float>()
+{
+    return "float";
+}
+template <>
+const char* TypeName<double>()
+{
+    return "double";
+}
 
-std::string Flag(bool value) { return value ? "1" : "0"; }
+std::string Flag(bool value)
+{
+    return value ? "1" : "0";
+}
 
 } // namespace
 
@@ -98,62 +122,61 @@ HRESULT ScriptedIoSession::QueryStringNoPoll(const std::string& command, BSTR* r
     });
 }
 
-#define DORVEX_X(T)                                                                                                \
-    HRESULT ScriptedIoSession::QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter,            \
-                                                 LONG timeout)                                                     \
-    {                                                                                                              \
-        calls.push_back(std::string("QueryNumber<") + TypeName<T>() + "> " + command + " flush=" +                 \
-                        Flag(flushAfter) + " t=" + std::to_string(timeout));                                       \
-        return Guarded(timeout, [&](CInstrBuffer&) {                                                               \
-            std::string reply;                                                                                     \
-            HRESULT hr = WriteStringNoPoll(command, true, kKeep);                                                  \
-            if (SUCCEEDED(hr))                                                                                     \
-                hr = ReadStringNoPoll(reply, kKeep);                                                               \
-            if (SUCCEEDED(hr))                                                                                     \
-                *value = static_cast<T>(std::strtod(reply.c_str(), nullptr));                                      \
-            return hr;                                                                                             \
-        });                                                                                                        \
-    }                                                                                                              \
-    HRESULT ScriptedIoSession::ReadNumber(T* value, bool flushAfter, LONG timeout)                                 \
-    {                                                                                                              \
-        *value = static_cast<T>(numberToRead);                                                                     \
-        return Log(std::string("ReadNumber<") + TypeName<T>() + "> flush=" + Flag(flushAfter) +                    \
-                       " t=" + std::to_string(timeout),                                                            \
-                   typedResult);                                                                                   \
-    }                                                                                                              \
-    HRESULT ScriptedIoSession::WriteNumber(T value, bool sendEnd, LONG timeout)                                    \
-    {                                                                                                              \
-        return Log(std::string("WriteNumber<") + TypeName<T>() + "> " + std::to_string(value) +                    \
-                       " end=" + Flag(sendEnd) + " t=" + std::to_string(timeout),                                  \
-                   typedResult);                                                                                   \
-    }                                                                                                              \
-    HRESULT ScriptedIoSession::WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, \
-                                         LONG timeout)                                                             \
-    {                                                                                                              \
-        return Log(std::string("WriteList<") + TypeName<T>() + "> n=" + std::to_string(count) + " sep=" +          \
-                       separators + " end=" + Flag(sendEnd) + " t=" + std::to_string(timeout),                     \
-                   typedResult);                                                                                   \
-    }                                                                                                              \
-    HRESULT ScriptedIoSession::WriteBinaryBlock(const std::string& command, const T* data, LONG count,             \
-                                                bool sendEnd, LONG timeout)                                        \
-    {                                                                                                              \
-        return Log(std::string("WriteBinaryBlock<") + TypeName<T>() + "> " + command + " n=" +                     \
-                       std::to_string(count) + " end=" + Flag(sendEnd) + " t=" + std::to_string(timeout),          \
-                   typedResult);                                                                                   \
-    }                                                                                                              \
-    HRESULT ScriptedIoSession::ReadList(T* values, LONG count, LONG* actual, const std::string& separators,        \
-                                        LONG timeout)                                                              \
-    {                                                                                                              \
-        return Log(std::string("ReadList<") + TypeName<T>() + "> n=" + std::to_string(count) + " sep=" +           \
-                       separators + " t=" + std::to_string(timeout),                                               \
-                   typedResult);                                                                                   \
-    }                                                                                                              \
-    HRESULT ScriptedIoSession::ReadBinaryBlock(T* data, LONG count, LONG* actual, bool skipToHeader,               \
-                                               bool discardRest, LONG timeout)                                     \
-    {                                                                                                              \
-        return Log(std::string("ReadBinaryBlock<") + TypeName<T>() + "> n=" + std::to_string(count) + " skip=" +   \
-                       Flag(skipToHeader) + " discard=" + Flag(discardRest) + " t=" + std::to_string(timeout),     \
-                   typedResult);                                                                                   \
+#define DORVEX_X(T)                                                                                                    \
+    HRESULT ScriptedIoSession::QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout)  \
+    {                                                                                                                  \
+        calls.push_back(std::string("QueryNumber<") + TypeName<T>() + "> " + command + " flush=" + Flag(flushAfter) +  \
+                        " t=" + std::to_string(timeout));                                                              \
+        return Guarded(timeout, [&](CInstrBuffer&) {                                                                   \
+            std::string reply;                                                                                         \
+            HRESULT hr = WriteStringNoPoll(command, true, kKeep);                                                      \
+            if (SUCCEEDED(hr))                                                                                         \
+                hr = ReadStringNoPoll(reply, kKeep);                                                                   \
+            if (SUCCEEDED(hr))                                                                                         \
+                *value = static_cast<T>(std::strtod(reply.c_str(), nullptr));                                          \
+            return hr;                                                                                                 \
+        });                                                                                                            \
+    }                                                                                                                  \
+    HRESULT ScriptedIoSession::ReadNumber(T* value, bool flushAfter, LONG timeout)                                     \
+    {                                                                                                                  \
+        *value = static_cast<T>(numberToRead);                                                                         \
+        return Log(std::string("ReadNumber<") + TypeName<T>() + "> flush=" + Flag(flushAfter) +                        \
+                       " t=" + std::to_string(timeout),                                                                \
+                   typedResult);                                                                                       \
+    }                                                                                                                  \
+    HRESULT ScriptedIoSession::WriteNumber(T value, bool sendEnd, LONG timeout)                                        \
+    {                                                                                                                  \
+        return Log(std::string("WriteNumber<") + TypeName<T>() + "> " + std::to_string(value) +                        \
+                       " end=" + Flag(sendEnd) + " t=" + std::to_string(timeout),                                      \
+                   typedResult);                                                                                       \
+    }                                                                                                                  \
+    HRESULT ScriptedIoSession::WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd,     \
+                                         LONG timeout)                                                                 \
+    {                                                                                                                  \
+        return Log(std::string("WriteList<") + TypeName<T>() + "> n=" + std::to_string(count) + " sep=" + separators + \
+                       " end=" + Flag(sendEnd) + " t=" + std::to_string(timeout),                                      \
+                   typedResult);                                                                                       \
+    }                                                                                                                  \
+    HRESULT ScriptedIoSession::WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd,   \
+                                                LONG timeout)                                                          \
+    {                                                                                                                  \
+        return Log(std::string("WriteBinaryBlock<") + TypeName<T>() + "> " + command + " n=" + std::to_string(count) + \
+                       " end=" + Flag(sendEnd) + " t=" + std::to_string(timeout),                                      \
+                   typedResult);                                                                                       \
+    }                                                                                                                  \
+    HRESULT ScriptedIoSession::ReadList(T* values, LONG count, LONG* actual, const std::string& separators,            \
+                                        LONG timeout)                                                                  \
+    {                                                                                                                  \
+        return Log(std::string("ReadList<") + TypeName<T>() + "> n=" + std::to_string(count) + " sep=" + separators +  \
+                       " t=" + std::to_string(timeout),                                                                \
+                   typedResult);                                                                                       \
+    }                                                                                                                  \
+    HRESULT ScriptedIoSession::ReadBinaryBlock(T* data, LONG count, LONG* actual, bool skipToHeader, bool discardRest, \
+                                               LONG timeout)                                                           \
+    {                                                                                                                  \
+        return Log(std::string("ReadBinaryBlock<") + TypeName<T>() + "> n=" + std::to_string(count) + " skip=" +       \
+                       Flag(skipToHeader) + " discard=" + Flag(discardRest) + " t=" + std::to_string(timeout),         \
+                   typedResult);                                                                                       \
     }
 DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
@@ -192,8 +215,7 @@ HRESULT ScriptedIoSession::ReadList(SAFEARRAY** data, LONG elementType, const st
                typedResult);
 }
 
-HRESULT ScriptedIoSession::ReadList(BSTR* values, LONG count, LONG* actual, const std::string& separators,
-                                    LONG timeout)
+HRESULT ScriptedIoSession::ReadList(BSTR* values, LONG count, LONG* actual, const std::string& separators, LONG timeout)
 {
     return Log("ReadList<bstr> n=" + std::to_string(count) + " sep=" + separators + " t=" + std::to_string(timeout),
                typedResult);
@@ -213,20 +235,17 @@ HRESULT ScriptedIoSession::ReadBinaryBlock(SAFEARRAY** data, LONG elementType, b
 
 HRESULT ScriptedIoSession::VPrintfNoPoll(const char* format, va_list* args, LONG timeout)
 {
-    return Guarded(timeout, [&](CInstrBuffer& buffer) {
-        return CFormattedIo::Printf(&buffer, EnumFormatter(), format, args);
-    });
+    return Guarded(timeout,
+                   [&](CInstrBuffer& buffer) { return CFormattedIo::Printf(&buffer, EnumFormatter(), format, args); });
 }
 
 HRESULT ScriptedIoSession::VScanfNoPoll(const char* format, va_list* args, LONG timeout)
 {
-    return Guarded(timeout, [&](CInstrBuffer& buffer) {
-        return CFormattedIo::Scanf(&buffer, EnumFormatter(), format, args);
-    });
+    return Guarded(timeout,
+                   [&](CInstrBuffer& buffer) { return CFormattedIo::Scanf(&buffer, EnumFormatter(), format, args); });
 }
 
-HRESULT ScriptedIoSession::VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args,
-                                         LONG timeout)
+HRESULT ScriptedIoSession::VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)
 {
     return Guarded(timeout, [&](CInstrBuffer& buffer) {
         HRESULT hr = CFormattedIo::Printf(&buffer, EnumFormatter(), writeFormat, args);

@@ -23,9 +23,9 @@ public:
     // opening; initializeReported is then what that report returned.
     HRESULT initializeResult = S_OK;
     HRESULT initializeReported = S_OK;
-    HRESULT typedResult = S_OK;      // result of the logged typed operations
-    short statusByte = 0;            // what ReadStatusByte reports
-    double numberToRead = 0;         // value the typed number reads deliver
+    HRESULT typedResult = S_OK; // result of the logged typed operations
+    short statusByte = 0;       // what ReadStatusByte reports
+    double numberToRead = 0;    // value the typed number reads deliver
 
     // ---- what happened ----
     std::vector<std::string> calls;
@@ -51,18 +51,17 @@ public:
 
     HRESULT QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout) override;
-#define DORVEX_X(T)                                                                                           \
-    HRESULT QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout) override;  \
-    HRESULT ReadNumber(T* value, bool flushAfter, LONG timeout) override;                                     \
-    HRESULT WriteNumber(T value, bool sendEnd, LONG timeout) override;                                        \
-    HRESULT WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout) \
-        override;                                                                                             \
-    HRESULT WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd,             \
-                             LONG timeout) override;                                                          \
-    HRESULT ReadList(T* values, LONG count, LONG* actual, const std::string& separators, LONG timeout)        \
-        override;                                                                                             \
-    HRESULT ReadBinaryBlock(T* data, LONG count, LONG* actual, bool skipToHeader, bool discardRest,           \
-                            LONG timeout) override;
+#define DORVEX_X(T)                                                                                               \
+    HRESULT QueryNumberNoPoll(const std::string& command, T* value, bool flushAfter, LONG timeout) override;      \
+    HRESULT ReadNumber(T* value, bool flushAfter, LONG timeout) override;                                         \
+    HRESULT WriteNumber(T value, bool sendEnd, LONG timeout) override;                                            \
+    HRESULT WriteList(const T* values, LONG count, const std::string& separators, bool sendEnd, LONG timeout)     \
+        override;                                                                                                 \
+    HRESULT WriteBinaryBlock(const std::string& command, const T* data, LONG count, bool sendEnd, LONG timeout)   \
+        override;                                                                                                 \
+    HRESULT ReadList(T* values, LONG count, LONG* actual, const std::string& separators, LONG timeout) override;  \
+    HRESULT ReadBinaryBlock(T* data, LONG count, LONG* actual, bool skipToHeader, bool discardRest, LONG timeout) \
+        override;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
     HRESULT WriteList(SAFEARRAY* data, const std::string& separators, bool sendEnd, LONG timeout) override;

@@ -16,7 +16,8 @@ inline std::string Block(const std::string& data)
 }
 
 // The elements of a one-dimensional array, or none for a null array.
-template <class T> std::vector<T> Elements(SAFEARRAY* array)
+template <class T>
+std::vector<T> Elements(SAFEARRAY* array)
 {
     std::vector<T> out;
     if (array == nullptr) {

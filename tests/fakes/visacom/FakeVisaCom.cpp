@@ -65,32 +65,32 @@ HRESULT FakeVisaSession::QueryInterface(REFIID riid, void** ppv)
     return S_OK;
 }
 
-#define FAKE_ENTER(member)                                                                                        \
-    do {                                                                                                          \
-        HRESULT failure_ = Enter(member);                                                                         \
-        if (FAILED(failure_))                                                                                     \
-            return failure_;                                                                                      \
+#define FAKE_ENTER(member)                \
+    do {                                  \
+        HRESULT failure_ = Enter(member); \
+        if (FAILED(failure_))             \
+            return failure_;              \
     } while (0)
 
-#define FAKE_TEXT_GETTER(Name, field)                                                                             \
-    HRESULT FakeVisaSession::get_##Name(BSTR* pVal)                                                               \
-    {                                                                                                             \
-        FAKE_ENTER("get_" #Name);                                                                                 \
-        return PutText(pVal, field);                                                                              \
+#define FAKE_TEXT_GETTER(Name, field)               \
+    HRESULT FakeVisaSession::get_##Name(BSTR* pVal) \
+    {                                               \
+        FAKE_ENTER("get_" #Name);                   \
+        return PutText(pVal, field);                \
     }
-#define FAKE_PROPERTY(Name, Type, field)                                                                          \
-    HRESULT FakeVisaSession::get_##Name(Type* pVal)                                                               \
-    {                                                                                                             \
-        FAKE_ENTER("get_" #Name);                                                                                 \
-        *pVal = field;                                                                                            \
-        return S_OK;                                                                                              \
+#define FAKE_PROPERTY(Name, Type, field)            \
+    HRESULT FakeVisaSession::get_##Name(Type* pVal) \
+    {                                               \
+        FAKE_ENTER("get_" #Name);                   \
+        *pVal = field;                              \
+        return S_OK;                                \
     }
-#define FAKE_SETTER(Name, Type, field)                                                                            \
-    HRESULT FakeVisaSession::put_##Name(Type newVal)                                                              \
-    {                                                                                                             \
-        FAKE_ENTER("put_" #Name);                                                                                 \
-        field = newVal;                                                                                           \
-        return S_OK;                                                                                              \
+#define FAKE_SETTER(Name, Type, field)               \
+    HRESULT FakeVisaSession::put_##Name(Type newVal) \
+    {                                                \
+        FAKE_ENTER("put_" #Name);                    \
+        field = newVal;                              \
+        return S_OK;                                 \
     }
 
 FAKE_TEXT_GETTER(ResourceName, resourceName)
@@ -226,12 +226,12 @@ HRESULT FakeVisaSession::AssertTrigger(TriggerProtocol protocol)
     return S_OK;
 }
 
-#define FAKE_EVENT(Member)                                                                                        \
-    HRESULT FakeVisaSession::Member(EventType type, EventMechanism mech, LONG customEventType)                    \
-    {                                                                                                             \
-        FAKE_ENTER(#Member);                                                                                      \
-        eventCalls.push_back({#Member, type, mech, customEventType});                                             \
-        return S_OK;                                                                                              \
+#define FAKE_EVENT(Member)                                                                     \
+    HRESULT FakeVisaSession::Member(EventType type, EventMechanism mech, LONG customEventType) \
+    {                                                                                          \
+        FAKE_ENTER(#Member);                                                                   \
+        eventCalls.push_back({#Member, type, mech, customEventType});                          \
+        return S_OK;                                                                           \
     }
 FAKE_EVENT(EnableEvent)
 FAKE_EVENT(DisableEvent)
@@ -294,20 +294,20 @@ void FakeVisaSession::RecordRegister(const char* member, std::vector<LONGLONG> a
     registerCalls.push_back({member, std::move(args)});
 }
 
-#define FAKE_REGISTER_IN(Member, Type)                                                                           \
-    HRESULT FakeVisaSession::Member(AddressSpace space, LONG offset, Type* pVal)                                  \
-    {                                                                                                             \
-        FAKE_ENTER(#Member);                                                                                      \
-        RecordRegister(#Member, {space, offset});                                                                 \
-        *pVal = static_cast<Type>(registerValue);                                                                 \
-        return S_OK;                                                                                              \
+#define FAKE_REGISTER_IN(Member, Type)                                           \
+    HRESULT FakeVisaSession::Member(AddressSpace space, LONG offset, Type* pVal) \
+    {                                                                            \
+        FAKE_ENTER(#Member);                                                     \
+        RecordRegister(#Member, {space, offset});                                \
+        *pVal = static_cast<Type>(registerValue);                                \
+        return S_OK;                                                             \
     }
-#define FAKE_REGISTER_OUT(Member, Type)                                                                          \
-    HRESULT FakeVisaSession::Member(AddressSpace space, LONG offset, Type val)                                    \
-    {                                                                                                             \
-        FAKE_ENTER(#Member);                                                                                      \
-        RecordRegister(#Member, {space, offset, val});                                                            \
-        return S_OK;                                                                                              \
+#define FAKE_REGISTER_OUT(Member, Type)                                        \
+    HRESULT FakeVisaSession::Member(AddressSpace space, LONG offset, Type val) \
+    {                                                                          \
+        FAKE_ENTER(#Member);                                                   \
+        RecordRegister(#Member, {space, offset, val});                         \
+        return S_OK;                                                           \
     }
 FAKE_REGISTER_IN(In8, BYTE)
 FAKE_REGISTER_IN(In16, SHORT)
@@ -323,8 +323,7 @@ HRESULT FakeVisaSession::MoveIn(const char* member, VARTYPE type, AddressSpace s
     FAKE_ENTER(member);
     RecordRegister(member, {space, offset, length});
     const LONG elements = std::max<LONG>(0, length - moveInShortBy);
-    SAFEARRAY* psa = SafeArrayCreateVector(moveInType != VT_EMPTY ? moveInType : type, 0,
-                                           static_cast<ULONG>(elements));
+    SAFEARRAY* psa = SafeArrayCreateVector(moveInType != VT_EMPTY ? moveInType : type, 0, static_cast<ULONG>(elements));
     if (!psa)
         return E_OUTOFMEMORY;
     const UINT size = SafeArrayGetElemsize(psa);
@@ -448,8 +447,7 @@ class FakeClassFactory : public IClassFactory, public FakeComObject<FakeClassFac
 public:
     FakeClassFactory(ScopedClassRegistration::Creator create, int& creations)
         : m_create(std::move(create)), m_creations(creations)
-    {
-    }
+    {}
     HRESULT QueryInterface(REFIID riid, void** ppv) override { return QueryOne<IClassFactory>(riid, ppv); }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
@@ -482,7 +480,10 @@ ScopedClassRegistration::ScopedClassRegistration(REFCLSID clsid, Creator create)
     CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);
 }
 
-ScopedClassRegistration::~ScopedClassRegistration() { CoRevokeClassObject(m_cookie); }
+ScopedClassRegistration::~ScopedClassRegistration()
+{
+    CoRevokeClassObject(m_cookie);
+}
 
 ScopedClassRegistration::Creator ScopedClassRegistration::Serving(IUnknown* object)
 {

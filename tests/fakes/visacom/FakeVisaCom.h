@@ -90,8 +90,8 @@ public:
     IOProtocol ioProtocol = P_NORMAL;
     HRESULT lastStatus = S_OK;
     SHORT statusByte = 0;
-    std::string lockKey = "";            // handed back by LockRsrc
-    bool offerEventManager = true;       // QueryInterface(IEventManager) answers
+    std::string lockKey = "";      // handed back by LockRsrc
+    bool offerEventManager = true; // QueryInterface(IEventManager) answers
     bool offerAsyncMessage = false;
     bool offerRegister = false;
     bool offerSharedRegister = false;
@@ -101,7 +101,7 @@ public:
     // VARIANT as it came, and records it in `attributeWrites`.
     std::map<LONG, CComVariant> attributes;
     std::vector<std::pair<LONG, CComVariant>> attributeWrites;
-    std::vector<LONG> triggers;          // every AssertTrigger protocol
+    std::vector<LONG> triggers; // every AssertTrigger protocol
 
     // Register side: the arguments of each call as numbers (spaces, offsets, counts, widths, values), in order.
     struct RegisterCall {
@@ -109,7 +109,7 @@ public:
         std::vector<LONGLONG> args;
     };
     std::vector<RegisterCall> registerCalls;
-    LONG registerValue = 0x12345678;     // In8/In16/In32 answer this, narrowed
+    LONG registerValue = 0x12345678; // In8/In16/In32 answer this, narrowed
     // MoveIn answers a vector of elements 1, 2, 3 ... of the width's unsigned type, `moveInShortBy` elements fewer
     // than asked for; `moveInType` (when not VT_EMPTY) replaces the element type.
     LONG moveInShortBy = 0;
@@ -119,7 +119,7 @@ public:
     VARIANT_BOOL destinationBigEndian = VARIANT_FALSE;
     LONG sourceIncrement = 1;
     LONG destinationIncrement = 1;
-    LONG allocatedOffset = 0x1000;       // AllocateMemory answers this
+    LONG allocatedOffset = 0x1000; // AllocateMemory answers this
 
     // Asynchronous side: job ids count up from `nextJobId`.
     LONG nextJobId = 7;
@@ -134,9 +134,9 @@ public:
         std::string data;
         HRESULT status;
     };
-    std::deque<Reply> replies;           // Read/ReadString hand out one each; none left: VISA_E_TMO
-    std::vector<std::string> writes;     // every Write/WriteString payload
-    std::vector<LONG> readCounts;        // the count of every Read/ReadString
+    std::deque<Reply> replies;            // Read/ReadString hand out one each; none left: VISA_E_TMO
+    std::vector<std::string> writes;      // every Write/WriteString payload
+    std::vector<LONG> readCounts;         // the count of every Read/ReadString
     std::vector<LONG> timeoutsAtTransfer; // the time-out in force at every transfer
     std::vector<std::string> calls;
     std::map<std::string, HRESULT> failures;
@@ -267,8 +267,7 @@ public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override { return QueryOne<IResourceManager>(riid, ppv); }
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
-    HRESULT Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR optionString,
-                 IVisaSession** vi) override;
+    HRESULT Open(BSTR resourceName, AccessMode mode, LONG openTimeout, BSTR optionString, IVisaSession** vi) override;
 
 protected:
     virtual ~FakeResourceManager() = default;

@@ -16,12 +16,17 @@
 #include "io/visacom/VisaComSession.h"
 
 // The description the last failure left on the thread, taken off it (empty when none).
-inline std::string ThreadErrorDescription() { return ErrorInfoProbe::Take().description; }
+inline std::string ThreadErrorDescription()
+{
+    return ErrorInfoProbe::Take().description;
+}
 
 class VisaComSessionFixture : public ::testing::Test {
 protected:
     VisaComSessionFixture()
-        : visa(new FakeVisaSession), held(static_cast<IMessage*>(visa)), rm(new FakeResourceManager),
+        : visa(new FakeVisaSession),
+          held(static_cast<IMessage*>(visa)),
+          rm(new FakeResourceManager),
           heldRm(static_cast<IResourceManager*>(rm)),
           registration(CLSID_ResourceManager, ScopedClassRegistration::Serving(heldRm))
     {

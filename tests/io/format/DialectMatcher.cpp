@@ -4,7 +4,17 @@
 #include <stdexcept>
 
 struct CDialectMatcher::Node {
-    enum class Kind { Literal, Class, Blank, Integer, Sequence, Alternation, Group, Capture, Anchor } kind;
+    enum class Kind {
+        Literal,
+        Class,
+        Blank,
+        Integer,
+        Sequence,
+        Alternation,
+        Group,
+        Capture,
+        Anchor
+    } kind;
     char literal = 0;
     std::string classChars;
     bool negated = false;

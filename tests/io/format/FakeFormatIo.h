@@ -13,12 +13,12 @@
 
 class CMemoryBuffer : public IIoBuffer {
 public:
-    std::string data;                  // everything written
-    std::vector<std::size_t> endsAt;   // data sizes at which a write asked for END
-    int writeCalls = 0;                // WriteChar / WriteString / WriteBytes calls so far
-    int failAtCall = -1;               // this write call (0-based) fails with failure
+    std::string data;                // everything written
+    std::vector<std::size_t> endsAt; // data sizes at which a write asked for END
+    int writeCalls = 0;              // WriteChar / WriteString / WriteBytes calls so far
+    int failAtCall = -1;             // this write call (0-based) fails with failure
     HRESULT failure = E_FAIL;
-    int shortAtCall = -1;              // this write call takes one byte less than offered
+    int shortAtCall = -1; // this write call takes one byte less than offered
     bool byteSwap = true;
 
     HRESULT ReadChar(char*) override { return E_NOTIMPL; }

@@ -16,12 +16,18 @@ namespace {
 std::string CFormatOf(const NumberStyle& s, const char* length)
 {
     std::string f = "%";
-    if (s.left) f += '-';
-    if (s.plus) f += '+';
-    if (s.space) f += ' ';
-    if (s.zero) f += '0';
-    if (s.width >= 0) f += std::to_string(s.width);
-    if (s.precision >= 0) f += "." + std::to_string(s.precision);
+    if (s.left)
+        f += '-';
+    if (s.plus)
+        f += '+';
+    if (s.space)
+        f += ' ';
+    if (s.zero)
+        f += '0';
+    if (s.width >= 0)
+        f += std::to_string(s.width);
+    if (s.precision >= 0)
+        f += "." + std::to_string(s.precision);
     f += length;
     f += s.conversion;
     return f;
@@ -78,9 +84,24 @@ NumberStyle RandomStyle(Random& random, const char* conversions)
 TEST(NumberText, RealsMatchCPrintf)
 {
     std::mt19937 random(7452);
-    const double notable[] = {0.0, -0.0, 1500, 1e-20, 0.1, 2.5, -2.5, 1e300, -1e-300, DBL_MAX, DBL_MIN,
-                               DBL_TRUE_MIN, 123456789.0, 0.5, 9.9999999, std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), std::nan("")};
+    const double notable[] = {0.0,
+                              -0.0,
+                              1500,
+                              1e-20,
+                              0.1,
+                              2.5,
+                              -2.5,
+                              1e300,
+                              -1e-300,
+                              DBL_MAX,
+                              DBL_MIN,
+                              DBL_TRUE_MIN,
+                              123456789.0,
+                              0.5,
+                              9.9999999,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::nan("")};
     for (int i = 0; i < 20000; ++i) {
         double value;
         if (i < 2000)

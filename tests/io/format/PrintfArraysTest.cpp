@@ -94,9 +94,9 @@ TEST(PrintfArrays, NumberArraysWithSeparatorsAndCounts)
 TEST(PrintfArrays, ArgumentErrors)
 {
     const LONG longs[] = {1, 2};
-    EXPECT_EQ(Text(E_UNEXPECTED, "A%,d", longs), "A");            // a plain pointer needs a count
+    EXPECT_EQ(Text(E_UNEXPECTED, "A%,d", longs), "A"); // a plain pointer needs a count
     EXPECT_EQ(Text(E_INVALIDARG, "%,2d", static_cast<LONG*>(nullptr)), "");
-    EXPECT_EQ(Text(E_INVALIDARG, "%,*d", -1, longs), "");         // a negative count is refused
+    EXPECT_EQ(Text(E_INVALIDARG, "%,*d", -1, longs), ""); // a negative count is refused
     EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", static_cast<SAFEARRAY*>(nullptr)), "");
     EXPECT_EQ(Text(E_UNEXPECTED, "%,$Ss", static_cast<SAFEARRAY*>(nullptr)), "");
 }
@@ -111,13 +111,13 @@ TEST(PrintfArrays, SafeArraysOfNumbers)
     EXPECT_EQ(Text(S_OK, "%(;)*$Sd", 3, four.get()), "1;2;3");
 
     Array shorts = MakeVector<short>(VT_I2, {1, 2});
-    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", shorts.get()), "");    // element type must match
+    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", shorts.get()), ""); // element type must match
     EXPECT_EQ(Text(S_OK, "%,$Shd", shorts.get()), "1,2");
     Array based = MakeVector<LONG>(VT_I4, {1, 2}, 1);
-    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", based.get()), "");     // lower bound must be 0
+    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", based.get()), ""); // lower bound must be 0
     SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
     Array matrix(SafeArrayCreate(VT_I4, 2, bounds));
-    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", matrix.get()), "");    // one dimension only
+    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sd", matrix.get()), ""); // one dimension only
 
     std::vector<int64_t> hundred(100);
     for (int i = 0; i < 100; ++i)
@@ -129,7 +129,7 @@ TEST(PrintfArrays, SafeArraysOfNumbers)
 
     Array reals = MakeVector<double>(VT_R8, {1.5, 2.5});
     EXPECT_EQ(Text(S_OK, "%,$Slf", reals.get()), "1.500000,2.500000");
-    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sf", reals.get()), "");     // %f elements are floats (VT_R4)
+    EXPECT_EQ(Text(E_INVALIDARG, "%,$Sf", reals.get()), ""); // %f elements are floats (VT_R4)
     EXPECT_EQ(SafeArrayDestroy(reals.get()), S_OK) << "data access must be released";
     reals.release();
 }
@@ -140,13 +140,13 @@ TEST(PrintfArrays, StringArrays)
     EXPECT_EQ(Text(S_OK, "%,2s", plain), "a,bc");
     EXPECT_EQ(Text(S_OK, "%-3(;)2qs", plain), "'a';'bc'");
     const char* withNull[] = {"a", nullptr};
-    EXPECT_EQ(Text(E_INVALIDARG, "%,2s", withNull), "a,");       // a null element is refused, never read
+    EXPECT_EQ(Text(E_INVALIDARG, "%,2s", withNull), "a,"); // a null element is refused, never read
 
     const std::string objects[] = {"x", "yz"};
     EXPECT_EQ(Text(S_OK, "%(s)2$CQs", objects), "\"x\" \"yz\"");
 
     BSTR texts[] = {SysAllocStringFromNarrow("u"), nullptr};
-    EXPECT_EQ(Text(S_OK, "%,2$Bs", texts), "u,");                // a null BSTR element is empty text
+    EXPECT_EQ(Text(S_OK, "%,2$Bs", texts), "u,"); // a null BSTR element is empty text
     Array array(SafeArrayCreateVector(VT_BSTR, 0, 2));
     for (LONG i = 0; i < 2; ++i)
         SafeArrayPutElement(array.get(), &i, texts[0]);
@@ -201,7 +201,7 @@ TEST(PrintfArrays, DefiniteAndIndefiniteBlocks)
     std::string thousand(1000, 'x');
     EXPECT_EQ(Text(S_OK, "%1000b", thousand.c_str()), "#41000" + thousand);
 
-    EXPECT_EQ(Text(E_UNEXPECTED, "%b", "ab"), "");                // no count for a plain pointer
+    EXPECT_EQ(Text(E_UNEXPECTED, "%b", "ab"), ""); // no count for a plain pointer
     EXPECT_EQ(Text(E_INVALIDARG, "%2b", static_cast<char*>(nullptr)), "");
     EXPECT_EQ(Text(E_INVALIDARG, "%*b", -2, "ab"), "");
 }
@@ -225,7 +225,7 @@ TEST(PrintfArrays, RawBinaryByteOrder)
     EXPECT_EQ(Text(S_OK, "%2hy", shorts), Bytes({1, 2, 3, 4}));
     EXPECT_EQ(Text(S_OK, "%2!obhy", shorts), Bytes({1, 2, 3, 4}));
     EXPECT_EQ(Text(S_OK, "%2!olhy", shorts), Bytes({2, 1, 4, 3}));
-    EXPECT_EQ(Text(S_OK, "%2!oly", "ab"), "ab");                 // "!ol" is no size modifier
+    EXPECT_EQ(Text(S_OK, "%2!oly", "ab"), "ab"); // "!ol" is no size modifier
     const LONG longs[] = {0x01020304};
     EXPECT_EQ(Text(S_OK, "%1ly", longs), Bytes({1, 2, 3, 4}));
     const int64_t wide[] = {0x0102};
@@ -248,7 +248,7 @@ TEST(PrintfArrays, BufferFailuresStopTheConversion)
     failing.failAtCall = 1; // the first element after the header
     failing.failure = static_cast<HRESULT>(0x80047077);
     EXPECT_EQ(Print(failing, nullptr, "%3hB", shorts), failing.failure);
-    EXPECT_EQ(failing.data, "#0");                               // no closing newline
+    EXPECT_EQ(failing.data, "#0"); // no closing newline
 
     CMemoryBuffer shortWrite;
     shortWrite.shortAtCall = 1;

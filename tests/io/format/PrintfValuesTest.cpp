@@ -70,9 +70,9 @@ TEST(PrintfValues, Integers)
         {"%.0d", Args(0), ""},
         {"%*d", Args(5, 42), "   42"},
         {"%0*d", Args(5, 42), "00042"},
-        {"%*d", Args(-5, 42), "42   "},   // negative '*' width: left-justified, as in C
-        {"%.*d", Args(-1, 42), "42"},     // negative '*' precision: none
-        {"%5 d", Args(42), "   42"},      // blanks inside the conversion change nothing
+        {"%*d", Args(-5, 42), "42   "}, // negative '*' width: left-justified, as in C
+        {"%.*d", Args(-1, 42), "42"},   // negative '*' precision: none
+        {"%5 d", Args(42), "   42"},    // blanks inside the conversion change nothing
     });
 }
 
@@ -130,8 +130,8 @@ TEST(PrintfValues, Enumerations)
 {
     ExpectTexts({
         {"%{VARIANT_BOOL}s", Args(int{VARIANT_TRUE}), "ON"},
-        {"%{VARIANT_BOOL}s", Args(0xFFFF), "ON"},        // 16-bit value: the low half, sign-extended
-        {"%{ variant_bool }s", Args(0xFFFF), "ON"},      // one rule for the 16-bit name: trimmed, any case
+        {"%{VARIANT_BOOL}s", Args(0xFFFF), "ON"},   // 16-bit value: the low half, sign-extended
+        {"%{ variant_bool }s", Args(0xFFFF), "ON"}, // one rule for the 16-bit name: trimmed, any case
         {"%{VARIANT_BOOL}s", Args(int{VARIANT_FALSE}), "OFF"},
         {"%{ DorvexRangeEnum }s", Args(3), "R3"},
         {"%{DorvexRangeEnum}-5qs|", Args(3), "'R3' |"},
@@ -178,8 +178,8 @@ TEST(PrintfValues, IeeeNumberForms)
         {"%@B.4d", Args(5), "#B0101"},
         {"%@B10d", Args(5), "     #B101"},
         {"%@Hd", Args(-1), "#HFFFFFFFF"},
-        {"%@Hhd", Args(-1), "#HFFFFFFFF"},       // short: sign-extended to 32 bits
-        {"%@Bbd", Args(-1), "#B11111111"},       // BYTE: 0..255
+        {"%@Hhd", Args(-1), "#HFFFFFFFF"}, // short: sign-extended to 32 bits
+        {"%@Bbd", Args(-1), "#B11111111"}, // BYTE: 0..255
         {"%@1Id", Args(kTwoTo40), "1099511627776"},
         {"%@HId", Args(int64_t{-1}), "#HFFFFFFFFFFFFFFFF"},
         {"%@1f", Args(2.5), "3"},

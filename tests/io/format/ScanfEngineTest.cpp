@@ -76,18 +76,54 @@ std::string EngineCut(std::string_view format)
 TEST(ReadTokenizer, AgreesWithThePatterns)
 {
     const char* chosen[] = {
-        "%d", "%5d", "%,5d", "%{Name}s", "%s", "%*d", "%#s", "%,#d", "%#,#d", "%[#a]", "%[^,]", "%[]", "%[^]",
-        "%d%q", "%*@H 5d", "%(;s)#$Slf", "%(x)d", "%(;;)d", "%5$B[0-9]", "%$CT", "%*t", "%{ X }*#[a-z]",
-        "%{VARIANT_BOOL},$Qs", "%!oly", "%*#!ob $S hy", "%b", "%B", "%Zb", "%-d", "%.2f", "%0d", "%c", "%qs",
-        "%,qs", "%,$S$Bqs", "%{a b}s", "%%", "50%", "A %d B",
+        "%d",
+        "%5d",
+        "%,5d",
+        "%{Name}s",
+        "%s",
+        "%*d",
+        "%#s",
+        "%,#d",
+        "%#,#d",
+        "%[#a]",
+        "%[^,]",
+        "%[]",
+        "%[^]",
+        "%d%q",
+        "%*@H 5d",
+        "%(;s)#$Slf",
+        "%(x)d",
+        "%(;;)d",
+        "%5$B[0-9]",
+        "%$CT",
+        "%*t",
+        "%{ X }*#[a-z]",
+        "%{VARIANT_BOOL},$Qs",
+        "%!oly",
+        "%*#!ob $S hy",
+        "%b",
+        "%B",
+        "%Zb",
+        "%-d",
+        "%.2f",
+        "%0d",
+        "%c",
+        "%qs",
+        "%,qs",
+        "%,$S$Bqs",
+        "%{a b}s",
+        "%%",
+        "50%",
+        "A %d B",
     };
     for (const char* format : chosen)
         EXPECT_EQ(EngineCut(format), ReferenceCut(format)) << "format: '" << format << "'";
 
-    const char* segments[] = {"*", " ", "\t", "@1", "@H", "@B", "@x", "5", "12", "#", ",", "(,)", "(;s)", "(trn)",
-                            "(x)", "(", ")", "$S", "$B", "$C", "$", "!ob", "!ol", "!o", "l", "h", "b", "I", "L",
-                            "z", "Z", "d", "x", "f", "e", "G", "y", "c", "T", "t", "s", "q", "Q", "[", "]", "^",
-                            "{Name}", "{", "}", "%", "a", "-", "."};
+    const char* segments[] = {"*",   " ",    "\t",     "@1",  "@H", "@B", "@x", "5",  "12", "#", ",",
+                              "(,)", "(;s)", "(trn)",  "(x)", "(",  ")",  "$S", "$B", "$C", "$", "!ob",
+                              "!ol", "!o",   "l",      "h",   "b",  "I",  "L",  "z",  "Z",  "d", "x",
+                              "f",   "e",    "G",      "y",   "c",  "T",  "t",  "s",  "q",  "Q", "[",
+                              "]",   "^",    "{Name}", "{",   "}",  "%",  "a",  "-",  "."};
     const char* letters[] = {"d", "x", "f", "b", "y", "c", "T", "t", "s", "qs", "[a-z]", "[^,]", "hb", ""};
     std::mt19937 random(12);
     auto pick = [&](auto& table) { return table[random() % std::size(table)]; };
@@ -151,7 +187,7 @@ TEST(ScanfEngine, LiteralText)
         {" x", "   x;", IO_S_MORE_DATA, ";"},
         {"%%", "%;", IO_S_MORE_DATA, ";"},
         {"ab", "aX", E_UNEXPECTED, ""},
-        {"abc", "ab", S_OK, ""},          // a reply ending inside a literal is no error
+        {"abc", "ab", S_OK, ""},              // a reply ending inside a literal is no error
         {"a ", "a  b", IO_S_MORE_DATA, " b"}, // at most one blank at the end of a literal
         {"a ", "ab", IO_S_MORE_DATA, "b"},
     };

@@ -269,8 +269,9 @@ namespace {
 // is stored stays within what the destination offers.
 TEST(ScanfRobustness, RandomRepliesStayInBounds)
 {
-    const char* fragments[] = {"#", "#0", "#15", "#9", "#2-1", "1", "-", "+", ".", "e", "E", "1e999", ",", ";", " ",
-                               "\t", "\n", "\"", "'", "\\", "#H", "#hF", "ON", "R1", "\0", "abc", "0x", "999999999999"};
+    const char* fragments[] = {"#",  "#0",    "#15", "#9", "#2-1", "1",   "-",  "+",           ".", "e",
+                               "E",  "1e999", ",",   ";",  " ",    "\t",  "\n", "\"",          "'", "\\",
+                               "#H", "#hF",   "ON",  "R1", "\0",   "abc", "0x", "999999999999"};
     CFakeEnumFormatter formatter;
     std::mt19937 random(99);
     for (int round = 0; round < 3000; ++round) {
@@ -292,16 +293,58 @@ TEST(ScanfRobustness, RandomRepliesStayInBounds)
         std::string object;
         VARIANT_BOOL flag = 0;
         switch (round % 10) {
-        case 0: { CReplyBuffer r(reply); Scan(r, nullptr, "%,#d", &count, longs); EXPECT_LE(count, 3); break; }
-        case 1: { CReplyBuffer r(reply); Scan(r, nullptr, "%,$Slf", &array); break; }
-        case 2: { CReplyBuffer r(reply); Scan(r, nullptr, "%7s%*c%7[^,]", text, text); break; }
-        case 3: { CReplyBuffer r(reply); Scan(r, nullptr, "%#b", &count, text); EXPECT_LE(count, 3); break; }
-        case 4: { CReplyBuffer r(reply); Scan(r, nullptr, "%$SZb", &array); break; }
-        case 5: { CReplyBuffer r(reply); Scan(r, &formatter, "%{Echo}(;s)$Ss", &array); break; }
-        case 6: { CReplyBuffer r(reply); Scan(r, nullptr, "%3(,s)2Qs", words); break; }
-        case 7: { CReplyBuffer r(reply); Scan(r, nullptr, "%$BT%$Ct", &bstr, &object); break; }
-        case 8: { CReplyBuffer r(reply); Scan(r, &formatter, "%{VARIANT_BOOL}qs %@H#d", &flag, &count, longs); break; }
-        default: { CReplyBuffer r(reply); Scan(r, nullptr, "%!ol$Shy", &array); break; }
+        case 0: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%,#d", &count, longs);
+            EXPECT_LE(count, 3);
+            break;
+        }
+        case 1: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%,$Slf", &array);
+            break;
+        }
+        case 2: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%7s%*c%7[^,]", text, text);
+            break;
+        }
+        case 3: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%#b", &count, text);
+            EXPECT_LE(count, 3);
+            break;
+        }
+        case 4: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%$SZb", &array);
+            break;
+        }
+        case 5: {
+            CReplyBuffer r(reply);
+            Scan(r, &formatter, "%{Echo}(;s)$Ss", &array);
+            break;
+        }
+        case 6: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%3(,s)2Qs", words);
+            break;
+        }
+        case 7: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%$BT%$Ct", &bstr, &object);
+            break;
+        }
+        case 8: {
+            CReplyBuffer r(reply);
+            Scan(r, &formatter, "%{VARIANT_BOOL}qs %@H#d", &flag, &count, longs);
+            break;
+        }
+        default: {
+            CReplyBuffer r(reply);
+            Scan(r, nullptr, "%!ol$Shy", &array);
+            break;
+        }
         }
         SafeArrayDestroy(array);
         SysFreeString(bstr);

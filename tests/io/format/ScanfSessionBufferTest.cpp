@@ -119,8 +119,8 @@ ListOutcome ReadList(const std::string& reply, std::size_t chunk, bool direct, c
         io.QueueChunk(reply.substr(at, chunk), at + chunk < reply.size() ? IO_S_MORE_DATA : S_OK);
     SAFEARRAY* array = nullptr;
     outcome.count = limit;
-    outcome.hr = ScanWithList(direct ? static_cast<IIoBuffer*>(&buffer) : &generic, nullptr, format,
-                              &outcome.count, &array);
+    outcome.hr =
+        ScanWithList(direct ? static_cast<IIoBuffer*>(&buffer) : &generic, nullptr, format, &outcome.count, &array);
     if (array) {
         void* data = nullptr;
         SafeArrayAccessData(array, &data);
@@ -148,23 +148,23 @@ TEST(SessionBufferInPlace, RealListsMatchTheCharacterReader)
     const Case cases[] = {
         {"+1.234567890123E-03,-2.5e+2,3,.5,-.5,5.,0\n", 100},
         {" 1 ,\t2 , 3 \n", 100},
-        {"1e,2,1e+,3,1E-,4\n", 100},   // a bare exponent mark is part of the number's text
+        {"1e,2,1e+,3,1E-,4\n", 100}, // a bare exponent mark is part of the number's text
         {"1.5.3,2\n", 100},
         {"1,,2\n", 100},
         {"1,abc\n", 100},
-        {"1;2\n", 100},                // no separator: the list ends, the ';' consumed
+        {"1;2\n", 100}, // no separator: the list ends, the ';' consumed
         {"inf,1\n", 100},
         {"1,nan\n", 100},
         {"+-1,2\n", 100},
         {"1,+-2\n", 100},
-        {"1e400,2\n", 100},            // too large for a double
-        {"2,1e-400,1e39,3\n", 100},    // too small for both, too large for a float
+        {"1e400,2\n", 100},         // too large for a double
+        {"2,1e-400,1e39,3\n", 100}, // too small for both, too large for a float
         {"0x1A,2\n", 100},
         {"1,2,\n", 100},
         {"1,2, \n", 100},
         {"-,1\n", 100},
         {"12345678901234567890123456789012345678901234567890.5e-30,1\n", 100},
-        {"1,2,3,4\n", 2},              // the count stops it: ",3,4" stays
+        {"1,2,3,4\n", 2}, // the count stops it: ",3,4" stays
     };
     for (const char* format : {"%,#$Slf", "%,#$Sf"}) {
         for (const Case& c : cases) {

@@ -36,7 +36,10 @@ CLoopbackServer::~CLoopbackServer()
     ::close(m_listener);
 }
 
-std::string CLoopbackServer::Resource() const { return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET"; }
+std::string CLoopbackServer::Resource() const
+{
+    return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET";
+}
 
 void CLoopbackServer::QueueReply(std::string reply)
 {

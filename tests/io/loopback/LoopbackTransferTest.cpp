@@ -16,7 +16,10 @@
 
 namespace {
 
-double ListValue(int i) { return (i % 2 == 0 ? 1.0 : -1.0) * (i + 0.25); }
+double ListValue(int i)
+{
+    return (i % 2 == 0 ? 1.0 : -1.0) * (i + 0.25);
+}
 
 std::string ListText(int n)
 {

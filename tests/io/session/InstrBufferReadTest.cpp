@@ -311,12 +311,9 @@ TEST_F(IoBufferRead, NegativeCountsAreRefusedBeforeAnyTransfer)
     SAFEARRAY* array = nullptr;
     SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 4);
     const std::vector<HRESULT> results = {
-        buffer->Read(data, -1, nullptr, false),
-        buffer->ReadBinary(data, -1, nullptr, false),
-        buffer->ReadBstr(&text, -1, false),
-        buffer->ReadSafeArray(&array, -1, false),
-        buffer->WriteBytes(data, -1, nullptr, true),
-        buffer->WriteSafeArray(bytes, -1, nullptr, true),
+        buffer->Read(data, -1, nullptr, false),      buffer->ReadBinary(data, -1, nullptr, false),
+        buffer->ReadBstr(&text, -1, false),          buffer->ReadSafeArray(&array, -1, false),
+        buffer->WriteBytes(data, -1, nullptr, true), buffer->WriteSafeArray(bytes, -1, nullptr, true),
     };
     SafeArrayDestroy(bytes);
 

@@ -16,7 +16,10 @@ constexpr HRESULT kNotConnected = static_cast<HRESULT>(0x8004701DL);
 constexpr HRESULT kPollResult = static_cast<HRESULT>(0x80040BADL);
 
 // Any non-null enumeration formatter will do: nothing here formats enumerations.
-IEnumFormatter* SomeFormatter() { return reinterpret_cast<IEnumFormatter*>(0x1); }
+IEnumFormatter* SomeFormatter()
+{
+    return reinterpret_cast<IEnumFormatter*>(0x1);
+}
 
 class IoSession : public ::testing::Test {
 protected:
@@ -214,11 +217,7 @@ TEST_F(IoSession, TimeoutOverrideAppliesToTheOneOperationOnly)
         std::vector<LONG> changes;
     };
     const Case cases[] = {
-        {-5, 2000, {}},
-        {-2, 2000, {}},
-        {-1, -1, {-1, 2000}},
-        {0, 0, {0, 2000}},
-        {5000, 5000, {5000, 2000}},
+        {-5, 2000, {}}, {-2, 2000, {}}, {-1, -1, {-1, 2000}}, {0, 0, {0, 2000}}, {5000, 5000, {5000, 2000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timeout);

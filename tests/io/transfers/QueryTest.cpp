@@ -26,8 +26,7 @@ TEST_F(Transfers, EveryQueryKindSendsItsCommandAndReadsItsReply)
          [&] { return text == "7452P"; }, kPollResult, 1},
         {"QueryStringNoPoll into a BSTR", "ab\n", [&] { return session.QueryStringNoPoll("*IDN?", &wide, -2); },
          [&] { return NarrowFromBstr(wide) == "ab"; }, S_OK, 0},
-        {"QueryNumber without the discard", "1.5,2\n",
-         [&] { return session.QueryNumber("READ?", &number, false, -2); },
+        {"QueryNumber without the discard", "1.5,2\n", [&] { return session.QueryNumber("READ?", &number, false, -2); },
          [&] { return number == 1.5 && Rest() == ",2"; }, S_OK, 0},
         {"QueryNumber with the discard", "255,2\n", [&] { return session.QueryNumber("READ?", &byte, true, -2); },
          [&] { return byte == 255; }, kPollResult, 1},
@@ -37,8 +36,7 @@ TEST_F(Transfers, EveryQueryKindSendsItsCommandAndReadsItsReply)
         {"QueryListNoPoll into BSTRs", "a,b\n",
          [&] { return session.QueryListNoPoll("DATA?", strings, 2, &actual, ",", -2); },
          [&] { return actual == 2 && NarrowFromBstr(strings[1]) == "b"; }, S_OK, 0},
-        {"QueryList into a new array", "1,2,3\n",
-         [&] { return session.QueryList("DATA?", &array, 2, ",", -2); },
+        {"QueryList into a new array", "1,2,3\n", [&] { return session.QueryList("DATA?", &array, 2, ",", -2); },
          [&] {
              LONG upper = 0;
              return SafeArrayGetUBound(array, 1, &upper) == S_OK && upper == 2;

@@ -53,7 +53,10 @@ protected:
 };
 
 // The i-th value of a test list: distinct, of both signs, exact in binary and in 13 digits.
-inline double ListValue(int i) { return (i % 2 == 0 ? 1.0 : -1.0) * (i + 0.25); }
+inline double ListValue(int i)
+{
+    return (i % 2 == 0 ? 1.0 : -1.0) * (i + 0.25);
+}
 
 // n values as a meter sends a long list: "+1.234500000000E+03,...", ended by terminator.
 inline std::string ListText(int n, const std::string& terminator = "\n")

@@ -142,14 +142,10 @@ TEST_F(Transfers, BadHeadersAreReportedAndReadNoFurther)
         const char* rest; // of the reply, after the failure
     };
     const Case cases[] = {
-        {"indefinite form", "#0abc\n", false, "abc"},
-        {"digit count not a digit", "#Aabc\n", false, "abc"},
-        {"length field cut short", "#3ab\n", false, ""},
-        {"length field without digits", "#2x5abc\n", false, "abc"},
-        {"negative length", "#2-5abcde\n", false, "abcde"},
-        {"no header mark", "xyz#14abcd\n", false, "yz#14abcd"},
-        {"no header mark anywhere", "xyz\n", true, ""},
-        {"reply ends after the mark", "#\n", false, ""},
+        {"indefinite form", "#0abc\n", false, "abc"},       {"digit count not a digit", "#Aabc\n", false, "abc"},
+        {"length field cut short", "#3ab\n", false, ""},    {"length field without digits", "#2x5abc\n", false, "abc"},
+        {"negative length", "#2-5abcde\n", false, "abcde"}, {"no header mark", "xyz#14abcd\n", false, "yz#14abcd"},
+        {"no header mark anywhere", "xyz\n", true, ""},     {"reply ends after the mark", "#\n", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,13 +35,20 @@ TEST_F(Transfers, CheckRangeAcceptsTheBoundsAndReportsWhatDoesNotFit)
     auto floatCheck = [](CIoSession& s, double v) { return s.CheckRange<float>(v); };
     auto doubleCheck = [](CIoSession& s, double v) { return s.CheckRange<double>(v); };
     const Case cases[] = {
-        {"BYTE 255", byte, 255, true},          {"BYTE 0", byte, 0, true},
-        {"BYTE 255.5", byte, 255.5, false},     {"BYTE -0.5", byte, -0.5, false},
-        {"BYTE NaN", byte, nan, true},          {"short -32768", shortCheck, -32768, true},
-        {"short 32768", shortCheck, 32768, false}, {"long 2147483647", longCheck, 2147483647.0, true},
-        {"long -2147483649", longCheck, -2147483649.0, false}, {"float 0", floatCheck, 0, true},
-        {"float 1e-310", floatCheck, 1e-310, true}, {"float 1e-40", floatCheck, 1e-40, false},
-        {"float 1e39", floatCheck, 1e39, false}, {"float FLT_MAX", floatCheck, FLT_MAX, true},
+        {"BYTE 255", byte, 255, true},
+        {"BYTE 0", byte, 0, true},
+        {"BYTE 255.5", byte, 255.5, false},
+        {"BYTE -0.5", byte, -0.5, false},
+        {"BYTE NaN", byte, nan, true},
+        {"short -32768", shortCheck, -32768, true},
+        {"short 32768", shortCheck, 32768, false},
+        {"long 2147483647", longCheck, 2147483647.0, true},
+        {"long -2147483649", longCheck, -2147483649.0, false},
+        {"float 0", floatCheck, 0, true},
+        {"float 1e-310", floatCheck, 1e-310, true},
+        {"float 1e-40", floatCheck, 1e-40, false},
+        {"float 1e39", floatCheck, 1e39, false},
+        {"float FLT_MAX", floatCheck, FLT_MAX, true},
         {"double 1e308", doubleCheck, 1e308, true},
     };
     for (const Case& c : cases) {
@@ -111,13 +118,12 @@ TEST_F(Transfers, ListIntoCallersArrayFollowsSeparatorsAndBlanks)
         std::vector<LONG> expected;
     };
     const Case cases[] = {
-        {"1,2,3\n", ",", 10, {1, 2, 3}},
-        {"1 ,2\n", ",", 10, {1, 2}},       // a blank before the separator is skipped
-        {"1 2 3\n", ",", 10, {1}},         // a blank that is no separator ends the list
-        {"1,2\n", "", 10, {1}},            // no separators: one element
-        {"1;2,3\n", ";,", 10, {1, 2, 3}},  // each character separates
-        {"1,2,3,4\n", ",", 2, {1, 2}},     // the capacity ends it
-        {"-7,+8.9,\n", ",", 10, {-7, 8}},  // a separator at the end of the reply
+        {"1,2,3\n", ",", 10, {1, 2, 3}},  {"1 ,2\n", ",", 10, {1, 2}}, // a blank before the separator is skipped
+        {"1 2 3\n", ",", 10, {1}},                                     // a blank that is no separator ends the list
+        {"1,2\n", "", 10, {1}},                                        // no separators: one element
+        {"1;2,3\n", ";,", 10, {1, 2, 3}},                              // each character separates
+        {"1,2,3,4\n", ",", 2, {1, 2}},                                 // the capacity ends it
+        {"-7,+8.9,\n", ",", 10, {-7, 8}},                              // a separator at the end of the reply
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -143,14 +149,14 @@ TEST_F(Transfers, ListNumbersFollowTheGrammarOfTheNumberConversion)
     };
     const Case cases[] = {
         {"+1.5E+01,-.5,5.,1e-2\n", S_OK, {15, -0.5, 5, 0.01}, ""},
-        {"1e,2\n", S_OK, {1, 2}, ""},          // an exponent mark without digits is taken
+        {"1e,2\n", S_OK, {1, 2}, ""}, // an exponent mark without digits is taken
         {"1.5e+,2\n", S_OK, {1.5, 2}, ""},
-        {"1-2,3\n", S_OK, {1}, ""},            // a sign inside the mantissa ends the number
+        {"1-2,3\n", S_OK, {1}, ""}, // a sign inside the mantissa ends the number
         {" \t7 , 8\n", S_OK, {7, 8}, ""},
         {"1,+-2,3\n", E_UNEXPECTED, {1}, "-2,3"},
         {"1,-inf\n", E_UNEXPECTED, {1}, "inf"},
         {"1,.e5,3\n", E_UNEXPECTED, {1}, ",3"},
-        {"1,1e999\n", E_UNEXPECTED, {1}, ""},  // beyond a double
+        {"1,1e999\n", E_UNEXPECTED, {1}, ""}, // beyond a double
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -297,10 +303,10 @@ TEST_F(Transfers, StringListsSkipEmptyStringsAndLoseTheTerminator)
     const Case cases[] = {
         {"ab,,cd\n", ",", 10, {"ab", "cd"}},
         {"ab,,cd\n", "", 10, {"ab,,cd"}},
-        {"a b,c\n", ",", 10, {"a b", "c"}},              // blanks belong to the string
+        {"a b,c\n", ",", 10, {"a b", "c"}}, // blanks belong to the string
         {"ab,cd,ef\n", ",", 2, {"ab", "cd"}},
         {std::string("ab,c\0d,e\n", 9), ",", 10, {"ab", "c"}}, // a NUL ends the list
-        {"a  b c\n", " ", 10, {"a", "b", "c"}},          // a run of blank separators
+        {"a  b c\n", " ", 10, {"a", "b", "c"}},                // a run of blank separators
         {"a , b\n", ", ", 10, {"a", "b"}},
     };
     for (const Case& c : cases) {

@@ -91,8 +91,8 @@ TEST_F(VisaComSessionIo, NullPointersAreReportedWithTheirNames)
         {[&] { return session.GetTimeout(nullptr); }, "GetTimeout", "plTimeout"},
         {[&] { return session.GetTerminationCharacter(nullptr); }, "GetTerminationCharacter", "pcTermChar"},
         {[&] { return session.GetSendEndEnabled(nullptr); }, "GetSendEndEnabled", "pbEnabled"},
-        {[&] { return session.LowLevelReadNoPoll(static_cast<char*>(nullptr), 1, nullptr, -2); },
-         "LowLevelReadNoPoll", "pBuf"},
+        {[&] { return session.LowLevelReadNoPoll(static_cast<char*>(nullptr), 1, nullptr, -2); }, "LowLevelReadNoPoll",
+         "pBuf"},
         {[&] { return session.LowLevelWriteStringNoPoll(static_cast<BSTR>(nullptr), nullptr, -2); },
          "LowLevelWriteStringNoPoll", "bstrBuf"},
         {[&] { return session.GetInterfaceType(nullptr); }, "GetInterfaceType", "peType"},
@@ -126,8 +126,8 @@ TEST_F(VisaComSessionIo, InformationGettersTranslateTheInterfaceType)
         SHORT visaType;
         LONG code;
     };
-    for (const Case& c : {Case{INTF_GPIB, 0}, Case{INTF_ASRL, 3}, Case{INTF_TCPIP, 5}, Case{INTF_USB, 6},
-                          Case{8, 8}, Case{0, 8}}) {
+    for (const Case& c :
+         {Case{INTF_GPIB, 0}, Case{INTF_ASRL, 3}, Case{INTF_TCPIP, 5}, Case{INTF_USB, 6}, Case{8, 8}, Case{0, 8}}) {
         visa->interfaceType = c.visaType;
         LONG code = -1;
         EXPECT_EQ(S_OK, session.GetInterfaceType(&code));

@@ -22,8 +22,7 @@ TEST(VisaComSessionLive, IdentityQueryWithTheSimulator)
     RecordingErrorReporter reporter;
     NoEnumFormatter formatter;
     CVisaComSession session;
-    ASSERT_EQ(S_OK, session.Initialize(sim.ResourceName(), &poller, &reporter, &formatter))
-        << ThreadErrorDescription();
+    ASSERT_EQ(S_OK, session.Initialize(sim.ResourceName(), &poller, &reporter, &formatter)) << ThreadErrorDescription();
 
     BYTE term = 0;
     bool termEnabled = false;

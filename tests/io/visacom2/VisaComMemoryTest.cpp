@@ -24,7 +24,11 @@ std::vector<Refusal> RegisterOperations()
     static BYTE bytes[4];
     static CRegisterArray<USHORT> words;
     return {
-        {"In32", [](IVisaMemoryIo& m) { LONG v; return m.In32(0, 0, &v); }},
+        {"In32",
+         [](IVisaMemoryIo& m) {
+             LONG v;
+             return m.In32(0, 0, &v);
+         }},
         {"Out8", [](IVisaMemoryIo& m) { return m.Out8(0, 0, 1); }},
         {"MoveIn8 bytes", [](IVisaMemoryIo& m) { return m.MoveIn8(0, 0, 4, bytes); }},
         {"MoveIn16 object", [](IVisaMemoryIo& m) { return m.MoveIn16(0, 0, 4, words); }},
@@ -32,7 +36,11 @@ std::vector<Refusal> RegisterOperations()
         {"MoveOut16 object", [](IVisaMemoryIo& m) { return m.MoveOut16(0, 0, 4, words); }},
         {"Move", [](IVisaMemoryIo& m) { return m.Move(0, 0, 0, 1, 0, 0, 4); }},
         {"SetSourceBigEndian", [](IVisaMemoryIo& m) { return m.SetSourceBigEndian(true); }},
-        {"GetDestinationIncrement", [](IVisaMemoryIo& m) { LONG v; return m.GetDestinationIncrement(&v); }},
+        {"GetDestinationIncrement",
+         [](IVisaMemoryIo& m) {
+             LONG v;
+             return m.GetDestinationIncrement(&v);
+         }},
     };
 }
 
@@ -42,15 +50,27 @@ std::vector<Refusal> AlwaysRefused()
     static CRegisterArray<ULONGLONG> quads;
     static ULONGLONG quad[1];
     return {
-        {"In64", [](IVisaMemoryIo& m) { LONGLONG v; return m.In64(0, 0, &v); }},
+        {"In64",
+         [](IVisaMemoryIo& m) {
+             LONGLONG v;
+             return m.In64(0, 0, &v);
+         }},
         {"Out64", [](IVisaMemoryIo& m) { return m.Out64(0, 0, 1); }},
         {"MoveIn64 object", [](IVisaMemoryIo& m) { return m.MoveIn64(0, 0, 1, quads); }},
-        {"MoveIn64 array", [](IVisaMemoryIo& m) { SAFEARRAY* a = nullptr; return m.MoveIn64(0, 0, 1, &a); }},
+        {"MoveIn64 array",
+         [](IVisaMemoryIo& m) {
+             SAFEARRAY* a = nullptr;
+             return m.MoveIn64(0, 0, 1, &a);
+         }},
         {"MoveIn64 bytes", [](IVisaMemoryIo& m) { return m.MoveIn64(0, 0, 1, quad); }},
         {"MoveOut64 object", [](IVisaMemoryIo& m) { return m.MoveOut64(0, 0, 1, quads); }},
         {"MoveOut64 array", [](IVisaMemoryIo& m) { return m.MoveOut64(0, 0, 1, static_cast<SAFEARRAY*>(nullptr)); }},
         {"MoveOut64 bytes", [](IVisaMemoryIo& m) { return m.MoveOut64(0, 0, 1, static_cast<const ULONGLONG*>(quad)); }},
-        {"MoveAsync", [](IVisaMemoryIo& m) { LONG job; return m.MoveAsync(0, 0, 0, 0, 0, 0, 1, &job); }},
+        {"MoveAsync",
+         [](IVisaMemoryIo& m) {
+             LONG job;
+             return m.MoveAsync(0, 0, 0, 0, 0, 0, 1, &job);
+         }},
     };
 }
 

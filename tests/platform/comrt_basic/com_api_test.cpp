@@ -81,7 +81,8 @@ TEST(ClassObjects, RegisteredFactoryCreatesUntilRevoked)
 
     IClassFactory* cf = nullptr;
     EXPECT_EQ(CoGetClassObject(kClsid, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&cf)),
-              REGDB_E_CLASSNOTREG) << "context must match";
+              REGDB_E_CLASSNOTREG)
+        << "context must match";
 
     ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
     EXPECT_EQ(factory.refs, 1u);

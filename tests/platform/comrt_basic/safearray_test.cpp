@@ -49,9 +49,23 @@ TEST(SafeArray, ElementSizesPerType)
     const struct {
         VARTYPE vt;
         UINT size;
-    } cases[] = {{VT_UI1, 1}, {VT_I1, 1},   {VT_I2, 2},   {VT_UI2, 2}, {VT_BOOL, 2},       {VT_I4, 4},
-                 {VT_UI4, 4}, {VT_INT, 4},  {VT_UINT, 4}, {VT_R4, 4},  {VT_I8, 8},         {VT_UI8, 8},
-                 {VT_R8, 8},  {VT_BSTR, 8}, {VT_UNKNOWN, 8}, {VT_DISPATCH, 8}, {VT_VARIANT, sizeof(VARIANT)}};
+    } cases[] = {{VT_UI1, 1},
+                 {VT_I1, 1},
+                 {VT_I2, 2},
+                 {VT_UI2, 2},
+                 {VT_BOOL, 2},
+                 {VT_I4, 4},
+                 {VT_UI4, 4},
+                 {VT_INT, 4},
+                 {VT_UINT, 4},
+                 {VT_R4, 4},
+                 {VT_I8, 8},
+                 {VT_UI8, 8},
+                 {VT_R8, 8},
+                 {VT_BSTR, 8},
+                 {VT_UNKNOWN, 8},
+                 {VT_DISPATCH, 8},
+                 {VT_VARIANT, sizeof(VARIANT)}};
     for (const auto& c : cases) {
         Array a(SafeArrayCreateVector(c.vt, 0, 1));
         ASSERT_TRUE(a) << c.vt;

@@ -26,14 +26,38 @@ VARIANT Make(VARTYPE vt, auto set)
     return v;
 }
 
-VARIANT FromI4(LONG x) { return Make(VT_I4, [&](VARIANT& v) { v.lVal = x; }); }
-VARIANT FromR8(double x) { return Make(VT_R8, [&](VARIANT& v) { v.dblVal = x; }); }
-VARIANT FromR4(float x) { return Make(VT_R4, [&](VARIANT& v) { v.fltVal = x; }); }
-VARIANT FromBool(bool x) { return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; }); }
-VARIANT FromText(const char16_t* s) { return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(s); }); }
-VARIANT FromUI8(ULONGLONG x) { return Make(VT_UI8, [&](VARIANT& v) { v.ullVal = x; }); }
-VARIANT FromI8(LONGLONG x) { return Make(VT_I8, [&](VARIANT& v) { v.llVal = x; }); }
-VARIANT FromUI1(BYTE x) { return Make(VT_UI1, [&](VARIANT& v) { v.bVal = x; }); }
+VARIANT FromI4(LONG x)
+{
+    return Make(VT_I4, [&](VARIANT& v) { v.lVal = x; });
+}
+VARIANT FromR8(double x)
+{
+    return Make(VT_R8, [&](VARIANT& v) { v.dblVal = x; });
+}
+VARIANT FromR4(float x)
+{
+    return Make(VT_R4, [&](VARIANT& v) { v.fltVal = x; });
+}
+VARIANT FromBool(bool x)
+{
+    return Make(VT_BOOL, [&](VARIANT& v) { v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE; });
+}
+VARIANT FromText(const char16_t* s)
+{
+    return Make(VT_BSTR, [&](VARIANT& v) { v.bstrVal = SysAllocString(s); });
+}
+VARIANT FromUI8(ULONGLONG x)
+{
+    return Make(VT_UI8, [&](VARIANT& v) { v.ullVal = x; });
+}
+VARIANT FromI8(LONGLONG x)
+{
+    return Make(VT_I8, [&](VARIANT& v) { v.llVal = x; });
+}
+VARIANT FromUI1(BYTE x)
+{
+    return Make(VT_UI1, [&](VARIANT& v) { v.bVal = x; });
+}
 
 // The converted value as a signed number, whatever the integer type.
 long long IntegerOf(const VARIANT& v)

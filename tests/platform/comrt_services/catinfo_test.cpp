@@ -12,7 +12,8 @@ namespace {
 const CATID kListeners = MakeGuid("{A1B2C3D4-0000-4000-8000-000000000001}");
 const CATID kOther = MakeGuid("{A1B2C3D4-0000-4000-8000-000000000002}");
 
-GUID NthClass(unsigned n) {
+GUID NthClass(unsigned n)
+{
     GUID g = MakeGuid("{0C1A5500-0000-4000-8000-000000000000}");
     g.Data2 = static_cast<uint16_t>(n);
     return g;
@@ -20,21 +21,29 @@ GUID NthClass(unsigned n) {
 
 class ComponentCategories : public TempRegistry {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TempRegistry::SetUp();
         ASSERT_EQ(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, 0x17, ICatInformation::iid,
                                    reinterpret_cast<void**>(&info_)),
                   S_OK);
         ASSERT_EQ(info_->QueryInterface(ICatRegister::iid, reinterpret_cast<void**>(&reg_)), S_OK);
     }
-    void TearDown() override {
-        if (reg_) reg_->Release();
-        if (info_) info_->Release();
+    void TearDown() override
+    {
+        if (reg_)
+            reg_->Release();
+        if (info_)
+            info_->Release();
         TempRegistry::TearDown();
     }
-    void RegisterClass(REFCLSID clsid, CATID catid) { ASSERT_EQ(reg_->RegisterClassImplCategories(clsid, 1, &catid), S_OK); }
+    void RegisterClass(REFCLSID clsid, CATID catid)
+    {
+        ASSERT_EQ(reg_->RegisterClassImplCategories(clsid, 1, &catid), S_OK);
+    }
 
-    IEnumGUID* EnumListeners(ULONG cRequired = static_cast<ULONG>(-1), const CATID* req = nullptr) {
+    IEnumGUID* EnumListeners(ULONG cRequired = static_cast<ULONG>(-1), const CATID* req = nullptr)
+    {
         IEnumGUID* e = nullptr;
         EXPECT_EQ(info_->EnumClassesOfCategories(1, &kListeners, cRequired, req, &e), S_OK);
         return e;
@@ -44,16 +53,17 @@ protected:
     ICatRegister* reg_ = nullptr;
 };
 
-TEST_F(ComponentCategories, EveryClassComesBackInBatchesIncludingTheShortLastOne) {
+TEST_F(ComponentCategories, EveryClassComesBackInBatchesIncludingTheShortLastOne)
+{
     for (unsigned count : {0u, 1u, 64u, 65u}) {
         SCOPED_TRACE(count);
-        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID");  // start each round empty
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID"); // start each round empty
         std::set<GUID> registered;
         for (unsigned i = 0; i < count; ++i) {
             RegisterClass(NthClass(i), kListeners);
             registered.insert(NthClass(i));
         }
-        RegisterClass(NthClass(1000), kOther);  // another category's class is not listed
+        RegisterClass(NthClass(1000), kOther); // another category's class is not listed
 
         IEnumGUID* e = EnumListeners();
         ASSERT_NE(e, nullptr);
@@ -79,7 +89,8 @@ TEST_F(ComponentCategories, EveryClassComesBackInBatchesIncludingTheShortLastOne
     }
 }
 
-TEST_F(ComponentCategories, RequiredCategoriesAndUnregistrationFilterClasses) {
+TEST_F(ComponentCategories, RequiredCategoriesAndUnregistrationFilterClasses)
+{
     const GUID plain = NthClass(1), needy = NthClass(2);
     RegisterClass(plain, kListeners);
     RegisterClass(needy, kListeners);
@@ -90,12 +101,14 @@ TEST_F(ComponentCategories, RequiredCategoriesAndUnregistrationFilterClasses) {
         std::set<GUID> out;
         IEnumGUID* e = EnumListeners(cReq, req);
         GUID g;
-        while (e && e->Next(1, &g, nullptr) == S_OK) out.insert(g);
-        if (e) e->Release();
+        while (e && e->Next(1, &g, nullptr) == S_OK)
+            out.insert(g);
+        if (e)
+            e->Release();
         return out;
     };
     EXPECT_EQ(classes(static_cast<ULONG>(-1), nullptr), (std::set<GUID>{plain, needy}));
-    EXPECT_EQ(classes(0, nullptr), std::set<GUID>{plain});  // a class needing a category the caller lacks is left out
+    EXPECT_EQ(classes(0, nullptr), std::set<GUID>{plain}); // a class needing a category the caller lacks is left out
     EXPECT_EQ(classes(1, &kOther), (std::set<GUID>{plain, needy}));
     EXPECT_EQ(info_->IsClassOfCategories(needy, 1, &kListeners, 0, nullptr), S_FALSE);
     EXPECT_EQ(info_->IsClassOfCategories(plain, 1, &kListeners, 0, nullptr), S_OK);
@@ -108,12 +121,14 @@ TEST_F(ComponentCategories, RequiredCategoriesAndUnregistrationFilterClasses) {
     EXPECT_EQ(info_->EnumClassesOfCategories(0, &kListeners, 0, nullptr, &e), E_INVALIDARG);
 }
 
-TEST_F(ComponentCategories, EnumeratorFollowsTheComRules) {
-    for (unsigned i = 0; i < 3; ++i) RegisterClass(NthClass(i), kListeners);
+TEST_F(ComponentCategories, EnumeratorFollowsTheComRules)
+{
+    for (unsigned i = 0; i < 3; ++i)
+        RegisterClass(NthClass(i), kListeners);
     IEnumGUID* e = EnumListeners();
     ASSERT_NE(e, nullptr);
     GUID batch[4];
-    EXPECT_EQ(e->Next(2, batch, nullptr), E_INVALIDARG);  // more than one needs the count
+    EXPECT_EQ(e->Next(2, batch, nullptr), E_INVALIDARG); // more than one needs the count
     ASSERT_EQ(e->Skip(1), S_OK);
     IEnumGUID* clone = nullptr;
     ASSERT_EQ(e->Clone(&clone), S_OK);
@@ -121,7 +136,7 @@ TEST_F(ComponentCategories, EnumeratorFollowsTheComRules) {
     EXPECT_EQ(e->Next(4, batch, &fetched), S_FALSE);
     EXPECT_EQ(fetched, 2u);
     EXPECT_EQ(batch[0], NthClass(1));
-    EXPECT_EQ(clone->Next(2, batch, &fetched), S_OK);  // the clone keeps its own position
+    EXPECT_EQ(clone->Next(2, batch, &fetched), S_OK); // the clone keeps its own position
     EXPECT_EQ(batch[1], NthClass(2));
     EXPECT_EQ(clone->Skip(5), S_FALSE);
     ASSERT_EQ(e->Reset(), S_OK);
@@ -131,4 +146,4 @@ TEST_F(ComponentCategories, EnumeratorFollowsTheComRules) {
     e->Release();
 }
 
-}  // namespace
+} // namespace

@@ -8,18 +8,21 @@
 
 namespace {
 
-VARIANT Var(VARTYPE vt) {
+VARIANT Var(VARTYPE vt)
+{
     VARIANT v;
     VariantInit(&v);
     v.vt = vt;
     return v;
 }
-VARIANT I4(LONG x) {
+VARIANT I4(LONG x)
+{
     VARIANT v = Var(VT_I4);
     v.lVal = x;
     return v;
 }
-VARIANT Str(const char* s) {
+VARIANT Str(const char* s)
+{
     VARIANT v = Var(VT_BSTR);
     v.bstrVal = SysAllocStringFromNarrow(s);
     return v;
@@ -29,8 +32,10 @@ VARIANT Str(const char* s) {
 struct Args {
     std::vector<VARIANT> v;
     Args(std::initializer_list<VARIANT> list) : v(list) {}
-    ~Args() {
-        for (VARIANT& x : v) VariantClear(&x);
+    ~Args()
+    {
+        for (VARIANT& x : v)
+            VariantClear(&x);
     }
 };
 
@@ -46,21 +51,29 @@ public:
     std::vector<Call> calls;
     LONG level = 3;
 
-    Recorder() {
-        Table().Add({.name = "OnTraceEvent", .dispid = 7, .params = {VT_UI4, VT_BSTR, VT_I4, VT_BSTR},
-                     .paramNames = {"ProcessId", "Identifier", "Kind", "Xml"},
-                     .handler = [this](const VARIANT* a, VARIANT*) {
-                         calls.push_back({a[0].ulVal, NarrowFromBstr(a[1].bstrVal), a[2].lVal,
-                                          NarrowFromBstr(a[3].bstrVal)});
-                         return S_OK;
-                     }});
-        Table().Add({.name = "Level", .dispid = 8, .kinds = DISPATCH_PROPERTYGET,
+    Recorder()
+    {
+        Table().Add(
+            {.name = "OnTraceEvent",
+             .dispid = 7,
+             .params = {VT_UI4, VT_BSTR, VT_I4, VT_BSTR},
+             .paramNames = {"ProcessId", "Identifier", "Kind", "Xml"},
+             .handler = [this](const VARIANT* a, VARIANT*) {
+                 calls.push_back({a[0].ulVal, NarrowFromBstr(a[1].bstrVal), a[2].lVal, NarrowFromBstr(a[3].bstrVal)});
+                 return S_OK;
+             }});
+        Table().Add({.name = "Level",
+                     .dispid = 8,
+                     .kinds = DISPATCH_PROPERTYGET,
                      .handler = [this](const VARIANT*, VARIANT* r) {
                          r->vt = VT_I4;
                          r->lVal = level;
                          return S_OK;
                      }});
-        Table().Add({.name = "Level", .dispid = 8, .kinds = DISPATCH_PROPERTYPUT, .params = {VT_I4},
+        Table().Add({.name = "Level",
+                     .dispid = 8,
+                     .kinds = DISPATCH_PROPERTYPUT,
+                     .params = {VT_I4},
                      .handler = [this](const VARIANT* a, VARIANT*) {
                          level = a[0].lVal;
                          return S_OK;
@@ -81,7 +94,8 @@ public:
     }
 };
 
-TEST(DispatchTable, InvokeDeliversFourArgumentsInDeclaredOrder) {
+TEST(DispatchTable, InvokeDeliversFourArgumentsInDeclaredOrder)
+{
     auto* listener = new Recorder;
     // By name, as the trace writer calls listeners.
     Args args{Var(VT_UI4), Str("Dorvex"), I4(1), Str("<Call Name=\"x\"/>")};
@@ -105,7 +119,8 @@ TEST(DispatchTable, InvokeDeliversFourArgumentsInDeclaredOrder) {
     EXPECT_EQ(listener->Release(), 0u);
 }
 
-TEST(DispatchTable, NamesAndNamedArguments) {
+TEST(DispatchTable, NamesAndNamedArguments)
+{
     auto* object = new Recorder;
     std::u16string member = u"ONTRACEEVENT", kind = u"kind", xml = u"Xml", bogus = u"Bogus";
     LPOLESTR names[] = {member.data(), xml.data(), kind.data(), bogus.data()};
@@ -143,7 +158,8 @@ TEST(DispatchTable, NamesAndNamedArguments) {
     object->Release();
 }
 
-TEST(DispatchTable, BadCallsAreRefusedWithTheirCodes) {
+TEST(DispatchTable, BadCallsAreRefusedWithTheirCodes)
+{
     auto* object = new Recorder;
     Args four{Str("a"), Str("b"), Str("c"), Str("not a number")};
     Args one{I4(1)};
@@ -183,4 +199,4 @@ TEST(DispatchTable, BadCallsAreRefusedWithTheirCodes) {
     object->Release();
 }
 
-}  // namespace
+} // namespace

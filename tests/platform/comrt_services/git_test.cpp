@@ -15,7 +15,8 @@ namespace {
 // Counts its references; runs `onDestroy` when the last one goes.
 class Counted : public IUnknown {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
         if (riid != IID_IUnknown) {
             *ppv = nullptr;
             return E_NOINTERFACE;
@@ -25,16 +26,19 @@ public:
         return S_OK;
     }
     ULONG AddRef() override { return ++refs; }
-    ULONG Release() override {
+    ULONG Release() override
+    {
         ULONG left = --refs;
-        if (left == 0 && onDestroy) onDestroy();
+        if (left == 0 && onDestroy)
+            onDestroy();
         return left;
     }
     std::atomic<ULONG> refs{1};
     std::function<void()> onDestroy;
 };
 
-IGlobalInterfaceTable* Table() {
+IGlobalInterfaceTable* Table()
+{
     IGlobalInterfaceTable* git = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IGlobalInterfaceTable::iid,
                                reinterpret_cast<void**>(&git)),
@@ -42,11 +46,12 @@ IGlobalInterfaceTable* Table() {
     return git;
 }
 
-TEST(GlobalInterfaceTable, HoldsOneReferenceAndNeverReusesARevokedCookie) {
+TEST(GlobalInterfaceTable, HoldsOneReferenceAndNeverReusesARevokedCookie)
+{
     IGlobalInterfaceTable* git = Table();
     ASSERT_NE(git, nullptr);
     IGlobalInterfaceTable* again = Table();
-    EXPECT_EQ(git, again);  // one table per process
+    EXPECT_EQ(git, again); // one table per process
     again->Release();
 
     Counted object;
@@ -81,7 +86,8 @@ TEST(GlobalInterfaceTable, HoldsOneReferenceAndNeverReusesARevokedCookie) {
     git->Release();
 }
 
-TEST(GlobalInterfaceTable, ReleasesOutsideItsLock) {
+TEST(GlobalInterfaceTable, ReleasesOutsideItsLock)
+{
     IGlobalInterfaceTable* git = Table();
     Counted other;
     DWORD otherCookie = 0;
@@ -92,13 +98,14 @@ TEST(GlobalInterfaceTable, ReleasesOutsideItsLock) {
     object.onDestroy = [&] { EXPECT_EQ(git->RevokeInterfaceFromGlobal(otherCookie), S_OK); };
     DWORD cookie = 0;
     ASSERT_EQ(git->RegisterInterfaceInGlobal(&object, IID_IUnknown, &cookie), S_OK);
-    object.Release();  // the table now holds the only reference
+    object.Release(); // the table now holds the only reference
     ASSERT_EQ(git->RevokeInterfaceFromGlobal(cookie), S_OK);
     EXPECT_EQ(other.refs, 1u);
     git->Release();
 }
 
-TEST(GlobalInterfaceTable, ConcurrentUseKeepsCountsAndCookiesExact) {
+TEST(GlobalInterfaceTable, ConcurrentUseKeepsCountsAndCookiesExact)
+{
     IGlobalInterfaceTable* git = Table();
     constexpr int kThreads = 8, kRounds = 400;
     Counted shared;
@@ -111,26 +118,30 @@ TEST(GlobalInterfaceTable, ConcurrentUseKeepsCountsAndCookiesExact) {
             std::vector<DWORD> mine;
             for (int i = 0; i < kRounds; ++i) {
                 DWORD c = 0;
-                if (git->RegisterInterfaceInGlobal(&shared, IID_IUnknown, &c) != S_OK) ++failures;
+                if (git->RegisterInterfaceInGlobal(&shared, IID_IUnknown, &c) != S_OK)
+                    ++failures;
                 mine.push_back(c);
                 IUnknown* p = nullptr;
                 if (git->GetInterfaceFromGlobal(c, IID_IUnknown, reinterpret_cast<void**>(&p)) != S_OK || p != &shared)
                     ++failures;
                 else
                     p->Release();
-                if (i % 2 && git->RevokeInterfaceFromGlobal(mine[i - 1]) != S_OK) ++failures;
+                if (i % 2 && git->RevokeInterfaceFromGlobal(mine[i - 1]) != S_OK)
+                    ++failures;
             }
             for (std::size_t i = 0; i < mine.size(); i += 2)
-                if (git->RevokeInterfaceFromGlobal(mine[i + 1]) != S_OK) ++failures;
+                if (git->RevokeInterfaceFromGlobal(mine[i + 1]) != S_OK)
+                    ++failures;
             std::lock_guard<std::mutex> lock(cookiesMutex);
             allCookies.insert(mine.begin(), mine.end());
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(allCookies.size(), static_cast<std::size_t>(kThreads * kRounds));
     EXPECT_EQ(shared.refs, 1u);
     git->Release();
 }
 
-}  // namespace
+} // namespace

@@ -11,40 +11,49 @@ namespace {
 
 class InprocServers : public TempRegistry {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TempRegistry::SetUp();
         Register(TEST_SERVER_PATH);
     }
-    static void Register(const std::string& path) {
+    static void Register(const std::string& path)
+    {
         std::string clsid = GuidToString(CLSID_TestServer);
-        ASSERT_EQ(ComRtRegSetString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", path), ERROR_SUCCESS);
+        ASSERT_EQ(ComRtRegSetString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\InprocServer32", "", path),
+                  ERROR_SUCCESS);
         ASSERT_EQ(ComRtRegSetString(HKEY_CLASSES_ROOT, "CLSID\\" + clsid + "\\ProgID", "", kTestServerProgId),
                   ERROR_SUCCESS);
         ASSERT_EQ(ComRtRegSetString(HKEY_CLASSES_ROOT, std::string(kTestServerProgId) + "\\CLSID", "", clsid),
                   ERROR_SUCCESS);
     }
-    static bool ServerLoaded() {
+    static bool ServerLoaded()
+    {
         void* h = ::dlopen(TEST_SERVER_PATH, RTLD_NOW | RTLD_NOLOAD);
-        if (h) ::dlclose(h);
+        if (h)
+            ::dlclose(h);
         return h != nullptr;
     }
     // Live objects and locks of the loaded server, read through its export.
-    static long ServerLocks() {
+    static long ServerLocks()
+    {
         void* h = ::dlopen(TEST_SERVER_PATH, RTLD_NOW | RTLD_NOLOAD);
-        if (!h) return -1;
+        if (!h)
+            return -1;
         auto count = reinterpret_cast<long (*)()>(::dlsym(h, "TestServerLockCount"));
         long n = count ? count() : -1;
         ::dlclose(h);
         return n;
     }
-    static LONG AnswerOf(ITestServer* server) {
+    static LONG AnswerOf(ITestServer* server)
+    {
         LONG value = 0;
         EXPECT_EQ(server->Answer(&value), S_OK);
         return value;
     }
 };
 
-TEST_F(InprocServers, CreatesTheRegisteredServerByClsidAndByProgId) {
+TEST_F(InprocServers, CreatesTheRegisteredServerByClsidAndByProgId)
+{
     ITestServer* server = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_INPROC_SERVER, ITestServer::iid,
                                reinterpret_cast<void**>(&server)),
@@ -68,7 +77,8 @@ TEST_F(InprocServers, CreatesTheRegisteredServerByClsidAndByProgId) {
     server->Release();
 }
 
-TEST_F(InprocServers, LookupFailuresHaveTheirOwnCodes) {
+TEST_F(InprocServers, LookupFailuresHaveTheirOwnCodes)
+{
     const CLSID unknown = MakeGuid("{00000000-1111-2222-3333-444444444444}");
     IUnknown* object = nullptr;
     EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
@@ -93,13 +103,14 @@ TEST_F(InprocServers, LookupFailuresHaveTheirOwnCodes) {
               CO_E_ERRORINDLL);
 }
 
-TEST_F(InprocServers, UnusedLibrariesAreUnloadedOnlyWhenTheyAgree) {
+TEST_F(InprocServers, UnusedLibrariesAreUnloadedOnlyWhenTheyAgree)
+{
     ITestServer* server = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, ITestServer::iid,
-                               reinterpret_cast<void**>(&server)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, ITestServer::iid, reinterpret_cast<void**>(&server)),
+        S_OK);
     CoFreeUnusedLibraries();
-    ASSERT_TRUE(ServerLoaded());  // an object is alive: the server answers S_FALSE
+    ASSERT_TRUE(ServerLoaded()); // an object is alive: the server answers S_FALSE
     EXPECT_EQ(AnswerOf(server), kTestServerAnswer);
     server->Release();
 
@@ -107,12 +118,12 @@ TEST_F(InprocServers, UnusedLibrariesAreUnloadedOnlyWhenTheyAgree) {
     EXPECT_FALSE(ServerLoaded());
 
     // Loaded again on the next creation.
-    ASSERT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, ITestServer::iid,
-                               reinterpret_cast<void**>(&server)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, ITestServer::iid, reinterpret_cast<void**>(&server)),
+        S_OK);
     EXPECT_EQ(AnswerOf(server), kTestServerAnswer);
     server->Release();
     CoFreeUnusedLibraries();
 }
 
-}  // namespace
+} // namespace

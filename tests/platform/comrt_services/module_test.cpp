@@ -14,14 +14,20 @@ namespace {
 // Loads the test server for the duration of a test.
 struct LoadedServer {
     void* handle = ::dlopen(TEST_SERVER_PATH, RTLD_NOW | RTLD_LOCAL);
-    ~LoadedServer() {
-        if (handle) ::dlclose(handle);
+    ~LoadedServer()
+    {
+        if (handle)
+            ::dlclose(handle);
     }
 };
 
-std::string Canonical(const std::string& p) { return std::filesystem::canonical(p).string(); }
+std::string Canonical(const std::string& p)
+{
+    return std::filesystem::canonical(p).string();
+}
 
-TEST(ModuleIdentity, EachModuleFindsItsOwnPath) {
+TEST(ModuleIdentity, EachModuleFindsItsOwnPath)
+{
     EXPECT_EQ(COMRT_THIS_MODULE_PATH(), Canonical("/proc/self/exe"));
     LoadedServer server;
     ASSERT_NE(server.handle, nullptr);
@@ -42,8 +48,9 @@ TEST(ModuleIdentity, EachModuleFindsItsOwnPath) {
     EXPECT_EQ(std::string(buf, n), Canonical("/proc/self/exe"));
 }
 
-TEST(ModuleIdentity, VersionRecordReadsThroughTheWin32Calls) {
-    EXPECT_EQ(GetFileVersionInfoSizeA(REGISTRY_WRITER_PATH, nullptr), 0u);  // a file not loaded is not read
+TEST(ModuleIdentity, VersionRecordReadsThroughTheWin32Calls)
+{
+    EXPECT_EQ(GetFileVersionInfoSizeA(REGISTRY_WRITER_PATH, nullptr), 0u); // a file not loaded is not read
     LoadedServer server;
     DWORD handle = 1;
     DWORD size = GetFileVersionInfoSizeA(TEST_SERVER_PATH, &handle);
@@ -76,8 +83,8 @@ TEST(ModuleIdentity, VersionRecordReadsThroughTheWin32Calls) {
     ComRtVersionInfo info;
     ASSERT_TRUE(ComRtGetVersionInfo(TEST_SERVER_PATH, info));
     EXPECT_STREQ(info.ProductName, "comrt tests");
-    EXPECT_FALSE(ComRtGetVersionInfo("libm.so.6", info));  // loaded, but declares no record
+    EXPECT_FALSE(ComRtGetVersionInfo("libm.so.6", info)); // loaded, but declares no record
     EXPECT_EQ(GetFileVersionInfoSizeA("libm.so.6", nullptr), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -20,47 +20,56 @@ class RegistryStandIn : public TempRegistry {};
 // An open key closed at scope exit.
 struct Key {
     HKEY h = nullptr;
-    ~Key() {
-        if (h) RegCloseKey(h);
+    ~Key()
+    {
+        if (h)
+            RegCloseKey(h);
     }
 };
 
-LONG Create(HKEY root, const char* path, Key& key, REGSAM sam = KEY_ALL_ACCESS) {
+LONG Create(HKEY root, const char* path, Key& key, REGSAM sam = KEY_ALL_ACCESS)
+{
     return RegCreateKeyExA(root, path, 0, nullptr, 0, sam, nullptr, &key.h, nullptr);
 }
 
-LONG SetSz(HKEY key, const char* name, const std::string& value, DWORD type = REG_SZ) {
+LONG SetSz(HKEY key, const char* name, const std::string& value, DWORD type = REG_SZ)
+{
     return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1));
 }
 
-std::string GetSz(HKEY root, const std::string& path, const std::string& name = "") {
+std::string GetSz(HKEY root, const std::string& path, const std::string& name = "")
+{
     std::string out;
     LONG s = ComRtRegGetString(root, path, name, out);
     return s == ERROR_SUCCESS ? out : "<error " + std::to_string(s) + ">";
 }
 
-std::vector<std::string> SubKeyNames(HKEY root, const char* path) {
+std::vector<std::string> SubKeyNames(HKEY root, const char* path)
+{
     std::vector<std::string> names;
     Key key;
-    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key.h) != ERROR_SUCCESS) return names;
+    if (RegOpenKeyExA(root, path, 0, KEY_READ, &key.h) != ERROR_SUCCESS)
+        return names;
     char name[256];
     DWORD len = sizeof name;
-    for (DWORD i = 0; (len = sizeof name, RegEnumKeyExA(key.h, i, name, &len, nullptr, nullptr, nullptr, nullptr)) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         (len = sizeof name, RegEnumKeyExA(key.h, i, name, &len, nullptr, nullptr, nullptr, nullptr)) == ERROR_SUCCESS;
          ++i)
         names.emplace_back(name, len);
     return names;
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-TEST_F(RegistryStandIn, ValuesRoundTripWithTheWin32SizeProtocol) {
+TEST_F(RegistryStandIn, ValuesRoundTripWithTheWin32SizeProtocol)
+{
     Key key;
     DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h,
@@ -93,7 +102,7 @@ TEST_F(RegistryStandIn, ValuesRoundTripWithTheWin32SizeProtocol) {
               ERROR_SUCCESS);
     EXPECT_STREQ(exact, "/opt/ivi/");
 
-    EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", "Expand"), "%HOME%/x");  // not expanded
+    EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", "Expand"), "%HOME%/x"); // not expanded
     EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI"), "default text");
     DWORD readNumber = 0;
     size = sizeof readNumber;
@@ -107,20 +116,21 @@ TEST_F(RegistryStandIn, ValuesRoundTripWithTheWin32SizeProtocol) {
     EXPECT_EQ(std::vector<BYTE>(readBlob, readBlob + size), std::vector<BYTE>(blob, blob + sizeof blob));
 
     EXPECT_EQ(RegQueryValueExA(again.h, "Missing", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(SetSz(again.h, "ReadOnly", "x"), ERROR_ACCESS_DENIED);  // opened for reading only
+    EXPECT_EQ(SetSz(again.h, "ReadOnly", "x"), ERROR_ACCESS_DENIED); // opened for reading only
     EXPECT_EQ(RegDeleteValueA(key.h, "Expand"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(key.h, "Expand"), ERROR_FILE_NOT_FOUND);
 
     // Re-creating the key with other case opens it; the case first given is kept.
     Key third;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ivi", 0, nullptr, 0, KEY_READ, nullptr, &third.h,
-                              &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\ivi", 0, nullptr, 0, KEY_READ, nullptr, &third.h, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(SubKeyNames(HKEY_LOCAL_MACHINE, "software"), std::vector<std::string>{"IVI"});
 }
 
-TEST_F(RegistryStandIn, EnumerationFollowsTheWin32Protocol) {
+TEST_F(RegistryStandIn, EnumerationFollowsTheWin32Protocol)
+{
     Key key;
     ASSERT_EQ(Create(HKEY_CURRENT_USER, "Software\\Enum", key), ERROR_SUCCESS);
     for (const char* name : {"beta", "Alpha", "gamma_long_name"}) {
@@ -150,7 +160,8 @@ TEST_F(RegistryStandIn, EnumerationFollowsTheWin32Protocol) {
     EXPECT_EQ(RegEnumValueA(key.h, 2, vname, &vlen, nullptr, &type, data, &dlen), ERROR_NO_MORE_ITEMS);
 }
 
-TEST_F(RegistryStandIn, ClassesRootShowsTheUserKeyOverTheMachineKey) {
+TEST_F(RegistryStandIn, ClassesRootShowsTheUserKeyOverTheMachineKey)
+{
     ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Both", "", "machine"), ERROR_SUCCESS);
     ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Both", "OnlyMachine", "m"), ERROR_SUCCESS);
     ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Both\\FromMachine", "", "m"), ERROR_SUCCESS);
@@ -165,7 +176,7 @@ TEST_F(RegistryStandIn, ClassesRootShowsTheUserKeyOverTheMachineKey) {
     EXPECT_EQ(SubKeyNames(HKEY_CLASSES_ROOT, "Both"), (std::vector<std::string>{"FROMMACHINE", "fromuser"}));
     EXPECT_EQ(GetSz(HKEY_CLASSES_ROOT, "Both\\FromMachine"), "u");
     EXPECT_EQ(GetSz(HKEY_CLASSES_ROOT, "MachineOnly"), "m");
-    EXPECT_EQ(SubKeyNames(HKEY_CLASSES_ROOT, ""), (std::vector<std::string>{"both", "MachineOnly"}));  // HKCU's spelling
+    EXPECT_EQ(SubKeyNames(HKEY_CLASSES_ROOT, ""), (std::vector<std::string>{"both", "MachineOnly"})); // HKCU's spelling
 
     // New keys through HKCR go to the machine hive; changes to a key the user hive holds stay there.
     ASSERT_EQ(ComRtRegSetString(HKEY_CLASSES_ROOT, "NewClass\\Sub", "", "new"), ERROR_SUCCESS);
@@ -178,19 +189,20 @@ TEST_F(RegistryStandIn, ClassesRootShowsTheUserKeyOverTheMachineKey) {
     EXPECT_EQ(GetSz(HKEY_CLASSES_ROOT, "Both"), "machine");
 }
 
-TEST_F(RegistryStandIn, DeleteKeyAndDeleteTree) {
+TEST_F(RegistryStandIn, DeleteKeyAndDeleteTree)
+{
     ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\Tree\\A\\B", "v", "1"), ERROR_SUCCESS);
     ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\Tree\\C", "v", "2"), ERROR_SUCCESS);
     Key open;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tree\\A\\B", 0, KEY_ALL_ACCESS, &open.h), ERROR_SUCCESS);
 
-    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Tree\\A"), ERROR_ACCESS_DENIED);  // has a sub-key
+    EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Tree\\A"), ERROR_ACCESS_DENIED); // has a sub-key
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Tree\\Nothing"), ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(RegDeleteTreeA(HKEY_LOCAL_MACHINE, "software\\tree\\a"), ERROR_SUCCESS);
     Key gone;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Tree\\A\\B", 0, KEY_READ, &gone.h), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegQueryValueExA(open.h, "v", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
-    EXPECT_EQ(SetSz(open.h, "v", "x"), ERROR_KEY_DELETED);  // a deleted key is not brought back
+    EXPECT_EQ(SetSz(open.h, "v", "x"), ERROR_KEY_DELETED); // a deleted key is not brought back
     Key child;
     EXPECT_EQ(Create(open.h, "Child", child), ERROR_KEY_DELETED);
     EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software\\Tree\\C", "v"), "2");
@@ -207,28 +219,32 @@ TEST_F(RegistryStandIn, DeleteKeyAndDeleteTree) {
     EXPECT_EQ(RegCloseKey(reinterpret_cast<HKEY>(&open)), ERROR_INVALID_HANDLE);
 }
 
-TEST_F(RegistryStandIn, MalformedHiveFilesFailWithoutBeingOverwritten) {
+TEST_F(RegistryStandIn, MalformedHiveFilesFailWithoutBeingOverwritten)
+{
     const std::string deep = [] {
         std::string path = "comrt-registry-hive 1\nK\t";
-        for (int i = 0; i < 600; ++i) path += "k\\";
+        for (int i = 0; i < 600; ++i)
+            path += "k\\";
         return path + "\n";
     }();
     const std::string cases[] = {
         "not a hive at all\n",
-        "comrt-registry-hive 1\nK\tSoftware\nV\tname\t1\ts:cut off",  // no final newline
+        "comrt-registry-hive 1\nK\tSoftware\nV\tname\t1\ts:cut off", // no final newline
         "comrt-registry-hive 1\nV\tname\t1\ts:value before any key\n",
-        "comrt-registry-hive 1\nK\tSoftware\nV\tname\t4\tx:abc\n",      // odd hex digit count
+        "comrt-registry-hive 1\nK\tSoftware\nV\tname\t4\tx:abc\n", // odd hex digit count
         "comrt-registry-hive 1\nK\tSoftware\nV\tname\t99999999999\td:1\n",
-        "comrt-registry-hive 1\nK\tSoftware\nV\tn%4\t1\ts:x\n",          // cut escape
+        "comrt-registry-hive 1\nK\tSoftware\nV\tn%4\t1\ts:x\n", // cut escape
         "comrt-registry-hive 1\nK\tSoftware\nV\tdup\t1\ts:a\nV\tDUP\t1\ts:b\n",
         "comrt-registry-hive 1\nQ\tunknown record\n",
-        "comrt-registry-hive 1\nK\tSoftware\\a%5Cb\n",                  // a separator inside a name
+        "comrt-registry-hive 1\nK\tSoftware\\a%5Cb\n", // a separator inside a name
         "comrt-registry-hive 1\nK\tSo\0ft\n"s,
         deep,
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 60));
-        { std::ofstream(HivePath("HKEY_LOCAL_MACHINE"), std::ios::binary) << text; }
+        {
+            std::ofstream(HivePath("HKEY_LOCAL_MACHINE"), std::ios::binary) << text;
+        }
         Key key;
         EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key.h), ERROR_BADDB);
         EXPECT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "x"), ERROR_BADDB);
@@ -238,12 +254,15 @@ TEST_F(RegistryStandIn, MalformedHiveFilesFailWithoutBeingOverwritten) {
         EXPECT_EQ(ComRtRegSetString(HKEY_CURRENT_USER, "Software", "v", "x"), ERROR_SUCCESS);
     }
     // An empty file is an empty hive.
-    { std::ofstream(HivePath("HKEY_LOCAL_MACHINE"), std::ios::trunc); }
+    {
+        std::ofstream(HivePath("HKEY_LOCAL_MACHINE"), std::ios::trunc);
+    }
     EXPECT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "x"), ERROR_SUCCESS);
     EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "x");
 }
 
-TEST_F(RegistryStandIn, TwoProcessesWritingAtOnceLoseNothing) {
+TEST_F(RegistryStandIn, TwoProcessesWritingAtOnceLoseNothing)
+{
     constexpr int kEach = 100;
     ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\ComRtTest\\Shared", "parent", "p"), ERROR_SUCCESS);
     std::vector<pid_t> children;
@@ -265,8 +284,8 @@ TEST_F(RegistryStandIn, TwoProcessesWritingAtOnceLoseNothing) {
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\ComRtTest\\Shared", 0, KEY_READ, &key.h), ERROR_SUCCESS);
     char name[64];
     DWORD len = sizeof name;
-    for (DWORD i = 0; (len = sizeof name, RegEnumValueA(key.h, i, name, &len, nullptr, nullptr, nullptr, nullptr)) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         (len = sizeof name, RegEnumValueA(key.h, i, name, &len, nullptr, nullptr, nullptr, nullptr)) == ERROR_SUCCESS;
          ++i)
         names.emplace(name, len);
     EXPECT_EQ(names.size(), 2u * kEach + 1);
@@ -277,4 +296,4 @@ TEST_F(RegistryStandIn, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software\\ComRtTest\\Shared", "two-7"), "two-7");
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 3) return 2;
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
     std::string prefix = argv[1];
     int count = std::atoi(argv[2]);
     for (int i = 0; i < count; ++i) {

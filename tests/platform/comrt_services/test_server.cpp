@@ -15,8 +15,10 @@ std::atomic<long> g_locks{0};
 class Server final : public ITestServer {
 public:
     Server() { ++g_locks; }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
         if (riid == IID_IUnknown || riid == ITestServer::iid) {
             *ppv = static_cast<ITestServer*>(this);
             AddRef();
@@ -26,13 +28,17 @@ public:
         return E_NOINTERFACE;
     }
     ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override {
+    ULONG Release() override
+    {
         ULONG left = --refs_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
-    HRESULT Answer(LONG* value) override {
-        if (!value) return E_POINTER;
+    HRESULT Answer(LONG* value) override
+    {
+        if (!value)
+            return E_POINTER;
         *value = kTestServerAnswer;
         return S_OK;
     }
@@ -44,8 +50,10 @@ private:
 
 class Factory final : public IClassFactory {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IClassFactory) {
             *ppv = static_cast<IClassFactory*>(this);
             AddRef();
@@ -56,18 +64,23 @@ public:
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
         *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
         auto* server = new (std::nothrow) Server;
-        if (!server) return E_OUTOFMEMORY;
+        if (!server)
+            return E_OUTOFMEMORY;
         server->AddRef();
         HRESULT hr = server->QueryInterface(riid, ppv);
         server->Release();
         return hr;
     }
-    HRESULT LockServer(BOOL lock) override {
+    HRESULT LockServer(BOOL lock) override
+    {
         g_locks += lock ? 1 : -1;
         return S_OK;
     }
@@ -76,37 +89,62 @@ public:
 Factory g_factory;
 
 constexpr TypeLibParamDesc kAnswerParams[] = {{"Value", VT_I4, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}};
-constexpr TypeLibMemberDesc kServerFunctions[] = {
-    {.name = "Answer", .memid = 0x60020000, .invkind = INVOKE_PROPERTYGET, .params = kAnswerParams,
-     .docString = "The answer.", .helpContext = 7}};
+constexpr TypeLibMemberDesc kServerFunctions[] = {{.name = "Answer",
+                                                   .memid = 0x60020000,
+                                                   .invkind = INVOKE_PROPERTYGET,
+                                                   .params = kAnswerParams,
+                                                   .docString = "The answer.",
+                                                   .helpContext = 7}};
 constexpr TypeLibImplDesc kCoclassInterfaces[] = {{ITestServer::iid, IMPLTYPEFLAG_FDEFAULT}};
 constexpr TypeLibTypeDesc kTypes[] = {
     {.kind = TKIND_INTERFACE, .guid = ITestServer::iid, .name = "ITestServer", .functions = kServerFunctions},
-    {.kind = TKIND_COCLASS, .guid = CLSID_TestServer, .name = "TestServer", .docString = "Test server class",
-     .flags = TYPEFLAG_FCANCREATE, .implemented = kCoclassInterfaces}};
-constexpr TypeLibDesc kLibrary = {.libid = LIBID_TestServer, .name = "TestServerLib", .majorVersion = 1,
-                                  .minorVersion = 1, .docString = "Test Server 1.1 Type Library",
-                                  .helpFile = "TestServer.chm", .helpContext = 1, .types = kTypes};
+    {.kind = TKIND_COCLASS,
+     .guid = CLSID_TestServer,
+     .name = "TestServer",
+     .docString = "Test server class",
+     .flags = TYPEFLAG_FCANCREATE,
+     .implemented = kCoclassInterfaces}};
+constexpr TypeLibDesc kLibrary = {.libid = LIBID_TestServer,
+                                  .name = "TestServerLib",
+                                  .majorVersion = 1,
+                                  .minorVersion = 1,
+                                  .docString = "Test Server 1.1 Type Library",
+                                  .helpFile = "TestServer.chm",
+                                  .helpContext = 1,
+                                  .types = kTypes};
 
-}  // namespace
+} // namespace
 
 COMRT_EXPORT_TYPE_LIBRARY(kLibrary)
 
-COMRT_DECLARE_VERSION_INFO({.CompanyName = "Brevalon Test", .FileDescription = "COM runtime test server",
-                            .FileVersion = "1.2.3.4", .ProductName = "comrt tests", .ProductVersion = "5.6"});
+COMRT_DECLARE_VERSION_INFO({.CompanyName = "Brevalon Test",
+                            .FileDescription = "COM runtime test server",
+                            .FileVersion = "1.2.3.4",
+                            .ProductName = "comrt tests",
+                            .ProductVersion = "5.6"});
 
-extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
-    if (!ppv) return E_POINTER;
+extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
+{
+    if (!ppv)
+        return E_POINTER;
     *ppv = nullptr;
-    if (rclsid != CLSID_TestServer) return CLASS_E_CLASSNOTAVAILABLE;
+    if (rclsid != CLSID_TestServer)
+        return CLASS_E_CLASSNOTAVAILABLE;
     return g_factory.QueryInterface(riid, ppv);
 }
 
-extern "C" HRESULT DllCanUnloadNow() { return g_locks == 0 ? S_OK : S_FALSE; }
+extern "C" HRESULT DllCanUnloadNow()
+{
+    return g_locks == 0 ? S_OK : S_FALSE;
+}
 
-extern "C" const char* TestServerOwnPath() {
+extern "C" const char* TestServerOwnPath()
+{
     static const std::string path = COMRT_THIS_MODULE_PATH();
     return path.c_str();
 }
 
-extern "C" long TestServerLockCount() { return g_locks; }
+extern "C" long TestServerLockCount()
+{
+    return g_locks;
+}

@@ -17,7 +17,10 @@ constexpr TypeLibParamDesc kConfigureParams[] = {{"Function", VT_I4}, {"Range", 
 constexpr TypeLibParamDesc kValParam[] = {{"Val", VT_R8, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL}};
 constexpr TypeLibParamDesc kPutParam[] = {{"Val", VT_R8}};
 constexpr TypeLibMemberDesc kFunctions[] = {
-    {.name = "Configure", .memid = 0x60020000, .params = kConfigureParams, .docString = "Configures.",
+    {.name = "Configure",
+     .memid = 0x60020000,
+     .params = kConfigureParams,
+     .docString = "Configures.",
      .helpContext = 53},
     {.name = "Range", .memid = 0x60020001, .invkind = INVOKE_PROPERTYGET, .params = kValParam},
     {.name = "Range", .memid = 0x60020001, .invkind = INVOKE_PROPERTYPUT, .params = kPutParam},
@@ -31,23 +34,36 @@ constexpr TypeLibImplDesc kBase[] = {{kForeignId}};
 constexpr TypeLibImplDesc kClassInterfaces[] = {{kIfaceId, IMPLTYPEFLAG_FDEFAULT}};
 constexpr TypeLibTypeDesc kTypes[] = {
     {.kind = TKIND_ENUM, .guid = kEnumId, .name = "FunctionEnum", .constants = kEnumValues},
-    {.kind = TKIND_INTERFACE, .guid = kIfaceId, .name = "IMeter", .docString = "Meter interface",
-     .helpContext = 12, .flags = TYPEFLAG_FDUAL, .functions = kFunctions, .implemented = kBase},
+    {.kind = TKIND_INTERFACE,
+     .guid = kIfaceId,
+     .name = "IMeter",
+     .docString = "Meter interface",
+     .helpContext = 12,
+     .flags = TYPEFLAG_FDUAL,
+     .functions = kFunctions,
+     .implemented = kBase},
     {.kind = TKIND_COCLASS, .guid = kClassId, .name = "Meter", .implemented = kClassInterfaces},
 };
-constexpr TypeLibDesc kLib = {.libid = kLibId, .name = "MeterLib", .majorVersion = 1, .minorVersion = 1,
-                              .docString = "Meter 1.1 Type Library", .helpFile = "Meter.chm", .helpContext = 1,
+constexpr TypeLibDesc kLib = {.libid = kLibId,
+                              .name = "MeterLib",
+                              .majorVersion = 1,
+                              .minorVersion = 1,
+                              .docString = "Meter 1.1 Type Library",
+                              .helpFile = "Meter.chm",
+                              .helpContext = 1,
                               .types = kTypes};
 
 struct Bstrs {
     BSTR a = nullptr, b = nullptr;
-    ~Bstrs() {
+    ~Bstrs()
+    {
         SysFreeString(a);
         SysFreeString(b);
     }
 };
 
-TEST(TypeInfoTable, ReadsBackTheTable) {
+TEST(TypeInfoTable, ReadsBackTheTable)
+{
     ITypeLib* lib = nullptr;
     ASSERT_EQ(ComRtCreateTypeLib(kLib, &lib), S_OK);
     TLIBATTR* la = nullptr;
@@ -92,7 +108,8 @@ TEST(TypeInfoTable, ReadsBackTheTable) {
     ASSERT_EQ(count, 3u);
     EXPECT_EQ(NarrowFromBstr(names[0]), "Configure");
     EXPECT_EQ(NarrowFromBstr(names[2]), "Range");
-    for (UINT i = 0; i < count; ++i) SysFreeString(names[i]);
+    for (UINT i = 0; i < count; ++i)
+        SysFreeString(names[i]);
     {
         Bstrs s;
         DWORD context = 0;
@@ -151,7 +168,8 @@ TEST(TypeInfoTable, ReadsBackTheTable) {
 
 class TypeLibRegistration : public TempRegistry {};
 
-TEST_F(TypeLibRegistration, LoadsFromAModuleAndThroughTheRegistry) {
+TEST_F(TypeLibRegistration, LoadsFromAModuleAndThroughTheRegistry)
+{
     std::u16string path = WidenLatin1(TEST_SERVER_PATH);
     ITypeLib* lib = nullptr;
     ASSERT_EQ(LoadTypeLib(path.c_str(), &lib), S_OK);
@@ -195,4 +213,4 @@ TEST_F(TypeLibRegistration, LoadsFromAModuleAndThroughTheRegistry) {
     EXPECT_EQ(LoadTypeLib(u"libm.so.6", &none), TYPE_E_UNSUPFORMAT);
 }
 
-}  // namespace
+} // namespace

@@ -10,10 +10,10 @@ namespace {
 // of the type: clients pass numbers outside the named members and the driver hands them back unchanged.
 template <class... E>
 constexpr bool AllAreFixed32Bit = (... && (std::is_same_v<std::underlying_type_t<E>, LONG> && sizeof(E) == 4));
-static_assert(AllAreFixed32Bit<IviDmmFunctionEnum, IviDmmApertureTimeUnitsEnum, IviDmmAutoZeroEnum,
-                               IviDmmMeasCompleteDestEnum, IviDmmRefJunctionTypeEnum, IviDmmSampleTriggerEnum,
-                               IviDmmThermocoupleTypeEnum, IviDmmTransducerTypeEnum, IviDmmTriggerSlopeEnum,
-                               IviDmmTriggerSourceEnum>);
+static_assert(
+    AllAreFixed32Bit<IviDmmFunctionEnum, IviDmmApertureTimeUnitsEnum, IviDmmAutoZeroEnum, IviDmmMeasCompleteDestEnum,
+                     IviDmmRefJunctionTypeEnum, IviDmmSampleTriggerEnum, IviDmmThermocoupleTypeEnum,
+                     IviDmmTransducerTypeEnum, IviDmmTriggerSlopeEnum, IviDmmTriggerSourceEnum>);
 
 TEST(IviDmmEnums, FunctionNumbersAreTheClassLibrarys)
 {

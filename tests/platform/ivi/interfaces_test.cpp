@@ -70,7 +70,11 @@ struct Slot {
     const char* member;
     std::ptrdiff_t slot;
 };
-#define SLOT(I, m) Slot{#m, VtableSlot(&I::m)}
+#define SLOT(I, m)            \
+    Slot                      \
+    {                         \
+#m, VtableSlot(&I::m) \
+    }
 
 // Each table lists the members in the order clients call them; they must fill consecutive slots right after the
 // base interface's, so a reordered, missing or extra base member shows here.
@@ -91,16 +95,26 @@ TEST(IviInterfaces, MembersFillTheTablesInTheLibrariesOrder)
           SLOT(IIviDriver, Initialize), SLOT(IIviDriver, get_Initialized), SLOT(IIviDriver, Close)}},
         {"IIviDriverOperation",
          afterUnknown,
-         {SLOT(IIviDriverOperation, get_LogicalName), SLOT(IIviDriverOperation, get_IoResourceDescriptor),
-          SLOT(IIviDriverOperation, get_Cache), SLOT(IIviDriverOperation, put_Cache),
-          SLOT(IIviDriverOperation, get_InterchangeCheck), SLOT(IIviDriverOperation, put_InterchangeCheck),
-          SLOT(IIviDriverOperation, get_QueryInstrumentStatus), SLOT(IIviDriverOperation, put_QueryInstrumentStatus),
-          SLOT(IIviDriverOperation, get_RangeCheck), SLOT(IIviDriverOperation, put_RangeCheck),
-          SLOT(IIviDriverOperation, get_RecordCoercions), SLOT(IIviDriverOperation, put_RecordCoercions),
-          SLOT(IIviDriverOperation, get_Simulate), SLOT(IIviDriverOperation, put_Simulate),
-          SLOT(IIviDriverOperation, get_DriverSetup), SLOT(IIviDriverOperation, InvalidateAllAttributes),
-          SLOT(IIviDriverOperation, ClearInterchangeWarnings), SLOT(IIviDriverOperation, GetNextInterchangeWarning),
-          SLOT(IIviDriverOperation, ResetInterchangeCheck), SLOT(IIviDriverOperation, GetNextCoercionRecord)}},
+         {SLOT(IIviDriverOperation, get_LogicalName),
+          SLOT(IIviDriverOperation, get_IoResourceDescriptor),
+          SLOT(IIviDriverOperation, get_Cache),
+          SLOT(IIviDriverOperation, put_Cache),
+          SLOT(IIviDriverOperation, get_InterchangeCheck),
+          SLOT(IIviDriverOperation, put_InterchangeCheck),
+          SLOT(IIviDriverOperation, get_QueryInstrumentStatus),
+          SLOT(IIviDriverOperation, put_QueryInstrumentStatus),
+          SLOT(IIviDriverOperation, get_RangeCheck),
+          SLOT(IIviDriverOperation, put_RangeCheck),
+          SLOT(IIviDriverOperation, get_RecordCoercions),
+          SLOT(IIviDriverOperation, put_RecordCoercions),
+          SLOT(IIviDriverOperation, get_Simulate),
+          SLOT(IIviDriverOperation, put_Simulate),
+          SLOT(IIviDriverOperation, get_DriverSetup),
+          SLOT(IIviDriverOperation, InvalidateAllAttributes),
+          SLOT(IIviDriverOperation, ClearInterchangeWarnings),
+          SLOT(IIviDriverOperation, GetNextInterchangeWarning),
+          SLOT(IIviDriverOperation, ResetInterchangeCheck),
+          SLOT(IIviDriverOperation, GetNextCoercionRecord)}},
         {"IIviComponentIdentity",
          afterUnknown,
          {SLOT(IIviComponentIdentity, get_Description), SLOT(IIviComponentIdentity, get_Revision),

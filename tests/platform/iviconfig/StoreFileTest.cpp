@@ -62,8 +62,7 @@ const char* const kStore = R"(<?xml version="1.0" encoding="UTF-8"?>
 </IviConfigurationStore>
 )";
 
-class StoreFileTest : public ::testing::Test
-{
+class StoreFileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseTemporaryRegistryWithDorvexProgId(); }
     void SetUp() override
@@ -120,7 +119,7 @@ TEST_F(StoreFileTest, SessionReadBackThroughInitialize)
     EXPECT_TRUE(driver->GetInitialSettingBool("autozero", autoZero));
     EXPECT_TRUE(autoZero);
     EXPECT_TRUE(driver->GetInitialSettingString("label", label));
-    EXPECT_EQ(label, "caf\xE9 & more"); // UTF-8 in the file, ISO-8859-1 in the driver
+    EXPECT_EQ(label, "caf\xE9 & more");                              // UTF-8 in the file, ISO-8859-1 in the driver
     EXPECT_FALSE(driver->GetInitialSettingDouble("high", aperture)); // nested structures are not read
     EXPECT_FALSE(driver->GetInitialSettingString("api", label));
 
@@ -133,8 +132,7 @@ TEST_F(StoreFileTest, SessionReadBackThroughInitialize)
 TEST_F(StoreFileTest, SoftwareModuleForAResourceDescriptor)
 {
     files.UseAsProcessDefault(kStore);
-    ASSERT_EQ(Initialize(u"TCPIP0::10.1.1.1::INSTR", u"Simulate=true"), S_OK)
-        << ErrorInfoProbe::Take().description;
+    ASSERT_EQ(Initialize(u"TCPIP0::10.1.1.1::INSTR", u"Simulate=true"), S_OK) << ErrorInfoProbe::Take().description;
     EXPECT_EQ(Text(&CDriver::get_LogicalName), "");
     EXPECT_EQ(Text(&CDriver::get_IoResourceDescriptor), "TCPIP0::10.1.1.1::INSTR");
     EXPECT_EQ(driver->GetInstrumentModel(), "7452"); // the module's initial setting "model"
@@ -177,9 +175,9 @@ TEST_F(StoreFileTest, BrokenStoreFileIsPassedOverAtInitialize)
 TEST_F(StoreFileTest, MasterLocationUnderTheIviRootFolder)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\IVI", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const std::string root = files.Folder().string();
     ASSERT_EQ(RegSetValueExA(key, "IviStandardRootDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(root.c_str()),
                              static_cast<DWORD>(root.size() + 1)),
@@ -268,8 +266,7 @@ TEST_F(StoreFileTest, MalformedOrHostileFilesGiveAClearError)
     std::string nested = "<IviConfigurationStore><SoftwareModules><SoftwareModule name=\"dorvex\"><DataComponents>";
     for (int i = 0; i < 5000; ++i)
         nested += "<DataComponent name=\"s\" type=\"Structure\">";
-    const struct
-    {
+    const struct {
         const char* label;
         std::string text;
         const char* reason;
@@ -296,34 +293,42 @@ TEST_F(StoreFileTest, MalformedOrHostileFilesGiveAClearError)
         {"wrong root", "<Store/>", "root element must be <IviConfigurationStore>"},
         {"unknown element", "<IviConfigurationStore><Drivers/></IviConfigurationStore>",
          "unexpected element <Drivers>"},
-        {"unknown attribute", "<IviConfigurationStore><HardwareAssets><HardwareAsset name=\"a\" ip=\"1\"/>"
-                              "</HardwareAssets></IviConfigurationStore>",
+        {"unknown attribute",
+         "<IviConfigurationStore><HardwareAssets><HardwareAsset name=\"a\" ip=\"1\"/>"
+         "</HardwareAssets></IviConfigurationStore>",
          "unknown attribute 'ip'"},
         {"text", "<IviConfigurationStore>words</IviConfigurationStore>", "unexpected text"},
-        {"missing name", "<IviConfigurationStore><SoftwareModules><SoftwareModule/></SoftwareModules>"
-                         "</IviConfigurationStore>",
+        {"missing name",
+         "<IviConfigurationStore><SoftwareModules><SoftwareModule/></SoftwareModules>"
+         "</IviConfigurationStore>",
          "needs the attribute 'name'"},
-        {"duplicate session", "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\"/>"
-                              "<DriverSession name=\"A\"/></DriverSessions></IviConfigurationStore>",
+        {"duplicate session",
+         "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\"/>"
+         "<DriverSession name=\"A\"/></DriverSessions></IviConfigurationStore>",
          "repeats a name"},
-        {"dangling asset", "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\" hardwareAsset=\"X\"/>"
-                           "</DriverSessions></IviConfigurationStore>",
+        {"dangling asset",
+         "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\" hardwareAsset=\"X\"/>"
+         "</DriverSessions></IviConfigurationStore>",
          "hardware asset"},
-        {"bad flag", "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\" simulate=\"yes\"/>"
-                     "</DriverSessions></IviConfigurationStore>",
+        {"bad flag",
+         "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\" simulate=\"yes\"/>"
+         "</DriverSessions></IviConfigurationStore>",
          "must be true or false"},
-        {"integer overflow", "<IviConfigurationStore><SoftwareModules><SoftwareModule name=\"m\"><DataComponents>"
-                             "<DataComponent name=\"n\" type=\"Integer\" value=\"2147483648\"/>"
-                             "</DataComponents></SoftwareModule></SoftwareModules></IviConfigurationStore>",
+        {"integer overflow",
+         "<IviConfigurationStore><SoftwareModules><SoftwareModule name=\"m\"><DataComponents>"
+         "<DataComponent name=\"n\" type=\"Integer\" value=\"2147483648\"/>"
+         "</DataComponents></SoftwareModule></SoftwareModules></IviConfigurationStore>",
          "32-bit integer"},
-        {"real not a number", "<IviConfigurationStore><SoftwareModules><SoftwareModule name=\"m\"><DataComponents>"
-                              "<DataComponent name=\"n\" type=\"Real\" value=\"nan\"/>"
-                              "</DataComponents></SoftwareModule></SoftwareModules></IviConfigurationStore>",
+        {"real not a number",
+         "<IviConfigurationStore><SoftwareModules><SoftwareModule name=\"m\"><DataComponents>"
+         "<DataComponent name=\"n\" type=\"Real\" value=\"nan\"/>"
+         "</DataComponents></SoftwareModule></SoftwareModules></IviConfigurationStore>",
          "finite number"},
-        {"inverted range", "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\"><VirtualNames>"
-                           "<VirtualName name=\"c\" mapTo=\"C\"><VirtualRange min=\"5\" max=\"1\" "
-                           "startingPhysicalIndex=\"0\"/></VirtualName></VirtualNames></DriverSession>"
-                           "</DriverSessions></IviConfigurationStore>",
+        {"inverted range",
+         "<IviConfigurationStore><DriverSessions><DriverSession name=\"A\"><VirtualNames>"
+         "<VirtualName name=\"c\" mapTo=\"C\"><VirtualRange min=\"5\" max=\"1\" "
+         "startingPhysicalIndex=\"0\"/></VirtualName></VirtualNames></DriverSession>"
+         "</DriverSessions></IviConfigurationStore>",
          "min <= max"},
     };
     for (const auto& c : cases) {
@@ -348,8 +353,7 @@ TEST_F(StoreFileTest, FilesThatAreNoStoreFiles)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string big = files.Write("big.xml", "<IviConfigurationStore/>");
     std::filesystem::resize_file(big, kIviConfigStoreMaxFileBytes + 1);
-    const struct
-    {
+    const struct {
         std::string path;
         HRESULT hr;
         const char* reason;

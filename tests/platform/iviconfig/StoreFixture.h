@@ -9,8 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-class StoreFiles
-{
+class StoreFiles {
 public:
     StoreFiles()
         : m_folder(std::filesystem::temp_directory_path() /

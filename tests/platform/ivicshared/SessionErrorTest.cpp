@@ -6,8 +6,7 @@
 
 namespace {
 
-struct RecordedError
-{
+struct RecordedError {
     ViStatus code;
     std::string text;
 };
@@ -50,8 +49,7 @@ TEST_F(SessionTest, NullDescriptionRecordsAnEmptyText)
 // The description buffer follows the string-output rule; the record survives until its whole text has gone out.
 TEST_F(SessionTest, GetErrorFollowsTheBufferRule)
 {
-    struct Case
-    {
+    struct Case {
         ViInt32 size;
         bool nullBuffer;
         ViStatus status;

@@ -28,7 +28,10 @@ protected:
             ::close(master);
         ::unsetenv("VISACOM_ASRL7");
     }
-    void Send(const std::string& bytes) { ASSERT_EQ(static_cast<long>(bytes.size()), ::write(master, bytes.data(), bytes.size())); }
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(static_cast<long>(bytes.size()), ::write(master, bytes.data(), bytes.size()));
+    }
     std::string Receive()
     {
         std::string out;

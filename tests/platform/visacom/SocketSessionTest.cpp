@@ -33,11 +33,20 @@ struct ReadCase {
 TEST_F(SocketSession, ReadsEndAtTermCharCountOrEndAndKeepTheRest)
 {
     const ReadCase cases[] = {
-        {"term char ends each read", "ab\ncd\n", true, false,
+        {"term char ends each read",
+         "ab\ncd\n",
+         true,
+         false,
          {{100, "ab\n", VISA_S_TERM_CHAR}, {100, "cd\n", VISA_S_TERM_CHAR}}},
-        {"count ends before the term char", "abcdef\n", true, false,
+        {"count ends before the term char",
+         "abcdef\n",
+         true,
+         false,
          {{4, "abcd", VISA_S_MAX_CNT}, {4, "ef\n", VISA_S_TERM_CHAR}}},
-        {"term char exactly at the count", "abc\nx\n", true, false,
+        {"term char exactly at the count",
+         "abc\nx\n",
+         true,
+         false,
          {{4, "abc\n", VISA_S_TERM_CHAR}, {4, "x\n", VISA_S_TERM_CHAR}}},
         {"term char off: count only", "ab\ncd\n", false, false, {{4, "ab\nc", VISA_S_MAX_CNT}}},
         {"END when the peer closes", "tail", false, true, {{100, "tail", S_OK}}},

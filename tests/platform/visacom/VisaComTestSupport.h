@@ -85,12 +85,21 @@ private:
     bool m_sawEof = false;
 };
 
-inline CComBSTR Bstr(const std::string& text) { return CComBSTR(text); }
+inline CComBSTR Bstr(const std::string& text)
+{
+    return CComBSTR(text);
+}
 
-inline std::string Narrow(BSTR text) { return NarrowFromBstr(text); }
+inline std::string Narrow(BSTR text)
+{
+    return NarrowFromBstr(text);
+}
 
 // The description the last failure left on the thread, taken off it (empty when none).
-inline std::string ThreadErrorDescription() { return ErrorInfoProbe::Take().description; }
+inline std::string ThreadErrorDescription()
+{
+    return ErrorInfoProbe::Take().description;
+}
 
 inline CComPtr<IResourceManager> ResourceManager()
 {

@@ -40,8 +40,8 @@ public:
     _ATL_CREATORFUNC m_pfnCreateInstance = nullptr;
 };
 
-#define DECLARE_CLASSFACTORY()                                                                                        \
-public:                                                                                                               \
+#define DECLARE_CLASSFACTORY() \
+public:                        \
     typedef CComCreator<CComObjectNoLock<CComClassFactory>> _ClassFactoryCreatorClass;
 
 // Sets the thread's error object: description, interface, help; returns hRes (DISP_E_EXCEPTION when hRes is 0).
@@ -91,8 +91,8 @@ public:
     // The class object (IClassFactory) for this coclass, as DllGetClassObject hands it out.
     static HRESULT GetClassObject(REFIID riid, void** ppv) noexcept
     {
-        return T::_ClassFactoryCreatorClass::CreateInstance(
-            reinterpret_cast<void*>(&T::_CreatorClass::CreateInstance), riid, ppv);
+        return T::_ClassFactoryCreatorClass::CreateInstance(reinterpret_cast<void*>(&T::_CreatorClass::CreateInstance),
+                                                            riid, ppv);
     }
     template <class Q>
     static HRESULT CreateInstance(IUnknown* punkOuter, Q** pp) noexcept

@@ -15,20 +15,16 @@ public:
     CComBSTR() noexcept = default;
     CComBSTR(std::nullptr_t) noexcept {}
     // nSize characters, zeroed (0 gives null).
-    explicit CComBSTR(int nSize)
-        : m_str(nSize == 0 ? nullptr : Checked(SysAllocStringLen(nullptr, Size(nSize)), true))
-    {
-    }
+    explicit CComBSTR(int nSize) : m_str(nSize == 0 ? nullptr : Checked(SysAllocStringLen(nullptr, Size(nSize)), true))
+    {}
     // The first nSize characters of sz (0 with a null sz gives null).
     CComBSTR(int nSize, LPCOLESTR sz)
         : m_str(nSize == 0 && !sz ? nullptr : Checked(SysAllocStringLen(sz, Size(nSize)), true))
-    {
-    }
+    {}
     CComBSTR(LPCOLESTR pSrc) : m_str(Checked(SysAllocString(pSrc), pSrc != nullptr)) {}
     CComBSTR(std::u16string_view src)
         : m_str(Checked(SysAllocStringLen(src.data(), static_cast<UINT>(src.size())), true))
-    {
-    }
+    {}
     CComBSTR(LPCSTR pSrc) : m_str(pSrc ? Checked(SysAllocStringFromNarrow(pSrc), true) : nullptr) {}
     CComBSTR(const std::string& src) : m_str(Checked(SysAllocStringFromNarrow(src), true)) {}
     CComBSTR(const CComBSTR& src) : m_str(src.Copy())

@@ -128,10 +128,8 @@ public:
             lp->QueryInterface(*piid, reinterpret_cast<void**>(&this->p));
     }
     template <class Q>
-        requires(!std::is_same_v<Q, T> && !std::is_same_v<Q, IUnknown>)
-    CComQIPtr(const CComPtr<Q>& lp) noexcept : CComQIPtr(static_cast<IUnknown*>(lp.p))
-    {
-    }
+    requires(!std::is_same_v<Q, T> && !std::is_same_v<Q, IUnknown>) CComQIPtr(const CComPtr<Q>& lp)
+    noexcept : CComQIPtr(static_cast<IUnknown*>(lp.p)) {}
     CComQIPtr& operator=(T* lp) noexcept
     {
         CComPtr<T>::operator=(lp);

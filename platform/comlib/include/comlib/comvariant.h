@@ -68,8 +68,8 @@ public:
     }
     // IDispatch is complete only where the dispatch header is included, hence the template.
     template <class D>
-        requires std::is_same_v<D, IDispatch>
-    CComVariant(D* pSrc) noexcept
+    requires std::is_same_v<D, IDispatch> CComVariant(D* pSrc)
+    noexcept
     {
         Init(), vt = VT_DISPATCH, pdispVal = pSrc;
         if (pSrc)
@@ -112,11 +112,8 @@ public:
         return *this;
     }
     template <class V>
-        requires requires(V v) { CComVariant(v); }
-    CComVariant& operator=(V value)
-    {
-        return *this = CComVariant(value);
-    }
+    requires requires(V v) { CComVariant(v); }
+    CComVariant& operator=(V value) { return *this = CComVariant(value); }
 
     bool operator==(const VARIANT& other) const noexcept;
 

@@ -66,7 +66,10 @@ public:
             delete this;
         return l;
     }
-    HRESULT QueryInterface(REFIID iid, void** ppvObject) override { return this->_InternalQueryInterface(iid, ppvObject); }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override
+    {
+        return this->_InternalQueryInterface(iid, ppvObject);
+    }
     template <class Q>
     HRESULT QueryInterface(Q** pp)
     {
@@ -114,7 +117,10 @@ public:
             delete this;
         return l;
     }
-    HRESULT QueryInterface(REFIID iid, void** ppvObject) override { return this->_InternalQueryInterface(iid, ppvObject); }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override
+    {
+        return this->_InternalQueryInterface(iid, ppvObject);
+    }
 };
 
 // The aggregated part of an object: every IUnknown call goes to the controlling (outer) object.
@@ -255,12 +261,12 @@ public:
     }
 };
 
-#define DECLARE_AGGREGATABLE(x)                                                                                       \
-public:                                                                                                               \
+#define DECLARE_AGGREGATABLE(x) \
+public:                         \
     typedef CComCreator2<CComCreator<CComObject<x>>, CComCreator<CComAggObject<x>>> _CreatorClass;
-#define DECLARE_NOT_AGGREGATABLE(x)                                                                                   \
-public:                                                                                                               \
+#define DECLARE_NOT_AGGREGATABLE(x) \
+public:                             \
     typedef CComCreator2<CComCreator<CComObject<x>>, CComFailCreator<CLASS_E_NOAGGREGATION>> _CreatorClass;
-#define DECLARE_ONLY_AGGREGATABLE(x)                                                                                  \
-public:                                                                                                               \
+#define DECLARE_ONLY_AGGREGATABLE(x) \
+public:                              \
     typedef CComCreator2<CComFailCreator<E_FAIL>, CComCreator<CComAggObject<x>>> _CreatorClass;

@@ -37,11 +37,13 @@ public:
 
     ULONG OuterAddRef() { return m_pOuterUnknown->AddRef(); }
     ULONG OuterRelease() { return m_pOuterUnknown->Release(); }
-    HRESULT OuterQueryInterface(REFIID iid, void** ppvObject) { return m_pOuterUnknown->QueryInterface(iid, ppvObject); }
+    HRESULT OuterQueryInterface(REFIID iid, void** ppvObject)
+    {
+        return m_pOuterUnknown->QueryInterface(iid, ppvObject);
+    }
 
     // Answers from an interface map. IUnknown is the first row's interface (the object's identity).
-    static HRESULT InternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* pEntries, REFIID iid,
-                                          void** ppvObject)
+    static HRESULT InternalQueryInterface(void* pThis, const _ATL_INTMAP_ENTRY* pEntries, REFIID iid, void** ppvObject)
     {
         if (!ppvObject)
             return E_POINTER;
@@ -131,53 +133,63 @@ typedef CComObjectRootEx<CComObjectThreadModel> CComObjectRoot;
 // Keeps the count from reaching zero again while the destructor runs (a Release from FinalRelease).
 inline constexpr LONG ComObjectDestroyingCount = -(INT32_MAX / 2);
 
-#define BEGIN_COM_MAP(x)                                                                                              \
-public:                                                                                                               \
-    typedef x _ComMapClass;                                                                                           \
-    HRESULT _InternalQueryInterface(REFIID iid, void** ppvObject)                                                     \
-    {                                                                                                                 \
-        return this->InternalQueryInterface(this, _GetEntries(), iid, ppvObject);                                     \
-    }                                                                                                                 \
-    IUnknown* _GetRawUnknown() { return _GetEntries()[0].cast(this); }                                               \
-    IUnknown* GetUnknown() { return _GetRawUnknown(); }                                                               \
-    static const _ATL_INTMAP_ENTRY* _GetEntries()                                                                     \
-    {                                                                                                                 \
+#define BEGIN_COM_MAP(x)                                                          \
+public:                                                                           \
+    typedef x _ComMapClass;                                                       \
+    HRESULT _InternalQueryInterface(REFIID iid, void** ppvObject)                 \
+    {                                                                             \
+        return this->InternalQueryInterface(this, _GetEntries(), iid, ppvObject); \
+    }                                                                             \
+    IUnknown* _GetRawUnknown()                                                    \
+    {                                                                             \
+        return _GetEntries()[0].cast(this);                                       \
+    }                                                                             \
+    IUnknown* GetUnknown()                                                        \
+    {                                                                             \
+        return _GetRawUnknown();                                                  \
+    }                                                                             \
+    static const _ATL_INTMAP_ENTRY* _GetEntries()                                 \
+    {                                                                             \
         static const _ATL_INTMAP_ENTRY _entries[] = {
-
-#define COM_INTERFACE_ENTRY(I)                                                                                        \
+#define COM_INTERFACE_ENTRY(I) \
     {&::uuidof<I>(), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }, nullptr},
 
-#define COM_INTERFACE_ENTRY_IID(iid, I)                                                                               \
+#define COM_INTERFACE_ENTRY_IID(iid, I) \
     {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }, nullptr},
 
 // Interface I reached through base I2 (when I is inherited more than once).
-#define COM_INTERFACE_ENTRY2(I, I2)                                                                                   \
-    {&::uuidof<I>(),                                                                                                  \
+#define COM_INTERFACE_ENTRY2(I, I2) \
+    {&::uuidof<I>(),                \
      [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<_ComMapClass*>(p))); }, nullptr},
 
-#define COM_INTERFACE_ENTRY2_IID(iid, I, I2)                                                                          \
-    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<_ComMapClass*>(p))); },   \
+#define COM_INTERFACE_ENTRY2_IID(iid, I, I2)                                                                        \
+    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<_ComMapClass*>(p))); }, \
      nullptr},
 
 // Answered by an aggregated inner object held in member `punk` (an IUnknown*), when it is there.
-#define COM_INTERFACE_ENTRY_AGGREGATE(iid, punk)                                                                      \
-    {&(iid), nullptr, [](void* p, REFIID riid, void** ppv) -> HRESULT {                                               \
-         IUnknown* inner = static_cast<_ComMapClass*>(p)->punk;                                                       \
-         return inner ? inner->QueryInterface(riid, ppv) : E_NOINTERFACE;                                            \
+#define COM_INTERFACE_ENTRY_AGGREGATE(iid, punk)                          \
+    {&(iid), nullptr, [](void* p, REFIID riid, void** ppv) -> HRESULT {   \
+         IUnknown* inner = static_cast<_ComMapClass*>(p)->punk;           \
+         return inner ? inner->QueryInterface(riid, ppv) : E_NOINTERFACE; \
      }},
 
-#define END_COM_MAP()                                                                                                 \
-    {nullptr, nullptr, nullptr}                                                                                       \
-    }                                                                                                                 \
-    ;                                                                                                                 \
-    return _entries;                                                                                                  \
-    }                                                                                                                 \
-    virtual ULONG AddRef() = 0;                                                                                       \
-    virtual ULONG Release() = 0;                                                                                      \
+#define END_COM_MAP()             \
+    {                             \
+        nullptr, nullptr, nullptr \
+    }                             \
+    }                             \
+    ;                             \
+    return _entries;              \
+    }                             \
+    virtual ULONG AddRef() = 0;   \
+    virtual ULONG Release() = 0;  \
     virtual HRESULT QueryInterface(REFIID, void**) = 0;
 
 // Creation always holds the count across FinalConstruct; kept for source compatibility.
 #define DECLARE_PROTECT_FINAL_CONSTRUCT()
-#define DECLARE_GET_CONTROLLING_UNKNOWN()                                                                             \
-public:                                                                                                               \
-    virtual IUnknown* GetControllingUnknown() { return GetUnknown(); }
+#define DECLARE_GET_CONTROLLING_UNKNOWN()     \
+public:                                       \
+    virtual IUnknown* GetControllingUnknown() \
+    {                                         \
+        return GetUnknown();                  \
+    }

@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-BSTR SysAllocString(const OLECHAR* psz);                 // null -> null
-BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);    // null source -> ui zeroed characters
-BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);         // len bytes (odd allowed); null source -> zeroed bytes
-INT SysReAllocString(BSTR* pbstr, const OLECHAR* psz);    // TRUE on success; *pbstr untouched on failure
+BSTR SysAllocString(const OLECHAR* psz);               // null -> null
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui); // null source -> ui zeroed characters
+BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);      // len bytes (odd allowed); null source -> zeroed bytes
+INT SysReAllocString(BSTR* pbstr, const OLECHAR* psz); // TRUE on success; *pbstr untouched on failure
 INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
-void SysFreeString(BSTR bstrString);                      // null allowed
-UINT SysStringLen(BSTR pbstr);                            // characters; 0 for null
-UINT SysStringByteLen(BSTR bstr);                         // bytes; 0 for null
+void SysFreeString(BSTR bstrString); // null allowed
+UINT SysStringLen(BSTR pbstr);       // characters; 0 for null
+UINT SysStringByteLen(BSTR bstr);    // bytes; 0 for null
 
 // Narrow <-> wide (ISO-8859-1). Every conversion in the code base goes through these two.
 std::u16string WidenLatin1(std::string_view narrow);

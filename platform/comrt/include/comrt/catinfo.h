@@ -28,7 +28,7 @@ struct CATEGORYINFO {
     OLECHAR szDescription[128];
 };
 typedef CATEGORYINFO* LPCATEGORYINFO;
-struct IEnumCATEGORYINFO;  // category listing is not offered (EnumCategories gives E_NOTIMPL)
+struct IEnumCATEGORYINFO; // category listing is not offered (EnumCategories gives E_NOTIMPL)
 
 // Class-category queries. EnumClassesOfCategories lists the registered classes that implement at least one of the
 // rgcatidImpl categories and require only categories among rgcatidReq; a count of (ULONG)-1 drops that condition.
@@ -40,8 +40,8 @@ struct ICatInformation : IUnknown {
     virtual HRESULT GetCategoryDesc(REFCATID rcatid, LCID lcid, LPOLESTR* pszDesc) = 0;
     virtual HRESULT EnumClassesOfCategories(ULONG cImplemented, const CATID rgcatidImpl[], ULONG cRequired,
                                             const CATID rgcatidReq[], IEnumGUID** ppenumClsid) = 0;
-    virtual HRESULT IsClassOfCategories(REFCLSID rclsid, ULONG cImplemented, const CATID rgcatidImpl[],
-                                        ULONG cRequired, const CATID rgcatidReq[]) = 0;
+    virtual HRESULT IsClassOfCategories(REFCLSID rclsid, ULONG cImplemented, const CATID rgcatidImpl[], ULONG cRequired,
+                                        const CATID rgcatidReq[]) = 0;
     virtual HRESULT EnumImplCategoriesOfClass(REFCLSID rclsid, IEnumGUID** ppenumCatid) = 0;
     virtual HRESULT EnumReqCategoriesOfClass(REFCLSID rclsid, IEnumGUID** ppenumCatid) = 0;
 };

@@ -79,9 +79,9 @@ void ComRtClearExcepInfo(EXCEPINFO* info);
 struct DispatchMember {
     std::string name;
     DISPID dispid = DISPID_UNKNOWN;
-    WORD kinds = DISPATCH_METHOD;  // DISPATCH_METHOD / PROPERTYGET / PROPERTYPUT, or several of them
+    WORD kinds = DISPATCH_METHOD; // DISPATCH_METHOD / PROPERTYGET / PROPERTYPUT, or several of them
     std::vector<VARTYPE> params = {};
-    std::vector<std::string> paramNames = {};  // optional, for GetIDsOfNames of named arguments
+    std::vector<std::string> paramNames = {}; // optional, for GetIDsOfNames of named arguments
     // args: the converted arguments in declared order; result: VT_EMPTY on entry, may be filled.
     std::function<HRESULT(const VARIANT* args, VARIANT* result)> handler = {};
 };

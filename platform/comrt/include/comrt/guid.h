@@ -47,7 +47,10 @@ constexpr bool operator==(const GUID& a, const GUID& b) noexcept
             return false;
     return true;
 }
-constexpr bool operator!=(const GUID& a, const GUID& b) noexcept { return !(a == b); }
+constexpr bool operator!=(const GUID& a, const GUID& b) noexcept
+{
+    return !(a == b);
+}
 // Strict weak order, so GUIDs can key ordered maps.
 constexpr bool operator<(const GUID& a, const GUID& b) noexcept
 {
@@ -62,9 +65,18 @@ constexpr bool operator<(const GUID& a, const GUID& b) noexcept
             return a.Data4[i] < b.Data4[i];
     return false;
 }
-constexpr bool IsEqualGUID(REFGUID a, REFGUID b) noexcept { return a == b; }
-constexpr bool IsEqualIID(REFIID a, REFIID b) noexcept { return a == b; }
-constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) noexcept { return a == b; }
+constexpr bool IsEqualGUID(REFGUID a, REFGUID b) noexcept
+{
+    return a == b;
+}
+constexpr bool IsEqualIID(REFIID a, REFIID b) noexcept
+{
+    return a == b;
+}
+constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) noexcept
+{
+    return a == b;
+}
 
 namespace comrt_detail {
 constexpr int HexDigit(char c) noexcept
@@ -144,8 +156,8 @@ constexpr const IID& uuidof() noexcept
     return InterfaceIid<std::remove_cv_t<T>>::value;
 }
 #define __uuidof(T) (::uuidof<T>())
-#define IID_PPV_ARGS(pp)                                                                                              \
-    ::uuidof<std::remove_pointer_t<std::remove_pointer_t<std::remove_reference_t<decltype(pp)>>>>(),                 \
+#define IID_PPV_ARGS(pp)                                                                             \
+    ::uuidof<std::remove_pointer_t<std::remove_pointer_t<std::remove_reference_t<decltype(pp)>>>>(), \
         reinterpret_cast<void**>(pp)
 
 // Text conversions of the COM API (wide text, braces required as on Windows).

@@ -17,7 +17,10 @@
 #define FACILITY_SECURITY 9
 #define FACILITY_CONTROL 10
 
-constexpr bool ComRtSucceeded(HRESULT hr) noexcept { return hr >= 0; }
+constexpr bool ComRtSucceeded(HRESULT hr) noexcept
+{
+    return hr >= 0;
+}
 constexpr HRESULT ComRtMakeHresult(unsigned sev, unsigned fac, unsigned code) noexcept
 {
     return static_cast<HRESULT>((static_cast<uint32_t>(sev) << 31) | ((static_cast<uint32_t>(fac) & 0x1FFFu) << 16) |
@@ -25,8 +28,9 @@ constexpr HRESULT ComRtMakeHresult(unsigned sev, unsigned fac, unsigned code) no
 }
 constexpr HRESULT ComRtHresultFromWin32(uint32_t err) noexcept
 {
-    return static_cast<HRESULT>(err) <= 0 ? static_cast<HRESULT>(err)
-                                          : static_cast<HRESULT>((err & 0xFFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
+    return static_cast<HRESULT>(err) <= 0
+               ? static_cast<HRESULT>(err)
+               : static_cast<HRESULT>((err & 0xFFFFu) | (FACILITY_WIN32 << 16) | 0x80000000u);
 }
 
 #define SUCCEEDED(hr) (::ComRtSucceeded(static_cast<HRESULT>(hr)))

@@ -15,7 +15,7 @@
 // names even in a library built with hidden visibility).
 extern "C" {
 __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
-__attribute__((visibility("default"))) HRESULT DllCanUnloadNow();  // S_OK when no object and no lock remains
+__attribute__((visibility("default"))) HRESULT DllCanUnloadNow(); // S_OK when no object and no lock remains
 }
 typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT (*LPFNCANUNLOADNOW)();

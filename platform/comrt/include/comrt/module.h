@@ -25,7 +25,7 @@ HMODULE ComRtModuleHandleOf(const void* address);
 namespace {
 // One copy per module that includes this header (internal linkage), so its address lies in the including module.
 [[maybe_unused]] const char comrt_this_module_marker = 0;
-}  // namespace
+} // namespace
 // The including module's own path and handle.
 #define COMRT_THIS_MODULE_PATH() (::ComRtModulePathOf(&comrt_this_module_marker))
 #define COMRT_THIS_MODULE() (::ComRtModuleHandleOf(&comrt_this_module_marker))
@@ -41,7 +41,7 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 // ----- version record -----
 
 struct VS_FIXEDFILEINFO {
-    DWORD dwSignature;  // 0xFEEF04BD
+    DWORD dwSignature; // 0xFEEF04BD
     DWORD dwStrucVersion;
     DWORD dwFileVersionMS;
     DWORD dwFileVersionLS;
@@ -68,12 +68,12 @@ struct ComRtVersionInfo {
     const char* ProductName = nullptr;
     const char* ProductVersion = nullptr;
     const char* Comments = nullptr;
-    WORD Language = 0x0409;  // U.S. English
-    WORD CodePage = 0x04B0;  // Unicode
+    WORD Language = 0x0409; // U.S. English
+    WORD CodePage = 0x04B0; // Unicode
 };
 
-#define COMRT_DECLARE_VERSION_INFO(...)                                                                               \
-    extern "C" __attribute__((visibility("default"))) const ComRtVersionInfo ComRtModuleVersionInfo;               \
+#define COMRT_DECLARE_VERSION_INFO(...)                                                              \
+    extern "C" __attribute__((visibility("default"))) const ComRtVersionInfo ComRtModuleVersionInfo; \
     extern "C" __attribute__((visibility("default"))) const ComRtVersionInfo ComRtModuleVersionInfo = __VA_ARGS__
 
 // The record of a loaded module given by path; false when the module is not loaded or declares none.

@@ -42,7 +42,7 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
 HRESULT SafeArrayDestroy(SAFEARRAY* psa);     // DISP_E_ARRAYISLOCKED while locked; releases BSTR/VARIANT/interfaces
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa); // frees the elements, keeps the descriptor (no elements afterwards)
 HRESULT SafeArrayLock(SAFEARRAY* psa);
-HRESULT SafeArrayUnlock(SAFEARRAY* psa);      // E_UNEXPECTED when not locked
+HRESULT SafeArrayUnlock(SAFEARRAY* psa); // E_UNEXPECTED when not locked
 HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
 UINT SafeArrayGetDim(SAFEARRAY* psa);

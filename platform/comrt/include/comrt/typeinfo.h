@@ -32,12 +32,46 @@ enum TYPEKIND {
     TKIND_UNION,
     TKIND_MAX
 };
-enum SYSKIND { SYS_WIN16 = 0, SYS_WIN32, SYS_MAC, SYS_WIN64 };
-enum FUNCKIND { FUNC_VIRTUAL = 0, FUNC_PUREVIRTUAL, FUNC_NONVIRTUAL, FUNC_STATIC, FUNC_DISPATCH };
-enum INVOKEKIND { INVOKE_FUNC = 1, INVOKE_PROPERTYGET = 2, INVOKE_PROPERTYPUT = 4, INVOKE_PROPERTYPUTREF = 8 };
-enum CALLCONV { CC_FASTCALL = 0, CC_CDECL = 1, CC_MSCPASCAL, CC_PASCAL = CC_MSCPASCAL, CC_MACPASCAL, CC_STDCALL };
-enum VARKIND { VAR_PERINSTANCE = 0, VAR_STATIC, VAR_CONST, VAR_DISPATCH };
-enum DESCKIND { DESCKIND_NONE = 0, DESCKIND_FUNCDESC, DESCKIND_VARDESC, DESCKIND_TYPECOMP, DESCKIND_IMPLICITAPPOBJ };
+enum SYSKIND {
+    SYS_WIN16 = 0,
+    SYS_WIN32,
+    SYS_MAC,
+    SYS_WIN64
+};
+enum FUNCKIND {
+    FUNC_VIRTUAL = 0,
+    FUNC_PUREVIRTUAL,
+    FUNC_NONVIRTUAL,
+    FUNC_STATIC,
+    FUNC_DISPATCH
+};
+enum INVOKEKIND {
+    INVOKE_FUNC = 1,
+    INVOKE_PROPERTYGET = 2,
+    INVOKE_PROPERTYPUT = 4,
+    INVOKE_PROPERTYPUTREF = 8
+};
+enum CALLCONV {
+    CC_FASTCALL = 0,
+    CC_CDECL = 1,
+    CC_MSCPASCAL,
+    CC_PASCAL = CC_MSCPASCAL,
+    CC_MACPASCAL,
+    CC_STDCALL
+};
+enum VARKIND {
+    VAR_PERINSTANCE = 0,
+    VAR_STATIC,
+    VAR_CONST,
+    VAR_DISPATCH
+};
+enum DESCKIND {
+    DESCKIND_NONE = 0,
+    DESCKIND_FUNCDESC,
+    DESCKIND_VARDESC,
+    DESCKIND_TYPECOMP,
+    DESCKIND_IMPLICITAPPOBJ
+};
 
 #define MEMBERID_NIL DISPID_UNKNOWN
 
@@ -148,7 +182,7 @@ typedef FUNCDESC* LPFUNCDESC;
 typedef VARDESC* LPVARDESC;
 typedef TLIBATTR* LPTLIBATTR;
 
-struct ITypeComp;  // not offered: GetTypeComp gives E_NOTIMPL
+struct ITypeComp; // not offered: GetTypeComp gives E_NOTIMPL
 struct ITypeLib;
 
 // Read side of a type description. Implemented: GetTypeAttr/ReleaseTypeAttr, GetFuncDesc/ReleaseFuncDesc,
@@ -164,8 +198,8 @@ struct ITypeInfo : IUnknown {
     virtual HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType) = 0;
     virtual HRESULT GetImplTypeFlags(UINT index, INT* pImplTypeFlags) = 0;
     virtual HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) = 0;
-    virtual HRESULT Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams,
-                           VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
+    virtual HRESULT Invoke(PVOID pvInstance, MEMBERID memid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
+                           EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
     virtual HRESULT GetDocumentation(MEMBERID memid, BSTR* pBstrName, BSTR* pBstrDocString, DWORD* pdwHelpContext,
                                      BSTR* pBstrHelpFile) = 0;
     virtual HRESULT GetDllEntry(MEMBERID memid, INVOKEKIND invKind, BSTR* pBstrDllName, BSTR* pBstrName,
@@ -219,7 +253,7 @@ inline constexpr const IID& IID_IProvideClassInfo2 = IProvideClassInfo2::iid;
 
 struct TypeLibParamDesc {
     const char* name;
-    VARTYPE vt = VT_I4;       // VT_PTR / VT_USERDEFINED are not followed; the name says what it is
+    VARTYPE vt = VT_I4; // VT_PTR / VT_USERDEFINED are not followed; the name says what it is
     USHORT flags = PARAMFLAG_FIN;
 };
 
@@ -227,10 +261,10 @@ struct TypeLibParamDesc {
 struct TypeLibMemberDesc {
     const char* name;
     MEMBERID memid = 0;
-    INVOKEKIND invkind = INVOKE_FUNC;  // functions only
-    VARTYPE returnType = VT_HRESULT;   // functions only
+    INVOKEKIND invkind = INVOKE_FUNC; // functions only
+    VARTYPE returnType = VT_HRESULT;  // functions only
     std::span<const TypeLibParamDesc> params = {};
-    LONG value = 0;                    // constants only (VT_I4)
+    LONG value = 0; // constants only (VT_I4)
     const char* docString = nullptr;
     DWORD helpContext = 0;
 };
@@ -238,7 +272,7 @@ struct TypeLibMemberDesc {
 // An interface a coclass lists (by IID; resolved within the same library).
 struct TypeLibImplDesc {
     GUID iid;
-    INT flags = 0;  // IMPLTYPEFLAG_*
+    INT flags = 0; // IMPLTYPEFLAG_*
 };
 
 struct TypeLibTypeDesc {
@@ -247,11 +281,11 @@ struct TypeLibTypeDesc {
     const char* name;
     const char* docString = nullptr;
     DWORD helpContext = 0;
-    WORD flags = 0;                                   // TYPEFLAG_*
-    std::span<const TypeLibMemberDesc> functions = {};  // TKIND_INTERFACE / TKIND_DISPATCH
-    std::span<const TypeLibMemberDesc> constants = {};  // TKIND_ENUM / TKIND_MODULE
-    std::span<const TypeLibImplDesc> implemented = {};  // TKIND_COCLASS, or the base interface of an interface
-    WORD inheritedSlots = 3;  // table slots of the base interfaces, IUnknown's three by default
+    WORD flags = 0;                                    // TYPEFLAG_*
+    std::span<const TypeLibMemberDesc> functions = {}; // TKIND_INTERFACE / TKIND_DISPATCH
+    std::span<const TypeLibMemberDesc> constants = {}; // TKIND_ENUM / TKIND_MODULE
+    std::span<const TypeLibImplDesc> implemented = {}; // TKIND_COCLASS, or the base interface of an interface
+    WORD inheritedSlots = 3; // table slots of the base interfaces, IUnknown's three by default
 };
 
 struct TypeLibDesc {
@@ -263,19 +297,22 @@ struct TypeLibDesc {
     const char* docString = nullptr;
     const char* helpFile = nullptr;
     DWORD helpContext = 0;
-    WORD flags = 0;  // LIBFLAG_*
+    WORD flags = 0; // LIBFLAG_*
     std::span<const TypeLibTypeDesc> types = {};
 };
 
-#define COMRT_EXPORT_TYPE_LIBRARY(desc)                                                                              \
-    extern "C" __attribute__((visibility("default"))) const TypeLibDesc* ComRtTypeLibrary() { return &(desc); }
+#define COMRT_EXPORT_TYPE_LIBRARY(desc)                                                     \
+    extern "C" __attribute__((visibility("default"))) const TypeLibDesc* ComRtTypeLibrary() \
+    {                                                                                       \
+        return &(desc);                                                                     \
+    }
 
 // ----- functions -----
 
 // Wraps a table of this process; the same table gives the same library object while it lives.
 HRESULT ComRtCreateTypeLib(const TypeLibDesc& desc, ITypeLib** pptlib);
 
-HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib);  // TYPE_E_CANTLOADLIBRARY, TYPE_E_UNSUPFORMAT
+HRESULT LoadTypeLib(LPCOLESTR szFile, ITypeLib** pptlib); // TYPE_E_CANTLOADLIBRARY, TYPE_E_UNSUPFORMAT
 HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid, ITypeLib** pptlib);
 HRESULT QueryPathOfRegTypeLib(REFGUID guid, USHORT wMaj, USHORT wMin, LCID lcid, BSTR* lpbstrPathName);
 

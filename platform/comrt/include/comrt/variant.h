@@ -149,15 +149,15 @@ typedef VARIANTARG* LPVARIANTARG;
 
 // VariantChangeType(Ex) flags.
 #define VARIANT_NOVALUEPROP 0x01
-#define VARIANT_ALPHABOOL 0x02   // BOOL -> BSTR gives "True"/"False" (otherwise "-1"/"0")
+#define VARIANT_ALPHABOOL 0x02 // BOOL -> BSTR gives "True"/"False" (otherwise "-1"/"0")
 #define VARIANT_NOUSEROVERRIDE 0x04
 #define VARIANT_CALENDAR_HIJRI 0x08
-#define VARIANT_LOCALBOOL 0x10   // as VARIANT_ALPHABOOL here (texts are always English)
+#define VARIANT_LOCALBOOL 0x10 // as VARIANT_ALPHABOOL here (texts are always English)
 
 void VariantInit(VARIANTARG* pvarg);
-HRESULT VariantClear(VARIANTARG* pvarg);     // frees what the variant owns, leaves VT_EMPTY
-HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);    // clears the destination first
-HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);     // follows one VT_BYREF level
+HRESULT VariantClear(VARIANTARG* pvarg);                                // frees what the variant owns, leaves VT_EMPTY
+HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc); // clears the destination first
+HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);  // follows one VT_BYREF level
 // Conversions between EMPTY, NULL (source only), I1..UI8, INT, UINT, R4, R8, BOOL, BSTR, ERROR (same type only),
 // UNKNOWN/DISPATCH (same type only), with the Windows overflow rules: DISP_E_OVERFLOW out of range,
 // DISP_E_TYPEMISMATCH for unparsable text or unrelated types, DISP_E_BADVARTYPE for unknown codes.

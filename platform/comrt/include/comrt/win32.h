@@ -40,7 +40,7 @@ BOOL TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
 // Monotonic high-resolution counter (ticks of 1 ns; frequency 1 000 000 000).
 BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
-DWORD GetTickCount();         // milliseconds since an arbitrary start, wraps after 49.7 days
+DWORD GetTickCount(); // milliseconds since an arbitrary start, wraps after 49.7 days
 ULONGLONG GetTickCount64();
 
 DWORD GetCurrentProcessId();

@@ -22,12 +22,21 @@ enum IviDmmFunctionEnum : LONG {
 // The remaining class enumerations. This driver never interprets their values: it refuses the members that take
 // them, or stores and returns them unchanged while simulating. Only the types are declared; a value is written as
 // a cast of its number, e.g. static_cast<IviDmmTriggerSourceEnum>(1).
-enum IviDmmApertureTimeUnitsEnum : LONG {};
-enum IviDmmAutoZeroEnum : LONG {};
-enum IviDmmMeasCompleteDestEnum : LONG {};
-enum IviDmmRefJunctionTypeEnum : LONG {};
-enum IviDmmSampleTriggerEnum : LONG {};
-enum IviDmmThermocoupleTypeEnum : LONG {};
-enum IviDmmTransducerTypeEnum : LONG {};
-enum IviDmmTriggerSlopeEnum : LONG {};
-enum IviDmmTriggerSourceEnum : LONG {};
+enum IviDmmApertureTimeUnitsEnum : LONG {
+};
+enum IviDmmAutoZeroEnum : LONG {
+};
+enum IviDmmMeasCompleteDestEnum : LONG {
+};
+enum IviDmmRefJunctionTypeEnum : LONG {
+};
+enum IviDmmSampleTriggerEnum : LONG {
+};
+enum IviDmmThermocoupleTypeEnum : LONG {
+};
+enum IviDmmTransducerTypeEnum : LONG {
+};
+enum IviDmmTriggerSlopeEnum : LONG {
+};
+enum IviDmmTriggerSourceEnum : LONG {
+};

@@ -107,7 +107,7 @@ using IIviSoftwareModuleCollection = IIviCollection<IIviSoftwareModule, IID_IIvi
 struct IIviDriverSession : IUnknown {
     static constexpr IID iid = MakeGuid("{0D5F1A01-7452-4C0F-9A3E-1C0F1600000D}");
     virtual HRESULT get_Name(BSTR* name) = 0;
-    virtual HRESULT get_HardwareAsset(IIviHardwareAsset** asset) = 0; // S_OK and null when none is set
+    virtual HRESULT get_HardwareAsset(IIviHardwareAsset** asset) = 0;    // S_OK and null when none is set
     virtual HRESULT get_SoftwareModule(IIviSoftwareModule** module) = 0; // S_OK and null when none is set
     virtual HRESULT get_Cache(VARIANT_BOOL* value) = 0;
     virtual HRESULT get_InterchangeCheck(VARIANT_BOOL* value) = 0;

@@ -134,15 +134,22 @@ private:
     {
         long long position = 0;
         switch (index.vt) {
-        case VT_I4: position = index.lVal; break;
-        case VT_INT: position = index.intVal; break;
-        case VT_I2: position = index.iVal; break;
+        case VT_I4:
+            position = index.lVal;
+            break;
+        case VT_INT:
+            position = index.intVal;
+            break;
+        case VT_I2:
+            position = index.iVal;
+            break;
         case VT_BSTR:
             for (const Entry& entry : m_items)
                 if (BstrView(index.bstrVal) == entry.name)
                     return &entry;
             return nullptr;
-        default: return nullptr;
+        default:
+            return nullptr;
         }
         if (position < 1 || position > static_cast<long long>(m_items.size()))
             return nullptr;

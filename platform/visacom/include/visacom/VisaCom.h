@@ -115,8 +115,7 @@ struct IEventManager : IVisaSession {
     virtual HRESULT DisableEvent(EventType type, EventMechanism mech, LONG customEventType) = 0;
     virtual HRESULT DiscardEvents(EventType type, EventMechanism mech, LONG customEventType) = 0;
     virtual HRESULT WaitOnEvent(LONG timeout, EventType type, LONG customEventType, IEvent** pEvent) = 0;
-    virtual HRESULT InstallHandler(EventType type, IEventHandler* handler, LONG userHandle,
-                                   LONG customEventType) = 0;
+    virtual HRESULT InstallHandler(EventType type, IEventHandler* handler, LONG userHandle, LONG customEventType) = 0;
     virtual HRESULT UninstallHandler(EventType type, LONG userHandle, LONG customEventType) = 0;
 };
 

@@ -5,9 +5,20 @@
 #include <comrt/hresult.h>
 #include <comrt/types.h>
 
-enum AccessMode : LONG { NO_LOCK = 0, EXCLUSIVE_LOCK = 1, SHARED_LOCK = 2, LOAD_CONFIG = 4 };
+enum AccessMode : LONG {
+    NO_LOCK = 0,
+    EXCLUSIVE_LOCK = 1,
+    SHARED_LOCK = 2,
+    LOAD_CONFIG = 4
+};
 
-enum IOProtocol : LONG { P_NORMAL = 1, P_FDC = 2, P_HS488 = 3, P_4882_STRS = 4, P_USBTMC_VENDOR = 5 };
+enum IOProtocol : LONG {
+    P_NORMAL = 1,
+    P_FDC = 2,
+    P_HS488 = 3,
+    P_4882_STRS = 4,
+    P_USBTMC_VENDOR = 5
+};
 
 enum TriggerProtocol : LONG {
     TRIG_PROT_DEFAULT = 0,
@@ -46,7 +57,12 @@ enum EventType : LONG {
     EVENT_CUSTOM_ALL = -1
 };
 
-enum EventMechanism : LONG { EVENT_QUEUE = 1, EVENT_HNDLR = 2, EVENT_SUSPEND_HNDLR = 4, EVENT_ALL_MECH = -1 };
+enum EventMechanism : LONG {
+    EVENT_QUEUE = 1,
+    EVENT_HNDLR = 2,
+    EVENT_SUSPEND_HNDLR = 4,
+    EVENT_ALL_MECH = -1
+};
 
 enum AddressSpace : SHORT {
     A16_SPACE = 1,
@@ -63,16 +79,21 @@ enum AddressSpace : SHORT {
     PXI_BAR5_SPACE = 16
 };
 
-enum DataWidth : LONG { WIDTH_8 = 1, WIDTH_16 = 2, WIDTH_32 = 4, WIDTH_64 = 8 };
+enum DataWidth : LONG {
+    WIDTH_8 = 1,
+    WIDTH_16 = 2,
+    WIDTH_32 = 4,
+    WIDTH_64 = 8
+};
 
 // Statuses.
-inline constexpr HRESULT VISA_S_EVENT_EN = static_cast<HRESULT>(0x00040002u);   // event already enabled
-inline constexpr HRESULT VISA_S_TERM_CHAR = static_cast<HRESULT>(0x00040005u);  // read stopped at the term char
-inline constexpr HRESULT VISA_S_MAX_CNT = static_cast<HRESULT>(0x00040006u);    // read stopped at the count
+inline constexpr HRESULT VISA_S_EVENT_EN = static_cast<HRESULT>(0x00040002u);  // event already enabled
+inline constexpr HRESULT VISA_S_TERM_CHAR = static_cast<HRESULT>(0x00040005u); // read stopped at the term char
+inline constexpr HRESULT VISA_S_MAX_CNT = static_cast<HRESULT>(0x00040006u);   // read stopped at the count
 inline constexpr HRESULT VISA_S_NESTED_EXCLUSIVE = static_cast<HRESULT>(0x0004019Au);
 inline constexpr HRESULT VISA_S_NESTED_SHARED = static_cast<HRESULT>(0x00040199u);
 inline constexpr HRESULT VISA_E_SYSTEM_ERROR = static_cast<HRESULT>(0x80040000u);
-inline constexpr HRESULT VISA_E_INV_OBJECT = static_cast<HRESULT>(0x8004000Eu);      // session closed
+inline constexpr HRESULT VISA_E_INV_OBJECT = static_cast<HRESULT>(0x8004000Eu); // session closed
 inline constexpr HRESULT VISA_E_RSRC_LOCKED = static_cast<HRESULT>(0x8004000Fu);
 inline constexpr HRESULT VISA_E_INV_ACC_MODE = static_cast<HRESULT>(0x80040010u);
 inline constexpr HRESULT VISA_E_RSRC_NFOUND = static_cast<HRESULT>(0x80040011u);
