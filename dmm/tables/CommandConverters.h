@@ -12,10 +12,14 @@
 
 #include <string>
 
-// The converter of an enumeration, named as in a "%{Name}s" field, for a member; null for any other name.
-// Each driver enumeration answers to its short name ("Range"), with "Enum" appended, with "Dorvex"
-// prepended, or both; "VARIANT_BOOL" names the Boolean tables. This is the driver class's
-// GetEnumCommandConverter.
+// The one entry point for the driver object: the driver class overrides CDriver::GetEnumCommandConverter
+// (which serves FormatEnum, ParseEnum, GetEnumMaxLength and QueryCommandBoolean) as
+//     return DorvexGetEnumCommandConverter(enumName, qualifiedMember);
+// It gives the converter of an enumeration, named as in a "%{Name}s" field (in any case), for a member;
+// null for any other name or for a member the table does not serve. Each driver enumeration answers to its
+// short name ("Range"), with "Enum" appended, with "Dorvex" prepended, or both; "VARIANT_BOOL" names the
+// Boolean tables. The function enumeration's short name is "IviDmmFunction", so the class's "IviDmmFunction"
+// and "IviDmmFunctionEnum" reach the driver's function table; no class or VISA-COM enumeration has one.
 IEnumCommandConverter* DorvexGetEnumCommandConverter(const std::string& enumName, const std::string& member);
 
 // VARIANT_BOOL. "IDorvex.Null" (and the empty name) uses NULL/NULLOFF, every other member 1/0. In both,
