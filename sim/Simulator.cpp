@@ -173,6 +173,7 @@ void Simulator::Run()
                 char buffer[kReceiveChunk];
                 const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
                 if (got > 0) {
+                    RecordBytes(std::string_view(buffer, static_cast<std::size_t>(got)));
                     client.assembler.Feed(
                         std::string_view(buffer, static_cast<std::size_t>(got)),
                         [&](std::string_view line) { HandleLine(client, line); },
@@ -210,7 +211,7 @@ void Simulator::HandleLine(Client& client, std::string_view line)
     if (client.closeWhenFlushed)
         return; // the connection is going away: later input is not heard
     lines_.emplace_back(line);
-    linesChanged_.notify_all();
+    inputArrived_.notify_all();
     std::optional<std::string> reply = instrument_.ProcessLine(line);
     if (!reply || silent_)
         return;
@@ -223,22 +224,51 @@ void Simulator::HandleLine(Client& client, std::string_view line)
     client.out += bytes;
 }
 
+void Simulator::RecordBytes(std::string_view bytes)
+{
+    std::lock_guard lock(mutex_);
+    byteCount_ += bytes.size();
+    if (bytes_.size() < config_.maxRecordedBytes)
+        bytes_.append(bytes.substr(0, config_.maxRecordedBytes - bytes_.size()));
+    inputArrived_.notify_all();
+}
+
 std::vector<std::string> Simulator::ReceivedLines() const
 {
     std::lock_guard lock(mutex_);
     return lines_;
 }
 
+std::string Simulator::ReceivedBytes() const
+{
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+std::uint64_t Simulator::ReceivedByteCount() const
+{
+    std::lock_guard lock(mutex_);
+    return byteCount_;
+}
+
 void Simulator::ClearReceivedLines()
 {
     std::lock_guard lock(mutex_);
     lines_.clear();
+    bytes_.clear();
+    byteCount_ = 0;
 }
 
 bool Simulator::WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
-    return linesChanged_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
+    return inputArrived_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
+}
+
+bool Simulator::WaitForBytes(std::uint64_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return inputArrived_.wait_for(lock, timeout, [&] { return byteCount_ >= count; });
 }
 
 void Simulator::SetSilent(bool silent)

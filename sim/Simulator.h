@@ -19,7 +19,8 @@ namespace dorvex::sim {
 struct SimConfig {
     SimIdentity identity;
     std::uint64_t seed = 1;
-    std::size_t maxLineLength = 4096; // longer lines are dropped with a device-dependent error
+    std::size_t maxLineLength = 4096;        // longer lines are dropped with a device-dependent error
+    std::size_t maxRecordedBytes = 1u << 20; // raw input kept for ReceivedBytes; the count goes on beyond it
 };
 
 // One event-loop thread serves every connection (sequential reconnects and a few at once); all of them talk to
@@ -39,9 +40,14 @@ public:
 
     // Every line received, terminator removed, in arrival order (dropped oversized lines excepted).
     std::vector<std::string> ReceivedLines() const;
-    void ClearReceivedLines();
-    // Waits until at least `count` lines have arrived since the last clear.
+    // The raw bytes received, terminators and unfinished lines included (the first maxRecordedBytes of them),
+    // and how many arrived in all: direct writes need not end with a line feed.
+    std::string ReceivedBytes() const;
+    std::uint64_t ReceivedByteCount() const;
+    void ClearReceivedLines(); // forgets the lines, the raw bytes and their count
+    // Wait until at least `count` lines or bytes have arrived since the last clear.
     bool WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const;
+    bool WaitForBytes(std::uint64_t count, std::chrono::milliseconds timeout) const;
 
     // Transport faults.
     void SetSilent(bool silent); // commands still take effect; their replies are never sent
@@ -71,12 +77,15 @@ private:
     void Run();
     void Wake();
     void HandleLine(Client& client, std::string_view line);
+    void RecordBytes(std::string_view bytes);
 
     SimConfig config_;
     mutable std::mutex mutex_;
-    mutable std::condition_variable linesChanged_;
+    mutable std::condition_variable inputArrived_;
     SimInstrument instrument_;
     std::vector<std::string> lines_;
+    std::string bytes_;
+    std::uint64_t byteCount_ = 0;
     bool silent_ = false;
     bool closeArmed_ = false;
     std::optional<std::size_t> closeAfterBytes_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <regex>
@@ -297,7 +298,110 @@ INSTANTIATE_TEST_SUITE_P(
         OverloadCase{"SecondaryAutoExhausted", "VDC;IDC2", Quantity::DcCurrent, 20.0, "READ2?", "OVLOAD"},
         OverloadCase{"SecondaryFits", "VAC;FREQ2", Quantity::Frequency, 5e4, "READ2?", nullptr},
         OverloadCase{"WattsOfOverloadedVolts", "VDC 10V;WATTS 8", Quantity::DcVolts, 20.0, "WATTS?", "OVFLOW"},
-        OverloadCase{"VaWithCurrentBeyond10A", "VDC;VA", Quantity::DcCurrent, 20.0, "VA?", "OVFLOW"}),
+        OverloadCase{"VaWithCurrentBeyond10A", "VDC;VA", Quantity::DcCurrent, 20.0, "VA?", "OVFLOW"},
+        OverloadCase{"DbOfNoSignal", "VAC;DB 600", Quantity::AcVolts, 0.0, "READ?", "OVLOAD"},
+        OverloadCase{"AxbBeyondDoubles", "VDC;AXB 1e308 0", Quantity::DcVolts, 10.0, "READ?", "OVLOAD"},
+        OverloadCase{"ContinuityWithAxbStaysOpen", "CONT;AXB 2 0", Quantity::ContinuityResistance, 1e6, "READ?",
+                     "OPEN"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each reading answers from the quantity of the configured function and processed mode: the inputs differ, so a
+// reading taken from the wrong terminal shows.
+struct ReadingCase {
+    const char* name;
+    const char* line; // set-up and query
+    double expected;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
+
+class SimReadingValues : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(SimReadingValues, FollowTheConfiguredFunction)
+{
+    const ReadingCase& c = GetParam();
+    SimInstrument meter;
+    const std::pair<Quantity, double> inputs[] = {
+        {Quantity::DcVolts, 2.5},        {Quantity::AcVolts, 0.5},
+        {Quantity::DcCurrent, 0.02},     {Quantity::AcCurrent, 0.03},
+        {Quantity::Resistance, 4700},    {Quantity::Frequency, 1000},
+        {Quantity::Capacitance, 2.2e-7}, {Quantity::ContinuityResistance, 0.8},
+        {Quantity::DiodeVolts, 0.6},     {Quantity::TemperatureCelsius, 25}};
+    for (const auto& [quantity, value] : inputs)
+        meter.Signal().SetInput(quantity, value);
+    const std::optional<std::string> reply = meter.ProcessLine(c.line);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_TRUE(std::regex_match(*reply, std::regex(R"([+-]\d\.\d{5}E[+-]\d{2})"))) << *reply;
+    // The noise is at most 1e-4 of the input; six digits are printed.
+    const double tolerance = c.expected == 0.0 ? 1e-3 : 1e-3 * std::fabs(c.expected);
+    EXPECT_NEAR(std::strtod(reply->c_str(), nullptr), c.expected, tolerance);
+    EXPECT_EQ(meter.EventStatus(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimReadingValues,
+    ::testing::Values(
+        ReadingCase{"DcVolts", "VDC 10V;READ?", 2.5}, ReadingCase{"AcVolts", "VAC ;;READ?", 0.5},
+        ReadingCase{"AcDcVolts", "VACDC 10V;READ?", 2.5495098}, ReadingCase{"DcCurrent", "IDC 100MA;READ?", 0.02},
+        ReadingCase{"AcCurrent", "IAC;READ?", 0.03}, ReadingCase{"AcDcCurrent", "IACDC 1000MA;READ?", 0.0360555},
+        ReadingCase{"TwoWire", "2WOHMS 10K;READ?", 4700}, ReadingCase{"FourWire", "4WOHMS;READ?", 4700},
+        ReadingCase{"Frequency", "FREQ 10KHZ;READ?", 1000}, ReadingCase{"Capacitance", "CAP;READ?", 2.2e-7},
+        ReadingCase{"Continuity", "CONT ;;READ?", 0.8}, ReadingCase{"Diode", "DIODE;READ?", 0.6},
+        ReadingCase{"Temperature", "TEMP ;;READ?", 25}, ReadingCase{"RtdFahrenheit", "2WTEMP D100 F;READ?", 77},
+        ReadingCase{"Null", "VDC;NULL;READ?", 0.0}, ReadingCase{"Db600", "VAC;DB 600;READ?", -3.8021124},
+        ReadingCase{"DbOff", "VAC;DB 50;DBOFF;READ?", 0.5}, ReadingCase{"AxPlusB", "2WOHMS;AXB 2 -1e+003;READ?", 8400},
+        ReadingCase{"AxbCancelled", "VDC;AXB 2 0.5;CANCEL;READ?", 2.5},
+        ReadingCase{"WattsDc", "VDC;WATTS 8;WATTS?", 0.78125}, ReadingCase{"WattsAc", "VAC;WATTS 50;WATTS?", 0.005},
+        ReadingCase{"VaDc", "VDC;VA;VA?", 0.05}, ReadingCase{"VaAc", "VAC;VA;VA?", 0.015},
+        ReadingCase{"SecondaryDcVolts", "VAC;VDC2 ;;READ2?", 2.5},
+        ReadingCase{"SecondaryAcVolts", "VDC;VAC2 ;;READ2?", 0.5},
+        ReadingCase{"SecondaryDcCurrent", "VDC;IDC2;READ2?", 0.02},
+        ReadingCase{"SecondaryAcCurrentFixed", "VDC;IAC2 100MA;READ2?", 0.03},
+        ReadingCase{"SecondaryFrequency", "IAC;FREQ2 ;;READ2?", 1000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the driver's status and utility queries get back, refusals included: each refusal sets its event status
+// bit and queues its number for "EER?".
+struct ReplyCase {
+    const char* name;
+    const char* line;
+    const char* reply;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* os)
+{
+    *os << c.line;
+}
+
+class SimStatusReplies : public ::testing::TestWithParam<ReplyCase> {};
+
+TEST_P(SimStatusReplies, AnswerAsTheDriverExpects)
+{
+    SimInstrument meter(SimIdentity{"Brevalon", "7452", "SN 42", "1.07"});
+    const std::optional<std::string> reply = meter.ProcessLine(GetParam().line);
+    if (GetParam().reply) {
+        EXPECT_EQ(reply, GetParam().reply);
+    } else {
+        EXPECT_EQ(reply, std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimStatusReplies,
+    ::testing::Values(ReplyCase{"Identity", "*IDN?", "Brevalon,7452,SN 42,1.07"},
+                      ReplyCase{"ResetAndWait", "*RST;*OPC?", "1"}, ReplyCase{"NoError", "*ESR?;EER?", "0;0"},
+                      ReplyCase{"UnknownHeader", "FREQ3;*ESR?;EER?", "32;1"},
+                      ReplyCase{"ExtraParameter", "CONT 10V 1;*ESR?;EER?", "32;2"},
+                      ReplyCase{"RangeOfAnotherFunction", "VDC 10A;*ESR?;EER?", "16;3"},
+                      ReplyCase{"DbOutsideAcVolts", "VDC;DB 600;*ESR?;EER?", "16;4"},
+                      ReplyCase{"VaOutsideVolts", "CAP;VA;*ESR?;EER?", "16;4"},
+                      ReplyCase{"SecondaryFrequencyOnDc", "VDC;FREQ2 ;;*ESR?;EER?", "16;4"},
+                      ReplyCase{"UnknownRtdSensor", "4WTEMP PT1000 C;*ESR?;EER?", "32;2"},
+                      ReplyCase{"ClearedByCls", "FOO;*CLS;*ESR?;EER?", "0;0"},
+                      ReplyCase{"CommandsAnswerNothing", "VDC 10V;SPEED FAST;NULL;NULLOFF;VAC;DB 600;DBOFF", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimInstrumentReadings, ProcessedValuesAreComputedFromThePrimary)

@@ -130,6 +130,52 @@ TEST_F(SimulatorSession, WaitForLinesSeesCommandsWithoutReplies)
     EXPECT_FALSE(simulator_->WaitForLines(3, 50ms));
 }
 
+TEST_F(SimulatorSession, RawBytesShowWritesThatEndNoLine)
+{
+    SimClient client(simulator_->Port());
+    ASSERT_TRUE(client.Send("ABCDE"));
+    ASSERT_TRUE(simulator_->WaitForBytes(5, 5s));
+    EXPECT_EQ(simulator_->ReceivedBytes(), "ABCDE");
+    EXPECT_TRUE(simulator_->ReceivedLines().empty());
+    ASSERT_TRUE(client.Send("\r\n*OPC?\n"));
+    ASSERT_TRUE(simulator_->WaitForLines(2, 5s));
+    EXPECT_EQ(simulator_->ReceivedBytes(), "ABCDE\r\n*OPC?\n");
+    EXPECT_EQ(simulator_->ReceivedByteCount(), 13u);
+    EXPECT_EQ(simulator_->ReceivedLines(), (std::vector<std::string>{"ABCDE", "*OPC?"}));
+    simulator_->ClearReceivedLines();
+    EXPECT_EQ(simulator_->ReceivedBytes(), "");
+    EXPECT_EQ(simulator_->ReceivedByteCount(), 0u);
+    EXPECT_FALSE(simulator_->WaitForBytes(1, 50ms));
+}
+
+TEST(Simulator, RawByteRecordStopsAtItsCapWhileTheCountGoesOn)
+{
+    SimConfig config;
+    config.maxRecordedBytes = 4;
+    Simulator simulator(config);
+    simulator.Start();
+    SimClient client(simulator.Port());
+    EXPECT_EQ(client.Query("*OPC?"), "1");
+    EXPECT_EQ(client.Query("*OPC?"), "1");
+    EXPECT_EQ(simulator.ReceivedBytes(), "*OPC");
+    EXPECT_EQ(simulator.ReceivedByteCount(), 12u);
+}
+
+// The replies the driver must tell apart from readings: each over-range marker and text that holds no number.
+TEST_F(SimulatorSession, EveryMarkerAndGarbageReachesTheClient)
+{
+    SimClient client(simulator_->Port());
+    for (const char* query : {"READ?", "READ2?", "WATTS?", "VA?"}) {
+        for (const char* reply : {"OVLOAD", "OPEN", "RANGE", "OVFLOW", "#garbage#"}) {
+            simulator_->SetCannedReply(query, reply);
+            EXPECT_EQ(client.Query(query), reply) << query;
+            simulator_->QueueReply(reply);
+            EXPECT_EQ(client.Query("*IDN?"), reply);
+        }
+    }
+    EXPECT_EQ(client.Query("*ESR?"), "0"); // canned replies leave no error behind
+}
+
 TEST(Simulator, StopClosesOpenConnectionsAndCanStartAgain)
 {
     Simulator simulator;
