@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sim/Simulator.h"
 
@@ -17,11 +19,13 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: dorvex_sim [--port N] [--model TEXT] [--seed N] [--serial TEXT] [--firmware TEXT]\n"
+    "                  [--reply COMMAND=TEXT]...\n"
     "  --port N         TCP port on 127.0.0.1 (0, the default, picks a free one)\n"
     "  --model TEXT     model in the *IDN? reply (default 7452P)\n"
     "  --seed N         seed of the simulated inputs and noise (default 1)\n"
     "  --serial TEXT    serial number in the *IDN? reply\n"
-    "  --firmware TEXT  firmware revision in the *IDN? reply\n";
+    "  --firmware TEXT  firmware revision in the *IDN? reply\n"
+    "  --reply C=TEXT   answer the command C (any case) with TEXT, e.g. READ?=OVLOAD; may be repeated\n";
 
 template <typename T>
 std::optional<T> ParseUnsigned(std::string_view text)
@@ -45,9 +49,20 @@ bool IsIdentityText(std::string_view text)
     return true;
 }
 
+// A canned reply goes out as one line: no line breaks or other control characters in it.
+bool IsReplyText(std::string_view text)
+{
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 struct Options {
     std::uint16_t port = 0;
     dorvex::sim::SimConfig config;
+    std::vector<std::pair<std::string, std::string>> replies;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv)
@@ -88,6 +103,13 @@ std::optional<Options> ParseArguments(int argc, char** argv)
             std::string& field =
                 name == "--model" ? identity.model : (name == "--serial" ? identity.serial : identity.firmware);
             field = value;
+        } else if (name == "--reply") {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string_view::npos || equals == 0 || !IsReplyText(value)) {
+                std::cerr << "dorvex_sim: --reply needs COMMAND=TEXT, without control characters\n";
+                return std::nullopt;
+            }
+            options.replies.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else {
             std::cerr << "dorvex_sim: unknown option " << name << '\n';
             return std::nullopt;
@@ -119,6 +141,8 @@ int main(int argc, char** argv)
 
     try {
         dorvex::sim::Simulator simulator(options->config);
+        for (const auto& [command, reply] : options->replies)
+            simulator.SetCannedReply(command, reply);
         simulator.Start(options->port);
         std::cout << simulator.Port() << std::endl;
         int received = 0;

@@ -79,11 +79,14 @@ private:
 
 TEST(SimProgram, PrintsItsPortServesTheConfiguredIdentityAndStopsOnSigterm)
 {
-    SimProgram program({"--port", "0", "--model", "7452", "--serial=S9", "--firmware", "4.5", "--seed", "3"});
+    SimProgram program({"--port", "0", "--model", "7452", "--serial=S9", "--firmware", "4.5", "--seed", "3", "--reply",
+                        "read?=OVLOAD", "--reply=READ2?=x=1"});
     const std::string port = program.FirstLine();
     ASSERT_FALSE(port.empty());
     testing::SimClient client(static_cast<std::uint16_t>(std::stoi(port)));
     EXPECT_EQ(client.Query("*IDN?"), "Brevalon,7452,S9,4.5");
+    EXPECT_EQ(client.Query("READ?"), "OVLOAD");
+    EXPECT_EQ(client.Query("READ2?;*ESR?"), "x=1;0");
     program.Signal(SIGTERM);
     const int status = program.Wait();
     ASSERT_TRUE(WIFEXITED(status));
@@ -92,8 +95,10 @@ TEST(SimProgram, PrintsItsPortServesTheConfiguredIdentityAndStopsOnSigterm)
 
 TEST(SimProgram, RefusesBadOptions)
 {
-    const std::vector<std::vector<std::string>> cases{{"--port", "70000"}, {"--seed", "-1"},    {"--model", "74,52"},
-                                                      {"--serial", ""},    {"--colour", "red"}, {"--port"}};
+    const std::vector<std::vector<std::string>> cases{
+        {"--port", "70000"},  {"--seed", "-1"},    {"--model", "74,52"},
+        {"--serial", ""},     {"--colour", "red"}, {"--port"},
+        {"--reply", "READ?"}, {"--reply", "=1"},   {"--reply", "READ?=1\r\n2"}};
     for (const auto& args : cases) {
         SimProgram program(args);
         const int status = program.Wait();
