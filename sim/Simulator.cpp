@@ -173,14 +173,15 @@ void Simulator::Run()
                 char buffer[kReceiveChunk];
                 const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
                 if (got > 0) {
-                    RecordBytes(std::string_view(buffer, static_cast<std::size_t>(got)));
+                    const std::string_view received(buffer, static_cast<std::size_t>(got));
                     client.assembler.Feed(
-                        std::string_view(buffer, static_cast<std::size_t>(got)),
-                        [&](std::string_view line) { HandleLine(client, line); },
+                        received, [&](std::string_view line) { HandleLine(client, line); },
                         [&] {
                             std::lock_guard lock(mutex_);
                             instrument_.ReportOversizedLine();
                         });
+                    // Counted after the lines in them have run, so that a wait for the bytes sees their effect.
+                    RecordBytes(received);
                 } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                     drop = true;
                 }

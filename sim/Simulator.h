@@ -41,7 +41,8 @@ public:
     // Every line received, terminator removed, in arrival order (dropped oversized lines excepted).
     std::vector<std::string> ReceivedLines() const;
     // The raw bytes received, terminators and unfinished lines included (the first maxRecordedBytes of them),
-    // and how many arrived in all: direct writes need not end with a line feed.
+    // and how many arrived in all: direct writes need not end with a line feed. The lines within the bytes have
+    // run by the time they are counted.
     std::string ReceivedBytes() const;
     std::uint64_t ReceivedByteCount() const;
     void ClearReceivedLines(); // forgets the lines, the raw bytes and their count

@@ -137,11 +137,12 @@ TEST_F(SimulatorSession, RawBytesShowWritesThatEndNoLine)
     ASSERT_TRUE(simulator_->WaitForBytes(5, 5s));
     EXPECT_EQ(simulator_->ReceivedBytes(), "ABCDE");
     EXPECT_TRUE(simulator_->ReceivedLines().empty());
-    ASSERT_TRUE(client.Send("\r\n*OPC?\n"));
-    ASSERT_TRUE(simulator_->WaitForLines(2, 5s));
-    EXPECT_EQ(simulator_->ReceivedBytes(), "ABCDE\r\n*OPC?\n");
-    EXPECT_EQ(simulator_->ReceivedByteCount(), 13u);
-    EXPECT_EQ(simulator_->ReceivedLines(), (std::vector<std::string>{"ABCDE", "*OPC?"}));
+    ASSERT_TRUE(client.Send("\r\nNULL\n"));
+    ASSERT_TRUE(simulator_->WaitForBytes(12, 5s));
+    EXPECT_TRUE(simulator_->State().null); // the line has run once its bytes are counted
+    EXPECT_EQ(simulator_->ReceivedBytes(), "ABCDE\r\nNULL\n");
+    EXPECT_EQ(simulator_->ReceivedByteCount(), 12u);
+    EXPECT_EQ(simulator_->ReceivedLines(), (std::vector<std::string>{"ABCDE", "NULL"}));
     simulator_->ClearReceivedLines();
     EXPECT_EQ(simulator_->ReceivedBytes(), "");
     EXPECT_EQ(simulator_->ReceivedByteCount(), 0u);
