@@ -1,5 +1,6 @@
-// Every text the tables send is a word that the simulated meter understands, so an end-to-end run
-// cannot fail on a misspelt command.
+// Every text the tables send is a word that the simulated meter understands, and every line that the members
+// build from them runs on it without an error, for both models, so an end-to-end run cannot fail on a misspelt
+// command. A change to either side that breaks this shows here first.
 
 #include "dmm/tables/CommandConverters.h"
 
