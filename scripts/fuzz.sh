@@ -53,9 +53,9 @@ fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
-# The scanf target's comparison of chunked and whole replies stays off until the session buffer's end-of-message
-# read is fixed (reproducers in tests/fuzz/findings/scan_reply); DORVEX_FUZZ_CHUNK_ORACLE=on turns it on.
-export DORVEX_FUZZ_CHUNK_ORACLE=${DORVEX_FUZZ_CHUNK_ORACLE:-off}
+# The scanf target compares each reply read from memory with the same reply read in chunks through the session
+# buffer; DORVEX_FUZZ_CHUNK_ORACLE=off leaves that out while a known difference is being fixed.
+export DORVEX_FUZZ_CHUNK_ORACLE=${DORVEX_FUZZ_CHUNK_ORACLE:-on}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=()

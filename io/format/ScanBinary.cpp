@@ -65,29 +65,50 @@ struct DataPlan {
     bool lengthGiven = false;
     int64_t length = 0; // bytes, when given
     bool swap = false;
+    bool indefinite = false; // "#0": the data run to the end of the message
 };
+
+// One piece of the data. An indefinite block ends where the message does, and the read
+// terminator that ends the message is not data. Other data are read as bytes.
+HRESULT ReadPiece(IIoBuffer& buffer, const DataPlan& plan, char* into, int want, int* got)
+{
+    return plan.indefinite ? buffer.ReadChars(into, want, got, false) : buffer.ReadBinary(into, want, got, false);
+}
+
+// The reply ended inside a definite block. Where that end was a line feed (the termination
+// character), it was a data byte, and the block goes on.
+bool GoesOn(const DataPlan& plan, HRESULT status, char last)
+{
+    return status == IO_S_MORE_DATA || (plan.lengthGiven && status == S_OK && last == '\n');
+}
 
 // Reads up to `bytes` bytes, the first `keep` of them into `keepInto` and the rest through a
 // small scratch area, which drops them. Stops early when the reply ends. Returns the status
 // of the last read.
-HRESULT ReadBytes(IIoBuffer& buffer, int64_t bytes, HRESULT status, char* keepInto, int64_t keep, int64_t& kept)
+HRESULT ReadBytes(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes, HRESULT status, char* keepInto,
+                  int64_t keep, int64_t& kept)
 {
     char scratch[4096];
     kept = 0;
     int64_t total = 0;
-    while (total < bytes && status == IO_S_MORE_DATA) {
+    char last = '\0';
+    while (total < bytes && GoesOn(plan, status, last)) {
         const bool keeping = kept < keep;
         const int64_t want =
             keeping ? std::min(bytes - total, keep - kept) : std::min<int64_t>(bytes - total, sizeof scratch);
+        char* const into = keeping ? keepInto + kept : scratch;
         int got = 0;
-        status = buffer.ReadBinary(keeping ? keepInto + kept : scratch, static_cast<int>(want), &got, false);
+        status = ReadPiece(buffer, plan, into, static_cast<int>(want), &got);
         if (FAILED(status))
             return status;
         got = std::clamp(got, 0, static_cast<int>(want));
         total += got;
         if (keeping)
             kept += got;
-        if (got < want)
+        if (got == 0)
+            break;
+        last = into[got - 1];
+        if (got < want && !GoesOn(plan, status, last))
             break;
     }
     return status;
@@ -123,7 +144,8 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
     char scratch[4096];
     int64_t kept = 0;
     int64_t total = 0;
-    while ((bytes < 0 || total < bytes) && status == IO_S_MORE_DATA) {
+    char last = '\0';
+    while ((bytes < 0 || total < bytes) && GoesOn(plan, status, last)) {
         const int64_t left = bytes < 0 ? INT32_MAX : bytes - total;
         int got = 0;
         if (keep < 0 || kept < keep) {
@@ -142,9 +164,11 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
             if (HRESULT hr = SafeArrayAccessData(array.get(), &data); FAILED(hr))
                 return hr;
             char* const bytesOfArray = static_cast<char*>(data);
-            status = buffer.ReadBinary(bytesOfArray + kept, static_cast<int>(want), &got, false);
+            status = ReadPiece(buffer, plan, bytesOfArray + kept, static_cast<int>(want), &got);
             if (SUCCEEDED(status)) {
                 got = std::clamp(got, 0, static_cast<int>(want));
+                if (got > 0)
+                    last = bytesOfArray[kept + got - 1];
                 if (plan.swap) {
                     // Whole elements only: a piece may end inside one.
                     const int64_t from = kept / size;
@@ -156,15 +180,18 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
                 return status;
             kept += got;
             total += got;
-            if (got < want)
+            if (got == 0 || (got < want && !GoesOn(plan, status, last)))
                 break;
         } else {
             const int want = static_cast<int>(std::min<int64_t>(left, sizeof scratch));
-            status = buffer.ReadBinary(scratch, want, &got, false);
+            status = ReadPiece(buffer, plan, scratch, want, &got);
             if (FAILED(status))
                 return status;
-            total += std::clamp(got, 0, want);
-            if (got < want)
+            got = std::clamp(got, 0, want);
+            total += got;
+            if (got > 0)
+                last = scratch[got - 1];
+            if (got == 0 || (got < want && !GoesOn(plan, status, last)))
                 break;
         }
     }
@@ -185,7 +212,7 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
         if (offered < 0)
             return ctx.buffer.FlushReadBuffer();
         int64_t dropped = 0;
-        return ReadBytes(ctx.buffer, offered, status, nullptr, 0, dropped);
+        return ReadBytes(ctx.buffer, plan, offered, status, nullptr, 0, dropped);
     }
 
     if (conv.safeArray) {
@@ -214,7 +241,7 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
     if (!destination)
         return E_INVALIDARG;
     int64_t kept = 0;
-    status = ReadBytes(ctx.buffer, offered, status, destination, plan.capacity * size, kept);
+    status = ReadBytes(ctx.buffer, plan, offered, status, destination, plan.capacity * size, kept);
     if (FAILED(status))
         return status;
     const int64_t count = kept / size;
@@ -253,7 +280,8 @@ HRESULT ScanBinaryBlockToken(CScanContext& ctx, const ReadToken& token)
             return E_UNEXPECTED;
         char text[9];
         int got = 0;
-        status = ctx.buffer.ReadChars(text, digits, &got, false);
+        // As bytes, not text: a data byte right after the header may equal the read terminator.
+        status = ctx.buffer.ReadBinary(text, digits, &got, false);
         if (FAILED(status))
             return status;
         if (got < digits)
@@ -269,6 +297,8 @@ HRESULT ScanBinaryBlockToken(CScanContext& ctx, const ReadToken& token)
             return E_UNEXPECTED;
         plan.lengthGiven = true;
         plan.length = length;
+    } else {
+        plan.indefinite = true;
     }
     plan.swap = ctx.buffer.GetByteSwap();
     return ReadData(ctx, conv, plan, status);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <comrt/errorinfo.h>
+
 #include "core/cache/ValidateSafeArray.h"
 #include "core/errors/IErrorReporter.h"
 #include "io/session/ILowLevelIo.h"
@@ -13,8 +15,12 @@ namespace {
 // Time-out argument of every low-level transfer of the buffer: run under the session's
 // current time-out, or under the override of the session operation that called us.
 constexpr LONG kSessionTimeout = -2;
+// Time-out argument of a read that takes only what has already arrived.
+constexpr LONG kNoWait = 0;
 // Largest piece read and dropped at a time when the rest of a message is discarded.
 constexpr int kDiscardChunk = 1000;
+// Piece in which input that has already arrived is dropped.
+constexpr int kDrainChunk = 65536;
 
 char* AllocateWithNew(std::size_t bytes)
 {
@@ -124,7 +130,7 @@ HRESULT CInstrBuffer::FillReadArea()
         m_position = 0;
     }
     int received = 0;
-    HRESULT hr = m_io->LowLevelReadNoPoll(m_readArea.get() + carry, m_readCapacity - carry, &received, kSessionTimeout);
+    HRESULT hr = LowRead(m_readArea.get() + carry, m_readCapacity - carry, &received, kSessionTimeout);
     if (FAILED(hr)) {
         return hr;
     }
@@ -188,20 +194,38 @@ HRESULT CInstrBuffer::Read(char* data, int count, int* actual, bool flushAfter)
 
     HRESULT hr = S_OK;
     int taken = 0;
-    if (count > 0 && m_visible == 0) {
-        hr = FillReadArea();
+    if (count > 0 && m_visible == 0 && m_ended) {
+        hr = FillReadArea(); // a new message
     }
-    // A failed fill ends the read at once: a second wait could only hide the first failure.
-    while (SUCCEEDED(hr)) {
-        if (m_visible > 0) {
-            const int n = std::min(count - taken, m_visible);
-            TakeBytes(data + taken, n, true);
-            taken += n;
-        }
-        if (count - taken > m_visible && !m_ended) {
+    // As for ReadChar, the chunk's last visible byte is handed out only once it is known whether
+    // the message ends behind it, so that the read that takes a reply's last byte says so.
+    // A failed read ends the read at once: a second wait could only hide the first failure.
+    while (SUCCEEDED(hr) && taken < count) {
+        bool stalled = false;
+        if (!m_ended && m_visible <= 1 && (m_visible == 0 || m_unread < m_readCapacity)) {
+            // The held-back bytes move to the front and the next chunk follows them.
+            const int before = m_unread;
             hr = FillReadArea();
+            if (FAILED(hr)) {
+                // What the area still shows is delivered with the failure.
+                const int n = std::min(count - taken, m_visible);
+                TakeBytes(data + taken, n, true);
+                taken += n;
+                break;
+            }
+            // A device that keeps saying "more" without a byte cannot hold the read.
+            stalled = !m_ended && m_unread == before;
         }
-        if (taken >= count || m_visible == 0) {
+        if (m_visible == 0) {
+            break;
+        }
+        int n = std::min(count - taken, m_visible);
+        if (n == m_visible && n == count - taken && !m_ended && !stalled && m_unread - n + 1 < m_readCapacity) {
+            --n; // the last one waits for the read-ahead
+        }
+        TakeBytes(data + taken, n, true);
+        taken += n;
+        if (stalled) {
             break;
         }
     }
@@ -283,13 +307,6 @@ HRESULT CInstrBuffer::ReadSafeArray(SAFEARRAY** data, int count, bool flushAfter
 
 HRESULT CInstrBuffer::ReadCharSlow(char* c)
 {
-    if (c != nullptr && m_visible == 1 && !m_ended && m_unread < m_readCapacity) {
-        // Read ahead before handing out the chunk's last visible byte: when the rest of the
-        // message is only the read terminator, this byte is the reply's last and says so.
-        if (HRESULT hr = FillReadArea(); FAILED(hr)) {
-            return hr;
-        }
-    }
     int taken = 0;
     const HRESULT hr = Read(c, 1, &taken, false);
     m_deliveredNothing = SUCCEEDED(hr) && taken == 0;
@@ -334,7 +351,11 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
     }
 
     const int fromArea = std::min(count, m_unread);
-    const int missing = count - fromArea;
+    // Once the message has ended, what is left of it in the area is all there is: the device is
+    // asked for more only when the area is empty (a new message, or one the read area saw end
+    // at a data byte that equals the termination character).
+    const bool restInArea = m_ended && m_unread > 0;
+    const int missing = restInArea ? 0 : count - fromArea;
     // The termination character is switched off only while the device is read, since a byte
     // of binary data may equal it; a read served from the area needs no device call.
     const bool needsDevice = missing > 0 || (flushAfter && !m_ended);
@@ -360,7 +381,7 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
     HRESULT hr = S_OK;
     if (missing > 0) {
         int received = 0;
-        hr = m_io->LowLevelReadNoPoll(data + fromArea, missing, &received, kSessionTimeout);
+        hr = LowRead(data + fromArea, missing, &received, kSessionTimeout);
         delivered += std::clamp(received, 0, missing);
         // The area is used up and the device's bytes went past it: nothing in it to give back.
         m_position = 0;
@@ -391,14 +412,124 @@ HRESULT CInstrBuffer::FlushReadBuffer()
 {
     HRESULT hr = S_OK;
     if (!m_ended) {
-        std::string discarded;
-        do {
-            discarded.clear();
-            hr = m_io->LowLevelReadStringNoPoll(discarded, kDiscardChunk, kSessionTimeout);
-        } while (hr == IO_S_MORE_DATA);
+        hr = DiscardMessage();
     }
     ResetReadState();
     return hr;
+}
+
+HRESULT CInstrBuffer::DiscardMessage()
+{
+    HRESULT hr = S_OK;
+    do {
+        hr = LowDiscard(kDiscardChunk, kSessionTimeout);
+    } while (hr == IO_S_MORE_DATA);
+    ResetReadState();
+    return hr;
+}
+
+HRESULT CInstrBuffer::DiscardInput()
+{
+    // After a failed read the rest of its message is not waited for twice: the settling wait
+    // takes it, or its clock runs out.
+    HRESULT hr = S_OK;
+    if (m_readFailed) {
+        Settle();
+    } else {
+        hr = FlushReadBuffer();
+    }
+    return FAILED(hr) ? hr : DrainArrived();
+}
+
+void CInstrBuffer::Settle()
+{
+    // The reply to the read that failed may still be on its way: it gets the session's time-out
+    // to arrive and is dropped. The wait is not the operation's own: its clock starts after it.
+    m_readFailed = false;
+    ResetReadState();
+    RestartClock();
+    HRESULT hr = S_OK;
+    do {
+        std::string dropped;
+        hr = m_io->LowLevelReadStringNoPoll(dropped, kDiscardChunk, kSessionTimeout);
+    } while (hr == IO_S_MORE_DATA && !Expired());
+    if (FAILED(hr)) {
+        SetErrorInfo(0, nullptr); // nothing came: no failure to tell
+    }
+    RestartClock();
+}
+
+HRESULT CInstrBuffer::DrainArrived()
+{
+    // Only what is already there: large pieces first, then smaller ones, since a counted read
+    // waits for a piece that has not arrived whole, and the last bytes one at a time.
+    for (const int count : {kDrainChunk, kDiscardChunk, 1}) {
+        HRESULT hr = S_OK;
+        do {
+            if (HRESULT due = Due(); FAILED(due)) {
+                return due;
+            }
+            std::string dropped;
+            hr = m_io->LowLevelReadStringNoPoll(dropped, count, kNoWait);
+        } while (SUCCEEDED(hr));
+        SetErrorInfo(0, nullptr); // the read that found nothing is the normal end
+    }
+    return S_OK;
+}
+
+bool CInstrBuffer::Expired() const
+{
+    return m_deadline && std::chrono::steady_clock::now() >= *m_deadline;
+}
+
+void CInstrBuffer::RestartClock()
+{
+    m_transfers = 0;
+    if (m_deadline) {
+        m_deadline = std::chrono::steady_clock::now() + m_span;
+    }
+}
+
+HRESULT CInstrBuffer::Due()
+{
+    if (m_transfers > 0 && Expired()) {
+        return m_reporter->ReportIoTimeout("The operation did not complete within its time-out of " +
+                                           std::to_string(m_span.count()) + " ms.");
+    }
+    ++m_transfers;
+    return S_OK;
+}
+
+HRESULT CInstrBuffer::LowRead(char* data, int count, int* received, LONG timeout)
+{
+    HRESULT hr = Due();
+    if (SUCCEEDED(hr)) {
+        hr = m_io->LowLevelReadNoPoll(data, count, received, timeout);
+    }
+    m_readFailed = m_readFailed || FAILED(hr);
+    return hr;
+}
+
+HRESULT CInstrBuffer::LowDiscard(int count, LONG timeout)
+{
+    HRESULT hr = Due();
+    if (SUCCEEDED(hr)) {
+        std::string discarded;
+        hr = m_io->LowLevelReadStringNoPoll(discarded, count, timeout);
+    }
+    m_readFailed = m_readFailed || FAILED(hr);
+    return hr;
+}
+
+void CInstrBuffer::BeginOperation(LONG timeout)
+{
+    m_transfers = 0;
+    if (timeout < 0) {
+        m_deadline.reset();
+        return;
+    }
+    m_span = std::chrono::milliseconds(timeout);
+    m_deadline = std::chrono::steady_clock::now() + m_span;
 }
 
 // ---- write side ----
@@ -514,6 +645,11 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     if (m_writeCount <= 0) {
         return S_OK;
     }
+    // A new command first lets a late reply to an earlier one arrive, so that it cannot answer
+    // this one.
+    if (m_readFailed && !m_messageOpen) {
+        Settle();
+    }
 
     bool switchedOff = false;
     if (!sendEnd) {
@@ -536,15 +672,19 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
         size += AppendWriteTerminator();
     }
     int sent = 0;
-    HRESULT hr = m_io->LowLevelWriteNoPoll(m_writeArea.get(), size, &sent, kSessionTimeout);
+    HRESULT hr = Due();
     if (SUCCEEDED(hr)) {
-        if (sent < size) {
-            hr = m_reporter->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
-                                           std::to_string(sent) + " of " + std::to_string(size) +
-                                           " bytes to the device.");
-        }
-        m_writeCount = 0;
+        hr = m_io->LowLevelWriteNoPoll(m_writeArea.get(), size, &sent, kSessionTimeout);
     }
+    if (SUCCEEDED(hr) && sent < size) {
+        hr = m_reporter->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
+                                       std::to_string(sent) + " of " + std::to_string(size) +
+                                       " bytes to the device.");
+    }
+    // Sent or not, the bytes leave the area: a message that failed is dropped whole, never glued
+    // to the next command, and a part that went out before a failure is not sent again.
+    m_writeCount = 0;
+    m_messageOpen = SUCCEEDED(hr) && !sendEnd;
 
     if (switchedOff) {
         const HRESULT restored = m_io->SetSendEndEnabled(true);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <comrt/com.h>
@@ -18,7 +20,11 @@ class IErrorReporter;
 // and consumed together with the last visible byte.
 // Write side: output collects in the write area; a full area goes out without END when more
 // bytes follow, and the caller's END flush sends the rest plus the write terminator (never
-// doubled) with END.
+// doubled) with END. A message whose send failed is dropped whole.
+//
+// Staying in step: a read that failed (a time-out above all) may leave its reply on its way; the
+// next command first lets it arrive and drops it. A session operation bounded by BeginOperation
+// starts no further transfer once its time-out has passed.
 class CInstrBuffer final : public IIoBuffer {
 public:
     static constexpr int kDefaultCapacity = 4096;
@@ -98,6 +104,22 @@ public:
     bool GetByteSwap() override { return m_byteSwap; }
     void SetByteSwap(bool swap) override { m_byteSwap = swap; }
 
+    // Bounds the session operation that starts now: once `timeout` ms have passed it starts no
+    // further transfer (its first one always runs), so that a stream without an end cannot hold
+    // it. A negative time-out leaves it unbounded. EndOperation lifts the bound.
+    void BeginOperation(LONG timeout);
+    void EndOperation() { m_deadline.reset(); }
+
+    // Starts a query from a clean input: the rest of the current message is read and dropped,
+    // then whatever the transport already holds, after a late reply was let arrive when a read
+    // failed before.
+    HRESULT DiscardInput();
+    // Reads and drops the rest of the current message from the device even when the read area
+    // saw it end: the end was a data byte that equals the termination character.
+    HRESULT DiscardMessage();
+    // A read of the device failed since the last command; its reply may still arrive.
+    bool ReadFailed() const { return m_readFailed; }
+
     // Replaces the read terminator; the state of the current chunk is not recomputed.
     void SetReadTerminator(const std::string& terminator) { m_readTerminator = terminator; }
     // Replaces the write terminator and regrows the write area by its length, keeping what is
@@ -108,6 +130,15 @@ private:
     using Area = std::unique_ptr<char[]>;
 
     HRESULT ReadCharSlow(char* c);
+    // Every transfer of the buffer goes through these: the operation's time-out, and the record
+    // of a failed read.
+    HRESULT Due();
+    bool Expired() const;
+    void RestartClock();
+    HRESULT LowRead(char* data, int count, int* received, LONG timeout);
+    HRESULT LowDiscard(int count, LONG timeout);
+    void Settle();
+    HRESULT DrainArrived();
     HRESULT UnreadCharSlow();
     HRESULT FillReadArea();
     int TerminatorBytesAtEnd() const;
@@ -139,6 +170,12 @@ private:
     // nothing to give back.
     bool m_deliveredNothing = false;
     bool m_byteSwap = true;
+    // Part of the current output message went out without END.
+    bool m_messageOpen = false;
+    bool m_readFailed = false;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    std::chrono::milliseconds m_span{0};
+    int m_transfers = 0; // of the bounded operation
     std::string m_writeTerminator;
     std::string m_readTerminator;
 };

@@ -173,6 +173,10 @@ public:
     template <class T>
     HRESULT CheckRange(double value);
 
+    // A query's command: the input is made clean first (CInstrBuffer::DiscardInput), then the
+    // command goes out with END, both under the one time-out.
+    HRESULT WriteCommand(const std::string& command, LONG timeout);
+
     // ---- ILowLevelIo: the polling transfers ----
     HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
     HRESULT LowLevelRead(char* data, int count, int* actual, LONG timeout) override;
@@ -223,8 +227,31 @@ protected:
             return ReportNotConnected();
         }
         CTimeoutGuard guard(*this, timeout);
+        // The outermost operation is bounded by the time-out in force for it; the operations it
+        // calls share its clock.
+        if (m_operationDepth++ == 0) {
+            LONG current = -1;
+            m_buffer->BeginOperation(SUCCEEDED(GetTimeout(&current)) ? current : -1);
+        }
+        struct Leave {
+            CIoSession& session;
+            ~Leave()
+            {
+                if (--session.m_operationDepth == 0 && session.m_buffer != nullptr) {
+                    session.m_buffer->EndOperation();
+                }
+            }
+        } leave{*this};
         return work(*m_buffer);
     }
+
+    // After a typed read failed on the reply itself (not on the device), the rest of the reply
+    // is dropped, so that it cannot answer the next read.
+    static HRESULT DropFailedReply(CInstrBuffer& buffer, HRESULT status);
+    // Reads n bytes of a definite block: where the read area saw the reply end at a byte equal
+    // to the termination character, that byte was data, and the block goes on from the device.
+    HRESULT ReadBlockBytes(char* data, int n, int* got);
+    bool MayBeDataEnd(char lastByte);
 
     // The polling low-level transfers: not-connected check, the NoPoll transfer, then the poll.
     template <class Transfer>
@@ -278,4 +305,5 @@ private:
     CInstrBuffer::AreaAllocator m_areaAllocator = nullptr;
     std::string m_readTerminator = "\n";
     std::string m_writeTerminator = "\n";
+    int m_operationDepth = 0;
 };

@@ -53,17 +53,26 @@ HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char*
 
 namespace {
 
-template <class Check, class Read>
-HRESULT RunQuery(IIoSession& session, const std::string& command, LONG timeout, Check&& check, Read&& read)
+template <class Session, class Check, class Read>
+HRESULT RunQuery(Session& session, const std::string& command, LONG timeout, Check&& check, Read&& read)
 {
     HRESULT hr = check();
     if (SUCCEEDED(hr)) {
-        hr = session.WriteStringNoPoll(command, true, timeout);
+        hr = session.WriteCommand(command, timeout);
     }
     return FAILED(hr) ? hr : read();
 }
 
 } // namespace
+
+// Every query starts from a clean input, so that nothing left of an earlier reply answers it.
+HRESULT CIoSession::WriteCommand(const std::string& command, LONG timeout)
+{
+    return Guarded(timeout, [&](CInstrBuffer& b) {
+        const HRESULT hr = b.DiscardInput();
+        return FAILED(hr) ? hr : b.WriteBytes(command.data(), static_cast<int>(command.size()), nullptr, true);
+    });
+}
 
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout)
 {

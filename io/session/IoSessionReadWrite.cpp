@@ -278,7 +278,7 @@ HRESULT CIoSession::ScanfWithTimeoutNoPoll(const char* format, LONG timeout, ...
 HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)
 {
     return Guarded(timeout, [&](CInstrBuffer& b) {
-        HRESULT hr = FlushReadBuffer(kKeep);
+        HRESULT hr = b.DiscardInput();
         if (SUCCEEDED(hr)) {
             hr = PrintToBuffer(b, EnumFormatter(), writeFormat, args);
         }

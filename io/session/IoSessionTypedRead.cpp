@@ -265,6 +265,17 @@ HRESULT CIoSession::CheckOutputArray(const void* values, LONG count, const char*
     return S_OK;
 }
 
+HRESULT CIoSession::DropFailedReply(CInstrBuffer& buffer, HRESULT status)
+{
+    // A failed device read is left alone: its reply may still be coming, and the next command
+    // lets it arrive and drops it.
+    if (SUCCEEDED(status) || buffer.ReadFailed()) {
+        return status;
+    }
+    buffer.FlushReadBuffer();
+    return status;
+}
+
 // ---- numbers ----
 
 template <class T>
@@ -286,7 +297,7 @@ HRESULT CIoSession::ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout)
             hr = CheckRange<T>(number);
         }
         if (FAILED(hr)) {
-            return hr;
+            return DropFailedReply(buffer, hr);
         }
         *value = Convert<T>(number);
         return S_OK;
@@ -296,7 +307,7 @@ HRESULT CIoSession::ReadNumberNoPollT(T* value, bool flushAfter, LONG timeout)
 // ---- lists ----
 
 // Numbers (or strings, for BSTR) into the caller's array, up to count elements; the rest of
-// the reply is discarded after a success and left unread after a failure.
+// the reply is discarded after a success and after a reply that did not parse.
 template <class T>
 HRESULT CIoSession::ReadListNoPollT(T* values, LONG count, LONG* actualCount, const std::string& separators,
                                     LONG timeout)
@@ -321,7 +332,7 @@ HRESULT CIoSession::ReadListNoPollT(T* values, LONG count, LONG* actualCount, co
                 stored = sink.count;
             }
             if (FAILED(hr)) {
-                return hr;
+                return DropFailedReply(buffer, hr);
             }
         }
         if (actualCount != nullptr) {
@@ -348,6 +359,7 @@ HRESULT CIoSession::ReadListToSafeArray(SAFEARRAY** data, const std::string& sep
                 hr = ReadNumberList(buffer, separators, sink);
             }
         }
+        hr = DropFailedReply(buffer, hr);
         if (SUCCEEDED(hr)) {
             hr = array.Finish();
         }
@@ -389,7 +401,8 @@ HRESULT CIoSession::ReadBinaryBlockHeader(bool skipToHeader, LONG* length)
     const int digits = c - '0';
     char text[9];
     int got = 0;
-    hr = ReadNoPoll(text, digits, &got, false, kKeep);
+    // As bytes, not text: a data byte right after the header may equal the read terminator.
+    hr = Buffer()->ReadBinary(text, digits, &got, false);
     if (FAILED(hr)) {
         return hr;
     }
@@ -422,24 +435,39 @@ HRESULT CIoSession::ReadBinaryBlockHeader(bool skipToHeader, LONG* length)
     return hr;
 }
 
+bool CIoSession::MayBeDataEnd(char lastByte)
+{
+    IIoSession& session = *this;
+    bool enabled = false;
+    BYTE termChar = 0;
+    return SUCCEEDED(session.GetTerminationCharacterEnabled(&enabled)) && enabled &&
+           SUCCEEDED(session.GetTerminationCharacter(&termChar)) && static_cast<BYTE>(lastByte) == termChar;
+}
+
+HRESULT CIoSession::ReadBlockBytes(char* data, int n, int* got)
+{
+    CInstrBuffer& buffer = *Buffer();
+    *got = 0;
+    HRESULT hr = S_OK;
+    while (*got < n) {
+        int step = 0;
+        hr = buffer.ReadBinary(data + *got, n - *got, &step, false);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        *got += step;
+        if (step == 0 || hr == IO_S_MORE_DATA || !MayBeDataEnd(data[*got - 1])) {
+            break;
+        }
+    }
+    return hr;
+}
+
 HRESULT CIoSession::DiscardAfterBlockAtReplyEnd(char lastByte)
 {
     // The read area saw the reply end with the block's last byte. When that byte is the
     // termination character, the end was the data's, not the reply's: the terminator follows.
-    IIoSession& session = *this;
-    bool enabled = false;
-    BYTE termChar = 0;
-    if (FAILED(session.GetTerminationCharacterEnabled(&enabled)) || !enabled ||
-        FAILED(session.GetTerminationCharacter(&termChar)) || static_cast<BYTE>(lastByte) != termChar) {
-        return S_OK;
-    }
-    std::string dropped;
-    HRESULT hr = S_OK;
-    do {
-        dropped.clear();
-        hr = LowLevelReadStringNoPoll(dropped, kDiscardChunk, kKeep);
-    } while (hr == IO_S_MORE_DATA);
-    return hr;
+    return MayBeDataEnd(lastByte) ? Buffer()->DiscardMessage() : S_OK;
 }
 
 template <class T>
@@ -457,23 +485,20 @@ HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LON
     int delivered = 0;
     HRESULT read = headerStatus;
     if (wanted > 0) {
-        read = buffer.ReadBinary(reinterpret_cast<char*>(data), wanted, &delivered, false);
+        read = ReadBlockBytes(reinterpret_cast<char*>(data), wanted, &delivered);
         if (FAILED(read)) {
             return read;
         }
     }
-    // The read area is always served in full; only a read from the device ends short, and only
-    // when the reply ended there. (An end seen in the area may be a data byte that equals the
-    // termination character, so it proves nothing.)
     if (delivered < wanted) {
         return cutShort();
     }
     char last = delivered > 0 ? reinterpret_cast<const char*>(data)[delivered - 1] : '\0';
     const LONG elements = delivered / static_cast<int>(sizeof(T));
+    // The status stays the read's: with data left unread, the reply has not been read to its end.
     HRESULT status = read;
     if (buffer.GetByteSwap()) {
         SwapElementsInPlace(data, static_cast<std::size_t>(elements));
-        status = S_OK;
     }
 
     if (discardRest) {
@@ -481,7 +506,7 @@ HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LON
         for (std::int64_t rest = length - delivered; rest > 0;) {
             int got = 0;
             const int asked = static_cast<int>(std::min<std::int64_t>(rest, kDiscardChunk));
-            read = buffer.ReadBinary(scratch, asked, &got, false);
+            read = ReadBlockBytes(scratch, asked, &got);
             if (FAILED(read)) {
                 return read;
             }

@@ -12,6 +12,9 @@
 
 namespace {
 
+// The time-out bounds a whole operation: a reply of megabytes needs one that its transfer fits in.
+constexpr LONG kLargeReplyTimeoutMs = 60000;
+
 class SessionFaults : public FaultFixture {
 protected:
     void SetUp() override { ASSERT_EQ(S_OK, OpenOn(sim.ResourceName())); }
@@ -93,7 +96,8 @@ TEST_F(SessionFaults, ReplyOfSeveralMegabytes)
 
     sim.QueueReply(list);
     SAFEARRAY* readings = nullptr;
-    ASSERT_EQ(S_OK, session.Queryf("READ?", "%,$Slf", &readings)) << ThreadErrorText();
+    ASSERT_EQ(S_OK, session.QueryfWithTimeout("READ?", "%,$Slf", kLargeReplyTimeoutMs, &readings))
+        << ThreadErrorText();
     CComSafeArrayHolder held(readings);
     LONG upper = -1;
     ASSERT_EQ(S_OK, SafeArrayGetUBound(readings, 1, &upper));
@@ -101,7 +105,7 @@ TEST_F(SessionFaults, ReplyOfSeveralMegabytes)
 
     sim.QueueReply(list);
     std::string text;
-    ASSERT_EQ(S_OK, session.QueryString("READ?", text, -2));
+    ASSERT_EQ(S_OK, session.QueryString("READ?", text, kLargeReplyTimeoutMs));
     EXPECT_EQ(list.size(), text.size());
     EXPECT_TRUE(text == list);
 
@@ -113,7 +117,8 @@ TEST_F(SessionFaults, ReplyEndingAtAReadBoundary)
 {
     sim.QueueReply(dorvex::sim::ReadingList(4u << 20));
     SAFEARRAY* readings = nullptr;
-    EXPECT_EQ(S_OK, session.Queryf("READ?", "%,$Slf", &readings)) << ThreadErrorText();
+    EXPECT_EQ(S_OK, session.QueryfWithTimeout("READ?", "%,$Slf", kLargeReplyTimeoutMs, &readings))
+        << ThreadErrorText();
     CComSafeArrayHolder held(readings);
     ExpectReadingWorks();
 }

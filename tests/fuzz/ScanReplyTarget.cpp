@@ -3,6 +3,8 @@
 // exact size, so that a write past one is a sanitizer report.
 //
 // Input: [format] [buffer mode] [count] [width] [chunking] reply bytes...
+// Buffer mode: 1 through the session's buffer as well, and compare; 2 preset destinations;
+// 4 byte swap; 8 CR LF terminator; 16 device reads as VISA makes them (each fills its count).
 #include "FuzzEnumFormatter.h"
 #include "FuzzInput.h"
 
@@ -407,8 +409,8 @@ constexpr Entry kCases[] = {
 
 constexpr unsigned kCaseCount = sizeof kCases / sizeof kCases[0];
 
-// DORVEX_FUZZ_CHUNK_ORACLE=off leaves out the comparison of the two ways of reading (while a
-// known difference is being fixed, so that it does not hide other findings).
+// DORVEX_FUZZ_CHUNK_ORACLE=off leaves out the comparison of the two ways of reading (for a
+// known difference being fixed, so that it does not hide other findings).
 bool CompareChunkedReads()
 {
     static const bool on = [] {
@@ -418,10 +420,12 @@ bool CompareChunkedReads()
     return on;
 }
 
-// The reply through the session's own buffer: one message with its terminator, delivered in
-// chunks of a chosen size, the read area small enough to be refilled often.
+// The reply through the session's own buffer: one message with its terminator, the read area
+// small enough to be refilled often. The device delivers it in short chunks of a chosen size,
+// each marked "more data" but the last, or as VISA does: every read fills its count, and says
+// "more data" until the read that takes the message's last byte.
 void RunThroughSessionBuffer(Case run, const Setting& setting, uint8_t shape, const std::string& reply, bool swap,
-                             bool crlf)
+                             bool crlf, bool visaReads)
 {
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
@@ -433,7 +437,7 @@ void RunThroughSessionBuffer(Case run, const Setting& setting, uint8_t shape, co
     FUZZ_CHECK(SUCCEEDED(buffer.SetBufferSize(kIoBufferRead, readArea)));
     buffer.SetByteSwap(swap);
     const std::string message = reply + terminator;
-    const std::size_t chunk = 1 + (shape & 7) * 3;
+    const std::size_t chunk = visaReads ? message.size() : 1 + (shape & 7) * 3;
     for (std::size_t at = 0; at < message.size(); at += chunk) {
         const bool last = at + chunk >= message.size();
         io.QueueChunk(message.substr(at, chunk), last ? S_OK : IO_S_MORE_DATA);
@@ -470,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (mode & 1) {
         const std::string fromMemory = std::move(g_digest);
         g_digest.clear();
-        RunThroughSessionBuffer(entry.run, setting, shape, reply, swap, (mode & 8) != 0);
+        RunThroughSessionBuffer(entry.run, setting, shape, reply, swap, (mode & 8) != 0, (mode & 16) != 0);
         // However the message is cut into chunks, a text conversion reads the same.
         if (CompareChunkedReads() && !entry.binary && !reply.empty() && g_digest != fromMemory) {
             std::fprintf(stderr, "from memory: %s\nin chunks:   %s\n", Hex(fromMemory).c_str(), Hex(g_digest).c_str());

@@ -78,23 +78,35 @@ HRESULT FakeLowLevelIo::GetSendEndEnabled(bool* enabled)
     return S_OK;
 }
 
+void FakeLowLevelIo::PopChunk()
+{
+    m_chunks.pop_front();
+    if (arrivedChunks > 0) {
+        --arrivedChunks;
+    }
+}
+
 HRESULT FakeLowLevelIo::LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout)
 {
-    reads.push_back({count, termCharEnabled, sessionTimeout});
     if (actual != nullptr) {
         *actual = 0;
     }
+    if (timeout == 0 && arrivedChunks == 0) {
+        ++idleReads;
+        return kTimeout;
+    }
+    reads.push_back({count, termCharEnabled, sessionTimeout});
     if (m_chunks.empty()) {
         return kTimeout;
     }
     Chunk& chunk = m_chunks.front();
     if (chunk.throws) {
-        m_chunks.pop_front();
+        PopChunk();
         throw std::runtime_error("channel lost");
     }
     if (FAILED(chunk.status)) {
         const HRESULT failure = chunk.status;
-        m_chunks.pop_front();
+        PopChunk();
         return failure;
     }
     const std::size_t n = std::min(chunk.data.size(), static_cast<std::size_t>(std::max(count, 0)));
@@ -107,7 +119,7 @@ HRESULT FakeLowLevelIo::LowLevelReadNoPoll(char* data, int count, int* actual, L
         return IO_S_MORE_DATA;
     }
     const HRESULT status = chunk.status;
-    m_chunks.pop_front();
+    PopChunk();
     return status;
 }
 

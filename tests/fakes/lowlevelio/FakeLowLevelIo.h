@@ -15,7 +15,9 @@
 // `count` bytes of the front chunk; when bytes of the chunk remain it returns IO_S_MORE_DATA
 // and keeps them for the next read, otherwise it returns the chunk's status (S_OK: the message
 // ended with END or the termination character; IO_S_MORE_DATA: the device has more to send).
-// With no chunk left a read times out with kTimeout.
+// With no chunk left a read times out with kTimeout. Scripted chunks are replies still to come:
+// a read that does not wait (time-out 0) finds only the first `arrivedChunks` of them, and
+// otherwise times out without a record.
 // Writes are recorded with the END flag in force when they were made.
 class FakeLowLevelIo : public ILowLevelIo {
 public:
@@ -43,6 +45,9 @@ public:
     void QueueWriteResult(HRESULT result, int sentLimit = -1);
     void QueueWriteException();
     bool AllChunksRead() const { return m_chunks.empty(); }
+    // Chunks at the front that are already there, as a late or extra reply is.
+    std::size_t arrivedChunks = 0;
+    int idleReads = 0; // reads without a wait that found nothing
 
     // ---- channel state and injectable failures ----
     bool termCharEnabled = true;
@@ -86,6 +91,7 @@ public:
     virtual ~FakeLowLevelIo() = default;
 
 private:
+    void PopChunk();
     struct Chunk {
         std::string data;
         HRESULT status;

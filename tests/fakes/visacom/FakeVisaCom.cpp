@@ -152,12 +152,16 @@ HRESULT FakeVisaSession::Close()
 
 HRESULT FakeVisaSession::NextReply(LONG count, std::string& data)
 {
+    if (timeout == 0 && arrivedReplies == 0)
+        return Describe(VISA_E_TMO, "Fake read timed out.");
     readCounts.push_back(count);
     timeoutsAtTransfer.push_back(timeout);
     if (replies.empty())
         return Describe(VISA_E_TMO, "Fake read timed out.");
     Reply reply = replies.front();
     replies.pop_front();
+    if (arrivedReplies > 0)
+        --arrivedReplies;
     data = reply.data;
     return reply.status;
 }

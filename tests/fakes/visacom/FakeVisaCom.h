@@ -135,6 +135,9 @@ public:
         HRESULT status;
     };
     std::deque<Reply> replies;            // Read/ReadString hand out one each; none left: VISA_E_TMO
+    // Replies are still to come: a read under a time-out of 0 finds only the first `arrivedReplies` of them, and
+    // otherwise times out without a record.
+    std::size_t arrivedReplies = 0;
     std::vector<std::string> writes;      // every Write/WriteString payload
     std::vector<LONG> readCounts;         // the count of every Read/ReadString
     std::vector<LONG> timeoutsAtTransfer; // the time-out in force at every transfer

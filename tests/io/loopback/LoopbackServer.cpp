@@ -41,10 +41,22 @@ std::string CLoopbackServer::Resource() const
     return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET";
 }
 
-void CLoopbackServer::QueueReply(std::string reply)
+void CLoopbackServer::QueueReply(std::string reply, std::chrono::milliseconds delay)
 {
     std::lock_guard lock(m_mutex);
-    m_replies.push_back(std::move(reply));
+    m_replies.push_back({std::move(reply), delay, false});
+}
+
+void CLoopbackServer::QueueStream(std::string piece)
+{
+    std::lock_guard lock(m_mutex);
+    m_replies.push_back({std::move(piece), std::chrono::milliseconds(0), true});
+}
+
+void CLoopbackServer::StopStream()
+{
+    std::lock_guard lock(m_mutex);
+    m_streamPiece.clear();
 }
 
 std::string CLoopbackServer::Received(std::size_t count)
@@ -78,14 +90,33 @@ void CLoopbackServer::Run()
     int client = -1;
     char chunk[65536];
     for (;;) {
+        std::deque<std::string> due;
+        bool streaming = false;
+        std::string piece;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop) {
                 break;
             }
+            const auto now = std::chrono::steady_clock::now();
+            while (!m_scheduled.empty() && m_scheduled.front().at <= now) {
+                due.push_back(std::move(m_scheduled.front().bytes));
+                m_scheduled.pop_front();
+            }
+            piece = m_streamPiece;
+            streaming = !piece.empty();
+        }
+        if (client >= 0) {
+            for (const std::string& reply : due) {
+                SendAll(client, reply);
+            }
+            if (streaming) {
+                // A piece a millisecond: endless, yet little is in flight when it stops.
+                ::send(client, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
         }
         pollfd watched{client >= 0 ? client : m_listener, POLLIN, 0};
-        if (::poll(&watched, 1, 20) <= 0) {
+        if (::poll(&watched, 1, streaming ? 1 : 5) <= 0) {
             continue;
         }
         if (client < 0) {
@@ -98,21 +129,26 @@ void CLoopbackServer::Run()
             client = -1;
             continue;
         }
-        std::deque<std::string> due;
         {
             std::lock_guard lock(m_mutex);
             m_received.append(chunk, static_cast<std::size_t>(n));
             const auto commands = static_cast<std::size_t>(std::count(m_received.begin(), m_received.end(), '\n'));
+            const auto now = std::chrono::steady_clock::now();
             for (; m_commandsSeen < commands && !m_replies.empty(); ++m_commandsSeen) {
-                due.push_back(std::move(m_replies.front()));
+                Reply reply = std::move(m_replies.front());
                 m_replies.pop_front();
+                if (reply.stream) {
+                    m_streamPiece = std::move(reply.bytes);
+                } else {
+                    const auto at = now + reply.delay;
+                    const auto later = std::find_if(m_scheduled.begin(), m_scheduled.end(),
+                                                    [&](const Scheduled& s) { return s.at > at; });
+                    m_scheduled.insert(later, {at, std::move(reply.bytes)});
+                }
             }
             m_commandsSeen = std::max(m_commandsSeen, commands);
         }
         m_arrived.notify_all();
-        for (const std::string& reply : due) {
-            SendAll(client, reply);
-        }
     }
     if (client >= 0) {
         ::close(client);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -8,7 +9,7 @@
 
 // A one-client TCP instrument on 127.0.0.1 for the session's loopback tests: it keeps every
 // byte it receives, and answers each command (a line ending in "\n") with the next queued reply,
-// sent exactly as given.
+// sent exactly as given, at once or after a delay.
 class CLoopbackServer {
 public:
     CLoopbackServer();
@@ -17,7 +18,10 @@ public:
     CLoopbackServer& operator=(const CLoopbackServer&) = delete;
 
     std::string Resource() const; // "TCPIP::127.0.0.1::<port>::SOCKET"
-    void QueueReply(std::string reply);
+    void QueueReply(std::string reply, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    // The next command is answered by `piece`, sent again and again until StopStream.
+    void QueueStream(std::string piece);
+    void StopStream();
     // Waits until at least `count` bytes have arrived (two seconds at most) and returns them all.
     std::string Received(std::size_t count);
     void ClearReceived();
@@ -33,6 +37,17 @@ private:
     std::condition_variable m_arrived;
     std::string m_received;
     std::size_t m_commandsSeen = 0;
-    std::deque<std::string> m_replies;
+    struct Reply {
+        std::string bytes;
+        std::chrono::milliseconds delay;
+        bool stream;
+    };
+    struct Scheduled {
+        std::chrono::steady_clock::time_point at;
+        std::string bytes;
+    };
+    std::deque<Reply> m_replies;
+    std::deque<Scheduled> m_scheduled;
+    std::string m_streamPiece; // sent while not empty
     std::thread m_thread;
 };

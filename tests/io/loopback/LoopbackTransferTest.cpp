@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackServer.h"
-#include "fakes/lowlevelio/FakeIoSession.h" // FakePoller
-#include "fakes/lowlevelio/RecordingErrorReporter.h"
+#include "LoopbackFixture.h"
 #include "fakes/transfer/TransferData.h"
-#include "fakes/visacom/NoEnumFormatter.h"
-#include "io/visacom/VisaComSession.h"
 
 namespace {
+
+// The time-out bounds a whole operation: transfers of megabytes get one that they fit in.
+constexpr LONG kLargeReplyTimeout = 60000;
 
 double ListValue(int i)
 {
@@ -32,15 +31,8 @@ std::string ListText(int n)
     return text + "\n";
 }
 
-class Loopback : public ::testing::Test {
+class Loopback : public LoopbackSession<2000> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(S_OK, session.Initialize(server.Resource(), &poller, &reporter, &formatter));
-        ASSERT_EQ(S_OK, session.SetTimeout(2000));
-    }
-    void TearDown() override { session.Close(); }
-
     // The session is in step with the instrument: a query gets its own reply.
     void ExpectInStep()
     {
@@ -49,12 +41,6 @@ protected:
         EXPECT_EQ(S_OK, session.QueryStringNoPoll("NEXT?", text, -2));
         EXPECT_EQ("in step", text);
     }
-
-    CLoopbackServer server;
-    FakePoller poller;
-    RecordingErrorReporter reporter;
-    NoEnumFormatter formatter;
-    CVisaComSession session;
 };
 
 } // namespace
@@ -65,7 +51,8 @@ TEST_F(Loopback, ListsOfAnyLengthAreReadWhole)
         SCOPED_TRACE(n);
         server.QueueReply(ListText(n));
         SAFEARRAY* array = nullptr;
-        ASSERT_EQ(S_OK, session.QueryListNoPoll("DATA?", &array, 5, ",", -2)) << reporter.Last().operation;
+        ASSERT_EQ(S_OK, session.QueryListNoPoll("DATA?", &array, 5, ",", kLargeReplyTimeout))
+            << reporter.Last().operation;
         const std::vector<double> values = Elements<double>(array);
         SafeArrayDestroy(array);
         ASSERT_EQ(static_cast<std::size_t>(n), values.size());
@@ -101,7 +88,7 @@ TEST_F(Loopback, BlocksOfNothingOfEightMegabytesAndCutShort)
     server.QueueReply(Block(data) + "\n");
     ASSERT_EQ(S_OK, session.WriteString(std::string("DATA?"), true, -2));
     const int pollsBefore = poller.polls;
-    ASSERT_EQ(S_OK, session.ReadBinaryBlock(&array, 5, false, true, -2));
+    ASSERT_EQ(S_OK, session.ReadBinaryBlock(&array, 5, false, true, kLargeReplyTimeout));
     EXPECT_EQ(pollsBefore + 1, poller.polls);
     const std::vector<double> values = Elements<double>(array);
     SafeArrayDestroy(array);
@@ -206,7 +193,7 @@ TEST_F(Loopback, WritesArriveByteForByte)
     for (std::size_t i = 0; i < values.size(); ++i) {
         values[i] = ListValue(static_cast<int>(i));
     }
-    EXPECT_EQ(S_OK, session.WriteBinaryBlockNoPoll(values.data(), 100000, true, -2));
+    EXPECT_EQ(S_OK, session.WriteBinaryBlockNoPoll(values.data(), 100000, true, kLargeReplyTimeout));
     const std::string received = server.Received(8 + 800000 + 1);
     ASSERT_EQ(8u + 800000u + 1u, received.size());
     EXPECT_EQ("#6800000", received.substr(0, 8));

@@ -328,3 +328,86 @@ TEST_F(IoBufferRead, NegativeCountsAreRefusedBeforeAnyTransfer)
     EXPECT_TRUE(io.reads.empty());
     EXPECT_TRUE(io.writes.empty());
 }
+
+TEST_F(IoBufferRead, BinaryReadPastTheEndOfAnEndedMessageLeavesTheDeviceAlone)
+{
+    io.QueueMessage("xab\n");
+    io.QueueMessage("next\n");
+    char c = 0;
+    buffer->ReadChar(&c);
+    const std::size_t flagChanges = io.termCharChanges.size();
+
+    char data[10];
+    int actual = -1;
+    EXPECT_EQ(S_OK, buffer->ReadBinary(data, 10, &actual, false));
+    EXPECT_EQ("ab\n", std::string(data, static_cast<std::size_t>(actual)));
+    EXPECT_EQ(1u, io.reads.size());
+    EXPECT_EQ(flagChanges, io.termCharChanges.size());
+    // The next binary read starts the next message.
+    EXPECT_EQ(S_OK, buffer->ReadBinary(data, 10, &actual, false));
+    EXPECT_EQ("next\n", std::string(data, static_cast<std::size_t>(actual)));
+}
+
+TEST_F(IoBufferRead, ABulkReadThatTakesAChunksLastByteLearnsWhetherTheReplyEndsThere)
+{
+    // The reply's last visible bytes end a chunk; the terminator, or its end, comes alone.
+    struct Case {
+        const char* name;
+        const char* terminator;
+        std::vector<std::pair<std::string, HRESULT>> chunks;
+    };
+    const Case cases[] = {
+        {"terminator alone", "\n", {{"abc", IO_S_MORE_DATA}, {"\n", S_OK}}},
+        {"one byte a chunk", "\n", {{"a", IO_S_MORE_DATA}, {"b", IO_S_MORE_DATA}, {"c", IO_S_MORE_DATA}, {"\n", S_OK}}},
+        {"terminator split", "\r\n", {{"abc\r", IO_S_MORE_DATA}, {"\n", S_OK}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.terminator, "\n");
+        for (const auto& [data, status] : c.chunks) {
+            io.QueueChunk(data, status);
+        }
+        char data[3];
+        int actual = -1;
+        EXPECT_EQ(S_OK, buffer->Read(data, 3, &actual, false));
+        EXPECT_EQ("abc", std::string(data, static_cast<std::size_t>(actual)));
+        EXPECT_TRUE(io.AllChunksRead());
+    }
+}
+
+TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
+{
+    // A device that never stops sending.
+    for (int i = 0; i < 10; ++i) {
+        io.QueueChunk(std::string(1000, 'x'), IO_S_MORE_DATA);
+    }
+    char c = 0;
+    buffer->BeginOperation(0);
+    EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c)) << "the first transfer always runs";
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->FlushReadBuffer());
+    EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
+    EXPECT_EQ(1u, io.reads.size());
+    EXPECT_TRUE(buffer->ReadFailed());
+
+    // A long write likewise: its first piece goes, the next one is refused.
+    const std::string data(10000, 'y');
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteBytes(data.data(), 10000, nullptr, true));
+    EXPECT_EQ(1u, io.writes.size());
+
+    buffer->EndOperation();
+    EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
+    EXPECT_EQ("*CLS\n", io.writes.back().data);
+}
+
+TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
+{
+    char data[8];
+    int actual = 0;
+    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
+    io.QueueMessage("9\n"); // the late reply
+    io.QueueMessage("1\n");
+    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
+    EXPECT_EQ("1", std::string(data, static_cast<std::size_t>(actual)));
+    EXPECT_FALSE(buffer->ReadFailed());
+}

@@ -112,12 +112,19 @@ TEST_F(IoBufferWrite, MessageThatFailedPartWayIsNeverCompleted)
     EXPECT_EQ("*CLS\n", io.Sent()) << "nothing of the broken message goes out";
 }
 
-TEST_F(IoBufferWrite, FailedEndFlushKeepsTheWholeMessageForTheNextFlush)
+TEST_F(IoBufferWrite, FailedEndFlushDropsTheMessageWhole)
 {
-    io.QueueWriteResult(FakeLowLevelIo::kTimeout);
-    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->WriteString("*RST", nullptr, true));
-    EXPECT_EQ(S_OK, buffer->FlushWriteBuffer(true));
-    EXPECT_EQ("*RST\n", io.Sent());
+    // Nothing sent, or a part of it before the time-out: that part is not sent again either.
+    for (const int sentBefore : {-1, 0, 2}) {
+        SCOPED_TRACE(sentBefore);
+        io.writes.clear();
+        io.QueueWriteResult(FakeLowLevelIo::kTimeout, sentBefore);
+        EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->WriteString("NULL", nullptr, true));
+        EXPECT_EQ(S_OK, buffer->FlushWriteBuffer(true));
+        EXPECT_EQ(1u, io.writes.size()) << "nothing was left to flush";
+        EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
+        EXPECT_EQ("*CLS\n", io.writes.back().data);
+    }
 }
 
 TEST_F(IoBufferWrite, EndSwitchFailuresAreReturnedWithoutHidingEarlierOnes)

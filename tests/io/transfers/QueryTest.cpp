@@ -85,21 +85,32 @@ TEST_F(Transfers, RefusedQueryArgumentsSendNothing)
     EXPECT_EQ(0, poller.polls);
 }
 
-TEST_F(Transfers, QueriesDoNotDiscardAnEarlierRestButFormattedOnesDo)
+TEST_F(Transfers, EveryQueryStartsFromACleanInput)
 {
-    session.io.QueueMessage("1,2\n");
+    // The rest of an earlier reply in the read area, and a line the transport already holds:
+    // neither answers the next query, of either kind.
     double first = 0;
-    ASSERT_EQ(S_OK, session.ReadNumberNoPoll(&first, false, -2));
     std::string text;
-    EXPECT_EQ(S_OK, session.QueryStringNoPoll("NEXT?", text, -2));
-    EXPECT_EQ(",2", text) << "the rest of the earlier reply is read as the reply";
-
-    session.io.QueueMessage("1,2\n");
-    ASSERT_EQ(S_OK, session.ReadNumberNoPoll(&first, false, -2));
-    session.io.QueueMessage("42\n");
     LONG answer = 0;
-    EXPECT_EQ(S_OK, session.QueryfNoPoll("NEXT?", "%ld", &answer));
-    EXPECT_EQ(42, answer);
+    const std::function<HRESULT()> queries[] = {
+        [&] { return session.QueryStringNoPoll("NEXT?", text, -2); },
+        [&] { return session.QueryfNoPoll("NEXT?\n", "%$Ct", &text); },
+        [&] {
+            HRESULT hr = session.QueryNumberNoPoll("NEXT?", &answer, true, -2);
+            text = std::to_string(answer);
+            return hr;
+        },
+    };
+    for (const auto& query : queries) {
+        session.io.QueueMessage("1,2\n");
+        ASSERT_EQ(S_OK, session.ReadNumberNoPoll(&first, false, -2));
+        session.io.QueueMessage("3\n");
+        session.io.arrivedChunks = 1;
+        session.io.QueueMessage("42\n");
+        EXPECT_EQ(S_OK, query());
+        EXPECT_EQ("42", text);
+        EXPECT_TRUE(session.io.AllChunksRead());
+    }
 }
 
 TEST_F(Transfers, QueryTimeoutsCoverEachStepOnItsOwn)

@@ -16,18 +16,23 @@ TEST_F(Transfers, BlockIntoCallersBufferWithAndWithoutTheDiscard)
     EXPECT_EQ(1, poller.polls);
     EXPECT_EQ("next", Rest());
 
-    // Without the discard the terminator stays; BYTE blocks then do not poll.
+    // Without the discard the terminator stays, and the read says so; BYTE blocks then do not poll.
     session.io.QueueMessage(Block("HELLO") + "\r\n");
-    EXPECT_EQ(S_OK, session.ReadBinaryBlock(data, 10, &actual, false, false, -2));
+    EXPECT_EQ(IO_S_MORE_DATA, session.ReadBinaryBlock(data, 10, &actual, false, false, -2));
     EXPECT_EQ(1, poller.polls);
     EXPECT_EQ("\r", Rest());
 
-    // float and double blocks always poll.
+    // float and double blocks poll without the discard too, but only once the reply was read to
+    // its end: while its terminator is unread, a status query would read it.
     const char raw[4] = {0x3F, static_cast<char>(0xC0), 0, 0}; // 1.5f big-endian
     session.io.QueueMessage(Block(std::string(raw, 4)) + "\n");
     float f = 0;
-    EXPECT_EQ(kPollResult, session.ReadBinaryBlock(&f, 1, &actual, false, false, -2));
+    EXPECT_EQ(IO_S_MORE_DATA, session.ReadBinaryBlock(&f, 1, &actual, false, false, -2));
     EXPECT_EQ(1.5f, f);
+    EXPECT_EQ(1, poller.polls);
+    session.FlushReadBuffer(-2);
+    session.io.QueueMessage(Block(std::string(raw, 4)));
+    EXPECT_EQ(kPollResult, session.ReadBinaryBlock(&f, 1, &actual, false, false, -2));
     EXPECT_EQ(2, poller.polls);
 }
 

@@ -91,9 +91,16 @@ TEST_F(Transfers, ReadNumberConvertsChecksAndStoresOnlyWhatFits)
     EXPECT_EQ(1.5, d);
     EXPECT_EQ(",2.5", Rest());
 
-    session.io.QueueMessage("volts\n");
-    EXPECT_EQ(E_UNEXPECTED, session.ReadNumberNoPoll(&d, true, -2));
-    EXPECT_EQ("volts", Rest()) << "nothing is discarded after a failed read";
+    // A reply that is no number, or one that does not fit, is dropped whole: it cannot answer the
+    // next read.
+    session.io.QueueMessage("volts,2\n");
+    session.io.QueueMessage("next\n");
+    EXPECT_EQ(E_UNEXPECTED, session.ReadNumberNoPoll(&d, false, -2));
+    EXPECT_EQ("next", Rest());
+    session.io.QueueMessage("256,1\n");
+    session.io.QueueMessage("next\n");
+    EXPECT_EQ(kReported, session.ReadNumberNoPoll(&b, false, -2));
+    EXPECT_EQ("next", Rest());
     EXPECT_EQ(0, poller.polls);
 }
 
@@ -140,23 +147,22 @@ TEST_F(Transfers, ListIntoCallersArrayFollowsSeparatorsAndBlanks)
 
 TEST_F(Transfers, ListNumbersFollowTheGrammarOfTheNumberConversion)
 {
-    // Each list element is read as a lone number would be; the rest shows where each one ended.
+    // Each list element is read as a lone number would be. A reply that fails is dropped whole.
     struct Case {
         const char* reply;
         HRESULT status;
         std::vector<double> expected;
-        const char* rest; // after a failure
     };
     const Case cases[] = {
-        {"+1.5E+01,-.5,5.,1e-2\n", S_OK, {15, -0.5, 5, 0.01}, ""},
-        {"1e,2\n", S_OK, {1, 2}, ""}, // an exponent mark without digits is taken
-        {"1.5e+,2\n", S_OK, {1.5, 2}, ""},
-        {"1-2,3\n", S_OK, {1}, ""}, // a sign inside the mantissa ends the number
-        {" \t7 , 8\n", S_OK, {7, 8}, ""},
-        {"1,+-2,3\n", E_UNEXPECTED, {1}, "-2,3"},
-        {"1,-inf\n", E_UNEXPECTED, {1}, "inf"},
-        {"1,.e5,3\n", E_UNEXPECTED, {1}, ",3"},
-        {"1,1e999\n", E_UNEXPECTED, {1}, ""}, // beyond a double
+        {"+1.5E+01,-.5,5.,1e-2\n", S_OK, {15, -0.5, 5, 0.01}},
+        {"1e,2\n", S_OK, {1, 2}}, // an exponent mark without digits is taken
+        {"1.5e+,2\n", S_OK, {1.5, 2}},
+        {"1-2,3\n", S_OK, {1}}, // a sign inside the mantissa ends the number
+        {" \t7 , 8\n", S_OK, {7, 8}},
+        {"1,+-2,3\n", E_UNEXPECTED, {1}},
+        {"1,-inf\n", E_UNEXPECTED, {1}},
+        {"1,.e5,3\n", E_UNEXPECTED, {1}},
+        {"1,1e999\n", E_UNEXPECTED, {1}}, // beyond a double
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -167,24 +173,24 @@ TEST_F(Transfers, ListNumbersFollowTheGrammarOfTheNumberConversion)
         EXPECT_EQ(c.expected, std::vector<double>(values, values + c.expected.size()));
         if (c.status == S_OK) {
             EXPECT_EQ(static_cast<LONG>(c.expected.size()), actual);
-        } else if (*c.rest != '\0') {
-            EXPECT_EQ(c.rest, Rest());
         } else {
-            session.FlushReadBuffer(-2);
+            session.io.QueueMessage("next\n");
+            EXPECT_EQ("next", Rest());
         }
     }
 }
 
-TEST_F(Transfers, ListThatFailsKeepsWhatWasStoredAndLeavesTheRestUnread)
+TEST_F(Transfers, ListThatFailsKeepsWhatWasStoredAndDropsTheReply)
 {
     session.io.QueueMessage("7,300,9\n");
+    session.io.QueueMessage("next\n");
     BYTE values[3] = {0, 0, 0};
     LONG actual = -1;
     EXPECT_EQ(kReported, session.ReadListNoPoll(values, 3, &actual, ",", -2));
     EXPECT_EQ(7, values[0]);
     EXPECT_EQ(0, values[1]);
     EXPECT_EQ(-1, actual);
-    EXPECT_EQ(",9", Rest());
+    EXPECT_EQ("next", Rest());
 
     session.io.QueueReadFailure(FakeLowLevelIo::kTimeout);
     EXPECT_EQ(FakeLowLevelIo::kTimeout, session.ReadList(values, 3, &actual, ",", -2));
@@ -210,6 +216,7 @@ TEST_F(Transfers, ListWithNoRoomStoresNothingAndDiscardsThePendingReply)
 
 TEST_F(Transfers, LongListsReadWholeIntoANewArray)
 {
+    session.io.sessionTimeout = 60000; // the whole read of the longest list fits in it
     for (const int n : {1, 511, 512, 513, 100000}) {
         SCOPED_TRACE(n);
         session.io.QueueMessage(ListText(n, "\r\n"));
@@ -288,8 +295,7 @@ TEST_F(Transfers, NewArrayIsNotHandedOutAfterAFailure)
     session.io.QueueMessage("next\n");
     EXPECT_EQ(kReported, session.ReadListNoPoll(&array, 0, ",", -2));
     EXPECT_EQ(nullptr, array);
-    EXPECT_EQ(",257,258", Rest().substr(0, 8)) << "the rest of the failed reply stays";
-    EXPECT_EQ("next", Rest());
+    EXPECT_EQ("next", Rest()) << "the failed reply is dropped";
 }
 
 TEST_F(Transfers, StringListsSkipEmptyStringsAndLoseTheTerminator)
