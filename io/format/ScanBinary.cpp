@@ -85,8 +85,8 @@ bool GoesOn(const DataPlan& plan, HRESULT status, char last)
 // Reads up to `bytes` bytes, the first `keep` of them into `keepInto` and the rest through a
 // small scratch area, which drops them. Stops early when the reply ends. Returns the status
 // of the last read.
-HRESULT ReadBytes(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes, HRESULT status, char* keepInto,
-                  int64_t keep, int64_t& kept)
+HRESULT ReadBytes(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes, HRESULT status, char* keepInto, int64_t keep,
+                  int64_t& kept)
 {
     char scratch[4096];
     kept = 0;

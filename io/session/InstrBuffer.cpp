@@ -678,8 +678,7 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     }
     if (SUCCEEDED(hr) && sent < size) {
         hr = m_reporter->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
-                                       std::to_string(sent) + " of " + std::to_string(size) +
-                                       " bytes to the device.");
+                                       std::to_string(sent) + " of " + std::to_string(size) + " bytes to the device.");
     }
     // Sent or not, the bytes leave the area: a message that failed is dropped whole, never glued
     // to the next command, and a part that went out before a failure is not sent again.

@@ -16,7 +16,9 @@
 //
 // Rules every operation follows:
 // - not connected (no buffer): report message 12 and do nothing else;
-// - time-out: a timeout of -1 or more applies for the one call (CTimeoutGuard);
+// - time-out: a timeout of -1 or more applies for the one call (CTimeoutGuard), and bounds it as a
+//   whole: once it has passed, the call starts no further transfer;
+// - queries start from a clean input, and a typed read that fails on its reply drops the reply;
 // - polling: the plain form calls its NoPoll twin and, after a success, polls; the poll's result
 //   replaces the status. A read polls only once the reply has been read to its end, so the
 //   status query never meets the rest of an earlier reply.

@@ -96,8 +96,7 @@ TEST_F(SessionFaults, ReplyOfSeveralMegabytes)
 
     sim.QueueReply(list);
     SAFEARRAY* readings = nullptr;
-    ASSERT_EQ(S_OK, session.QueryfWithTimeout("READ?", "%,$Slf", kLargeReplyTimeoutMs, &readings))
-        << ThreadErrorText();
+    ASSERT_EQ(S_OK, session.QueryfWithTimeout("READ?", "%,$Slf", kLargeReplyTimeoutMs, &readings)) << ThreadErrorText();
     CComSafeArrayHolder held(readings);
     LONG upper = -1;
     ASSERT_EQ(S_OK, SafeArrayGetUBound(readings, 1, &upper));
@@ -117,8 +116,7 @@ TEST_F(SessionFaults, ReplyEndingAtAReadBoundary)
 {
     sim.QueueReply(dorvex::sim::ReadingList(4u << 20));
     SAFEARRAY* readings = nullptr;
-    EXPECT_EQ(S_OK, session.QueryfWithTimeout("READ?", "%,$Slf", kLargeReplyTimeoutMs, &readings))
-        << ThreadErrorText();
+    EXPECT_EQ(S_OK, session.QueryfWithTimeout("READ?", "%,$Slf", kLargeReplyTimeoutMs, &readings)) << ThreadErrorText();
     CComSafeArrayHolder held(readings);
     ExpectReadingWorks();
 }

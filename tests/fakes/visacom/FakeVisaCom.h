@@ -134,7 +134,7 @@ public:
         std::string data;
         HRESULT status;
     };
-    std::deque<Reply> replies;            // Read/ReadString hand out one each; none left: VISA_E_TMO
+    std::deque<Reply> replies; // Read/ReadString hand out one each; none left: VISA_E_TMO
     // Replies are still to come: a read under a time-out of 0 finds only the first `arrivedReplies` of them, and
     // otherwise times out without a record.
     std::size_t arrivedReplies = 0;
