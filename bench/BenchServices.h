@@ -3,10 +3,10 @@
 // driver's own error reporter (never called on the measured paths), a poller that finds no
 // error and an enumeration formatter that knows no enumeration.
 
-#include "core/driver/ICallContextProvider.h"
-#include "core/driver/IEnumFormatter.h"
-#include "core/driver/IInstrErrorPoller.h"
-#include "core/errors/DorvexErrorReporter.h"
+#include "contracts/ICallContextProvider.h"
+#include "contracts/IEnumFormatter.h"
+#include "contracts/IInstrErrorPoller.h"
+#include "com/errors/DorvexErrorReporter.h"
 
 class CBenchCallContext final : public ICallContextProvider {
 public:

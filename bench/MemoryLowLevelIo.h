@@ -4,7 +4,7 @@
 // only when a check asks for them).
 // Deliberately lean, so that the benchmarks measure the buffer and the engines, not this.
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 #include "io/session/ILowLevelIo.h"
 
 #include <algorithm>

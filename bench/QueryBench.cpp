@@ -20,10 +20,8 @@
 
 #include "sim/Simulator.h"
 
-#if DORVEX_BENCH_HAVE_VISACOM
 #include "bench/BenchServices.h"
 #include "io/visacom/VisaComSession.h"
-#endif
 
 namespace {
 
@@ -114,8 +112,6 @@ void ReadQueryPlainSocket(benchmark::State& state)
     }
 }
 
-#if DORVEX_BENCH_HAVE_VISACOM
-
 void ReadQueryVisaComSession(benchmark::State& state)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -150,15 +146,6 @@ void ReadQueryVisaComSession(benchmark::State& state)
     }
     CoUninitialize();
 }
-
-#else
-
-void ReadQueryVisaComSession(benchmark::State& state)
-{
-    state.SkipWithError("the VISA-COM session (io/visacom) is not part of this build");
-}
-
-#endif
 
 } // namespace
 

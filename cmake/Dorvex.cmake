@@ -10,33 +10,29 @@ if(DORVEX_SANITIZE)
   add_link_options(${_dorvex_san})
 endif()
 
-# Adds every direct sub-folder of <parent> that has a CMakeLists.txt.
-function(dorvex_add_subdirectories parent)
-  file(GLOB _children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
-       ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*)
-  list(SORT _children)
-  foreach(_child IN LISTS _children)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/${_child}/CMakeLists.txt)
-      add_subdirectory(${parent}/${_child})
-    endif()
-  endforeach()
+# dorvex_add_part(<name> [SOURCES ...] [LINKS ...])
+# One folder of the driver: an object library compiled for libdorvex.so (hidden symbols), or a header-only
+# interface library when it has no sources. LINKS are the folders and platform pieces below it that it uses.
+function(dorvex_add_part name)
+  cmake_parse_arguments(P "" "" "SOURCES;LINKS" ${ARGN})
+  if(P_SOURCES)
+    add_library(${name} OBJECT ${P_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${P_LINKS})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${P_LINKS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DORVEX_PARTS ${name})
 endfunction()
 
 # dorvex_add_test(<name> SOURCES ... [LIBS ...] [ENV VAR=value ...])
 # One GoogleTest executable; its cases are registered with CTest one by one.
 function(dorvex_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  # A suite whose sources are not all there yet (being written) is left out loudly rather
-  # than breaking the configuration of the whole tree.
-  foreach(_src IN LISTS T_SOURCES)
-    if(NOT IS_ABSOLUTE ${_src} AND NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_src})
-      if(DORVEX_REQUIRE_ALL_TESTS)
-        message(FATAL_ERROR "${name}: missing source ${_src}")
-      endif()
-      message(WARNING "${name}: missing source ${_src}; suite left out")
-      return()
-    endif()
-  endforeach()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

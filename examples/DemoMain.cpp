@@ -7,7 +7,7 @@
 
 #include "DemoMeter.h"
 
-#include "core/driver/DorvexIds.h"
+#include "com/identity/DorvexIds.h"
 #include "sim/Simulator.h"
 
 #include <comrt/com.h>

@@ -1,7 +1,7 @@
 #include "DemoMeter.h"
 
-#include "core/driver/DorvexIdentity.h"
-#include "core/errors/IErrorReporter.h"
+#include "com/identity/DorvexIdentity.h"
+#include "contracts/IErrorReporter.h"
 
 #include <ivi/dmm.h>
 #include <ivi/driver.h>

@@ -13,8 +13,9 @@
 //     meter->Read(&volts);
 //     meter->CloseSession();
 
+#include "com/identity/DorvexIds.h"
 #include "core/driver/DriverObject.h"
-#include "core/errors/DorvexErrorReporter.h"
+#include "com/errors/DorvexErrorReporter.h"
 #include "io/visacom/VisaComSession.h"
 
 #include <comlib/comlib.h>
@@ -30,7 +31,7 @@ struct CInstrumentIdentity {
     std::string firmwareRevision;
 };
 
-class CDemoMeter : public _Driver<CDemoMeter> {
+class CDemoMeter : public _Driver<CDemoMeter, &CLSID_Dorvex> {
 public:
     BEGIN_COM_MAP(CDemoMeter)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)

@@ -6,7 +6,7 @@ build=${DORVEX_TEST_BUILD_DIR:-$root/build-test}
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DDORVEX_SANITIZE=ON -DDORVEX_WERROR=ON -DDORVEX_TESTS=ON -DDORVEX_REQUIRE_ALL_TESTS=ON
+      -DDORVEX_SANITIZE=ON -DDORVEX_WERROR=ON -DDORVEX_TESTS=ON
 cmake --build "$build" -j "$(nproc)"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}

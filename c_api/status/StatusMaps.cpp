@@ -1,7 +1,7 @@
 #include "c_api/status/StatusMaps.h"
 
 #include "c_api/status/DorvexStatus.h"
-#include "core/errors/MessageTable.h"
+#include "com/errors/MessageTable.h"
 
 #include <array>
 #include <unordered_map>

@@ -7,7 +7,7 @@
 #include <comrt/types.h>
 
 // The HRESULTs of the driver's own errors and warnings live with the error reporter that returns them.
-#include "core/errors/DorvexErrorCodes.h"
+#include "com/identity/DorvexErrorCodes.h"
 
 // Primary measurement functions. The first nine carry the numbers of the IviDmm class functions.
 enum DorvexIviDmmFunctionEnum : LONG {

@@ -6,7 +6,7 @@
 #include <comrt/types.h>
 
 // The coclass's CLSID and ProgIDs are the driver object's; the type library lists the same class.
-#include "core/driver/DorvexIds.h"
+#include "com/identity/DorvexIds.h"
 
 inline constexpr GUID LIBID_DorvexLib = MakeGuid("{28461A64-9E02-436D-8CB8-D1264AF2B439}");
 inline constexpr WORD kDorvexLibMajorVersion = 1;

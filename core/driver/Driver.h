@@ -6,8 +6,8 @@
 // The order of the virtual operations continues CNode's: do not reorder.
 
 #include "core/driver/DriverIdentity.h"
-#include "core/driver/ICallContextProvider.h"
-#include "core/driver/IEnumFormatter.h"
+#include "contracts/ICallContextProvider.h"
+#include "contracts/IEnumFormatter.h"
 #include "core/driver/InherentFlags.h"
 #include "core/driver/Node.h"
 

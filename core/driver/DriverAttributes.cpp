@@ -2,7 +2,7 @@
 // identity properties and the operation properties.
 
 #include "core/driver/Driver.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/config/ConfigStoreAccess.h"
 #include "core/config/ConfigStoreReaders.h"
 #include "core/config/OptionText.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 #include <iviconfig/interfaces.h>
 

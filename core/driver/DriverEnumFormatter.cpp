@@ -3,7 +3,7 @@
 
 #include "core/cache/IEnumCommandConverter.h"
 #include "core/driver/Driver.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 
 #include "core/config/ConfigStoreAccess.h"
 #include "core/driver/IdnSplit.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "core/trace/TraceLog.h"
 #include "io/session/IIoSession.h"
 

@@ -1,17 +1,16 @@
 #pragma once
-// _Driver<T>: joins the driver core to the COM object machinery (reference
+// _Driver<T, pclsid>: joins the driver core to the COM object machinery (reference
 // count and object lock, error-information support, the coclass's type
 // information). T is the driver class; it adds the COM map and interfaces.
+// pclsid is the coclass that T stands for: the driver's own identity, never the core's.
 
 #include "core/driver/Driver.h"
-#include "core/driver/DorvexIds.h"
 
 #include <comlib/comlib.h>
 #include <comrt/com.h>
 #include <comrt/typeinfo.h>
 
-template <class T, const CLSID* pclsid = &CLSID_Dorvex, const GUID* plibid = &GUID_NULL, WORD wMajor = 1,
-          WORD wMinor = 0>
+template <class T, const CLSID* pclsid, const GUID* plibid = &GUID_NULL, WORD wMajor = 1, WORD wMinor = 0>
 class _Driver : public CDriver,
                 public CComObjectRootEx<CComMultiThreadModel>,
                 public ISupportErrorInfo,

@@ -4,7 +4,7 @@
 
 #include "core/config/NameValuePairs.h"
 #include "core/config/OptionText.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "core/trace/TraceLog.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "core/cache/CoercionRecordList.h"
 #include "core/config/OptionText.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/IIoSession.h"
 
 #include <comlib/comlib.h>

@@ -9,9 +9,9 @@
 
 #include "core/cache/CacheEntry.h"
 #include "core/driver/ChildCollection.h"
-#include "core/driver/ICallContextProvider.h"
-#include "core/driver/IInstrErrorPoller.h"
-#include "core/errors/MessageInserts.h"
+#include "contracts/ICallContextProvider.h"
+#include "contracts/IInstrErrorPoller.h"
+#include "contracts/MessageInserts.h"
 
 #include <comrt/com.h>
 

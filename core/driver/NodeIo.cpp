@@ -5,7 +5,7 @@
 
 #include "core/cache/IEnumCommandConverter.h"
 #include "core/driver/Driver.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/IIoSession.h"
 
 #include <comrt/com.h>

@@ -1,7 +1,7 @@
 // CNode's error reports. Each forwards to the driver's error reporter and returns its HRESULT unchanged.
 
 #include "core/driver/Node.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 #include <comrt/com.h>
 

@@ -1,7 +1,5 @@
 #include "core/errors/ErrorReporter.h"
 
-#include "core/errors/MessageTable.h"
-
 #include <comlib/comlib.h>
 #include <comrt/inproc.h>
 
@@ -83,7 +81,7 @@ HRESULT CErrorReporter::ReportExV(ULONG messageId, const std::string& extra, con
 
 HRESULT CErrorReporter::FormatMessageText(ULONG messageId, const CMessageInserts& inserts, std::string& text)
 {
-    if (const CMessageTableEntry* entry = FindMessage(messageId)) {
+    if (const CMessageTableEntry* entry = FindMessageEntry(messageId)) {
         text = Trim(SubstituteInserts(entry->text, inserts));
         return S_OK;
     }
@@ -116,7 +114,7 @@ HRESULT CErrorReporter::SetThreadErrorInfo(const IID& iid, const std::string& te
 
     if (helpContext != 0) {
         CComBSTR helpFile;
-        helpFile.Attach(SysAllocStringFromNarrow(kDorvexHelpFile));
+        helpFile.Attach(SysAllocStringFromNarrow(HelpFile()));
         if (!helpFile)
             return E_OUTOFMEMORY;
         create->SetHelpContext(helpContext);

@@ -2,8 +2,9 @@
 // The generic half of the error reporter: reports by message id, plain-text
 // reports and the message-table lookup.
 
-#include "core/driver/ICallContextProvider.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/ICallContextProvider.h"
+#include "contracts/IErrorReporter.h"
+#include "core/errors/MessageTableEntry.h"
 
 #include <comrt/com.h>
 
@@ -28,6 +29,11 @@ protected:
     // the thread is left without one (S_OK); a text that cannot be allocated
     // gives E_OUTOFMEMORY.
     HRESULT SetThreadErrorInfo(const IID& iid, const std::string& text, DWORD helpContext) noexcept;
+
+    // The driver's message table: the entry of id, or null when it has none; and the help file that the
+    // table's help contexts refer to.
+    virtual const CMessageTableEntry* FindMessageEntry(ULONG messageId) const = 0;
+    virtual const char* HelpFile() const = 0;
 
     const CLSID m_clsid;
     ICallContextProvider* const m_provider;

@@ -3,7 +3,7 @@
 // character, ending at a terminator, at a character outside a scanset, at a length limit
 // or at the end of the reply, with optional white-space skipping and quoting.
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 
 #include <comrt/com.h>
 

@@ -15,8 +15,8 @@
 // first element (string lists: char** with a width, BSTR*, std::string*), or SAFEARRAY**
 // with $S; '#' an int* (width or count in, count stored out).
 
-#include "io/session/IIoBuffer.h"
-#include "core/driver/IEnumFormatter.h"
+#include "io/format/IIoBuffer.h"
+#include "contracts/IEnumFormatter.h"
 
 #include <comrt/com.h>
 

@@ -5,8 +5,8 @@
 #include "io/format/FormatArgs.h"
 #include "io/format/WriteConversion.h"
 #include "io/format/WriteTokens.h"
-#include "io/session/IIoBuffer.h"
-#include "core/driver/IEnumFormatter.h"
+#include "io/format/IIoBuffer.h"
+#include "contracts/IEnumFormatter.h"
 
 #include <comrt/com.h>
 

@@ -4,10 +4,10 @@
 #include "io/format/ScanContext.h"
 #include "io/format/ScanNumbers.h"
 #include "io/format/WriteConversion.h"
-#include "io/session/InstrBuffer.h"
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -77,23 +77,20 @@ HRESULT NextSeparator(Buffer& buffer, const ReadConversion& conv, char first, bo
     return S_OK; // the list ends here; the character that ended it stays consumed
 }
 
-// In-place reading from the session's buffer: a real number, or white space and one
+// In-place reading from the buffer's visible bytes: a real number, or white space and one
 // separator, parsed straight from the bytes of the current chunk when they hold all of it
-// and something follows. False (nothing taken) otherwise: chunk ends, the reply's last
-// element, widths, IEEE forms, integers and anything unusual go character by character.
+// and something follows. False (nothing taken) otherwise: a buffer without a view, chunk
+// ends, the reply's last element, widths, IEEE forms, integers and anything unusual go
+// character by character.
 template <typename T>
-bool NumberInPlace(IIoBuffer&, const ReadConversion&, T&)
-{
-    return false;
-}
-
-template <typename T>
-bool NumberInPlace(CInstrBuffer& buffer, const ReadConversion& conv, T& value)
+bool NumberInPlace(IIoBuffer& buffer, const ReadConversion& conv, T& value)
 {
     if constexpr (std::is_floating_point_v<T>) {
+        if (conv.width >= 0 || conv.ieee)
+            return false;
+        const std::span<const char> visible = buffer.VisibleBytes();
         int used = 0;
-        if (conv.width < 0 && !conv.ieee &&
-            ScanDecimalInPlace(buffer.VisibleData(), buffer.VisibleCount(), value, used)) {
+        if (!visible.empty() && ScanDecimalInPlace(visible.data(), static_cast<int>(visible.size()), value, used)) {
             buffer.ConsumeVisible(used);
             return true;
         }
@@ -101,15 +98,11 @@ bool NumberInPlace(CInstrBuffer& buffer, const ReadConversion& conv, T& value)
     return false;
 }
 
-bool SeparatorInPlace(IIoBuffer&, const ReadConversion&)
+bool SeparatorInPlace(IIoBuffer& buffer, const ReadConversion& conv)
 {
-    return false;
-}
-
-bool SeparatorInPlace(CInstrBuffer& buffer, const ReadConversion& conv)
-{
-    const char* data = buffer.VisibleData();
-    const int size = buffer.VisibleCount();
+    const std::span<const char> visible = buffer.VisibleBytes();
+    const char* data = visible.data();
+    const int size = static_cast<int>(visible.size());
     int i = 0;
     while (i < size && IsScanSpace(data[i]))
         ++i;
@@ -124,10 +117,11 @@ bool SeparatorInPlace(CInstrBuffer& buffer, const ReadConversion& conv)
 }
 
 // Reads numbers into store(value) until the count, the end of the reply or a character
-// that is no separator. One pass; the buffer type is known, so no virtual call per character.
-template <typename Buffer, typename T, typename Store>
-HRESULT ReadNumberList(Buffer& buffer, const ReadConversion& conv, std::string& text, Store store, int& read)
+// that is no separator. One pass.
+template <typename T, typename Store>
+HRESULT ReadNumbers(CScanContext& ctx, const ReadConversion& conv, Store store, int& read)
 {
+    IIoBuffer& buffer = ctx.buffer;
     read = 0;
     HRESULT status = IO_S_MORE_DATA;
     while (conv.count < 0 || read < conv.count) {
@@ -135,7 +129,7 @@ HRESULT ReadNumberList(Buffer& buffer, const ReadConversion& conv, std::string& 
         if (NumberInPlace(buffer, conv, value)) {
             status = IO_S_MORE_DATA;
         } else {
-            status = ScanNumber(buffer, conv, conv.width, value, text);
+            status = ScanNumber(buffer, conv, conv.width, value, ctx.text);
             if (FAILED(status))
                 return status;
         }
@@ -152,14 +146,6 @@ HRESULT ReadNumberList(Buffer& buffer, const ReadConversion& conv, std::string& 
             break;
     }
     return status;
-}
-
-template <typename T, typename Store>
-HRESULT ReadNumbers(CScanContext& ctx, const ReadConversion& conv, Store store, int& read)
-{
-    if (auto* session = dynamic_cast<CInstrBuffer*>(&ctx.buffer))
-        return ReadNumberList<CInstrBuffer, T>(*session, conv, ctx.text, store, read);
-    return ReadNumberList<IIoBuffer, T>(ctx.buffer, conv, ctx.text, store, read);
 }
 
 template <typename T>

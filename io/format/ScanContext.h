@@ -6,8 +6,8 @@
 #include "io/format/FormatArgs.h"
 #include "io/format/ReadConversion.h"
 #include "io/format/ReadTokens.h"
-#include "io/session/IIoBuffer.h"
-#include "core/driver/IEnumFormatter.h"
+#include "io/format/IIoBuffer.h"
+#include "contracts/IEnumFormatter.h"
 
 #include <comrt/com.h>
 

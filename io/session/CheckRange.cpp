@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/IoSession.h"
 
 namespace {

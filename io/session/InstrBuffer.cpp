@@ -6,8 +6,8 @@
 
 #include <comrt/errorinfo.h>
 
-#include "core/cache/ValidateSafeArray.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/ValidateSafeArray.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/ILowLevelIo.h"
 
 namespace {

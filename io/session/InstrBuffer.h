@@ -8,7 +8,7 @@
 
 #include <comrt/com.h>
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 
 class ILowLevelIo;
 class IErrorReporter;
@@ -73,10 +73,11 @@ public:
     // that parses them in place takes what it used with ConsumeVisible.
     const char* VisibleData() const { return m_readArea.get() + m_position; }
     int VisibleCount() const { return m_visible; }
+    std::span<const char> VisibleBytes() const override { return {VisibleData(), static_cast<std::size_t>(m_visible)}; }
     // Takes n bytes of the visible ones, as n ReadChar calls would. Only 0 <= n < VisibleCount():
     // one byte stays, so the read goes on with more data and UnreadChar still gives back the
     // last byte taken.
-    void ConsumeVisible(int n)
+    void ConsumeVisible(int n) override
     {
         m_position += n;
         m_unread -= n;

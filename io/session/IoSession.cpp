@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/driver/IInstrErrorPoller.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IInstrErrorPoller.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/TimeoutGuard.h"
 
 namespace {

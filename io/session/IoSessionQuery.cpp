@@ -1,7 +1,7 @@
 // Queries: a command written with END, then its reply read.
 #include <cstdarg>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/IoSession.h"
 
 namespace {

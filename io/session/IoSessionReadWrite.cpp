@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/format/FormattedIo.h"
 #include "io/session/IoSession.h"
 #include "io/session/StagedWriter.h"

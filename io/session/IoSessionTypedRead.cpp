@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/IoSession.h"
 #include "io/session/ListReader.h"
 #include "io/session/TypedElements.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <type_traits>
 
-#include "core/cache/ValidateSafeArray.h"
-#include "core/errors/IErrorReporter.h"
+#include "contracts/ValidateSafeArray.h"
+#include "contracts/IErrorReporter.h"
 #include "io/session/IoSession.h"
 #include "io/session/TypedElements.h"
 

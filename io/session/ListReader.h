@@ -12,7 +12,7 @@
 #include <comrt/com.h>
 
 #include "io/format/ScanNumbers.h"
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 
 // The width limit of one number of a list or of a number read.
 inline constexpr int kNumberWidth = 100;

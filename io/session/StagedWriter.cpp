@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/cache/ValidateSafeArray.h"
+#include "contracts/ValidateSafeArray.h"
 
 HRESULT CStagedWriter::Append(const char* data, std::size_t count, int* written, bool sendEnd)
 {

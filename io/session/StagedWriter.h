@@ -5,7 +5,7 @@
 
 #include <comrt/com.h>
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 
 // Collects what the printf engine writes for one command, with the points where the engine ended
 // a message, and hands it to the session buffer only once the whole format has succeeded. A

@@ -8,7 +8,7 @@
 
 #include <comlib/comlib.h>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <comlib/comlib.h>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/visacom/VisaCodeTables.h"
 
 HRESULT CVisaComSession::ReadTextProperty(HRESULT (IVisaSession::*getter)(BSTR*), std::string& out)

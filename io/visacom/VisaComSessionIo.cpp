@@ -5,8 +5,8 @@
 
 #include <comlib/comlib.h>
 
-#include "core/errors/IErrorReporter.h"
-#include "io/session/IIoBuffer.h"
+#include "contracts/IErrorReporter.h"
+#include "io/format/IIoBuffer.h"
 
 HRESULT CVisaComSession::MapReadStatus(HRESULT status)
 {

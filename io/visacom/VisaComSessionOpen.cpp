@@ -3,8 +3,13 @@
 
 #include <comlib/comlib.h>
 #include <comrt/inproc.h>
+#include <visacom/server.h>
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
+
+// The VISA-COM classes register themselves when their library is loaded; this reference
+// keeps that library loaded with every program that opens a session.
+__attribute__((used)) static HRESULT (*const kVisaComServerLink)() = &VisaComServerRegister;
 
 namespace {
 

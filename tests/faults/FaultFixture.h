@@ -2,7 +2,7 @@
 // A VISA-COM session on the simulated meter, with a short time-out, and the checks that every
 // fault test shares: the call came back within the time-out, and no descriptor was left open.
 
-#include "core/driver/IEnumFormatter.h"
+#include "contracts/IEnumFormatter.h"
 #include "fakes/lowlevelio/FakeIoSession.h"
 #include "fakes/lowlevelio/RecordingErrorReporter.h"
 #include "io/visacom/VisaComSession.h"

@@ -175,6 +175,8 @@ HRESULT Load(IIviConfigStore* store, const uint8_t* data, std::size_t size)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    // The store's class registers itself when its library loads; naming it here keeps that library in the link.
+    FUZZ_CHECK(IviConfigServerRegister() == S_OK);
     g_path = "/tmp/dorvex-fuzz-store-" + std::to_string(getpid()) + ".xml";
     std::atexit([] { std::remove(g_path.c_str()); });
     return 0;

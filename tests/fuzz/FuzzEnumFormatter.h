@@ -2,7 +2,7 @@
 // Enumeration texts for the fuzz targets: a few fixed tables in the driver's style, an
 // enumeration whose texts are empty, and Echo, which takes any text.
 
-#include "core/driver/IEnumFormatter.h"
+#include "contracts/IEnumFormatter.h"
 
 #include <algorithm>
 #include <cstring>

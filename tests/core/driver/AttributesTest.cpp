@@ -3,7 +3,7 @@
 
 #include "DriverFixture.h"
 
-#include "core/errors/DorvexErrorCodes.h"
+#include "com/identity/DorvexErrorCodes.h"
 
 namespace {
 

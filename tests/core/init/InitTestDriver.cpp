@@ -1,6 +1,6 @@
 #include "InitTestDriver.h"
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 namespace {
 

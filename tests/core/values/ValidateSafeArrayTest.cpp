@@ -2,7 +2,7 @@
 
 #include "ValuesFixture.h"
 
-#include "core/cache/ValidateSafeArray.h"
+#include "contracts/ValidateSafeArray.h"
 
 #include <vector>
 

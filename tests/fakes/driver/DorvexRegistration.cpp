@@ -1,6 +1,6 @@
 #include "fakes/driver/DorvexRegistration.h"
 
-#include "core/driver/DorvexIds.h"
+#include "com/identity/DorvexIds.h"
 
 #include <comrt/inproc.h>
 #include <comrt/registry.h>

@@ -1,6 +1,6 @@
 #include "fakes/driver/FakeDriver.h"
 
-#include "core/driver/DorvexIdentity.h"
+#include "com/identity/DorvexIdentity.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 //     CFakeCall call(*driver, kSomeContext);  // as a member wrapper would
 //     driver->get_Simulate(&flag);
 
-#include "core/driver/DorvexIds.h"
+#include "com/identity/DorvexIds.h"
 #include "core/driver/DriverObject.h"
-#include "core/errors/DorvexErrorReporter.h"
+#include "com/errors/DorvexErrorReporter.h"
 
 #include <comlib/comlib.h>
 #include <comrt/com.h>
@@ -20,7 +20,7 @@
 #include <vector>
 #include <string>
 
-class CFakeDriver : public _Driver<CFakeDriver> {
+class CFakeDriver : public _Driver<CFakeDriver, &CLSID_Dorvex> {
 public:
     BEGIN_COM_MAP(CFakeDriver)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)

@@ -3,7 +3,7 @@
 // characters remain after the one delivered, S_OK with the last one, a time-out when asked
 // for more. One character can be pushed back.
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/driver/IInstrErrorPoller.h"
+#include "contracts/IInstrErrorPoller.h"
 #include "io/session/IoSession.h"
 
 #include "FakeLowLevelIo.h"

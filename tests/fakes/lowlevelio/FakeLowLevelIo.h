@@ -6,7 +6,7 @@
 
 #include <comrt/com.h>
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 #include "io/session/ILowLevelIo.h"
 
 // A scriptable instrument channel behind ILowLevelIo.

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors/DorvexErrorReporter.h"
-#include "core/errors/IErrorReporter.h"
+#include "com/errors/DorvexErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 // An IErrorReporter that records each report (operation name, its string arguments) and returns
 // kStatus for it, so tests can check who reported what without a driver or message table.

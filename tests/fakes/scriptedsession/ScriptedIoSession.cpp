@@ -1,6 +1,6 @@
 #include "fakes/scriptedsession/ScriptedIoSession.h"
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 #include "io/format/FormattedIo.h"
 
 #include <cstdlib>

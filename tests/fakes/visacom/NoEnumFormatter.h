@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/driver/IEnumFormatter.h"
+#include "contracts/IEnumFormatter.h"
 
 // For sessions whose tests exchange no enumerated values: every enum lookup fails.
 class NoEnumFormatter : public IEnumFormatter {

@@ -2,8 +2,8 @@
 // Test doubles for the format engine: an in-memory IIoBuffer that records what it was
 // given (and can be told to fail or to take less), and an enumeration formatter.
 
-#include "core/driver/IEnumFormatter.h"
-#include "io/session/IIoBuffer.h"
+#include "contracts/IEnumFormatter.h"
+#include "io/format/IIoBuffer.h"
 
 #include <cctype>
 #include <cstring>

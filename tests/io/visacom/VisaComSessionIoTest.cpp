@@ -1,7 +1,7 @@
 // The VISA-level operations and raw transfers of an open session, on a scripted VISA-COM session.
 #include "VisaComSessionFixture.h"
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 
 namespace {
 

@@ -79,6 +79,15 @@ TEST(ResourceManager, AnOpenSocketSessionDescribesItsResource)
     EXPECT_EQ(VARIANT_TRUE, sendEnd);
 }
 
+TEST(ResourceManager, RegisteringAgainKeepsTheClassesServed)
+{
+    // Registered at load already: a second registration changes nothing.
+    EXPECT_EQ(S_OK, VisaComServerRegister());
+    EXPECT_EQ(S_OK, VisaComServerRegister());
+    CComPtr<IResourceManager> rm;
+    EXPECT_EQ(S_OK, rm.CoCreateInstance(CLSID_ResourceManager));
+}
+
 TEST(ResourceManager, BothClassIdentifiersAreServed)
 {
     for (const CLSID& clsid : {CLSID_ResourceManager, CLSID_ResourceManagerAlt}) {

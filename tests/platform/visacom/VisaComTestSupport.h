@@ -3,6 +3,7 @@
 #pragma once
 
 #include <visacom/VisaCom.h>
+#include <visacom/server.h>
 
 #include <comlib/comlib.h>
 

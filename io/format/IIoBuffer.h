@@ -2,6 +2,8 @@
 
 #include <comrt/com.h>
 
+#include <span>
+
 // The byte stream that the format engines and the session's reads and writes work on.
 // The session's own buffer (CInstrBuffer) sits on the instrument's message channel; the
 // string writer of the format engine is a write-only implementation.
@@ -29,6 +31,11 @@ public:
     virtual HRESULT GetWriteBufferSize(int* size) = 0;
     virtual bool GetByteSwap() = 0;
     virtual void SetByteSwap(bool swap) = 0;
+    // The bytes that the next reads deliver without a device access, for a reader that parses
+    // them in place; none for a buffer that offers no such view. The reader takes what it used
+    // with ConsumeVisible(n), 0 <= n < size of the view, as n ReadChar calls would.
+    virtual std::span<const char> VisibleBytes() const { return {}; }
+    virtual void ConsumeVisible(int n) {}
     virtual ~IIoBuffer() = default;
 };
 

@@ -1,6 +1,6 @@
-#include "core/cache/ValidateSafeArray.h"
+#include "contracts/ValidateSafeArray.h"
 
-#include "core/errors/IErrorReporter.h"
+#include "contracts/IErrorReporter.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "core/errors/DorvexErrorReporter.h"
+#include "com/errors/DorvexErrorReporter.h"
 
 #include "core/errors/HResultException.h"
 #include "core/errors/ValueText.h"

@@ -1,4 +1,4 @@
-#include "core/driver/DorvexIdentity.h"
+#include "com/identity/DorvexIdentity.h"
 
 void FillDorvexIdentity(CDriverIdentity& identity)
 {

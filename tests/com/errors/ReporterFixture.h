@@ -1,8 +1,8 @@
 #pragma once
 // A reporter over a hand-driven call-context stack, with the ProgID registered.
 
-#include "core/driver/DorvexIds.h"
-#include "core/errors/DorvexErrorReporter.h"
+#include "com/identity/DorvexIds.h"
+#include "com/errors/DorvexErrorReporter.h"
 #include "core/errors/HResultException.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/DorvexRegistration.h"

@@ -4,7 +4,7 @@
 // the message's HRESULT. No IUnknown, not reference-counted; the driver object
 // owns the one instance and everyone else keeps a plain pointer.
 
-#include "core/errors/MessageInserts.h"
+#include "contracts/MessageInserts.h"
 
 #include <comrt/com.h>
 

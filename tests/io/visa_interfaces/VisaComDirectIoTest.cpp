@@ -2,7 +2,7 @@
 // writes that add nothing, and the pointer getters.
 #include "VisaComSessionFixture.h"
 
-#include "io/session/IIoBuffer.h"
+#include "io/format/IIoBuffer.h"
 #include "sim/Simulator.h"
 
 namespace {

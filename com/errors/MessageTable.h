@@ -2,9 +2,9 @@
 // The driver's message table: fifty texts, each with the HRESULT that a report
 // of it returns and its help context.
 
-#include <comrt/com.h>
+#include "core/errors/MessageTableEntry.h"
 
-#include <string_view>
+#include <comrt/com.h>
 
 // Message identifiers, named after the reporter operations that use them.
 enum DorvexMessageId : ULONG {
@@ -58,13 +58,6 @@ enum DorvexMessageId : ULONG {
     MSG_TRIGGER_NOT_SOFTWARE = 48,
     MSG_MAX_TIME_EXCEEDED = 49,
     MSG_OVER_RANGE = 50,
-};
-
-struct CMessageTableEntry {
-    ULONG id;
-    std::string_view text; // as stored: prefix, inserts %1..%3, closing CR LF
-    HRESULT hresult;
-    DWORD helpContext;
 };
 
 inline constexpr ULONG kFirstMessageId = 1;

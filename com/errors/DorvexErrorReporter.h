@@ -3,7 +3,7 @@
 // message table's HRESULTs and help contexts, and the COM error information.
 
 #include "core/errors/ErrorReporter.h"
-#include "core/errors/MessageTable.h"
+#include "com/errors/MessageTable.h"
 
 // Conditions reported by message id with the extra text only.
 #define DORVEX_PLAIN_REPORTS(X)                                          \
@@ -108,4 +108,14 @@ public:
 
     // Member name of the innermost call in progress; raises E_FAIL without one.
     std::string GetCurrentMethodName();
+
+protected:
+    const CMessageTableEntry* FindMessageEntry(ULONG messageId) const override
+    {
+        return FindMessage(messageId);
+    }
+    const char* HelpFile() const override
+    {
+        return kDorvexHelpFile;
+    }
 };

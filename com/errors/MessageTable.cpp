@@ -1,6 +1,6 @@
-#include "core/errors/MessageTable.h"
+#include "com/errors/MessageTable.h"
 
-#include "core/errors/DorvexErrorCodes.h"
+#include "com/identity/DorvexErrorCodes.h"
 
 #include <array>
 
