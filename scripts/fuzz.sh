@@ -35,20 +35,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  available=$(ninja -C "$build" -t targets all 2>/dev/null || true)
+  # Every seed corpus belongs to one target.
   for dir in "$root"/tests/fuzz/corpus/*/; do
-    name=$(basename "$dir")
-    # A target whose code has not landed yet is not configured; skip it.
-    if grep -q "^fuzz_$name:" <<<"$available"; then
-      targets+=("$name")
-    else
-      echo "fuzz: no target fuzz_$name in this build, skipped"
-    fi
+    targets+=("$(basename "$dir")")
   done
-fi
-if ((${#targets[@]} == 0)); then
-  echo "fuzz: no targets"
-  exit 0
 fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
