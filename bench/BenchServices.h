@@ -12,7 +12,7 @@ class CBenchCallContext final : public ICallContextProvider {
 public:
     const CCallContext* GetCallContext() override
     {
-        static const CCallContext context(IID{}, "IDorvexBench", "Run");
+        static constexpr CCallContext context{IID{}, "IDorvexBench", "Run", "IDorvexBench.Run"};
         return &context;
     }
 };

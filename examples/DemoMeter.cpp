@@ -1,6 +1,8 @@
 #include "DemoMeter.h"
 
 #include "com/identity/DorvexIdentity.h"
+#include "com/interfaces/CallDescriptor.h"
+#include "com/interfaces/MemberTables.h"
 #include "contracts/IErrorReporter.h"
 
 #include <ivi/dmm.h>
@@ -13,13 +15,14 @@ namespace {
 constexpr LONG kSessionTimeout = -2; // the session's own time-out
 constexpr LONG kResetTimeoutMs = 5000;
 
-const CCallContext kInitialize{IID_IIviDriver, "IIviDriver", "Initialize"};
-const CCallContext kClose{IID_IIviDriver, "IIviDriver", "Close"};
-const CCallContext kReset{IID_IIviDriverUtility, "IIviDriverUtility", "Reset"};
-const CCallContext kErrorQuery{IID_IIviDriverUtility, "IIviDriverUtility", "ErrorQuery"};
-const CCallContext kIdentity{IID_IIviDriverIdentity, "IIviDriverIdentity", "get_InstrumentModel"};
-const CCallContext kConfigure{IID_IIviDmm, "IIviDmm", "Configure"};
-const CCallContext kRead{IID_IIviDmmMeasurement, "IIviDmmMeasurement", "Read"};
+// The descriptors of the driver's own members.
+constexpr const CCallContext& kInitialize = kCallDescriptor<dorvex_members::IIviDriver_Initialize>;
+constexpr const CCallContext& kClose = kCallDescriptor<dorvex_members::IIviDriver_Close>;
+constexpr const CCallContext& kReset = kCallDescriptor<dorvex_members::IIviDriverUtility_Reset>;
+constexpr const CCallContext& kErrorQuery = kCallDescriptor<dorvex_members::IIviDriverUtility_ErrorQuery>;
+constexpr const CCallContext& kIdentity = kCallDescriptor<dorvex_members::IIviDriverIdentity_get_InstrumentModel>;
+constexpr const CCallContext& kConfigure = kCallDescriptor<dorvex_members::IIviDmm_Configure>;
+constexpr const CCallContext& kRead = kCallDescriptor<dorvex_members::IIviDmmMeasurement_Read>;
 
 const CChildCollectionDescriptor* const kNoChildCollections[] = {nullptr};
 

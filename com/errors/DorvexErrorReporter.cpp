@@ -35,7 +35,7 @@ std::string CDorvexErrorReporter::GetCurrentMethodName()
 {
     if (m_provider == nullptr)
         ThrowHResult(E_FAIL);
-    return m_provider->GetCallContext()->memberName;
+    return std::string(m_provider->GetCallContext()->memberName);
 }
 
 HRESULT CDorvexErrorReporter::SetErrorInfoFromMessage(ULONG messageId, const std::string& text)

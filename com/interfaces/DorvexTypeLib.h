@@ -2,9 +2,10 @@
 // library's index order. The module exports it once with COMRT_EXPORT_TYPE_LIBRARY(kDorvexTypeLib); the class
 // information of the driver object is read from it.
 //
-// Dispatch identifiers are not written by hand: each interface's list is numbered by NumberedFunctions, which gives
-// entry i the identifier 0x60000000 + depth * 0x10000 + i and lets a put share its get's identifier, help string
-// and help context. A put that does not follow its get does not compile.
+// The interfaces' functions are produced from the member tables (MemberTables.h). Dispatch identifiers are not
+// written by hand: each interface's list is numbered by NumberedFunctions, which gives entry i the identifier
+// 0x60000000 + depth * 0x10000 + i and lets a put share its get's identifier, help string and help context. A put
+// that does not follow its get does not compile.
 #pragma once
 
 #include <comrt/com.h>
@@ -13,10 +14,12 @@
 #include "com/interfaces/DorvexEnums.h"
 #include "com/interfaces/DorvexInterfaces.h"
 #include "com/interfaces/DorvexLibrary.h"
+#include "com/interfaces/MemberTables.h"
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace dorvex_typelib {
 
@@ -24,28 +27,10 @@ inline constexpr MEMBERID kDispIdBase = 0x60000000;
 inline constexpr MEMBERID kConstantIdBase = 0x40000000;
 inline constexpr USHORT kOut = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
 
-constexpr TypeLibMemberDesc Method(const char* name, DWORD helpContext, const char* doc = nullptr,
-                                   std::span<const TypeLibParamDesc> params = {})
-{
-    return {.name = name, .invkind = INVOKE_FUNC, .params = params, .docString = doc, .helpContext = helpContext};
-}
-constexpr TypeLibMemberDesc Get(const char* name, std::span<const TypeLibParamDesc> val, DWORD helpContext,
-                                const char* doc = nullptr)
-{
-    return {.name = name, .invkind = INVOKE_PROPERTYGET, .params = val, .docString = doc, .helpContext = helpContext};
-}
-// Help string and help context come from the get it follows.
-constexpr TypeLibMemberDesc Put(const char* name, std::span<const TypeLibParamDesc> val)
-{
-    return {.name = name, .invkind = INVOKE_PROPERTYPUT, .params = val};
-}
-
 template <std::size_t N>
-constexpr std::array<TypeLibMemberDesc, N> NumberedFunctions(int depth, const TypeLibMemberDesc (&members)[N])
+constexpr std::array<TypeLibMemberDesc, N> NumberedFunctions(int depth, std::array<TypeLibMemberDesc, N> table)
 {
-    std::array<TypeLibMemberDesc, N> table{};
     for (std::size_t i = 0; i < N; ++i) {
-        table[i] = members[i];
         table[i].memid = kDispIdBase + depth * 0x10000 + static_cast<MEMBERID>(i);
         if (table[i].invkind != INVOKE_PROPERTYPUT)
             continue;
@@ -78,24 +63,53 @@ constexpr std::array<TypeLibMemberDesc, N> NumberedConstants(const Constant (&co
 #define DORVEX_TYPELIB_CONSTANT(m) Constant{#m, static_cast<LONG>(m)}
 // clang-format on
 
-// ----- parameter lists -----
+// ----- functions, from the member rows -----
 
-inline constexpr TypeLibParamDesc kVal[] = {{"Val", VT_PTR, kOut}};
-inline constexpr TypeLibParamDesc kPutDouble[] = {{nullptr, VT_R8}};
-inline constexpr TypeLibParamDesc kPutEnum[] = {{nullptr, VT_USERDEFINED}};
-inline constexpr TypeLibParamDesc kFunctionAndDoubleRange[] = {{"Function", VT_USERDEFINED}, {"Range", VT_R8}};
-inline constexpr TypeLibParamDesc kFunctionAndRangeSetting[] = {{"Function", VT_USERDEFINED},
-                                                                {"Range", VT_USERDEFINED}};
-inline constexpr TypeLibParamDesc kEnable[] = {{"Enable", VT_BOOL}};
-inline constexpr TypeLibParamDesc kParameter[] = {{"Parameter", VT_USERDEFINED}};
-inline constexpr TypeLibParamDesc kWriteBytes[] = {{"Buffer", VT_PTR}, {"Val", VT_PTR, kOut}};
-inline constexpr TypeLibParamDesc kData[] = {{"Data", VT_BSTR}};
-inline constexpr TypeLibParamDesc kIsOverRange[] = {{"MeasurementValue", VT_R8}, {"Val", VT_PTR, kOut}};
-inline constexpr TypeLibParamDesc kRead[] = {{"MaxTimeMilliseconds", VT_R8}, {"Val", VT_PTR, kOut}};
-inline constexpr TypeLibParamDesc kImpedanceDouble[] = {{"ReferenceImpedance", VT_R8}};
-inline constexpr TypeLibParamDesc kImpedanceShort[] = {{"ReferenceImpedance", VT_I2}};
-inline constexpr TypeLibParamDesc kAXplusB[] = {{"AXplusB_A", VT_R8}, {"AXplusB_B", VT_R8}};
-inline constexpr TypeLibParamDesc kRtd[] = {{"RTDSensorType", VT_USERDEFINED}, {"Units", VT_USERDEFINED}};
+// A retval is "Val"; a put's input has no stored name; the rest keep the row's names.
+template <const MemberRow& Row>
+inline constexpr auto kParams = [] {
+    std::array<TypeLibParamDesc, Row.params.size()> params{};
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const MemberParam& p = Row.params[i];
+        params[i] = {.name = p.name, .vt = p.vt, .flags = PARAMFLAG_FIN};
+        if (p.direction == ParamDirection::Out)
+            params[i] = {.name = "Val", .vt = p.vt, .flags = kOut};
+        else if (p.direction == ParamDirection::InOut)
+            params[i].flags = PARAMFLAG_FIN | PARAMFLAG_FOUT;
+        else if (AccessorOf(Row.name) == Accessor::Put)
+            params[i].name = nullptr;
+    }
+    return params;
+}();
+
+constexpr INVOKEKIND InvokeKindOf(const MemberRow& row)
+{
+    switch (AccessorOf(row.name)) {
+    case Accessor::Get:
+        return INVOKE_PROPERTYGET;
+    case Accessor::Put:
+        return INVOKE_PROPERTYPUT;
+    case Accessor::Method:
+        break;
+    }
+    return INVOKE_FUNC;
+}
+
+template <const InterfaceTable& Table>
+constexpr auto Functions()
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        const std::array<TypeLibMemberDesc, sizeof...(I)> functions{
+            TypeLibMemberDesc{.name = Table.rows[I]->name + (InvokeKindOf(*Table.rows[I]) == INVOKE_FUNC ? 0 : 4),
+                              .invkind = InvokeKindOf(*Table.rows[I]),
+                              .params = kParams<*Table.rows[I]>,
+                              .docString = Table.rows[I]->help,
+                              .helpContext = Table.rows[I]->helpContext}...};
+        return NumberedFunctions(Table.depth, functions);
+    }
+    (std::make_index_sequence<Table.rows.size()>{});
+}
 
 // ----- enumerations -----
 
@@ -187,161 +201,23 @@ inline constexpr auto kErrorCodeConstants = NumberedConstants({
 
 // ----- interfaces (own members only; IDorvex's six IIviDriver members belong to the IviDriver library) -----
 
-inline constexpr auto kIDorvexFunctions = NumberedFunctions(
-    2, {
-           Method("Configure", 13, "Configure the Primary measurement function and range.", kFunctionAndDoubleRange),
-           Method("Continuity", 17, "Enables the Continuity measurement function"),
-           Method("Diode", 18, "Enables the Diode measurement function"),
-           Method("Null", 24, nullptr, kEnable),
-           Method("ReadingRate", 25, "Configure the reading rate for meter measurements (FAST or SLOW).", kParameter),
-           Method("ConfigureSecondary", 30, nullptr, kFunctionAndRangeSetting),
-           Method("ConfigurePrimary", 37, nullptr, kFunctionAndRangeSetting),
-           Method("Configure2", 44, "Configure the Secondary measurement function and range.", kFunctionAndDoubleRange),
-           Get("System", kVal, 6, "Pointer to the IDorvexSystem interface."),
-           Get("PrimaryFunction", kVal, 16, "Specifies the primary measurement function."),
-           Put("PrimaryFunction", kPutEnum),
-           Get("Measurement", kVal, 19, "Pointer to the IDorvexMeasurement interface."),
-           Get("PrimaryRange", kVal, 23),
-           Put("PrimaryRange", kPutEnum),
-           Get("SecondaryFunction", kVal, 29, "Specifies the secondary measurement function."),
-           Put("SecondaryFunction", kPutEnum),
-           Get("RangeDCVolts", kVal, 32),
-           Put("RangeDCVolts", kPutDouble),
-           Get("RangeACVolts", kVal, 33),
-           Put("RangeACVolts", kPutDouble),
-           Get("RangeDCCurrent", kVal, 38),
-           Put("RangeDCCurrent", kPutDouble),
-           Get("RangeACCurrent", kVal, 39),
-           Put("RangeACCurrent", kPutDouble),
-           Get("Range2WResistance", kVal, 40),
-           Put("Range2WResistance", kPutDouble),
-           Get("Range4WResistance", kVal, 41),
-           Put("Range4WResistance", kPutDouble),
-           Get("RangeFrequency", kVal, 42),
-           Put("RangeFrequency", kPutDouble),
-           Get("RangeCapacitance", kVal, 43),
-           Put("RangeCapacitance", kPutDouble),
-           Get("ProcessedMeasurement", kVal, 22, "Pointer to the IDorvexProcessedMeasurement interface."),
-           Get("Temperature", kVal, 57, "Pointer to the IDorvexTemperature interface."),
-       });
+// clang-format off
+#define DORVEX_TYPELIB_FUNCTIONS(I, ...) inline constexpr auto k##I##Functions = Functions<dorvex_members::k##I##Table>();
+DORVEX_OWN_INTERFACES(DORVEX_TYPELIB_FUNCTIONS)
+#undef DORVEX_TYPELIB_FUNCTIONS
+// clang-format on
 
-// The time-out has no put, although its help string speaks of setting it.
-inline constexpr auto kIDorvexSystemFunctions = NumberedFunctions(
-    1, {
-           Method("ReadBytes", 9, "Reads a complete response from the instrument.", kVal),
-           Method("ReadString", 10, "Reads a complete response from the instrument and returns it as a string.", kVal),
-           Method("WriteBytes", 11, "Write an array of bytes to the device.", kWriteBytes),
-           Method("WriteString", 12, "Write a string to the device.", kData),
-           Get("IOTimeout", kVal, 7, "Gets or sets the I/O timeout in milliseconds."),
-           Get("DirectIO", kVal, 8, "Pointer to the IFormattedIO488 interface."),
-           Get("SerialNumber", kVal, 34),
-       });
-
-inline constexpr auto kIDorvexMeasurementFunctions =
-    NumberedFunctions(1, {
-                             Method("IsOverRange", 20, nullptr, kIsOverRange),
-                             Method("Read", 21, nullptr, kRead),
-                             Method("ReadSecondary", 27, nullptr, kVal),
-                         });
-
-inline constexpr auto kIDorvexProcessedMeasurementFunctions =
-    NumberedFunctions(1, {
-                             Get("Watts", kVal, 35, "Pointer to the IDorvexProcessedMeasurementWatts interface."),
-                             Get("VA", kVal, 36, "Pointer to the IDorvexProcessedMeasurementVA interface."),
-                             Get("DB", kVal, 51, "Pointer to the IDorvexProcessedMeasurementDB interface."),
-                             Get("AXplusB", kVal, 54, "Pointer to the IDorvexProcessedMeasurementAXplusB interface."),
-                         });
-
-inline constexpr auto kIDorvexProcessedMeasurementWattsFunctions = NumberedFunctions(
-    1,
-    {
-        Method("CancelWatts", 48, "Cancels the Watts measurement function."),
-        Method("ConfigureWatts", 49,
-               "Sets the WATTS function. AC or DC Volts must be set as the primary measurement for meaningful "
-               "measurements.",
-               kImpedanceDouble),
-        Method("MeasureWatts", 50,
-               "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary measurement "
-               "function then the returned value is zero.",
-               kVal),
-    });
-
-inline constexpr auto kIDorvexProcessedMeasurementVAFunctions = NumberedFunctions(
-    1, {
-           Method("CancelVA", 45, "Cancels the VA measurement function"),
-           Method("ConfigureVA", 46,
-                  "Sets the VA function. AC or DC Volts must be set as the primary measurement for meaningful "
-                  "measurements."),
-           Method("MeasureVA", 47,
-                  "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "
-                  "function then the returned value is zero.",
-                  kVal),
-       });
-
-inline constexpr auto kIDorvexProcessedMeasurementDBFunctions = NumberedFunctions(
-    1,
-    {
-        Method("CancelDB", 52, "Cancels the dB measurement function."),
-        Method("ConfigureDB", 53,
-               "Configures and enables the dB measurement function and sets the Reference Impedance parameter. Use the "
-               "Read method to return the result of this processed measurement.",
-               kImpedanceShort),
-    });
-
-inline constexpr auto kIDorvexProcessedMeasurementAXplusBFunctions = NumberedFunctions(
-    1,
-    {
-        Method("CancelAXplusB", 55, "Cancels the Ax + B measurement function"),
-        Method(
-            "ConfigureAXplusB", 56,
-            "Configures and enables the Ax + B scaling function and sets the A and B parameters. Use the Read method "
-            "to return the result of this processed measurement.",
-            kAXplusB),
-    });
-
-inline constexpr auto kIDorvexTemperatureFunctions =
-    NumberedFunctions(1, {
-                             Get("RTD", kVal, 58, "Pointer to the IDorvexTemperatureRTD interface."),
-                         });
-
-inline constexpr auto kIDorvexTemperatureRTDFunctions = NumberedFunctions(
-    1, {
-           Method("ConfigureRTD_2W", 59, "Configures the meter for 2 wire RTD temperature measurements.", kRtd),
-           Method("ConfigureRTD_4W", 60, "Configures the meter for 4 wire RTD temperature measurements.", kRtd),
-       });
-
-inline constexpr TypeLibImplDesc kDerivesFromIviDriver[] = {{IID_IIviDriver}};
-inline constexpr TypeLibImplDesc kDerivesFromUnknown[] = {{IID_IUnknown}};
+template <const InterfaceTable& Table>
+inline constexpr TypeLibImplDesc kBase[] = {{Table.base->id->iid}};
 
 // The coclass lists the interfaces in the order of the driver class's bases; IDorvex is the default.
-inline constexpr TypeLibImplDesc kCoclassInterfaces[] = {
-    {IID_IDorvex, IMPLTYPEFLAG_FDEFAULT},
-    {IID_IIviDriver},
-    {IID_IIviDriverOperation},
-    {IID_IIviDriverIdentity},
-    {IID_IIviComponentIdentity},
-    {IID_IIviDriverUtility},
-    {IID_IIviDmm},
-    {IID_IIviDmmAC},
-    {IID_IIviDmmAdvanced},
-    {IID_IIviDmmFrequency},
-    {IID_IIviDmmMeasurement},
-    {IID_IIviDmmTemperature},
-    {IID_IIviDmmRTD},
-    {IID_IIviDmmThermocouple},
-    {IID_IIviDmmThermistor},
-    {IID_IIviDmmTrigger},
-    {IID_IIviDmmMultiPoint},
-    {IID_IDorvexSystem},
-    {IID_IDorvexMeasurement},
-    {IID_IDorvexProcessedMeasurement},
-    {IID_IDorvexProcessedMeasurementWatts},
-    {IID_IDorvexProcessedMeasurementVA},
-    {IID_IDorvexProcessedMeasurementDB},
-    {IID_IDorvexProcessedMeasurementAXplusB},
-    {IID_IDorvexTemperature},
-    {IID_IDorvexTemperatureRTD},
-};
+inline constexpr auto kCoclassInterfaces = [] {
+    std::array<TypeLibImplDesc, std::size(dorvex_members::kCoclassTables)> interfaces{};
+    for (std::size_t i = 0; i < interfaces.size(); ++i)
+        interfaces[i] = {dorvex_members::kCoclassTables[i]->id->iid};
+    interfaces[0].flags = IMPLTYPEFLAG_FDEFAULT;
+    return interfaces;
+}();
 
 constexpr TypeLibTypeDesc Enumeration(const GUID& guid, const char* name, DWORD helpContext,
                                       std::span<const TypeLibMemberDesc> constants, const char* doc = nullptr)
@@ -353,25 +229,23 @@ constexpr TypeLibTypeDesc Enumeration(const GUID& guid, const char* name, DWORD 
             .helpContext = helpContext,
             .constants = constants};
 }
-constexpr TypeLibTypeDesc Interface(const GUID& iid, const char* name, const char* doc, DWORD helpContext,
-                                    std::span<const TypeLibMemberDesc> functions,
-                                    std::span<const TypeLibImplDesc> base = kDerivesFromUnknown,
-                                    WORD inheritedSlots = 3)
+// The base's table slots, IUnknown's three included, precede the interface's own.
+template <const InterfaceTable& Table>
+constexpr TypeLibTypeDesc Interface(std::span<const TypeLibMemberDesc> functions)
 {
     return {.kind = TKIND_INTERFACE,
-            .guid = iid,
-            .name = name,
-            .docString = doc,
-            .helpContext = helpContext,
+            .guid = Table.id->iid,
+            .name = Table.id->name,
+            .docString = Table.help,
+            .helpContext = Table.helpContext,
             .flags = TYPEFLAG_FOLEAUTOMATION,
             .functions = functions,
-            .implemented = base,
-            .inheritedSlots = inheritedSlots};
+            .implemented = kBase<Table>,
+            .inheritedSlots = static_cast<WORD>(3 + EntryCount(*Table.base))};
 }
 
-// IUnknown's three slots and IIviDriver's six members precede IDorvex's own.
-inline constexpr WORD kIviDriverSlots = 3 + 6;
-
+// clang-format off
+#define DORVEX_TYPELIB_INTERFACE(I, ...) Interface<dorvex_members::k##I##Table>(k##I##Functions),
 inline constexpr TypeLibTypeDesc kTypes[] = {
     Enumeration(GUID_DorvexIviDmmFunctionEnum, "DorvexIviDmmFunctionEnum", 14, kFunctionConstants),
     Enumeration(GUID_DorvexRangeEnum, "DorvexRangeEnum", 15, kRangeConstants),
@@ -383,25 +257,7 @@ inline constexpr TypeLibTypeDesc kTypes[] = {
     Enumeration(GUID_DorvexTemperatureUnitsEnum, "DorvexTemperatureUnitsEnum", 62, kTemperatureUnitsConstants,
                 "Selects the units (C or F) for temperature measurements."),
     Enumeration(GUID_DorvexErrorCodesEnum, "DorvexErrorCodesEnum", 3, kErrorCodeConstants),
-    Interface(IID_IDorvex, "IDorvex", "IDorvex interface.", 2, kIDorvexFunctions, kDerivesFromIviDriver,
-              kIviDriverSlots),
-    Interface(IID_IDorvexSystem, "IDorvexSystem", "IDorvexSystem interface.", 5, kIDorvexSystemFunctions),
-    Interface(IID_IDorvexMeasurement, "IDorvexMeasurement", "IDorvexMeasurement interface.", 19,
-              kIDorvexMeasurementFunctions),
-    Interface(IID_IDorvexProcessedMeasurement, "IDorvexProcessedMeasurement", "IDorvexProcessedMeasurement interface.",
-              22, kIDorvexProcessedMeasurementFunctions),
-    Interface(IID_IDorvexProcessedMeasurementWatts, "IDorvexProcessedMeasurementWatts",
-              "IDorvexProcessedMeasurementWatts interface.", 35, kIDorvexProcessedMeasurementWattsFunctions),
-    Interface(IID_IDorvexProcessedMeasurementVA, "IDorvexProcessedMeasurementVA",
-              "IDorvexProcessedMeasurementVA interface.", 36, kIDorvexProcessedMeasurementVAFunctions),
-    Interface(IID_IDorvexProcessedMeasurementDB, "IDorvexProcessedMeasurementDB",
-              "IDorvexProcessedMeasurementDB interface.", 51, kIDorvexProcessedMeasurementDBFunctions),
-    Interface(IID_IDorvexProcessedMeasurementAXplusB, "IDorvexProcessedMeasurementAXplusB",
-              "IDorvexProcessedMeasurementAXplusB interface.", 54, kIDorvexProcessedMeasurementAXplusBFunctions),
-    Interface(IID_IDorvexTemperature, "IDorvexTemperature", "IDorvexTemperature interface.", 57,
-              kIDorvexTemperatureFunctions),
-    Interface(IID_IDorvexTemperatureRTD, "IDorvexTemperatureRTD", "IDorvexTemperatureRTD interface.", 58,
-              kIDorvexTemperatureRTDFunctions),
+    DORVEX_OWN_INTERFACES(DORVEX_TYPELIB_INTERFACE)
     {.kind = TKIND_COCLASS,
      .guid = CLSID_Dorvex,
      .name = "Dorvex",
@@ -409,6 +265,8 @@ inline constexpr TypeLibTypeDesc kTypes[] = {
      .flags = TYPEFLAG_FCANCREATE,
      .implemented = kCoclassInterfaces},
 };
+#undef DORVEX_TYPELIB_INTERFACE
+// clang-format on
 
 } // namespace dorvex_typelib
 

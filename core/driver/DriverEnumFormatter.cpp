@@ -11,7 +11,7 @@ namespace {
 
 IEnumCommandConverter* ConverterFor(CDriver& driver, const std::string& enumName)
 {
-    return driver.GetEnumCommandConverter(enumName, driver.GetCallContext()->qualifiedName);
+    return driver.GetEnumCommandConverter(enumName, std::string(driver.GetCallContext()->qualifiedName));
 }
 
 // Built by concatenation: the names and reply texts are data, never a format.

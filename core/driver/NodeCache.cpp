@@ -34,7 +34,8 @@ double CNode::CoerceUp(double value, int count, const double* list)
         if (GetRecordCoercions()) {
             if (CCoercionRecordList* records = GetCoercionRecords()) {
                 std::string record;
-                records->Add(record, value, candidate, GetName(), GetDriver()->GetCallContext()->qualifiedName);
+                records->Add(record, value, candidate, GetName(),
+                             std::string(GetDriver()->GetCallContext()->qualifiedName));
             }
         }
         return candidate;

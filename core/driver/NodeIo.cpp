@@ -179,7 +179,7 @@ HRESULT CNode::QueryCommandBoolean(VARIANT_BOOL* value, LONG timeout)
         return hr;
 
     CDriver* driver = GetDriver();
-    const std::string member = driver->GetCallContext()->qualifiedName;
+    const std::string member(driver->GetCallContext()->qualifiedName);
     const IEnumCommandConverter* converter = driver->GetEnumCommandConverter("VARIANT_BOOL", member);
     std::int32_t parsed = 0;
     if (converter == nullptr || !converter->CommandToValue(GetInstrumentModel(), reply, parsed))

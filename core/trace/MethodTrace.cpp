@@ -7,6 +7,7 @@
 #include <comrt/errorinfo.h>
 #include <comrt/win32.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -46,17 +47,13 @@ bool TakeErrorDescription(std::string& description)
 } // namespace
 
 CMethodTrace::CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
-                           std::initializer_list<CTraceParameter*> records)
-    : m_log(log), m_interfaceName(interfaceName), m_methodName(methodName), m_result(result)
+                           std::span<const CTraceParameter> records)
+    : m_records(records.first(std::min<std::size_t>(records.size(), kMaxRecords))),
+      m_log(log),
+      m_interfaceName(interfaceName),
+      m_methodName(methodName),
+      m_result(result)
 {
-    for (CTraceParameter* record : records) {
-        if (record == nullptr)
-            break;
-        if (m_recordCount < kMaxRecords)
-            m_records[m_recordCount++].reset(record);
-        else
-            delete record; // not written, but owned all the same
-    }
     if (m_log != nullptr && m_log->GetState() == TraceStateOpen) {
         m_active = true;
         m_fileGeneration = m_log->GetFileGeneration();
@@ -105,12 +102,12 @@ HRESULT CMethodTrace::WriteStart()
 
 void CMethodTrace::WriteParameters(CTraceLog& log, TraceDirection direction) const
 {
-    for (int i = 0; i < m_recordCount; ++i) {
-        const TraceDirection recordDirection = m_records[i]->GetDirection();
+    for (const CTraceParameter& record : m_records) {
+        const TraceDirection recordDirection = record.GetDirection();
         if (recordDirection != direction && recordDirection != TraceDirectionInOut)
             continue;
         log.StartElement("Parameter", true);
-        m_records[i]->WriteAttributes(log);
+        record.WriteAttributes(log);
         log.EndElement(true);
     }
 }

@@ -9,8 +9,7 @@
 #include <comrt/hresult.h>
 
 #include <cstdint>
-#include <initializer_list>
-#include <memory>
+#include <span>
 
 class CTraceLog;
 
@@ -18,10 +17,11 @@ class CMethodTrace {
 public:
     static constexpr int kMaxRecords = 25;
 
-    // `log` may be null. The names must outlive the trace (the wrappers pass literals). `result` is read when the
-    // record ends. The trace owns every record passed, up to a null entry; only the first 25 are written.
+    // `log` may be null. The names and the records must outlive the trace: the wrapper keeps its records by value
+    // in its own frame, before the trace. `result` is read when the record ends. Only the first 25 records are
+    // written.
     CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
-                 std::initializer_list<CTraceParameter*> records);
+                 std::span<const CTraceParameter> records = {});
     virtual ~CMethodTrace();
     CMethodTrace(const CMethodTrace&) = delete;
     CMethodTrace& operator=(const CMethodTrace&) = delete;
@@ -34,8 +34,7 @@ private:
     // The "Parameter" elements of the records going in `direction`, and of the in-out ones.
     void WriteParameters(CTraceLog& log, TraceDirection direction) const;
 
-    std::unique_ptr<CTraceParameter> m_records[kMaxRecords];
-    int m_recordCount = 0;
+    std::span<const CTraceParameter> m_records;
     bool m_active = false;
     CTraceLog* m_log;
     const char* m_interfaceName;

@@ -41,16 +41,25 @@ bool IsScalarElementType(VARTYPE vt)
 
 } // namespace
 
-CTraceParameter::CTraceParameter(std::string name, VARIANT_BOOL value) : m_name(std::move(name))
+namespace {
+
+VARTYPE SixteenBitType(TraceType type)
 {
-    m_value.vt = VT_BOOL;
-    m_value.boolVal = value;
+    return type == TraceType::Boolean ? VT_BOOL : VT_I2;
 }
 
-CTraceParameter::CTraceParameter(std::string name, VARIANT_BOOL* out, VARIANT_BOOL)
+} // namespace
+
+CTraceParameter::CTraceParameter(std::string name, TraceType type, SHORT value) : m_name(std::move(name))
+{
+    m_value.vt = SixteenBitType(type);
+    m_value.iVal = value; // boolVal shares the storage
+}
+
+CTraceParameter::CTraceParameter(std::string name, TraceType type, SHORT* out, SHORT)
     : m_name(std::move(name)), m_direction(TraceDirectionOut)
 {
-    InitByReference(VT_BOOL, out);
+    InitByReference(SixteenBitType(type), out);
 }
 
 CTraceParameter::CTraceParameter(std::string name, LONG value) : m_name(std::move(name))
@@ -107,6 +116,16 @@ CTraceParameter::CTraceParameter(std::string name, SAFEARRAY* value) : m_name(st
 CTraceParameter::CTraceParameter(std::string name, SAFEARRAY** out, SAFEARRAY* current)
     : m_name(std::move(name)), m_inArray(current), m_outArray(out), m_direction(TraceDirectionOut)
 {}
+
+CTraceParameter::CTraceParameter(CTraceParameter&& other) noexcept
+    : m_name(std::move(other.m_name)),
+      m_value(other.m_value),
+      m_inArray(other.m_inArray),
+      m_outArray(other.m_outArray),
+      m_direction(other.m_direction)
+{
+    other.m_value.vt = VT_EMPTY; // the copied text now belongs here
+}
 
 CTraceParameter::~CTraceParameter()
 {

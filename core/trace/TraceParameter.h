@@ -1,7 +1,9 @@
 // One traced argument of a COM call: its name, direction and value (or array), as the wrapper hands it to
 // CMethodTrace. Inputs are captured at construction; outputs point at the caller's variable, so the value present
-// when the call ends is the one written.
+// when the call ends is the one written. The wrapper holds its records by value, in its own frame.
 #pragma once
+
+#include "core/trace/TraceType.h"
 
 #include <comrt/safearray.h>
 #include <comrt/unknown.h>
@@ -20,8 +22,10 @@ enum TraceDirection : int32_t {
 
 class CTraceParameter {
 public:
-    CTraceParameter(std::string name, VARIANT_BOOL value);
-    CTraceParameter(std::string name, VARIANT_BOOL* out, VARIANT_BOOL current);
+    // A 16-bit value is a Boolean (VARIANT_BOOL) or an integer (SHORT): one C++ type, so the caller says which.
+    // TraceType::Boolean gives a Boolean record, any other type an Int16 one.
+    CTraceParameter(std::string name, TraceType type, SHORT value);
+    CTraceParameter(std::string name, TraceType type, SHORT* out, SHORT current);
     CTraceParameter(std::string name, LONG value);
     CTraceParameter(std::string name, LONG* out, LONG current);
     CTraceParameter(std::string name, double value);
@@ -53,6 +57,7 @@ public:
     }
 
     ~CTraceParameter(); // clears Value; the arrays and by-reference targets belong to the caller
+    CTraceParameter(CTraceParameter&& other) noexcept;
     CTraceParameter(const CTraceParameter&) = delete;
     CTraceParameter& operator=(const CTraceParameter&) = delete;
 

@@ -5,6 +5,7 @@
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/FakeDriver.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <visacom/VisaComTypes.h>
 
@@ -54,7 +55,7 @@ protected:
     dorvex::sim::Simulator sim;
     CVisaComSession session; // outlives the driver that uses it
     CComPtr<CFakeDriver> driver;
-    const CCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
+    const CTestCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
     std::optional<CFakeCall> call;
 };
 

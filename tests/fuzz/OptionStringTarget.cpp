@@ -8,6 +8,7 @@
 #include "core/config/OptionText.h"
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/FakeDriver.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <comlib/comlib.h>
 #include <comrt/com.h>
@@ -68,7 +69,7 @@ void CheckDriverParse(const std::string& text, bool driverSetupOnly)
     CComPtr<CFakeDriver> driver;
     FUZZ_CHECK(CFakeDriver::Create(&driver) == S_OK);
     {
-        const CCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
+        const CTestCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
         CFakeCall call(*driver, context);
         const HRESULT hr = driverSetupOnly ? driver->ParseDriverSetup(text) : driver->ParseOptionString(text);
         FUZZ_CHECK(hr == S_OK || hr == kInvalidValue || hr == kUnknownOptionValue);

@@ -6,6 +6,7 @@
 #include "core/errors/HResultException.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/DorvexRegistration.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,6 @@ protected:
 
     StackProvider provider;
     CDorvexErrorReporter reporter{CLSID_Dorvex, &provider};
-    const CCallContext outer{kOuterIid, "IIviDriver", "Initialize"};
-    const CCallContext inner{kInnerIid, "IDorvex", "put_PrimaryRange"};
+    const CTestCallContext outer{kOuterIid, "IIviDriver", "Initialize"};
+    const CTestCallContext inner{kInnerIid, "IDorvex", "put_PrimaryRange"};
 };

@@ -320,7 +320,7 @@ TEST_F(DorvexTypeLibrary, CoclassListsItsInterfacesWithIDorvexAsDefault)
     infos_.push_back(first);
     EXPECT_EQ(Document(first, MEMBERID_NIL).name, "IDorvex");
 
-    ASSERT_EQ(std::size(dorvex_typelib::kDerivesFromIviDriver), 1u);
+    ASSERT_EQ(dorvex_typelib::kTypes[8].implemented.size(), 1u);
     EXPECT_EQ(dorvex_typelib::kTypes[8].implemented[0].iid, IID_IIviDriver);
     for (UINT i = 9; i < 18; ++i)
         EXPECT_EQ(dorvex_typelib::kTypes[i].implemented[0].iid, IID_IUnknown) << i;

@@ -5,6 +5,7 @@
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/FakeDriver.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,6 @@ protected:
     std::string Model() { return Text(&CDriver::get_InstrumentModel); }
 
     CComPtr<CFakeDriver> driver;
-    const CCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
+    const CTestCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
     std::optional<CFakeCall> call;
 };

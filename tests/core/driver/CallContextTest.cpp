@@ -3,6 +3,7 @@
 #include "DriverFixture.h"
 
 #include "core/errors/HResultException.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <atomic>
 #include <thread>
@@ -21,7 +22,7 @@ HRESULT RaisedBy(const std::function<void()>& action)
 
 TEST_F(CoreDriverTest, InnermostCallIsTheHeadUntilItReturns)
 {
-    const CCallContext inner{kTestIid, "IDorvex", "get_PrimaryRange"};
+    const CTestCallContext inner{kTestIid, "IDorvex", "get_PrimaryRange"};
     CFakeCall outerCall(*driver, member);
     EXPECT_EQ(driver->GetCallContext(), &member);
     {
@@ -80,7 +81,7 @@ TEST(CoreCallContextName, DropsOnlyALeadingAccessorPrefix)
                  {"Reset_put_", "IIviDmm.Reset_put_"},
                  {"get_", "IIviDmm."}};
     for (const auto& c : cases)
-        EXPECT_EQ(CCallContext(kTestIid, "IIviDmm", c.member).qualifiedName, c.qualified) << c.member;
+        EXPECT_EQ(CTestCallContext(kTestIid, "IIviDmm", c.member).qualifiedName, c.qualified) << c.member;
 }
 
 // Two client threads calling two driver objects in turn: each call sees its
@@ -93,8 +94,8 @@ TEST_F(CoreDriverTest, TwoThreadsOnTwoObjects)
     std::atomic<int> mismatches{0};
 
     auto client = [&](int id) {
-        const CCallContext outer{kTestIid, "IDorvex", "Outer" + std::to_string(id)};
-        const CCallContext inner{kTestIid, "IDorvex", "Inner" + std::to_string(id)};
+        const CTestCallContext outer{kTestIid, "IDorvex", "Outer" + std::to_string(id)};
+        const CTestCallContext inner{kTestIid, "IDorvex", "Inner" + std::to_string(id)};
         for (int i = 0; i < 2000; ++i) {
             CFakeDriver& target = *objects[(i + id) % 2];
             CFakeCall call(target, outer);

@@ -3,6 +3,7 @@
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/FakeDriver.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,5 +27,5 @@ protected:
     }
 
     CComPtr<CFakeDriver> driver;
-    const CCallContext member{kTestIid, "IIviDriverOperation", "put_Simulate"};
+    const CTestCallContext member{kTestIid, "IIviDriverOperation", "put_Simulate"};
 };

@@ -6,6 +6,7 @@
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/scriptedsession/ScriptedIoSession.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <gtest/gtest.h>
 
@@ -70,9 +71,9 @@ protected:
 
     std::string Description() { return ErrorInfoProbe::Take().description; }
 
-    const CCallContext kInitializeContext{IID_IIviDriverUtility, "IIviDriver", "Initialize"};
-    const CCallContext kCloseContext{IID_IIviDriverUtility, "IIviDriver", "Close"};
-    const CCallContext kUtilityContext{IID_IIviDriverUtility, "IIviDriverUtility", "Member"};
+    const CTestCallContext kInitializeContext{IID_IIviDriverUtility, "IIviDriver", "Initialize"};
+    const CTestCallContext kCloseContext{IID_IIviDriverUtility, "IIviDriver", "Close"};
+    const CTestCallContext kUtilityContext{IID_IIviDriverUtility, "IIviDriverUtility", "Member"};
 
     ScriptedIoSession session; // outlives the driver, which only points at it
     CComPtr<CInitTestDriver> driver;

@@ -1,18 +1,19 @@
 #include "InitTestDriver.h"
 
 #include "contracts/IErrorReporter.h"
+#include "fakes/driver/TestCallContext.h"
 
 namespace {
 
-const CCallContext kReset{IID_IIviDriverUtility, "IIviDriverUtility", "Reset"};
-const CCallContext kResetWithDefaults{IID_IIviDriverUtility, "IIviDriverUtility", "ResetWithDefaults"};
+const CTestCallContext kReset{IID_IIviDriverUtility, "IIviDriverUtility", "Reset"};
+const CTestCallContext kResetWithDefaults{IID_IIviDriverUtility, "IIviDriverUtility", "ResetWithDefaults"};
 
 } // namespace
 
 HRESULT CNestedCalls::Nested(CInitTestDriver& driver, const CCallContext& context, const std::function<HRESULT()>& call)
 {
     CFakeCall wrapper(driver, context);
-    nested.push_back(context.memberName);
+    nested.emplace_back(context.memberName);
     if (!driver.IsInitialized())
         return driver.GetErrorReporter()->ReportNotInitialized(std::string());
     return call();
@@ -56,15 +57,15 @@ HRESULT CUtilityFacade::UnlockObject()
     return Driver().Core().UnlockObject();
 }
 
-#define DORVEX_PUT(Name)                                                                                    \
-    HRESULT COperationFacade::put_##Name(VARIANT_BOOL val)                                                  \
-    {                                                                                                       \
-        static const CCallContext context{IID_IIviDriverOperation, "IIviDriverOperation", "put_" #Name};    \
-        return Driver().Nested(Driver(), context, [this, val] { return Driver().Core().put_##Name(val); }); \
-    }                                                                                                       \
-    HRESULT COperationFacade::get_##Name(VARIANT_BOOL* val)                                                 \
-    {                                                                                                       \
-        return Driver().Core().get_##Name(val);                                                             \
+#define DORVEX_PUT(Name)                                                                                     \
+    HRESULT COperationFacade::put_##Name(VARIANT_BOOL val)                                                   \
+    {                                                                                                        \
+        static const CTestCallContext context{IID_IIviDriverOperation, "IIviDriverOperation", "put_" #Name}; \
+        return Driver().Nested(Driver(), context, [this, val] { return Driver().Core().put_##Name(val); });  \
+    }                                                                                                        \
+    HRESULT COperationFacade::get_##Name(VARIANT_BOOL* val)                                                  \
+    {                                                                                                        \
+        return Driver().Core().get_##Name(val);                                                              \
     }
 DORVEX_PUT(Cache)
 DORVEX_PUT(InterchangeCheck)

@@ -4,6 +4,7 @@
 
 #include "io/visacom/VisaComSession.h"
 #include "sim/Simulator.h"
+#include "fakes/driver/TestCallContext.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
         return driver->Core().Close();
     }
 
-    const CCallContext kInitializeContext{IID_IIviDriverUtility, "IIviDriver", "Initialize"};
+    const CTestCallContext kInitializeContext{IID_IIviDriverUtility, "IIviDriver", "Initialize"};
     dorvex::sim::Simulator simulator;
     CVisaComSession session;
     CComPtr<CInitTestDriver> driver;

@@ -7,6 +7,7 @@
 #include "fakes/scriptedsession/ScriptedIoSession.h"
 
 #include "core/cache/IEnumCommandConverter.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,6 @@ protected:
 
     ScriptedIoSession session;
     CComPtr<CNodeIoDriver> driver;
-    const CCallContext nullMember{GUID_NULL, "IDorvex", "get_Null"};
-    const CCallContext otherMember{GUID_NULL, "IDorvex", "get_Other"};
+    const CTestCallContext nullMember{GUID_NULL, "IDorvex", "get_Null"};
+    const CTestCallContext otherMember{GUID_NULL, "IDorvex", "get_Other"};
 };

@@ -52,9 +52,9 @@ TEST_F(TraceTest, WritesTheExampleRecordInTwoHalves)
     VARIANT_BOOL val = VARIANT_TRUE;
     HRESULT hr = E_FAIL;
     {
-        CMethodTrace trace(
-            &log, "IDorvexMeasurement", "IsOverRange", &hr,
-            {new CTraceParameter("MeasurementValue", 1.5), new CTraceParameter("val", &val, val), nullptr});
+        CTraceParameter records[] = {CTraceParameter("MeasurementValue", 1.5),
+                                     CTraceParameter("val", TraceType::Boolean, &val, val)};
+        CMethodTrace trace(&log, "IDorvexMeasurement", "IsOverRange", &hr, records);
         // The start half is on disk before the implementation runs.
         EXPECT_EQ(ReadLines(Path("run.xml")).back(),
                   "\t\t<Parameter Name=\"MeasurementValue\" Direction=\"In\" Value=\"1.5\" DataType=\"Double\"/>");
@@ -90,16 +90,24 @@ TEST_F(TraceTest, WritesEveryArgumentKindWithTheValueAtTheEndOfTheCall)
     TestFunctionEnum function = TestFunctionDCVolts;
     IUnknown* sub = nullptr;
     VARIANT_BOOL flag = VARIANT_FALSE;
+    SHORT shortOut = 0;
     BSTR input = SysAllocString(u"in");
     HRESULT hr = S_OK;
     {
-        CMethodTrace trace(&log, "IDorvexTest", "All", &hr,
-                           {new CTraceParameter("flagIn", VARIANT_TRUE), new CTraceParameter("longIn", LONG{-3}),
-                            new CTraceParameter("textIn", input), new CTraceParameter("enumIn", TestFunctionOhms),
-                            new CTraceParameter("count", &count, count),
-                            new CTraceParameter("reading", &reading, reading), new CTraceParameter("text", &text, text),
-                            new CTraceParameter("big", &big, big), new CTraceParameter("function", &function, function),
-                            new CTraceParameter("sub", &sub, sub), new CTraceParameter("flag", &flag, flag)});
+        CTraceParameter records[] = {CTraceParameter("flagIn", TraceType::Boolean, VARIANT_TRUE),
+                                     CTraceParameter("shortIn", TraceType::Int16, SHORT{-2}),
+                                     CTraceParameter("longIn", LONG{-3}),
+                                     CTraceParameter("textIn", input),
+                                     CTraceParameter("enumIn", TestFunctionOhms),
+                                     CTraceParameter("count", &count, count),
+                                     CTraceParameter("reading", &reading, reading),
+                                     CTraceParameter("text", &text, text),
+                                     CTraceParameter("big", &big, big),
+                                     CTraceParameter("function", &function, function),
+                                     CTraceParameter("sub", &sub, sub),
+                                     CTraceParameter("flag", TraceType::Boolean, &flag, flag),
+                                     CTraceParameter("shortOut", TraceType::Int16, &shortOut, shortOut)};
+        CMethodTrace trace(&log, "IDorvexTest", "All", &hr, records);
         SysFreeString(input); // the record keeps its own copy
         input = nullptr;
         count = 12;
@@ -108,6 +116,7 @@ TEST_F(TraceTest, WritesEveryArgumentKindWithTheValueAtTheEndOfTheCall)
         big = 5000000000LL;
         function = TestFunctionOhms;
         flag = VARIANT_TRUE;
+        shortOut = -1; // the bits of VARIANT_TRUE, still an integer
     }
     log.Close();
     SysFreeString(text);
@@ -115,6 +124,7 @@ TEST_F(TraceTest, WritesEveryArgumentKindWithTheValueAtTheEndOfTheCall)
     const std::vector<std::string> lines = ReadLines(Path("run.xml"));
     const std::pair<const char*, const char*> expected[] = {
         {"flagIn", "Direction=\"In\" Value=\"true\" DataType=\"Boolean\""},
+        {"shortIn", "Direction=\"In\" Value=\"-2\" DataType=\"Int16\""},
         {"longIn", "Direction=\"In\" Value=\"-3\" DataType=\"Int32\""},
         {"textIn", "Direction=\"In\" Value=\"in\" DataType=\"String\""},
         {"enumIn", "Direction=\"In\" Value=\"7\" DataType=\"Int32\""},
@@ -125,6 +135,7 @@ TEST_F(TraceTest, WritesEveryArgumentKindWithTheValueAtTheEndOfTheCall)
         {"function", "Direction=\"Out\" Value=\"7\" DataType=\"Int32\""},
         {"sub", "Direction=\"Out\" Value=\"(interface)\" DataType=\"IUnknown\""},
         {"flag", "Direction=\"Out\" Value=\"true\" DataType=\"Boolean\""},
+        {"shortOut", "Direction=\"Out\" Value=\"-1\" DataType=\"Int16\""},
     };
     for (const auto& [name, attributes] : expected) {
         SCOPED_TRACE(name);
@@ -158,10 +169,10 @@ TEST_F(TraceTest, WritesArraysWithTheirShapeAndAtMostArraySizeMaxElements)
     SAFEARRAY* missing = nullptr;
     HRESULT hr = S_OK;
     {
-        CMethodTrace trace(&log, "IDorvexTest", "Arrays", &hr,
-                           {new CTraceParameter("vector", twenty), new CTraceParameter("matrix", matrix),
-                            new CTraceParameter("names", &produced, produced),
-                            new CTraceParameter("none", &missing, missing)});
+        CTraceParameter records[] = {CTraceParameter("vector", twenty), CTraceParameter("matrix", matrix),
+                                     CTraceParameter("names", &produced, produced),
+                                     CTraceParameter("none", &missing, missing)};
+        CMethodTrace trace(&log, "IDorvexTest", "Arrays", &hr, records);
         produced = SafeArrayCreateVector(VT_BSTR, 0, 2);
         for (LONG i = 0; i < 2; ++i) {
             BSTR name = SysAllocString(i == 0 ? u"a" : u"b&c");
@@ -203,12 +214,14 @@ TEST_F(TraceTest, ArrayElementsAreLeftOutUnlessArrayTracingIsOn)
     SAFEARRAY* values = SafeArrayCreateVector(VT_I4, 1, 3); // lower bound 1 as well
     HRESULT hr = S_OK;
     {
-        CMethodTrace trace(&log, "IDorvexTest", "Off", &hr, {new CTraceParameter("values", values)});
+        CTraceParameter records[] = {CTraceParameter("values", values)};
+        CMethodTrace trace(&log, "IDorvexTest", "Off", &hr, records);
     }
     log.SetTraceArray(true);
     log.SetArraySizeMax(2);
     {
-        CMethodTrace trace(&log, "IDorvexTest", "On", &hr, {new CTraceParameter("values", values)});
+        CTraceParameter records[] = {CTraceParameter("values", values)};
+        CMethodTrace trace(&log, "IDorvexTest", "On", &hr, records);
     }
     log.Close();
     SafeArrayDestroy(values);
@@ -261,8 +274,8 @@ TEST_F(TraceTest, NestedCallsSitInsideTheirCallerBetweenInputsAndOutputs)
     LONG out = 0;
     HRESULT outer = S_OK, inner = S_OK;
     {
-        CMethodTrace trace(&log, "IIviDriver", "Initialize", &outer,
-                           {new CTraceParameter("in", LONG{1}), new CTraceParameter("out", &out, out)});
+        CTraceParameter records[] = {CTraceParameter("in", LONG{1}), CTraceParameter("out", &out, out)};
+        CMethodTrace trace(&log, "IIviDriver", "Initialize", &outer, records);
         {
             CMethodTrace nested(&log, "IIviDriverUtility", "Reset", &inner, {});
         }
@@ -291,21 +304,17 @@ TEST_F(TraceTest, OnlyTheFirstTwentyFiveRecordsAreWrittenAndAllAreFreed)
     OpenTrace();
     HRESULT hr = S_OK;
     {
-        CMethodTrace trace(&log, "IDorvexTest", "Many", &hr,
-                           {new CTraceParameter("p0", LONG{0}),   new CTraceParameter("p1", LONG{1}),
-                            new CTraceParameter("p2", LONG{2}),   new CTraceParameter("p3", LONG{3}),
-                            new CTraceParameter("p4", LONG{4}),   new CTraceParameter("p5", LONG{5}),
-                            new CTraceParameter("p6", LONG{6}),   new CTraceParameter("p7", LONG{7}),
-                            new CTraceParameter("p8", LONG{8}),   new CTraceParameter("p9", LONG{9}),
-                            new CTraceParameter("p10", LONG{10}), new CTraceParameter("p11", LONG{11}),
-                            new CTraceParameter("p12", LONG{12}), new CTraceParameter("p13", LONG{13}),
-                            new CTraceParameter("p14", LONG{14}), new CTraceParameter("p15", LONG{15}),
-                            new CTraceParameter("p16", LONG{16}), new CTraceParameter("p17", LONG{17}),
-                            new CTraceParameter("p18", LONG{18}), new CTraceParameter("p19", LONG{19}),
-                            new CTraceParameter("p20", LONG{20}), new CTraceParameter("p21", LONG{21}),
-                            new CTraceParameter("p22", LONG{22}), new CTraceParameter("p23", LONG{23}),
-                            new CTraceParameter("p24", LONG{24}), new CTraceParameter("p25", LONG{25}),
-                            new CTraceParameter("p26", LONG{26})});
+        CTraceParameter records[] = {
+            CTraceParameter("p0", LONG{0}),   CTraceParameter("p1", LONG{1}),   CTraceParameter("p2", LONG{2}),
+            CTraceParameter("p3", LONG{3}),   CTraceParameter("p4", LONG{4}),   CTraceParameter("p5", LONG{5}),
+            CTraceParameter("p6", LONG{6}),   CTraceParameter("p7", LONG{7}),   CTraceParameter("p8", LONG{8}),
+            CTraceParameter("p9", LONG{9}),   CTraceParameter("p10", LONG{10}), CTraceParameter("p11", LONG{11}),
+            CTraceParameter("p12", LONG{12}), CTraceParameter("p13", LONG{13}), CTraceParameter("p14", LONG{14}),
+            CTraceParameter("p15", LONG{15}), CTraceParameter("p16", LONG{16}), CTraceParameter("p17", LONG{17}),
+            CTraceParameter("p18", LONG{18}), CTraceParameter("p19", LONG{19}), CTraceParameter("p20", LONG{20}),
+            CTraceParameter("p21", LONG{21}), CTraceParameter("p22", LONG{22}), CTraceParameter("p23", LONG{23}),
+            CTraceParameter("p24", LONG{24}), CTraceParameter("p25", LONG{25}), CTraceParameter("p26", LONG{26})};
+        CMethodTrace trace(&log, "IDorvexTest", "Many", &hr, records);
     }
     log.Close();
     const std::vector<std::string> lines = ReadLines(Path("run.xml"));
@@ -319,8 +328,10 @@ TEST_F(TraceTest, WithoutAnOpenWriterNothingIsWrittenAndRecordsAreStillFreed)
     HRESULT hr = S_OK;
     BSTR text = SysAllocString(u"x");
     {
-        CMethodTrace noWriter(nullptr, "I", "NoWriter", &hr, {new CTraceParameter("t", text)});
-        CMethodTrace closed(&log, "I", "Closed", &hr, {new CTraceParameter("t", text)});
+        CTraceParameter noWriterRecords[] = {CTraceParameter("t", text)};
+        CMethodTrace noWriter(nullptr, "I", "NoWriter", &hr, noWriterRecords);
+        CTraceParameter closedRecords[] = {CTraceParameter("t", text)};
+        CMethodTrace closed(&log, "I", "Closed", &hr, closedRecords);
     }
     SysFreeString(text);
     EXPECT_EQ(log.GetState(), TraceStateClosed);
@@ -356,11 +367,11 @@ TEST_F(TraceTest, AnInOutRecordIsWrittenInBothHalvesAndAnUnknownDirectionIsRefus
 {
     OpenTrace();
     LONG value = 1;
-    auto* both = new CTraceParameter("both", &value, value);
-    both->SetDirection(TraceDirectionInOut);
+    CTraceParameter both[] = {CTraceParameter("both", &value, value)};
+    both[0].SetDirection(TraceDirectionInOut);
     HRESULT hr = S_OK;
     {
-        CMethodTrace trace(&log, "IDorvexTest", "InOut", &hr, {both});
+        CMethodTrace trace(&log, "IDorvexTest", "InOut", &hr, both);
         value = 2;
     }
     CTraceParameter odd("odd", LONG{3});

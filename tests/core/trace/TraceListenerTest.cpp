@@ -138,7 +138,8 @@ void TopLevelCallWithNestedCall(CTraceLog& log, const char* name)
 {
     HRESULT hr = S_OK;
     BSTR text = SysAllocString(u"a&b");
-    CMethodTrace outer(&log, "IDorvexTest", name, &hr, {new CTraceParameter("text", text)});
+    CTraceParameter outerRecords[] = {CTraceParameter("text", text)};
+    CMethodTrace outer(&log, "IDorvexTest", name, &hr, outerRecords);
     SysFreeString(text);
     HRESULT nestedHr = S_OK;
     CMethodTrace nested(&log, "IDorvexTest", "Nested", &nestedHr, {});

@@ -13,7 +13,8 @@ namespace {
 void TracedCall(CTraceLog& log, const char* method)
 {
     HRESULT hr = S_OK;
-    CMethodTrace trace(&log, "IDorvexTest", method, &hr, {new CTraceParameter("value", LONG{1})});
+    CTraceParameter records[] = {CTraceParameter("value", LONG{1})};
+    CMethodTrace trace(&log, "IDorvexTest", method, &hr, records);
 }
 
 size_t CountMethods(const std::string& text)

@@ -56,8 +56,8 @@ TEST_F(TraceTest, HostileTextLeavesAWellFormedFileThatReadsBackTheSameCharacters
     BSTR output = nullptr;
     HRESULT hr = S_OK;
     {
-        CMethodTrace trace(&log, "IDorvexTest", "Hostile", &hr,
-                           {new CTraceParameter("in", input), new CTraceParameter("out", &output, output)});
+        CTraceParameter records[] = {CTraceParameter("in", input), CTraceParameter("out", &output, output)};
+        CMethodTrace trace(&log, "IDorvexTest", "Hostile", &hr, records);
         output = SysAllocString(kHostile);
         ICreateErrorInfo* create = nullptr;
         CreateErrorInfo(&create);

@@ -2,6 +2,7 @@
 // A fake driver inside one member call, and the thread's error description as the caller sees it.
 
 #include "fakes/driver/FakeDriver.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,11 @@ protected:
     void EnterCall(const char* interfaceName, const char* memberName)
     {
         call.reset();
-        context = std::make_unique<CCallContext>(kTestIid, interfaceName, memberName);
+        context = std::make_unique<CTestCallContext>(kTestIid, interfaceName, memberName);
         call = std::make_unique<CFakeCall>(*driver, *context);
     }
 
     CComPtr<T> driver;
-    std::unique_ptr<CCallContext> context;
+    std::unique_ptr<CTestCallContext> context;
     std::unique_ptr<CFakeCall> call;
 };

@@ -7,6 +7,7 @@
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/FakeDriver.h"
+#include "fakes/driver/TestCallContext.h"
 
 #include <comrt/registry.h>
 #include <iviconfig/server.h>
@@ -89,7 +90,7 @@ protected:
 
     StoreFiles files;
     CComPtr<CFakeDriver> driver;
-    const CCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
+    const CTestCallContext context{kInitializeIid, "IIviDriver", "Initialize"};
 };
 
 TEST_F(StoreFileTest, SessionReadBackThroughInitialize)

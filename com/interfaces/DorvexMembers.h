@@ -1,0 +1,207 @@
+// The member tables of the driver's ten own interfaces (shape in MemberMacros.h). Members stand in the order of the
+// interface's table, which is the binary contract with clients: do not reorder. A property's get comes before its
+// put. Every retval is named "val", as the messages and traces name it; the type library calls it "Val".
+#pragma once
+
+#include "com/interfaces/MemberMacros.h"
+
+// The own interfaces, in the type library's order: X(Interface, Base, IID, help string, help context).
+// clang-format off
+#define DORVEX_OWN_INTERFACES(X)                                                                                      \
+    X(IDorvex, IIviDriver, "{ADA5648A-F226-4584-957D-889D2E436302}", "IDorvex interface.", 2)                         \
+    X(IDorvexSystem, IUnknown, "{C45F3400-133A-47A9-85BC-E53F26ACDDCA}", "IDorvexSystem interface.", 5)              \
+    X(IDorvexMeasurement, IUnknown, "{DAF2F816-9235-43A3-8F38-78A0B95605C4}", "IDorvexMeasurement interface.", 19)   \
+    X(IDorvexProcessedMeasurement, IUnknown, "{A70183DF-EA49-496F-81AB-C5A26E374234}",                                \
+      "IDorvexProcessedMeasurement interface.", 22)                                                                   \
+    X(IDorvexProcessedMeasurementWatts, IUnknown, "{5BA044B5-8708-4CAF-88CB-65F7E8BCE7B6}",                           \
+      "IDorvexProcessedMeasurementWatts interface.", 35)                                                              \
+    X(IDorvexProcessedMeasurementVA, IUnknown, "{0C46297A-2FA2-4B9D-8F5A-71CDF8F6019A}",                              \
+      "IDorvexProcessedMeasurementVA interface.", 36)                                                                 \
+    X(IDorvexProcessedMeasurementDB, IUnknown, "{14A2BAAB-B560-4523-A540-B086CE65323C}",                              \
+      "IDorvexProcessedMeasurementDB interface.", 51)                                                                 \
+    X(IDorvexProcessedMeasurementAXplusB, IUnknown, "{7634E79D-43F0-490F-A75F-0A5B517AF395}",                         \
+      "IDorvexProcessedMeasurementAXplusB interface.", 54)                                                            \
+    X(IDorvexTemperature, IUnknown, "{9C746F01-8CAE-4F5C-87B9-DE11005BF2FB}", "IDorvexTemperature interface.", 57)   \
+    X(IDorvexTemperatureRTD, IUnknown, "{9CFDE0FD-33CD-4BEA-80D4-8B50C651A5F5}", "IDorvexTemperatureRTD interface.", 58)
+
+// Primary and secondary configuration, the measurement state, and the way to the other driver interfaces. The range
+// puts coerce up to the next value of their list (MemberTables.h).
+#define DORVEX_MEMBERS_IDorvex(M, I)                                                                                   \
+    M(I, Configure, Command,                                                                                           \
+      (.command = "%{DorvexIviDmmFunctionEnum}s %0.15lg",                                                              \
+       .help = "Configure the Primary measurement function and range.", .helpContext = 13),                            \
+      (DorvexIviDmmFunctionEnum, Function, In, Int32), (DOUBLE, Range, In, Double))                                    \
+    M(I, Continuity, Command, (.command = "CONT", .help = "Enables the Continuity measurement function",               \
+                               .helpContext = 17))                                                                     \
+    M(I, Diode, Command, (.command = "DIODE", .help = "Enables the Diode measurement function", .helpContext = 18))   \
+    M(I, Null, Command, (.command = "%{VARIANT_BOOL}s", .helpContext = 24), (VARIANT_BOOL, Enable, In, Boolean))      \
+    M(I, ReadingRate, Command,                                                                                         \
+      (.command = "SPEED %{DorvexReadingRateEnum}s",                                                                   \
+       .help = "Configure the reading rate for meter measurements (FAST or SLOW).", .helpContext = 25),               \
+      (DorvexReadingRateEnum, Parameter, In, Int32))                                                                   \
+    M(I, ConfigureSecondary, Command,                                                                                  \
+      (.command = "%{DorvexSecondaryFunctionEnum}s %{DorvexSecondaryRangeEnum}s", .helpContext = 30),                  \
+      (DorvexSecondaryFunctionEnum, Function, In, Int32), (DorvexSecondaryRangeEnum, Range, In, Int32))                \
+    M(I, ConfigurePrimary, Command,                                                                                    \
+      (.command = "%{DorvexIviDmmFunctionEnum}s %{DorvexRangeEnum}s", .helpContext = 37),                              \
+      (DorvexIviDmmFunctionEnum, Function, In, Int32), (DorvexRangeEnum, Range, In, Int32))                            \
+    /* no blank between the two fields */                                                                              \
+    M(I, Configure2, Command,                                                                                          \
+      (.command = "%{DorvexSecondaryFunctionEnum}s%0.15lg",                                                            \
+       .help = "Configure the Secondary measurement function and range.", .helpContext = 44),                          \
+      (DorvexSecondaryFunctionEnum, Function, In, Int32), (DOUBLE, Range, In, Double))                                 \
+    M(I, get_System, PlainNoInitCheck, (.help = "Pointer to the IDorvexSystem interface.", .helpContext = 6),          \
+      (IDorvexSystem**, val, Out, Interface))                                                                          \
+    M(I, get_PrimaryFunction, CacheAware, (.help = "Specifies the primary measurement function.", .helpContext = 16), \
+      (DorvexIviDmmFunctionEnum*, val, Out, Int32))                                                                    \
+    M(I, put_PrimaryFunction, CacheAware, (), (DorvexIviDmmFunctionEnum, val, In, Int32))                              \
+    M(I, get_Measurement, PlainNoInitCheck, (.help = "Pointer to the IDorvexMeasurement interface.", .helpContext = 19),\
+      (IDorvexMeasurement**, val, Out, Interface))                                                                     \
+    M(I, get_PrimaryRange, CacheAware, (.helpContext = 23), (DorvexRangeEnum*, val, Out, Int32))                       \
+    M(I, put_PrimaryRange, CacheAware, (), (DorvexRangeEnum, val, In, Int32))                                          \
+    M(I, get_SecondaryFunction, CacheAware,                                                                            \
+      (.help = "Specifies the secondary measurement function.", .helpContext = 29),                                    \
+      (DorvexSecondaryFunctionEnum*, val, Out, Int32))                                                                 \
+    M(I, put_SecondaryFunction, CacheAware, (), (DorvexSecondaryFunctionEnum, val, In, Int32))                         \
+    DORVEX_RANGE_PROPERTY(M, I, RangeDCVolts, 32)                                                                      \
+    DORVEX_RANGE_PROPERTY(M, I, RangeACVolts, 33)                                                                      \
+    DORVEX_RANGE_PROPERTY(M, I, RangeDCCurrent, 38)                                                                    \
+    DORVEX_RANGE_PROPERTY(M, I, RangeACCurrent, 39)                                                                    \
+    DORVEX_RANGE_PROPERTY(M, I, Range2WResistance, 40)                                                                 \
+    DORVEX_RANGE_PROPERTY(M, I, Range4WResistance, 41)                                                                 \
+    DORVEX_RANGE_PROPERTY(M, I, RangeFrequency, 42)                                                                    \
+    DORVEX_RANGE_PROPERTY(M, I, RangeCapacitance, 43)                                                                  \
+    M(I, get_ProcessedMeasurement, PlainNoInitCheck,                                                                   \
+      (.help = "Pointer to the IDorvexProcessedMeasurement interface.", .helpContext = 22),                            \
+      (IDorvexProcessedMeasurement**, val, Out, Interface))                                                            \
+    M(I, get_Temperature, PlainNoInitCheck, (.help = "Pointer to the IDorvexTemperature interface.", .helpContext = 57),\
+      (IDorvexTemperature**, val, Out, Interface))
+
+// A range property: a simulation-cached get that reads 0.0 while unset, and a range-coerced put whose coercion and
+// check lists are dorvex_members::k<Name>Ranges.
+#define DORVEX_RANGE_PROPERTY(M, I, Name, helpContextValue)                                                            \
+    M(I, get_##Name, SimulationCached, (.helpContext = helpContextValue), (DOUBLE*, val, Out, Double))                 \
+    M(I, put_##Name, RangeCoerced, (.coercion = dorvex_members::k##Name##Ranges,                                       \
+                                    .check = dorvex_members::k##Name##Ranges), (DOUBLE, val, In, Double))
+
+// Direct I/O beside the driver's own traffic. Byte arrays are one-dimensional SAFEARRAYs of VT_UI1. The time-out is
+// read-only, although its help string speaks of setting it.
+#define DORVEX_MEMBERS_IDorvexSystem(M, I)                                                                             \
+    M(I, ReadBytes, Plain, (.help = "Reads a complete response from the instrument.", .helpContext = 9),               \
+      (SAFEARRAY**, val, Out, Array))                                                                                  \
+    M(I, ReadString, Plain,                                                                                            \
+      (.help = "Reads a complete response from the instrument and returns it as a string.", .helpContext = 10),       \
+      (BSTR*, val, Out, String))                                                                                       \
+    M(I, WriteBytes, Plain, (.help = "Write an array of bytes to the device.", .helpContext = 11),                     \
+      (SAFEARRAY**, Buffer, InRef, Array, "*Buffer"), (LONGLONG*, val, Out, Int64))                                    \
+    M(I, WriteString, Plain, (.help = "Write a string to the device.", .helpContext = 12), (BSTR, Data, In, String))  \
+    M(I, get_IOTimeout, Plain, (.help = "Gets or sets the I/O timeout in milliseconds.", .helpContext = 7),           \
+      (LONG*, val, Out, Int32))                                                                                        \
+    M(I, get_DirectIO, Plain, (.help = "Pointer to the IFormattedIO488 interface.", .helpContext = 8),                 \
+      (IFormattedIO488**, val, Out, Interface))                                                                        \
+    M(I, get_SerialNumber, Plain, (.helpContext = 34), (BSTR*, val, Out, String))
+
+// Readings of the primary and secondary measurement and the over-range test. The queries' implementations send
+// their own text; the wrapper pushes it all the same.
+#define DORVEX_MEMBERS_IDorvexMeasurement(M, I)                                                                        \
+    M(I, IsOverRange, Plain, (.helpContext = 20), (DOUBLE, MeasurementValue, In, Double),                              \
+      (VARIANT_BOOL*, val, Out, Boolean))                                                                              \
+    M(I, Read, Command, (.command = "READ?", .reply = "%lg", .helpContext = 21),                                       \
+      (DOUBLE, MaxTimeMilliseconds, In, Double), (DOUBLE*, val, Out, Double))                                          \
+    M(I, ReadSecondary, Command, (.command = "READ2?", .reply = "%lg", .helpContext = 27), (DOUBLE*, val, Out, Double))
+
+// The way to the four processed measurements.
+#define DORVEX_MEMBERS_IDorvexProcessedMeasurement(M, I)                                                               \
+    M(I, get_Watts, PlainNoInitCheck,                                                                                  \
+      (.help = "Pointer to the IDorvexProcessedMeasurementWatts interface.", .helpContext = 35),                       \
+      (IDorvexProcessedMeasurementWatts**, val, Out, Interface))                                                       \
+    M(I, get_VA, PlainNoInitCheck,                                                                                     \
+      (.help = "Pointer to the IDorvexProcessedMeasurementVA interface.", .helpContext = 36),                          \
+      (IDorvexProcessedMeasurementVA**, val, Out, Interface))                                                          \
+    M(I, get_DB, PlainNoInitCheck,                                                                                     \
+      (.help = "Pointer to the IDorvexProcessedMeasurementDB interface.", .helpContext = 51),                          \
+      (IDorvexProcessedMeasurementDB**, val, Out, Interface))                                                          \
+    M(I, get_AXplusB, PlainNoInitCheck,                                                                                \
+      (.help = "Pointer to the IDorvexProcessedMeasurementAXplusB interface.", .helpContext = 54),                     \
+      (IDorvexProcessedMeasurementAXplusB**, val, Out, Interface))
+
+// The Measure members query their result themselves.
+#define DORVEX_MEMBERS_IDorvexProcessedMeasurementWatts(M, I)                                                          \
+    M(I, CancelWatts, Command, (.command = "CANCEL", .help = "Cancels the Watts measurement function.",                \
+                                .helpContext = 48))                                                                    \
+    M(I, ConfigureWatts, Command,                                                                                      \
+      (.command = "WATTS %0.15lg",                                                                                     \
+       .help = "Sets the WATTS function. AC or DC Volts must be set as the primary measurement for meaningful "        \
+               "measurements.",                                                                                        \
+       .helpContext = 49),                                                                                             \
+      (DOUBLE, ReferenceImpedance, In, Double))                                                                        \
+    M(I, MeasureWatts, Plain,                                                                                          \
+      (.help = "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary "            \
+               "measurement function then the returned value is zero.",                                                \
+       .helpContext = 50),                                                                                             \
+      (DOUBLE*, val, Out, Double))
+
+#define DORVEX_MEMBERS_IDorvexProcessedMeasurementVA(M, I)                                                             \
+    M(I, CancelVA, Command, (.command = "CANCEL", .help = "Cancels the VA measurement function", .helpContext = 45))   \
+    M(I, ConfigureVA, Command,                                                                                         \
+      (.command = "VA",                                                                                                \
+       .help = "Sets the VA function. AC or DC Volts must be set as the primary measurement for meaningful "           \
+               "measurements.",                                                                                        \
+       .helpContext = 46))                                                                                             \
+    M(I, MeasureVA, Plain,                                                                                             \
+      (.help = "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "   \
+               "function then the returned value is zero.",                                                            \
+       .helpContext = 47),                                                                                             \
+      (DOUBLE*, val, Out, Double))
+
+// The dB result is read with IDorvexMeasurement::Read. The reference impedance is a 16-bit integer, traced as one.
+#define DORVEX_MEMBERS_IDorvexProcessedMeasurementDB(M, I)                                                             \
+    M(I, CancelDB, Command, (.command = "DBOFF", .help = "Cancels the dB measurement function.", .helpContext = 52))   \
+    M(I, ConfigureDB, Command,                                                                                         \
+      (.command = "DB %hd",                                                                                            \
+       .help = "Configures and enables the dB measurement function and sets the Reference Impedance parameter. Use "   \
+               "the Read method to return the result of this processed measurement.",                                  \
+       .helpContext = 53),                                                                                             \
+      (SHORT, ReferenceImpedance, In, Int16))
+
+// The Ax + B result is read with IDorvexMeasurement::Read.
+#define DORVEX_MEMBERS_IDorvexProcessedMeasurementAXplusB(M, I)                                                        \
+    M(I, CancelAXplusB, Command, (.command = "CANCEL", .help = "Cancels the Ax + B measurement function",              \
+                                  .helpContext = 55))                                                                  \
+    M(I, ConfigureAXplusB, Command,                                                                                    \
+      (.command = "AXB %0.15lg %0.15lg",                                                                               \
+       .help = "Configures and enables the Ax + B scaling function and sets the A and B parameters. Use the Read "     \
+               "method to return the result of this processed measurement.",                                           \
+       .helpContext = 56),                                                                                             \
+      (DOUBLE, AXplusB_A, In, Double), (DOUBLE, AXplusB_B, In, Double))
+
+// The way to RTD temperature measurement.
+#define DORVEX_MEMBERS_IDorvexTemperature(M, I)                                                                        \
+    M(I, get_RTD, PlainNoInitCheck, (.help = "Pointer to the IDorvexTemperatureRTD interface.", .helpContext = 58),    \
+      (IDorvexTemperatureRTD**, val, Out, Interface))
+
+#define DORVEX_MEMBERS_IDorvexTemperatureRTD(M, I)                                                                     \
+    M(I, ConfigureRTD_2W, Command,                                                                                     \
+      (.command = "2WTEMP %{DorvexRTDSensorTypeEnum}s %{DorvexTemperatureUnitsEnum}s",                                 \
+       .help = "Configures the meter for 2 wire RTD temperature measurements.", .helpContext = 59),                    \
+      (DorvexRTDSensorTypeEnum, RTDSensorType, In, Int32), (DorvexTemperatureUnitsEnum, Units, In, Int32))             \
+    M(I, ConfigureRTD_4W, Command,                                                                                     \
+      (.command = "4WTEMP %{DorvexRTDSensorTypeEnum}s %{DorvexTemperatureUnitsEnum}s",                                 \
+       .help = "Configures the meter for 4 wire RTD temperature measurements.", .helpContext = 60),                    \
+      (DorvexRTDSensorTypeEnum, RTDSensorType, In, Int32), (DorvexTemperatureUnitsEnum, Units, In, Int32))
+// clang-format on
+
+namespace dorvex_members {
+
+// Coercion and check lists of the range puts, ascending, in volts, amperes, ohms, hertz and farads. Each property's
+// two lists hold the same values. The AC voltage list ends at 750, the DC voltage list at 1000.
+inline constexpr double kRangeDCVoltsRanges[] = {0, 0.1, 1, 10, 100, 1000};
+inline constexpr double kRangeACVoltsRanges[] = {0, 0.1, 1, 10, 100, 750};
+inline constexpr double kRangeDCCurrentRanges[] = {0, 0.01, 0.1, 1, 10};
+inline constexpr double kRangeACCurrentRanges[] = {0, 0.01, 0.1, 1, 10};
+inline constexpr double kRange2WResistanceRanges[] = {0, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+inline constexpr double kRange4WResistanceRanges[] = {0, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
+inline constexpr double kRangeFrequencyRanges[] = {0, 100, 1e3, 1e4, 1e5};
+inline constexpr double kRangeCapacitanceRanges[] = {0, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4};
+
+} // namespace dorvex_members

@@ -1,0 +1,41 @@
+// The shape of a member table and the macros that expand it.
+//
+// A table is a macro DORVEX_MEMBERS_<Interface>(M, I) that calls M once per own member, in table order:
+//
+//     M(I, Name, Kind, (row data), params...)
+//
+//   Name       the member with "get_"/"put_", as C++ declares it
+//   Kind       a MemberKind enumerator
+//   row data   parenthesised designated initialisers of MemberRow after .params, in field order, or ()
+//   params     one (CppType, name, Direction, TraceType [, traceName]) per parameter, in declaration order; CppType
+//              is the declared type (an output is a pointer), Direction a ParamDirection, TraceType a TraceType
+//
+// DORVEX_PARAM_DECLS(params...) gives the declaration's parameter list, DORVEX_PARAM_TYPES(params...) its types and
+// DORVEX_PARAM_NAMES(params...) its argument list, for code that declares or overrides a member.
+#pragma once
+
+// clang-format off
+#define DORVEX_PP_PICK(_0, _1, _2, _3, _4, NAME, ...) NAME
+#define DORVEX_PP_EACH_0(F)
+#define DORVEX_PP_EACH_1(F, a) F a
+#define DORVEX_PP_EACH_2(F, a, b) F a, F b
+#define DORVEX_PP_EACH_3(F, a, b, c) F a, F b, F c
+#define DORVEX_PP_EACH_4(F, a, b, c, d) F a, F b, F c, F d
+// F applied to every parenthesised argument, comma-separated; up to four.
+#define DORVEX_PP_FOR_EACH(F, ...)                                                                       \
+    DORVEX_PP_PICK(_0 __VA_OPT__(,) __VA_ARGS__, DORVEX_PP_EACH_4, DORVEX_PP_EACH_3, DORVEX_PP_EACH_2, \
+                   DORVEX_PP_EACH_1, DORVEX_PP_EACH_0)(F __VA_OPT__(,) __VA_ARGS__)
+// (a, b) -> , a, b ; () -> nothing
+#define DORVEX_PP_TAIL(...) __VA_OPT__(, __VA_ARGS__)
+
+#define DORVEX_PARAM_DECL(T, n, ...) T n
+#define DORVEX_PARAM_TYPE(T, ...) T
+#define DORVEX_PARAM_NAME(T, n, ...) n
+#define DORVEX_PARAM_DECLS(...) DORVEX_PP_FOR_EACH(DORVEX_PARAM_DECL, __VA_ARGS__)
+#define DORVEX_PARAM_TYPES(...) DORVEX_PP_FOR_EACH(DORVEX_PARAM_TYPE, __VA_ARGS__)
+#define DORVEX_PARAM_NAMES(...) DORVEX_PP_FOR_EACH(DORVEX_PARAM_NAME, __VA_ARGS__)
+
+// The pure virtual declaration of a member.
+#define DORVEX_DECLARE_MEMBER(I, name, kind, data, ...) \
+    virtual HRESULT name(DORVEX_PARAM_DECLS(__VA_ARGS__)) = 0;
+// clang-format on

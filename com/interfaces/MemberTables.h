@@ -1,0 +1,155 @@
+// The member tables of the coclass's 26 interfaces as constexpr data (row type in MemberRow.h): one MemberRow per
+// member, dorvex_members::<Interface>_<Member>, and one InterfaceTable per interface, dorvex_members::k<Interface>Table.
+// Every row's parameter types are held against the interface's declaration, so a row cannot drift from the IVI
+// headers of the platform.
+#pragma once
+
+#include "com/interfaces/DorvexInterfaces.h"
+#include "com/interfaces/IviMembers.h"
+#include "com/interfaces/MemberRow.h"
+
+#include <ivi/ivi.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace dorvex_members {
+
+// Whether a value of C++ type T can be traced as `trace`.
+template <class T>
+constexpr bool TraceFits(TraceType trace)
+{
+    switch (trace) {
+    case TraceType::Boolean:
+    case TraceType::Int16:
+        return std::is_same_v<T, int16_t>;
+    case TraceType::Int32:
+        return std::is_same_v<T, LONG> || (std::is_enum_v<T> && sizeof(T) == sizeof(LONG));
+    case TraceType::Int64:
+        return std::is_same_v<T, LONGLONG>;
+    case TraceType::Double:
+        return std::is_same_v<T, DOUBLE>;
+    case TraceType::String:
+        return std::is_same_v<T, BSTR>;
+    case TraceType::Array:
+        return std::is_same_v<T, SAFEARRAY*>;
+    case TraceType::Interface:
+        return std::is_pointer_v<T> && std::is_class_v<std::remove_pointer_t<T>>;
+    }
+    return false;
+}
+
+// A parameter of declared type T. Every pointer but an [in] value is VT_PTR in the type library.
+template <class T>
+consteval MemberParam ParamOf(const char* name, ParamDirection direction, TraceType trace,
+                              const char* traceName = nullptr)
+{
+    const bool fits = direction == ParamDirection::In
+                          ? TraceFits<T>(trace)
+                          : std::is_pointer_v<T> && TraceFits<std::remove_pointer_t<T>>(trace);
+    if (!fits)
+        throw "the trace type does not fit the parameter's type";
+    VARTYPE vt = VT_PTR;
+    if (direction == ParamDirection::In)
+        vt = std::is_enum_v<T> ? static_cast<VARTYPE>(VT_USERDEFINED) : TraceVarType(trace);
+    return {name, direction, trace, vt, traceName};
+}
+
+template <class... P>
+consteval std::array<MemberParam, sizeof...(P)> Params(P... params)
+{
+    return {params...};
+}
+
+inline constexpr InterfaceId kIUnknownId{"IUnknown", IUnknown::iid};
+inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
+
+// clang-format off
+#define DORVEX_PARAM_ROW(T, n, direction, trace, ...)                                                                  \
+    ParamOf<T>(#n, ParamDirection::direction, TraceType::trace DORVEX_PP_TAIL(__VA_ARGS__))
+#define DORVEX_MEMBER_ROW(I, member, memberKind, data, ...)                                                            \
+    static_assert(std::is_same_v<decltype(&I::member), HRESULT (I::*)(DORVEX_PARAM_TYPES(__VA_ARGS__))>,               \
+                  #I "::" #member " is declared otherwise than its row");                                              \
+    inline constexpr auto I##_##member##_params = Params(DORVEX_PP_FOR_EACH(DORVEX_PARAM_ROW, __VA_ARGS__));          \
+    inline constexpr MemberRow I##_##member{.owner = &k##I##Id, .name = #member, .kind = MemberKind::memberKind,       \
+                                            .params = I##_##member##_params DORVEX_PP_TAIL data};
+#define DORVEX_ROW_ADDRESS(I, member, ...) &I##_##member,
+#define DORVEX_INTERFACE_ROWS(I, ...)                                                                                  \
+    inline constexpr InterfaceId k##I##Id{#I, I::iid};                                                                 \
+    DORVEX_MEMBERS_##I(DORVEX_MEMBER_ROW, I)                                                                           \
+    inline constexpr const MemberRow* k##I##Rows[] = {DORVEX_MEMBERS_##I(DORVEX_ROW_ADDRESS, I)};
+#define DORVEX_TABLE_HEAD(I, Base)                                                                                     \
+    &k##I##Id, &k##Base##Table, EntryCount(k##Base##Table), k##Base##Table.depth + 1, k##I##Rows
+#define DORVEX_IVI_TABLE(I, Base) inline constexpr InterfaceTable k##I##Table{DORVEX_TABLE_HEAD(I, Base)};
+#define DORVEX_OWN_TABLE(I, Base, guid, helpString, helpContextValue)                                                  \
+    inline constexpr InterfaceTable k##I##Table{DORVEX_TABLE_HEAD(I, Base), helpString, helpContextValue};
+
+DORVEX_IVI_INTERFACES(DORVEX_INTERFACE_ROWS)
+DORVEX_OWN_INTERFACES(DORVEX_INTERFACE_ROWS)
+DORVEX_IVI_INTERFACES(DORVEX_IVI_TABLE)
+DORVEX_OWN_INTERFACES(DORVEX_OWN_TABLE)
+
+#undef DORVEX_PARAM_ROW
+#undef DORVEX_MEMBER_ROW
+#undef DORVEX_ROW_ADDRESS
+#undef DORVEX_INTERFACE_ROWS
+#undef DORVEX_TABLE_HEAD
+#undef DORVEX_IVI_TABLE
+#undef DORVEX_OWN_TABLE
+// clang-format on
+
+// The coclass's interfaces in the order of the driver class's bases, IDorvex first.
+inline constexpr const InterfaceTable* kCoclassTables[] = {
+    &kIDorvexTable,
+    &kIIviDriverTable,
+    &kIIviDriverOperationTable,
+    &kIIviDriverIdentityTable,
+    &kIIviComponentIdentityTable,
+    &kIIviDriverUtilityTable,
+    &kIIviDmmTable,
+    &kIIviDmmACTable,
+    &kIIviDmmAdvancedTable,
+    &kIIviDmmFrequencyTable,
+    &kIIviDmmMeasurementTable,
+    &kIIviDmmTemperatureTable,
+    &kIIviDmmRTDTable,
+    &kIIviDmmThermocoupleTable,
+    &kIIviDmmThermistorTable,
+    &kIIviDmmTriggerTable,
+    &kIIviDmmMultiPointTable,
+    &kIDorvexSystemTable,
+    &kIDorvexMeasurementTable,
+    &kIDorvexProcessedMeasurementTable,
+    &kIDorvexProcessedMeasurementWattsTable,
+    &kIDorvexProcessedMeasurementVATable,
+    &kIDorvexProcessedMeasurementDBTable,
+    &kIDorvexProcessedMeasurementAXplusBTable,
+    &kIDorvexTemperatureTable,
+    &kIDorvexTemperatureRTDTable,
+};
+
+// Interface-table entries of the coclass, and the wrappers they reach: inherited entries share their base's.
+constexpr std::size_t CoclassEntryCount()
+{
+    std::size_t count = 0;
+    for (const InterfaceTable* table : kCoclassTables)
+        count += EntryCount(*table);
+    return count;
+}
+constexpr std::size_t CoclassRowCount(bool (*select)(const MemberRow&))
+{
+    std::size_t count = 0;
+    for (const InterfaceTable* table : kCoclassTables)
+        for (const MemberRow* row : table->rows)
+            count += select(*row) ? 1 : 0;
+    return count;
+}
+
+static_assert(std::size(kCoclassTables) == 26);
+static_assert(CoclassEntryCount() == 193);
+static_assert(CoclassRowCount([](const MemberRow&) { return true; }) == 178);
+static_assert(CoclassRowCount([](const MemberRow& row) { return row.kind == MemberKind::PlainNoInitCheck; }) == 31);
+
+} // namespace dorvex_members

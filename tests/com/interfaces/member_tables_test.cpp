@@ -1,0 +1,104 @@
+// The member tables against the interfaces they describe: every row at its table slot, the descriptors' names and
+// identities, and the data the wrappers read.
+#include "com/interfaces/CallDescriptor.h"
+#include "com/interfaces/MemberTables.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/vtable/MemberSlot.h"
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace dorvex_members;
+
+static_assert(kCallDescriptor<IDorvex_put_RangeDCVolts>.qualifiedName == "IDorvex.RangeDCVolts");
+static_assert(kCallDescriptor<IDorvex_Configure>.qualifiedName == "IDorvex.Configure");
+static_assert(kCallDescriptor<IIviDriverOperation_get_Simulate>.memberName == "get_Simulate");
+static_assert(EntryCount(kIDorvexTable) == 40 && EntryCount(kIIviDmmTable) == 19 &&
+              EntryCount(kIIviDriverIdentityTable) == 11);
+
+// Row i of an interface's own members sits right after its base's entries, for the platform's IVI declarations as
+// for the declarations the tables produce.
+TEST(MemberTables, EveryRowSitsAtItsTableSlot)
+{
+    struct Case {
+        const InterfaceTable& table;
+        std::vector<std::ptrdiff_t> slots;
+    };
+    // clang-format off
+#define ROW_SLOT(I, member, ...) VtableSlot(&I::member),
+#define TABLE_CASE(I, ...) Case{k##I##Table, {DORVEX_MEMBERS_##I(ROW_SLOT, I)}},
+    const Case cases[] = {DORVEX_IVI_INTERFACES(TABLE_CASE) DORVEX_OWN_INTERFACES(TABLE_CASE)};
+#undef TABLE_CASE
+#undef ROW_SLOT
+    // clang-format on
+    const std::ptrdiff_t afterUnknown = VtableSlot(&IProbe::First);
+    ASSERT_EQ(std::size(cases), std::size(kCoclassTables));
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.slots.size(), c.table.rows.size()) << c.table.id->name;
+        for (std::size_t i = 0; i < c.slots.size(); ++i)
+            EXPECT_EQ(c.slots[i], afterUnknown + static_cast<std::ptrdiff_t>(c.table.baseEntries + i))
+                << c.table.id->name << "::" << c.table.rows[i]->name;
+    }
+}
+
+// The inherited members have one row, in the base: their descriptors name the base whichever table was called.
+TEST(MemberTables, InheritedMembersNameTheirBase)
+{
+    EXPECT_EQ(kIDorvexTable.base, &kIIviDriverTable);
+    EXPECT_EQ(kIIviDmmTable.base, &kIIviDriverTable);
+    EXPECT_EQ(kIIviDriverIdentityTable.base, &kIIviComponentIdentityTable);
+    const CCallContext& close = kCallDescriptor<*kIIviDriverTable.rows[5]>;
+    EXPECT_EQ(close.memberName, "Close");
+    EXPECT_EQ(close.qualifiedName, "IIviDriver.Close");
+    EXPECT_EQ(close.iid, IID_IIviDriver);
+    const CCallContext& vendor = kCallDescriptor<IIviComponentIdentity_get_Vendor>;
+    EXPECT_EQ(vendor.interfaceName, "IIviComponentIdentity");
+    EXPECT_EQ(vendor.iid, IID_IIviComponentIdentity);
+    EXPECT_EQ(kCallDescriptor<IDorvexMeasurement_Read>.iid, IID_IDorvexMeasurement);
+    // One descriptor per row, shared by every use.
+    EXPECT_EQ(&kCallDescriptor<IIviDriver_Initialize>, &kCallDescriptor<*kIIviDriverTable.rows[3]>);
+}
+
+// A 16-bit parameter is traced as its row says: an integer impedance, a Boolean flag.
+TEST(MemberTables, RowsChooseTheTraceTypeOfSixteenBitValues)
+{
+    EXPECT_EQ(IDorvexProcessedMeasurementDB_ConfigureDB.params[0].trace, TraceType::Int16);
+    EXPECT_EQ(IDorvexProcessedMeasurementDB_ConfigureDB.params[0].vt, VT_I2);
+    EXPECT_EQ(IDorvex_Null.params[0].trace, TraceType::Boolean);
+    EXPECT_EQ(IDorvex_Null.params[0].vt, VT_BOOL);
+    EXPECT_EQ(IIviDriver_Initialize.params[1].trace, TraceType::Boolean);
+    EXPECT_EQ(IIviDriverOperation_put_Simulate.params[0].trace, TraceType::Boolean);
+}
+
+TEST(MemberTables, RowsCarryWhatTheWrappersRead)
+{
+    EXPECT_EQ(std::string_view(IDorvex_Configure.command), "%{DorvexIviDmmFunctionEnum}s %0.15lg");
+    EXPECT_EQ(IDorvex_Configure.reply, nullptr);
+    EXPECT_EQ(std::string_view(IDorvexMeasurement_ReadSecondary.command), "READ2?");
+    EXPECT_EQ(std::string_view(IDorvexMeasurement_ReadSecondary.reply), "%lg");
+    EXPECT_EQ(std::string_view(IDorvex_Configure2.command), "%{DorvexSecondaryFunctionEnum}s%0.15lg");
+
+    EXPECT_EQ(IDorvex_put_RangeACVolts.kind, MemberKind::RangeCoerced);
+    EXPECT_EQ(std::vector<double>(IDorvex_put_RangeACVolts.coercion.begin(), IDorvex_put_RangeACVolts.coercion.end()),
+              (std::vector<double>{0, 0.1, 1, 10, 100, 750}));
+    EXPECT_EQ(IDorvex_put_RangeACVolts.check.size(), IDorvex_put_RangeACVolts.coercion.size());
+    EXPECT_EQ(IDorvex_get_RangeACVolts.kind, MemberKind::SimulationCached);
+
+    // Unset values other than 0.
+    EXPECT_EQ(IIviDmm_get_Function.unset, 1);
+    EXPECT_EQ(IIviDmmTrigger_get_Source.unset, 1);
+    EXPECT_EQ(IIviDmmMultiPoint_get_MeasurementComplete.unset, -1);
+    EXPECT_EQ(IIviDmmTrigger_get_Slope.unset, 0);
+    EXPECT_EQ(IIviDmmAdvanced_get_ApertureTimeUnits.kind, MemberKind::SimulatedZero);
+
+    // The wrapper tests Buffer after val and traces what it points to.
+    EXPECT_EQ(IDorvexSystem_WriteBytes.params[0].direction, ParamDirection::InRef);
+    EXPECT_EQ(std::string_view(IDorvexSystem_WriteBytes.params[0].traceName), "*Buffer");
+    EXPECT_EQ(IIviDriverUtility_ErrorQuery.params[0].direction, ParamDirection::InOut);
+}
+
+} // namespace
