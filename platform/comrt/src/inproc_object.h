@@ -33,7 +33,7 @@ public:
     }
 
 protected:
-    ~ComRtObject() override = default;
+    virtual ~ComRtObject() = default;
 
 private:
     template <class I>

@@ -256,7 +256,7 @@ public:
     HRESULT GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex) override;
 
 private:
-    ~TypeInfo() override;
+    virtual ~TypeInfo();
     const TypeLibDesc& lib_desc() const;
 
     const TypeLibMemberDesc* FindFunction(MEMBERID id) const

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/vtable/MemberSlot.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -324,6 +326,33 @@ TEST_F(DorvexTypeLibrary, CoclassListsItsInterfacesWithIDorvexAsDefault)
     EXPECT_EQ(dorvex_typelib::kTypes[8].implemented[0].iid, IID_IIviDriver);
     for (UINT i = 9; i < 18; ++i)
         EXPECT_EQ(dorvex_typelib::kTypes[i].implemented[0].iid, IID_IUnknown) << i;
+}
+
+// IUnknown takes exactly its three slots, so the library's function offsets are the slots of the C++ tables that a
+// C client calls through.
+TEST_F(DorvexTypeLibrary, FunctionOffsetsAreTheSlotsOfTheDeclarations)
+{
+    EXPECT_EQ(VtableSlot(&IProbe::First), 3);
+    struct Case {
+        const GUID& iid;
+        std::vector<std::ptrdiff_t> slots;
+    };
+    // clang-format off
+#define ROW_SLOT(I, member, ...) VtableSlot(&I::member),
+#define OWN_CASE(I, ...) Case{I::iid, {DORVEX_MEMBERS_##I(ROW_SLOT, I)}},
+    const Case cases[] = {DORVEX_OWN_INTERFACES(OWN_CASE)};
+#undef OWN_CASE
+#undef ROW_SLOT
+    // clang-format on
+    for (const Case& c : cases) {
+        ITypeInfo* info = Info(c.iid);
+        for (UINT i = 0; i < c.slots.size(); ++i) {
+            FUNCDESC* f = nullptr;
+            ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);
+            EXPECT_EQ(f->oVft, static_cast<SHORT>(c.slots[i] * sizeof(void*))) << GuidToString(c.iid) << " " << i;
+            info->ReleaseFuncDesc(f);
+        }
+    }
 }
 
 } // namespace

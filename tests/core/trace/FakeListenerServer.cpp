@@ -51,7 +51,7 @@ public:
                                        return S_OK;
                                    }});
     }
-    ~FileListener() override { --g_objects; }
+    virtual ~FileListener() { --g_objects; }
 };
 
 class Factory final : public IClassFactory {

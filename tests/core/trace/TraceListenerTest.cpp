@@ -47,7 +47,7 @@ public:
                                        return S_OK;
                                    }});
     }
-    ~RecordingListener() override { --g_liveListeners; }
+    virtual ~RecordingListener() { --g_liveListeners; }
 };
 
 // An object without IDispatch: created, then skipped.

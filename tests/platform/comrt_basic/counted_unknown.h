@@ -17,6 +17,6 @@ struct CountedUnknown : IUnknown {
     }
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
-    ~CountedUnknown() override = default;
+    virtual ~CountedUnknown() = default;
     ULONG refs = 1;
 };

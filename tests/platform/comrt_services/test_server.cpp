@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    ~Server() override { --g_locks; }
+    virtual ~Server() { --g_locks; }
     std::atomic<ULONG> refs_{0};
 };
 

@@ -47,7 +47,7 @@ HRESULT ComLibNew(void* pv, T*& p) noexcept
 
 // An object that holds the module while it lives.
 template <class Base>
-class CComObject : public Base {
+class CComObject final : public Base {
 public:
     typedef Base _BaseClass;
     explicit CComObject(void* = nullptr) { _pAtlModule->Lock(); }
@@ -99,7 +99,7 @@ public:
 
 // As CComObject, without holding the module (class factories, objects the module itself owns).
 template <class Base>
-class CComObjectNoLock : public Base {
+class CComObjectNoLock final : public Base {
 public:
     typedef Base _BaseClass;
     explicit CComObjectNoLock(void* = nullptr) {}
@@ -143,7 +143,8 @@ public:
 // An object created inside an outer one. Its own IUnknown (this class) owns the lifetime and answers IUnknown with
 // itself; every other interface comes from the contained object, whose IUnknown calls go to the outer object.
 template <class contained>
-class CComAggObject : public IUnknown, public CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> {
+class CComAggObject final : public IUnknown,
+                            public CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> {
     typedef CComObjectRootEx<typename contained::_ThreadModel::ThreadModelNoCS> Root;
 
 public:

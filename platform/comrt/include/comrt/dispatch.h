@@ -117,7 +117,7 @@ public:
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
 
 protected:
-    ~DispatchObject() override = default;
+    virtual ~DispatchObject() = default;
     DispatchTable& Table() { return table_; }
 
 private:

@@ -18,8 +18,9 @@ struct IUnknown {
     }
 
 protected:
-    // Virtual so that every implementation's `delete this` is sound; protected so that only Release destroys.
-    virtual ~IUnknown() = default;
+    // Not virtual: a virtual destructor would take table slots that COM's binary layout does not have. Objects die
+    // through Release, which deletes the most-derived type; protected so that nothing deletes an interface.
+    ~IUnknown() = default;
 };
 typedef IUnknown* LPUNKNOWN;
 inline constexpr const IID& IID_IUnknown = IUnknown::iid;

@@ -54,7 +54,7 @@ public:
 
 protected:
     CObject() = default;
-    ~CObject() override = default;
+    virtual ~CObject() = default;
 
     // The interfaces answered besides IUnknown; a derived class may narrow them.
     virtual void* Find(REFIID riid)
