@@ -9,101 +9,113 @@
 // The HRESULTs of the driver's own errors and warnings live with the error reporter that returns them.
 #include "com/identity/DorvexErrorCodes.h"
 
+// Each enumeration is one list, X(member, value) in declaration order, from which the enumeration and the type
+// library's constants are produced.
+// clang-format off
 // Primary measurement functions. The first nine carry the numbers of the IviDmm class functions.
-enum DorvexIviDmmFunctionEnum : LONG {
-    DorvexIviDmmFunctionDCVolts = 1,
-    DorvexIviDmmFunctionACVolts = 2,
-    DorvexIviDmmFunction2WireRes = 5,
-    DorvexIviDmmFunction4WireRes = 101,
-    DorvexIviDmmFunctionDCCurrent = 3,
-    DorvexIviDmmFunctionACCurrent = 4,
-    DorvexIviDmmFunctionACPlusDCVolts = 106,
-    DorvexIviDmmFunctionACPlusDCCurrent = 107,
-    DorvexIviDmmFunctionFreq = 104,
-    DorvexIviDmmFunctionCapacitance = 500,
-    DorvexIviDmmFunctionContinuity = 501,
-    DorvexIviDmmFunctionDiode = 502,
-    DorvexIviDmmFunctionTemperature = 0,
-};
+#define DORVEX_ENUM_DorvexIviDmmFunctionEnum(X)                                                                        \
+    X(DorvexIviDmmFunctionDCVolts, 1)                                                                                 \
+    X(DorvexIviDmmFunctionACVolts, 2)                                                                                 \
+    X(DorvexIviDmmFunction2WireRes, 5)                                                                                \
+    X(DorvexIviDmmFunction4WireRes, 101)                                                                              \
+    X(DorvexIviDmmFunctionDCCurrent, 3)                                                                               \
+    X(DorvexIviDmmFunctionACCurrent, 4)                                                                               \
+    X(DorvexIviDmmFunctionACPlusDCVolts, 106)                                                                         \
+    X(DorvexIviDmmFunctionACPlusDCCurrent, 107)                                                                       \
+    X(DorvexIviDmmFunctionFreq, 104)                                                                                  \
+    X(DorvexIviDmmFunctionCapacitance, 500)                                                                           \
+    X(DorvexIviDmmFunctionContinuity, 501)                                                                            \
+    X(DorvexIviDmmFunctionDiode, 502)                                                                                 \
+    X(DorvexIviDmmFunctionTemperature, 0)
 
 // Primary range settings, numbered 0 to 41 in declaration order; the two 1000 mA ranges were added last.
-enum DorvexRangeEnum : LONG {
-    DorvexRange100mVDC = 0,
-    DorvexRange1000mVDC = 1,
-    DorvexRange10VDC = 2,
-    DorvexRange100VDC = 3,
-    DorvexRange1000VDC = 4,
-    DorvexRangeAutoRange = 5,
-    DorvexRange100mVAC = 6,
-    DorvexRange1000mVAC = 7,
-    DorvexRange10VAC = 8,
-    DorvexRange100VAC = 9,
-    DorvexRange750VAC = 10,
-    DorvexRange100mVACDC = 11,
-    DorvexRange1000mVACDC = 12,
-    DorvexRange10VACDC = 13,
-    DorvexRange100VACDC = 14,
-    DorvexRange750VACDC = 15,
-    DorvexRange10mADC = 16,
-    DorvexRange100mADC = 17,
-    DorvexRange10ADC = 18,
-    DorvexRange10mAAC = 19,
-    DorvexRange100mAAC = 20,
-    DorvexRange10AAC = 21,
-    DorvexRange10mAACDC = 22,
-    DorvexRange100mAACDC = 23,
-    DorvexRange10AACDC = 24,
-    DorvexRange100OHMS = 25,
-    DorvexRange1000OHMS = 26,
-    DorvexRange10KOHMS = 27,
-    DorvexRange100KOHMS = 28,
-    DorvexRange1000KOHMS = 29,
-    DorvexRange10MOHMS = 30,
-    DorvexRange10nF = 31,
-    DorvexRange100nF = 32,
-    DorvexRange1uF = 33,
-    DorvexRange10uF = 34,
-    DorvexRange100uF = 35,
-    DorvexRange100Hz = 36,
-    DorvexRange1000Hz = 37,
-    DorvexRange10KHz = 38,
-    DorvexRange100KHz = 39,
-    DorvexRange1000mADC = 40,
-    DorvexRange1000mAAC = 41,
-};
+#define DORVEX_ENUM_DorvexRangeEnum(X)                                                                                 \
+    X(DorvexRange100mVDC, 0)                                                                                          \
+    X(DorvexRange1000mVDC, 1)                                                                                         \
+    X(DorvexRange10VDC, 2)                                                                                            \
+    X(DorvexRange100VDC, 3)                                                                                           \
+    X(DorvexRange1000VDC, 4)                                                                                          \
+    X(DorvexRangeAutoRange, 5)                                                                                        \
+    X(DorvexRange100mVAC, 6)                                                                                          \
+    X(DorvexRange1000mVAC, 7)                                                                                         \
+    X(DorvexRange10VAC, 8)                                                                                            \
+    X(DorvexRange100VAC, 9)                                                                                           \
+    X(DorvexRange750VAC, 10)                                                                                          \
+    X(DorvexRange100mVACDC, 11)                                                                                       \
+    X(DorvexRange1000mVACDC, 12)                                                                                      \
+    X(DorvexRange10VACDC, 13)                                                                                         \
+    X(DorvexRange100VACDC, 14)                                                                                        \
+    X(DorvexRange750VACDC, 15)                                                                                        \
+    X(DorvexRange10mADC, 16)                                                                                          \
+    X(DorvexRange100mADC, 17)                                                                                         \
+    X(DorvexRange10ADC, 18)                                                                                           \
+    X(DorvexRange10mAAC, 19)                                                                                          \
+    X(DorvexRange100mAAC, 20)                                                                                         \
+    X(DorvexRange10AAC, 21)                                                                                           \
+    X(DorvexRange10mAACDC, 22)                                                                                        \
+    X(DorvexRange100mAACDC, 23)                                                                                       \
+    X(DorvexRange10AACDC, 24)                                                                                         \
+    X(DorvexRange100OHMS, 25)                                                                                         \
+    X(DorvexRange1000OHMS, 26)                                                                                        \
+    X(DorvexRange10KOHMS, 27)                                                                                         \
+    X(DorvexRange100KOHMS, 28)                                                                                        \
+    X(DorvexRange1000KOHMS, 29)                                                                                       \
+    X(DorvexRange10MOHMS, 30)                                                                                         \
+    X(DorvexRange10nF, 31)                                                                                            \
+    X(DorvexRange100nF, 32)                                                                                           \
+    X(DorvexRange1uF, 33)                                                                                             \
+    X(DorvexRange10uF, 34)                                                                                            \
+    X(DorvexRange100uF, 35)                                                                                           \
+    X(DorvexRange100Hz, 36)                                                                                           \
+    X(DorvexRange1000Hz, 37)                                                                                          \
+    X(DorvexRange10KHz, 38)                                                                                           \
+    X(DorvexRange100KHz, 39)                                                                                          \
+    X(DorvexRange1000mADC, 40)                                                                                        \
+    X(DorvexRange1000mAAC, 41)
 
-enum DorvexReadingRateEnum : LONG {
-    DorvexReadingRateFast = 0,
-    DorvexReadingRateSlow = 1,
-};
+#define DORVEX_ENUM_DorvexReadingRateEnum(X)                                                                           \
+    X(DorvexReadingRateFast, 0)                                                                                       \
+    X(DorvexReadingRateSlow, 1)
 
-enum DorvexSecondaryFunctionEnum : LONG {
-    DorvexSecondaryFunctionNone = 0,
-    DorvexSecondaryFunctionDCVolts = 1,
-    DorvexSecondaryFunctionACVolts = 2,
-    DorvexSecondaryFunctionDCCurrent = 3,
-    DorvexSecondaryFunctionACCurrent = 4,
-    DorvexSecondaryFunctionFreq = 5,
-};
+#define DORVEX_ENUM_DorvexSecondaryFunctionEnum(X)                                                                     \
+    X(DorvexSecondaryFunctionNone, 0)                                                                                 \
+    X(DorvexSecondaryFunctionDCVolts, 1)                                                                              \
+    X(DorvexSecondaryFunctionACVolts, 2)                                                                              \
+    X(DorvexSecondaryFunctionDCCurrent, 3)                                                                            \
+    X(DorvexSecondaryFunctionACCurrent, 4)                                                                            \
+    X(DorvexSecondaryFunctionFreq, 5)
 
-enum DorvexSecondaryRangeEnum : LONG {
-    DorvexSecondaryRangeAutoRange = 0,
-    DorvexSecondaryRange10mA = 1,
-    DorvexSecondaryRange100mA = 2,
-    DorvexSecondaryRange1000mA = 3,
-    DorvexSecondaryRange10A = 4,
-};
+#define DORVEX_ENUM_DorvexSecondaryRangeEnum(X)                                                                        \
+    X(DorvexSecondaryRangeAutoRange, 0)                                                                               \
+    X(DorvexSecondaryRange10mA, 1)                                                                                    \
+    X(DorvexSecondaryRange100mA, 2)                                                                                   \
+    X(DorvexSecondaryRange1000mA, 3)                                                                                  \
+    X(DorvexSecondaryRange10A, 4)
 
-enum DorvexRTDSensorTypeEnum : LONG {
-    DorvexRTDSensorTypeD100 = 0,
-    DorvexRTDSensorTypeF100 = 1,
-    DorvexRTDSensorTypePT100 = 2,
-    DorvexRTDSensorTypePT385 = 3,
-    DorvexRTDSensorTypePT3196 = 4,
-};
+#define DORVEX_ENUM_DorvexRTDSensorTypeEnum(X)                                                                         \
+    X(DorvexRTDSensorTypeD100, 0)                                                                                     \
+    X(DorvexRTDSensorTypeF100, 1)                                                                                     \
+    X(DorvexRTDSensorTypePT100, 2)                                                                                    \
+    X(DorvexRTDSensorTypePT385, 3)                                                                                    \
+    X(DorvexRTDSensorTypePT3196, 4)
 
 // "Celcius" is the published spelling; clients compile against it.
-enum DorvexTemperatureUnitsEnum : LONG {
-    DorvexTemperatureUnitsCelcius = 0,
-    DorvexTemperatureUnitsFahrenheit = 1,
-};
+#define DORVEX_ENUM_DorvexTemperatureUnitsEnum(X)  \
+    X(DorvexTemperatureUnitsCelcius, 0)                                                                               \
+    X(DorvexTemperatureUnitsFahrenheit, 1)
+
+#define DORVEX_ENUMERATIONS(E)                                                                                         \
+    E(DorvexIviDmmFunctionEnum)                                                                                       \
+    E(DorvexRangeEnum)                                                                                                \
+    E(DorvexReadingRateEnum)                                                                                          \
+    E(DorvexSecondaryFunctionEnum)                                                                                    \
+    E(DorvexSecondaryRangeEnum)                                                                                       \
+    E(DorvexRTDSensorTypeEnum)                                                                                        \
+    E(DorvexTemperatureUnitsEnum)
+
+#define DORVEX_DECLARE_ENUMERATOR(member, value) member = value,
+#define DORVEX_DECLARE_ENUMERATION(E) enum E : LONG { DORVEX_ENUM_##E(DORVEX_DECLARE_ENUMERATOR) };
+DORVEX_ENUMERATIONS(DORVEX_DECLARE_ENUMERATION)
+#undef DORVEX_DECLARE_ENUMERATION
+#undef DORVEX_DECLARE_ENUMERATOR
+// clang-format on

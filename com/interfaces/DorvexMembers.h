@@ -55,7 +55,8 @@
     M(I, get_PrimaryFunction, CacheAware, (.help = "Specifies the primary measurement function.", .helpContext = 16), \
       (DorvexIviDmmFunctionEnum*, val, Out, Int32))                                                                    \
     M(I, put_PrimaryFunction, CacheAware, (), (DorvexIviDmmFunctionEnum, val, In, Int32))                              \
-    M(I, get_Measurement, PlainNoInitCheck, (.help = "Pointer to the IDorvexMeasurement interface.", .helpContext = 19),\
+    M(I, get_Measurement, PlainNoInitCheck,                                                                            \
+      (.help = "Pointer to the IDorvexMeasurement interface.", .helpContext = 19),                                     \
       (IDorvexMeasurement**, val, Out, Interface))                                                                     \
     M(I, get_PrimaryRange, CacheAware, (.helpContext = 23), (DorvexRangeEnum*, val, Out, Int32))                       \
     M(I, put_PrimaryRange, CacheAware, (), (DorvexRangeEnum, val, In, Int32))                                          \
@@ -74,7 +75,8 @@
     M(I, get_ProcessedMeasurement, PlainNoInitCheck,                                                                   \
       (.help = "Pointer to the IDorvexProcessedMeasurement interface.", .helpContext = 22),                            \
       (IDorvexProcessedMeasurement**, val, Out, Interface))                                                            \
-    M(I, get_Temperature, PlainNoInitCheck, (.help = "Pointer to the IDorvexTemperature interface.", .helpContext = 57),\
+    M(I, get_Temperature, PlainNoInitCheck,                                                                            \
+      (.help = "Pointer to the IDorvexTemperature interface.", .helpContext = 57),                                     \
       (IDorvexTemperature**, val, Out, Interface))
 
 // A range property: a simulation-cached get that reads 0.0 while unset, and a range-coerced put whose coercion and

@@ -113,80 +113,19 @@ constexpr auto Functions()
 
 // ----- enumerations -----
 
-inline constexpr auto kFunctionConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionDCVolts),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionACVolts),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunction2WireRes),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunction4WireRes),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionDCCurrent),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionACCurrent),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionACPlusDCVolts),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionACPlusDCCurrent),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionFreq),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionCapacitance),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionContinuity),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionDiode),
-    DORVEX_TYPELIB_CONSTANT(DorvexIviDmmFunctionTemperature),
-});
-
-inline constexpr auto kRangeConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100mVDC),    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10VDC),      DORVEX_TYPELIB_CONSTANT(DorvexRange100VDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000VDC),    DORVEX_TYPELIB_CONSTANT(DorvexRangeAutoRange),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100mVAC),    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10VAC),      DORVEX_TYPELIB_CONSTANT(DorvexRange100VAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange750VAC),     DORVEX_TYPELIB_CONSTANT(DorvexRange100mVACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mVACDC), DORVEX_TYPELIB_CONSTANT(DorvexRange10VACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100VACDC),   DORVEX_TYPELIB_CONSTANT(DorvexRange750VACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10mADC),     DORVEX_TYPELIB_CONSTANT(DorvexRange100mADC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10ADC),      DORVEX_TYPELIB_CONSTANT(DorvexRange10mAAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100mAAC),    DORVEX_TYPELIB_CONSTANT(DorvexRange10AAC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10mAACDC),   DORVEX_TYPELIB_CONSTANT(DorvexRange100mAACDC),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10AACDC),    DORVEX_TYPELIB_CONSTANT(DorvexRange100OHMS),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000OHMS),   DORVEX_TYPELIB_CONSTANT(DorvexRange10KOHMS),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100KOHMS),   DORVEX_TYPELIB_CONSTANT(DorvexRange1000KOHMS),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10MOHMS),    DORVEX_TYPELIB_CONSTANT(DorvexRange10nF),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100nF),      DORVEX_TYPELIB_CONSTANT(DorvexRange1uF),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10uF),       DORVEX_TYPELIB_CONSTANT(DorvexRange100uF),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange100Hz),      DORVEX_TYPELIB_CONSTANT(DorvexRange1000Hz),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange10KHz),      DORVEX_TYPELIB_CONSTANT(DorvexRange100KHz),
-    DORVEX_TYPELIB_CONSTANT(DorvexRange1000mADC),   DORVEX_TYPELIB_CONSTANT(DorvexRange1000mAAC),
-});
-
-inline constexpr auto kReadingRateConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexReadingRateFast),
-    DORVEX_TYPELIB_CONSTANT(DorvexReadingRateSlow),
-});
-
-inline constexpr auto kSecondaryFunctionConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryFunctionNone),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryFunctionDCVolts),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryFunctionACVolts),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryFunctionDCCurrent),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryFunctionACCurrent),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryFunctionFreq),
-});
-
-inline constexpr auto kSecondaryRangeConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryRangeAutoRange),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryRange10mA),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryRange100mA),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryRange1000mA),
-    DORVEX_TYPELIB_CONSTANT(DorvexSecondaryRange10A),
-});
-
-inline constexpr auto kRtdSensorTypeConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexRTDSensorTypeD100),
-    DORVEX_TYPELIB_CONSTANT(DorvexRTDSensorTypeF100),
-    DORVEX_TYPELIB_CONSTANT(DorvexRTDSensorTypePT100),
-    DORVEX_TYPELIB_CONSTANT(DorvexRTDSensorTypePT385),
-    DORVEX_TYPELIB_CONSTANT(DorvexRTDSensorTypePT3196),
-});
-
-inline constexpr auto kTemperatureUnitsConstants = NumberedConstants({
-    DORVEX_TYPELIB_CONSTANT(DorvexTemperatureUnitsCelcius),
-    DORVEX_TYPELIB_CONSTANT(DorvexTemperatureUnitsFahrenheit),
-});
+// clang-format off
+#define DORVEX_TYPELIB_ENUMERATOR(member, value) DORVEX_TYPELIB_CONSTANT(member),
+#define DORVEX_TYPELIB_ENUM(E) NumberedConstants({DORVEX_ENUM_##E(DORVEX_TYPELIB_ENUMERATOR)})
+inline constexpr auto kFunctionConstants = DORVEX_TYPELIB_ENUM(DorvexIviDmmFunctionEnum);
+inline constexpr auto kRangeConstants = DORVEX_TYPELIB_ENUM(DorvexRangeEnum);
+inline constexpr auto kReadingRateConstants = DORVEX_TYPELIB_ENUM(DorvexReadingRateEnum);
+inline constexpr auto kSecondaryFunctionConstants = DORVEX_TYPELIB_ENUM(DorvexSecondaryFunctionEnum);
+inline constexpr auto kSecondaryRangeConstants = DORVEX_TYPELIB_ENUM(DorvexSecondaryRangeEnum);
+inline constexpr auto kRtdSensorTypeConstants = DORVEX_TYPELIB_ENUM(DorvexRTDSensorTypeEnum);
+inline constexpr auto kTemperatureUnitsConstants = DORVEX_TYPELIB_ENUM(DorvexTemperatureUnitsEnum);
+#undef DORVEX_TYPELIB_ENUM
+#undef DORVEX_TYPELIB_ENUMERATOR
+// clang-format on
 
 inline constexpr auto kErrorCodeConstants = NumberedConstants({
     DORVEX_TYPELIB_CONSTANT(E_DORVEX_IO_GENERAL),
@@ -202,7 +141,8 @@ inline constexpr auto kErrorCodeConstants = NumberedConstants({
 // ----- interfaces (own members only; IDorvex's six IIviDriver members belong to the IviDriver library) -----
 
 // clang-format off
-#define DORVEX_TYPELIB_FUNCTIONS(I, ...) inline constexpr auto k##I##Functions = Functions<dorvex_members::k##I##Table>();
+#define DORVEX_TYPELIB_FUNCTIONS(I, ...)                                                                               \
+    inline constexpr auto k##I##Functions = Functions<dorvex_members::k##I##Table>();
 DORVEX_OWN_INTERFACES(DORVEX_TYPELIB_FUNCTIONS)
 #undef DORVEX_TYPELIB_FUNCTIONS
 // clang-format on

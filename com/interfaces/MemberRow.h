@@ -21,10 +21,11 @@
 // The cache key of a simulation-cached, cache-aware or range-coerced member is its joined name, the descriptor's
 // qualifiedName.
 //
-// Iterating an interface: kIDorvexTable.rows[i] points at the i-th own row; the rows are constexpr objects, so
-// `*kIDorvexTable.rows[i]` (or a row's own name, dorvex_members::IDorvex_Configure) is a template argument of a
-// `template <const MemberRow& Row>` frame, and kCallDescriptor<Row> (CallDescriptor.h) is its constinit descriptor. ForEachRow<Table>
-// visits every own row at compile time.
+// Iterating an interface: dorvex_members::kIDorvexTable.rows[i] points at the i-th own row; the rows are constexpr
+// objects, so `*kIDorvexTable.rows[i]` (or a row's own name, dorvex_members::IDorvex_Configure) is a template
+// argument of a `template <const MemberRow& Row>` frame, and kCallDescriptor<Row> (CallDescriptor.h) is its
+// constant-initialised descriptor. ForEachRow<Table> visits every own row at compile time; kCoclassTables lists the
+// 26 tables in the coclass's order.
 #pragma once
 
 #include "contracts/ICallContextProvider.h"

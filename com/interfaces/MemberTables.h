@@ -1,5 +1,6 @@
 // The member tables of the coclass's 26 interfaces as constexpr data (row type in MemberRow.h): one MemberRow per
-// member, dorvex_members::<Interface>_<Member>, and one InterfaceTable per interface, dorvex_members::k<Interface>Table.
+// member, dorvex_members::<Interface>_<Member>, and one InterfaceTable per interface,
+// dorvex_members::k<Interface>Table.
 // Every row's parameter types are held against the interface's declaration, so a row cannot drift from the IVI
 // headers of the platform.
 #pragma once

@@ -63,6 +63,8 @@ public:
 
     const std::string& GetName() const { return m_name; }
     TraceDirection GetDirection() const { return m_direction; }
+    // The VARIANT type of a scalar record's value (VT_EMPTY for an array).
+    VARTYPE GetType() const { return static_cast<VARTYPE>(m_value.vt & ~VT_BYREF); }
     // For writers that need other directions (no constructor gives InOut).
     void SetDirection(TraceDirection direction) { m_direction = direction; }
 

@@ -2,6 +2,7 @@
 // identities, and the data the wrappers read.
 #include "com/interfaces/CallDescriptor.h"
 #include "com/interfaces/MemberTables.h"
+#include "com/interfaces/TraceRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,30 @@ TEST(MemberTables, RowsCarryWhatTheWrappersRead)
     EXPECT_EQ(IDorvexSystem_WriteBytes.params[0].direction, ParamDirection::InRef);
     EXPECT_EQ(std::string_view(IDorvexSystem_WriteBytes.params[0].traceName), "*Buffer");
     EXPECT_EQ(IIviDriverUtility_ErrorQuery.params[0].direction, ParamDirection::InOut);
+}
+
+// The record of a 16-bit argument takes its type from the row, not from the C++ type it shares with VARIANT_BOOL.
+TEST(MemberTables, TraceRecordsTakeTheirTypeFromTheRow)
+{
+    const SHORT impedance = 600;
+    const CTraceParameter asInteger = TraceRecordOf(IDorvexProcessedMeasurementDB_ConfigureDB.params[0], impedance);
+    const CTraceParameter asFlag = TraceRecordOf(IDorvex_Null.params[0], VARIANT_TRUE);
+    VARIANT_BOOL initialized = VARIANT_FALSE;
+    const CTraceParameter asOutput = TraceRecordOf(IIviDriver_get_Initialized.params[0], &initialized);
+    EXPECT_EQ(asInteger.GetName(), "ReferenceImpedance");
+    EXPECT_EQ(asInteger.GetDirection(), TraceDirectionIn);
+    EXPECT_EQ(asInteger.GetType(), VT_I2);
+    EXPECT_EQ(asFlag.GetName(), "Enable");
+    EXPECT_EQ(asFlag.GetType(), VT_BOOL);
+    EXPECT_EQ(asOutput.GetDirection(), TraceDirectionOut);
+    EXPECT_EQ(asOutput.GetType(), VT_BOOL);
+
+    SAFEARRAY* buffer = SafeArrayCreateVector(VT_UI1, 0, 2);
+    ASSERT_NE(buffer, nullptr);
+    const CTraceParameter written = TraceRecordOf(IDorvexSystem_WriteBytes.params[0], &buffer);
+    EXPECT_EQ(written.GetName(), "*Buffer");
+    EXPECT_EQ(written.GetDirection(), TraceDirectionIn);
+    SafeArrayDestroy(buffer);
 }
 
 } // namespace
