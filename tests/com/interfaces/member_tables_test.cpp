@@ -18,6 +18,12 @@ using namespace dorvex_members;
 static_assert(kCallDescriptor<IDorvex_put_RangeDCVolts>.qualifiedName == "IDorvex.RangeDCVolts");
 static_assert(kCallDescriptor<IDorvex_Configure>.qualifiedName == "IDorvex.Configure");
 static_assert(kCallDescriptor<IIviDriverOperation_get_Simulate>.memberName == "get_Simulate");
+// Only an exact prefix at the very start is dropped.
+static_assert(CQualifiedName<QualifiedNameSize("IIviDmm", "Reset_put_")>("IIviDmm", "Reset_put_").View() ==
+              "IIviDmm.Reset_put_");
+static_assert(CQualifiedName<QualifiedNameSize("IIviDmm", "Get_Range")>("IIviDmm", "Get_Range").View() ==
+              "IIviDmm.Get_Range");
+static_assert(CQualifiedName<QualifiedNameSize("IIviDmm", "get_")>("IIviDmm", "get_").View() == "IIviDmm.");
 static_assert(EntryCount(kIDorvexTable) == 40 && EntryCount(kIIviDmmTable) == 19 &&
               EntryCount(kIIviDriverIdentityTable) == 11);
 
@@ -62,6 +68,18 @@ TEST(MemberTables, InheritedMembersNameTheirBase)
     EXPECT_EQ(kCallDescriptor<IDorvexMeasurement_Read>.iid, IID_IDorvexMeasurement);
     // One descriptor per row, shared by every use.
     EXPECT_EQ(&kCallDescriptor<IIviDriver_Initialize>, &kCallDescriptor<*kIIviDriverTable.rows[3]>);
+}
+
+// A frame instantiated per row sees the rows in table order, each with its own descriptor.
+TEST(MemberTables, ForEachRowVisitsTheOwnRowsInOrder)
+{
+    std::vector<std::string_view> names;
+    ForEachRow<kIDorvexSystemTable>(
+        [&]<const MemberRow & Row>() { names.push_back(kCallDescriptor<Row>.qualifiedName); });
+    EXPECT_EQ(names, (std::vector<std::string_view>{"IDorvexSystem.ReadBytes", "IDorvexSystem.ReadString",
+                                                    "IDorvexSystem.WriteBytes", "IDorvexSystem.WriteString",
+                                                    "IDorvexSystem.IOTimeout", "IDorvexSystem.DirectIO",
+                                                    "IDorvexSystem.SerialNumber"}));
 }
 
 // A 16-bit parameter is traced as its row says: an integer impedance, a Boolean flag.
