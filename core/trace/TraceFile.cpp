@@ -17,6 +17,8 @@ HRESULT HresultFromErrno(int err)
     case ENAMETOOLONG:
         return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
     case EISDIR:
+    case ELOOP:  // a symbolic link where the file belongs
+    case ENXIO:  // a FIFO without a reader
     case EACCES:
     case EPERM:
     case EROFS:
@@ -39,10 +41,18 @@ HRESULT CTraceFile::Create(const std::string& path)
 {
     Close();
     // Not O_TRUNC: the file is emptied only once this writer holds it, so a file in use stays intact.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // Non-blocking and not through a symbolic link, so a FIFO or a planted link can neither hang nor redirect us.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
     if (fd < 0)
         return HresultFromErrno(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    struct stat st {};
+    const bool statFailed = ::fstat(fd, &st) != 0;
+    if (statFailed || !S_ISREG(st.st_mode)) {
+        const int err = statFailed ? errno : EACCES; // only a regular file is a trace file
+        ::close(fd);
+        return HresultFromErrno(err);
+    }
+    if (::fcntl(fd, F_SETFL, 0) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
         return HresultFromErrno(err);

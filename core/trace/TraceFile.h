@@ -15,7 +15,8 @@ public:
     CTraceFile(const CTraceFile&) = delete;
     CTraceFile& operator=(const CTraceFile&) = delete;
 
-    // Creates or truncates the file. HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another writer holds it.
+    // Creates or truncates the file. HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another writer holds it;
+    // E_ACCESSDENIED when the name is no regular file (a FIFO, a device, a folder) or is a symbolic link.
     HRESULT Create(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     // Writes everything or fails; failures are the caller's to ignore.

@@ -224,13 +224,5 @@ std::string CTraceLog::BuildStylesheetPath(const std::string& name) const
 
 std::string CTraceLog::GetStylesheetDirectory() const
 {
-    const std::string base = CombineTracePath(GetIviStandardRootDir(), "Components");
-    // The company's own folder when it exists; without a company name there is no such folder to look for.
-    const std::string company = GetModuleCompanyName();
-    if (!company.empty()) {
-        const std::string folder = CombineTracePath(base, company);
-        if (TracePathExists(folder))
-            return folder;
-    }
-    return CombineTracePath(base, "Tessaly");
+    return StylesheetDirectoryFor(GetIviStandardRootDir(), GetModuleCompanyName());
 }

@@ -66,6 +66,16 @@ std::string GetVersionInfoString(const std::string& path, const std::string& key
     return std::string(static_cast<const char*>(data), strnlen(static_cast<const char*>(data), length));
 }
 
+std::string StylesheetDirectoryFor(const std::string& root, const std::string& company)
+{
+    const std::string base = CombineTracePath(root, "Components");
+    // Combining with an empty name leaves base itself, so sheets kept directly in Components are found.
+    const std::string folder = CombineTracePath(base, company);
+    if (TracePathExists(folder))
+        return folder;
+    return CombineTracePath(base, "Tessaly");
+}
+
 std::string GetPathExtension(std::string_view path)
 {
     size_t slash = path.rfind('/');

@@ -16,6 +16,9 @@ std::string GetModuleCompanyName();
 std::string GetFileCompanyName(const std::string& path);
 // One string of a file's version record.
 std::string GetVersionInfoString(const std::string& path, const std::string& key);
+// The style sheets' folder: <root>/Components/<company> when it exists (Components itself for an empty company
+// name), else the kit's folder <root>/Components/Tessaly.
+std::string StylesheetDirectoryFor(const std::string& root, const std::string& company);
 // The extension of the last path component, with its dot ("" when there is none).
 std::string GetPathExtension(std::string_view path);
 

@@ -7,6 +7,8 @@
 #include <comrt/registry.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,6 +94,24 @@ TEST_F(TraceTest, StyleSheetNamesResolveLikePaths)
     OpenTrace();
     log.Close();
     EXPECT_EQ(log.GetStylesheet(), root + "/Components/Brevalon/trace.xslt");
+}
+
+TEST_F(TraceTest, TheStyleSheetFolderFollowsTheCompanyName)
+{
+    const std::string root = Path("ivi");
+    std::filesystem::create_directories(root + "/Components/Brevalon");
+    const struct {
+        const char* company;
+        std::string folder;
+    } cases[] = {
+        {"Brevalon", root + "/Components/Brevalon"}, // the company's folder exists
+        {"Absent", root + "/Components/Tessaly"},    // it does not: the kit's folder
+        {"", root + "/Components"},                  // no company name: Components itself
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StylesheetDirectoryFor(root, c.company), c.folder) << c.company;
+    // Without a Components folder even the empty name falls back to the kit's folder.
+    EXPECT_EQ(StylesheetDirectoryFor(Path("none"), ""), Path("none") + "/Components/Tessaly");
 }
 
 TEST_F(TraceTest, TheIviRootIsTakenOnlyFromAWellFormedStringValue)
@@ -234,6 +254,25 @@ TEST_F(TraceTest, TwoWritersNeverTruncateEachOthersFile)
     log.Close();
     EXPECT_NE(ReadFile(Path("shared.xml")).find("Kept"), std::string::npos);
     EXPECT_EQ(other.Open(), S_OK); // free again once the first writer let go
+}
+
+TEST_F(TraceTest, ATraceNameThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo(Path("fifo.xml").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(Path("read.xml").c_str(), 0600), 0);
+    const int reader = ::open(Path("read.xml").c_str(), O_RDONLY | O_NONBLOCK); // a FIFO that would accept a writer
+    ASSERT_GE(reader, 0);
+    std::filesystem::create_directory(Path("folder.xml"));
+    std::ofstream(Path("victim")) << "kept";
+    std::filesystem::create_symlink(Path("victim"), Path("link.xml"));
+    const std::string names[] = {Path("fifo"), Path("read"), Path("folder"), Path("link")};
+    for (const std::string& name : names) {
+        log.SetTraceName(name);
+        EXPECT_EQ(log.Open(), E_ACCESSDENIED) << name;
+        EXPECT_EQ(log.GetState(), TraceStateClosed) << name;
+    }
+    ::close(reader);
+    EXPECT_EQ(ReadFile(Path("victim")), "kept"); // the link's target is never truncated
 }
 
 TEST_F(TraceTest, DestroyingAnOpenWriterFinishesItsFile)
