@@ -1,6 +1,7 @@
 #include "registry_store.h"
 
 #include <comrt/hresult.h>
+#include <comrt/registry.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -91,6 +92,7 @@ Status Win32FromErrno(int e)
     case EACCES:
     case EPERM:
     case EROFS:
+    case ELOOP: // a symbolic link where a file of the registry belongs
         return ERROR_ACCESS_DENIED;
     case ENOMEM:
         return ERROR_OUTOFMEMORY;
@@ -102,7 +104,8 @@ Status Win32FromErrno(int e)
 // Reads and parses the file at `path`. A missing file is an empty hive.
 Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO planted in the folder cannot hang the caller; only a regular file is read.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             sig = Signature{};
@@ -114,7 +117,7 @@ Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return ERROR_CANTREAD;
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kComRtRegistryMaxFileBytes)
         return ERROR_BADDB;
     std::string text;
     char buf[65536];
@@ -128,6 +131,8 @@ Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
         if (n == 0)
             break;
         text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kComRtRegistryMaxFileBytes) // grown since the check above
+            return ERROR_BADDB;
     }
     auto parsed = Parse(text);
     if (!parsed)
@@ -181,9 +186,13 @@ public:
         if (Status s = MakeDirectories(dir); s != ERROR_SUCCESS)
             return s;
         std::string path = dir + "/.lock";
-        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        // Never through a symbolic link, and only a regular file: a planted link or FIFO fails the change.
+        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
         if (fd.get() < 0)
             return Win32FromErrno(errno);
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return ERROR_ACCESS_DENIED;
         while (::flock(fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
                 return ERROR_LOCK_VIOLATION;
@@ -276,12 +285,13 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
         return result;
 
     std::string text = Serialize(*root);
-    std::string temp = path + ".tmp." + std::to_string(::getpid());
+    // A fresh file of a unique name, created exclusively: a link planted at a guessed name is never followed.
+    std::string temp = path + ".tmp.XXXXXX";
     {
-        Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
         if (fd.get() < 0)
             return Win32FromErrno(errno);
-        if (!WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
+        if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
             ::unlink(temp.c_str());
             return ERROR_CANTWRITE;
         }

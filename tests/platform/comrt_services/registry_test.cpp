@@ -2,11 +2,15 @@
 
 #include <comrt/registry.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -259,6 +263,64 @@ TEST_F(RegistryStandIn, MalformedHiveFilesFailWithoutBeingOverwritten)
     }
     EXPECT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "x"), ERROR_SUCCESS);
     EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "x");
+}
+
+TEST_F(RegistryStandIn, HiveFilesThatAreNoRegularFileOrTooLargeAreRefusedWithoutWaiting)
+{
+    const std::string hive = HivePath("HKEY_LOCAL_MACHINE");
+    const struct {
+        const char* label;
+        std::function<void()> plant;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(hive.c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(hive); }},
+        {"over the limit",
+         [&] {
+             std::ofstream(hive, std::ios::binary) << "comrt-registry-hive 1\n";
+             std::filesystem::resize_file(hive, kComRtRegistryMaxFileBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.plant();
+        Key key;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, &key.h), ERROR_BADDB);
+        EXPECT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "x"), ERROR_BADDB);
+        std::filesystem::remove_all(hive);
+    }
+    // A hive of exactly the limit is still read (here it fails only as a hive that cannot be parsed).
+    std::ofstream(hive, std::ios::binary) << "comrt-registry-hive 1\n";
+    std::filesystem::resize_file(hive, kComRtRegistryMaxFileBytes);
+    EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "<error 1009>");
+}
+
+TEST_F(RegistryStandIn, LinksPlantedAtTheFilesItWritesAreNeverFollowed)
+{
+    const std::string victim = dir_ + "/victim";
+    std::ofstream(victim) << "kept";
+    // The temporary names an older writer used: now each write takes a fresh unique name.
+    const std::string hive = HivePath("HKEY_LOCAL_MACHINE");
+    std::filesystem::create_symlink(victim, hive + ".tmp." + std::to_string(::getpid()));
+    EXPECT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "x"), ERROR_SUCCESS);
+    EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "x");
+    EXPECT_EQ(ReadFile(victim), "kept");
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        leftovers += entry.path().filename().string().find(".tmp.") != std::string::npos;
+    EXPECT_EQ(leftovers, 1u); // only the planted link
+
+    // A link, or a FIFO, at the lock file fails the change and leaves the hive as it was.
+    const std::string lock = dir_ + "/.lock";
+    for (const bool fifo : {false, true}) {
+        std::filesystem::remove(lock);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink(victim, lock);
+        EXPECT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "y"), ERROR_ACCESS_DENIED) << fifo;
+        EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "x");
+    }
+    EXPECT_EQ(ReadFile(victim), "kept");
 }
 
 TEST_F(RegistryStandIn, TwoProcessesWritingAtOnceLoseNothing)

@@ -6,7 +6,9 @@
 // $XDG_DATA_HOME/comrt-registry, else ~/.local/share/comrt-registry. Each change re-reads its hive under an exclusive
 // flock on "<dir>/.lock", applies itself and writes the hive back atomically (temporary file + rename), so several
 // processes may change the registry at once without losing each other's changes. A hive file that cannot be parsed
-// makes every call that needs it fail with ERROR_BADDB; it is never overwritten.
+// makes every call that needs it fail with ERROR_BADDB; it is never overwritten. So does a hive that is no regular file
+// or is larger than kComRtRegistryMaxFileBytes. The registry never follows a symbolic link for a file it writes: the
+// temporary file is created exclusively under a unique name, and a link planted at the lock file fails the change.
 //
 // HKEY_CLASSES_ROOT merges HKCU\Software\Classes over HKLM\Software\Classes: a key present under HKCU is the one
 // seen (its values, and the union of both sub-key lists). Changes through HKEY_CLASSES_ROOT act on the HKCU key when
@@ -19,7 +21,11 @@
 #include <comrt/hresult.h>
 #include <comrt/types.h>
 
+#include <cstddef>
 #include <string>
+
+// The largest hive file read (16 MiB); a registry of drivers and classes needs a small fraction of it.
+inline constexpr std::size_t kComRtRegistryMaxFileBytes = std::size_t{16} << 20;
 
 typedef struct HKEY__* HKEY;
 typedef HKEY* PHKEY;
