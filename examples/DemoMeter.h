@@ -76,9 +76,12 @@ private:
     HRESULT Call(const CCallContext& context, Operation&& operation)
     {
         const ObjectLock lock(this);
-        const CCallContextScope scope(*this, context);
+        CCallContextScope scope(*this, context);
         SetErrorInfo(0, nullptr);
-        return operation();
+        const HRESULT hr = operation();
+        // A call that broke the call-context discipline fails with E_FAIL, whatever its own result.
+        const HRESULT ended = scope.End();
+        return FAILED(ended) ? ended : hr;
     }
 
     CVisaComSession m_session;

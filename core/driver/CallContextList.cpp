@@ -28,16 +28,17 @@ const CCallContext* CDriver::GetCallContext()
 
 void CDriver::PopCallContext()
 {
-    bool popped = false;
-    {
-        CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_callContextLock);
-        if (!m_callContexts.empty()) {
-            m_callContexts.pop_front();
-            popped = true;
-        }
-    }
-    if (!popped)
+    if (!TryPopCallContext())
         ThrowHResult(E_FAIL);
+}
+
+bool CDriver::TryPopCallContext() noexcept
+{
+    CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_callContextLock);
+    if (m_callContexts.empty())
+        return false;
+    m_callContexts.pop_front();
+    return true;
 }
 
 bool CDriver::HasCallContext()

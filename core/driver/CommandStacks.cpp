@@ -24,6 +24,14 @@ std::string PopHead(CNode::CStringStack& stack)
     return head;
 }
 
+bool DropHead(CNode::CStringStack& stack) noexcept
+{
+    if (stack.empty())
+        return false;
+    stack.pop_front();
+    return true;
+}
+
 } // namespace
 
 void CNode::PushCommand(std::string command)
@@ -34,6 +42,11 @@ void CNode::PushCommand(std::string command)
 std::string CNode::PopCommand()
 {
     return PopHead(m_commands);
+}
+
+bool CNode::TryPopCommand() noexcept
+{
+    return DropHead(m_commands);
 }
 
 const std::string& CNode::GetCommandHead() const
@@ -49,6 +62,11 @@ void CNode::PushResponseFormat(std::string format)
 std::string CNode::PopResponseFormat()
 {
     return PopHead(m_responseFormats);
+}
+
+bool CNode::TryPopResponseFormat() noexcept
+{
+    return DropHead(m_responseFormats);
 }
 
 const std::string& CNode::GetResponseFormatHead() const
@@ -68,14 +86,19 @@ CCommandScope::CCommandScope(CNode& node, std::string command, std::string respo
     try {
         m_node.PushResponseFormat(std::move(responseFormat));
     } catch (...) {
-        m_node.PopCommand();
+        m_node.TryPopCommand();
         throw;
     }
 }
 
-CCommandScope::~CCommandScope()
+HRESULT CCommandScope::End() noexcept
 {
-    m_node.PopCommand();
-    if (m_hasResponseFormat)
-        m_node.PopResponseFormat();
+    if (!m_ended) {
+        m_ended = true;
+        // Both stacks are popped even when the first was already empty.
+        const bool command = m_node.TryPopCommand();
+        const bool format = !m_hasResponseFormat || m_node.TryPopResponseFormat();
+        m_result = command && format ? S_OK : E_FAIL;
+    }
+    return m_result;
 }

@@ -136,7 +136,9 @@ public:
 
     // Call-context list; each guarded by the call-context lock only while the list is touched.
     void PushCallContext(const CCallContext* context);
+    // Raises E_FAIL on an empty list; TryPopCallContext says false instead and never throws.
     void PopCallContext();
+    bool TryPopCallContext() noexcept;
     bool HasCallContext();
 
     // Node tree set-up at the end of Initialize.
@@ -200,17 +202,31 @@ private:
 };
 
 // Pushes a member's descriptor on the driver's call-context list for one call
-// and pops it on every exit, exceptions included.
+// and pops it on every exit, exceptions included. The pop never throws: the
+// interface boundary calls End() and returns its E_FAIL for a broken call
+// discipline; a destructor has nobody to tell and only pops.
 class CCallContextScope {
 public:
     CCallContextScope(CDriver& driver, const CCallContext& context) : m_driver(driver)
     {
         m_driver.PushCallContext(&context);
     }
-    ~CCallContextScope() { m_driver.PopCallContext(); }
+    ~CCallContextScope() { End(); }
     CCallContextScope(const CCallContextScope&) = delete;
     CCallContextScope& operator=(const CCallContextScope&) = delete;
 
+    // Pops once; later calls repeat the first result.
+    HRESULT End() noexcept
+    {
+        if (!m_ended) {
+            m_ended = true;
+            m_result = m_driver.TryPopCallContext() ? S_OK : E_FAIL;
+        }
+        return m_result;
+    }
+
 private:
     CDriver& m_driver;
+    bool m_ended = false;
+    HRESULT m_result = S_OK;
 };

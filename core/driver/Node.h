@@ -225,12 +225,15 @@ public:
     const std::string& GetNodePhysicalName() const { return m_physicalName; }
     LONG GetNodeIndex() const { return m_index; }
 
-    // Command and response-format stacks; pops of an empty stack raise E_FAIL.
+    // Command and response-format stacks; pops of an empty stack raise E_FAIL. The Try forms drop the head and
+    // say false for an empty stack, never throwing (for scope guards).
     void PushCommand(std::string command);
     std::string PopCommand();
+    bool TryPopCommand() noexcept;
     const std::string& GetCommandHead() const;
     void PushResponseFormat(std::string format);
     std::string PopResponseFormat();
+    bool TryPopResponseFormat() noexcept;
     const std::string& GetResponseFormatHead() const;
 
     // Attribute cache. The template member lives in NodeCacheTemplates.h.
@@ -258,18 +261,25 @@ private:
 };
 
 // Pushes a command (and for a query its reply format) for the duration of one
-// command member; both heads are popped whatever happens.
+// command member; both heads are popped whatever happens. The pops never
+// throw: End() gives E_FAIL for a broken call discipline, for the interface
+// boundary to return; the destructor only pops.
 class CCommandScope {
 public:
     CCommandScope(CNode& node, std::string command);
     CCommandScope(CNode& node, std::string command, std::string responseFormat);
-    ~CCommandScope();
+    ~CCommandScope() { End(); }
     CCommandScope(const CCommandScope&) = delete;
     CCommandScope& operator=(const CCommandScope&) = delete;
+
+    // Pops once; later calls repeat the first result.
+    HRESULT End() noexcept;
 
 private:
     CNode& m_node;
     bool m_hasResponseFormat;
+    bool m_ended = false;
+    HRESULT m_result = S_OK;
 };
 
 // Whether a value lies in a list within a small relative tolerance.

@@ -58,6 +58,49 @@ TEST_F(CoreDriverTest, ScopesPopOnEveryExit)
     EXPECT_EQ(RaisedBy([&] { driver->PopCommand(); }), E_FAIL);
 }
 
+// A body that pops what its scope pushed breaks the discipline: the scope's own pop finds an empty list. That is
+// E_FAIL for the interface boundary to return, never an exception out of a destructor (which would abort).
+TEST_F(CoreDriverTest, ScopesOverABrokenDisciplineEndWithFailAndNeverThrow)
+{
+    {
+        CCallContextScope context(*driver, member);
+        driver->PopCallContext();
+        EXPECT_EQ(context.End(), E_FAIL);
+        EXPECT_EQ(context.End(), E_FAIL); // popped once only
+    }
+    {
+        CCallContextScope context(*driver, member);
+        EXPECT_EQ(context.End(), S_OK);
+        EXPECT_FALSE(driver->HasCallContext());
+    }
+    const struct {
+        const char* label;
+        bool query;
+        std::function<void()> breakIt;
+    } cases[] = {
+        {"command popped", false, [&] { driver->PopCommand(); }},
+        {"query's command popped", true, [&] { driver->PopCommand(); }},
+        {"query's format popped", true, [&] { driver->PopResponseFormat(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CCommandScope command = c.query ? CCommandScope(*driver, "FUNC?", "%d") : CCommandScope(*driver, "FUNC");
+        c.breakIt();
+        EXPECT_EQ(command.End(), E_FAIL);
+        EXPECT_EQ(driver->GetCommandHead(), "");
+        EXPECT_EQ(driver->GetResponseFormatHead(), "");
+    }
+    // Left to the destructors alone, the same breaks pass silently.
+    {
+        CCallContextScope context(*driver, member);
+        CCommandScope command(*driver, "FUNC?", "%d");
+        driver->PopCallContext();
+        driver->PopCommand();
+        driver->PopResponseFormat();
+    }
+    EXPECT_FALSE(driver->HasCallContext());
+}
+
 TEST_F(CoreDriverTest, PopCommandReturnsThePushedTextAndRestoresTheHead)
 {
     driver->PushCommand("OUTER");
