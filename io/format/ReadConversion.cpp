@@ -86,9 +86,14 @@ HRESULT ExpandReadSpec(const ReadToken& token, CFormatArgs& args, ReadConversion
             conv.array = true;
             if (c == '(') {
                 std::size_t close = text.find(')', i);
+                // Each character once: there are only seven, so a repeated marker never pushes a later one out.
                 std::size_t n = 0;
-                for (std::size_t k = i + 1; k < close && n + 1 < sizeof conv.separators; ++k)
-                    conv.separators[n++] = SeparatorOf(text[k]);
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    const char separator = SeparatorOf(text[k]);
+                    if (separator != '\0' && std::memchr(conv.separators, separator, n) == nullptr &&
+                        n + 1 < sizeof conv.separators)
+                        conv.separators[n++] = separator;
+                }
                 conv.separators[n] = '\0';
                 i = close + 1;
             } else {

@@ -17,7 +17,7 @@ struct ReadConversion {
     char ieee = 0;               // '1' '2' '3' 'H' 'Q' 'B' after '@'
     char size = 0;               // size letter before the conversion letter
     bool array = false;
-    char separators[8] = {','}; // the separator set, NUL-terminated
+    char separators[8] = {','}; // the separator set, NUL-terminated; each of the seven characters at most once
     int count = -1;             // element count, -1 none
     bool safeArray = false;     // $S
     char stringKind = 0;        // 'B' or 'C'

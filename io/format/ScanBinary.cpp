@@ -86,11 +86,11 @@ bool GoesOn(const DataPlan& plan, HRESULT status, char last)
 // small scratch area, which drops them. Stops early when the reply ends. Returns the status
 // of the last read.
 HRESULT ReadBytes(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes, HRESULT status, char* keepInto, int64_t keep,
-                  int64_t& kept)
+                  int64_t& kept, int64_t& total)
 {
     char scratch[4096];
     kept = 0;
-    int64_t total = 0;
+    total = 0;
     char last = '\0';
     while (total < bytes && GoesOn(plan, status, last)) {
         const bool keeping = kept < keep;
@@ -211,8 +211,12 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
     if (conv.suppress) {
         if (offered < 0)
             return ctx.buffer.FlushReadBuffer();
+        int64_t none = 0;
         int64_t dropped = 0;
-        return ReadBytes(ctx.buffer, plan, offered, status, nullptr, 0, dropped);
+        status = ReadBytes(ctx.buffer, plan, offered, status, nullptr, 0, none, dropped);
+        if (SUCCEEDED(status) && conv.countPointer)
+            *conv.countPointer = static_cast<int>(dropped / size); // the elements dropped, as a stored read counts
+        return status;
     }
 
     if (conv.safeArray) {
@@ -241,7 +245,8 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
     if (!destination)
         return E_INVALIDARG;
     int64_t kept = 0;
-    status = ReadBytes(ctx.buffer, plan, offered, status, destination, plan.capacity * size, kept);
+    int64_t read = 0;
+    status = ReadBytes(ctx.buffer, plan, offered, status, destination, plan.capacity * size, kept, read);
     if (FAILED(status))
         return status;
     const int64_t count = kept / size;

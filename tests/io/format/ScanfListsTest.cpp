@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -23,6 +26,31 @@ std::vector<T> Elements(SAFEARRAY* array, VARTYPE expected)
     std::vector<T> values(static_cast<const T*>(data), static_cast<const T*>(data) + upper + 1);
     SafeArrayUnaccessData(array);
     return values;
+}
+
+TEST(ScanfLists, ASeparatorSetKeepsEveryCharacterHoweverOftenOneRepeats)
+{
+    const struct {
+        const char* format;
+        const char* reply;
+    } cases[] = {
+        {"%(,,,,,,,;)#d", "1,2;3"},
+        {"%(;;;;;;;;;;;;,)#d", "1;2,3"},
+        {"%(,;:st)#d", "1,2;3:4 5\t6"},
+        {"%(st,,,,,,,,,:;)#d", "1 2\t3:4;5,6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        CReplyBuffer reply(c.reply);
+        LONG values[8] = {};
+        int count = 8;
+        EXPECT_EQ(Scan(reply, nullptr, c.format, &count, values), S_OK);
+        const std::string text = c.reply;
+        const int expected = static_cast<int>(std::count_if(text.begin(), text.end(), ::isdigit));
+        EXPECT_EQ(count, expected);
+        for (int k = 0; k < expected; ++k)
+            EXPECT_EQ(values[k], k + 1);
+    }
 }
 
 TEST(ScanfLists, NumbersIntoCallerArrays)
@@ -166,6 +194,29 @@ TEST(ScanfLists, EnumerationValues)
     EXPECT_EQ(Scan(bad, nullptr, "%{DorvexRangeEnum},2s", out), E_INVALIDARG);
 }
 
+// A text list that stops at its element count leaves the separator after the last element, as a number list does.
+TEST(ScanfLists, TextListsStoppedByTheirCountGiveTheSeparatorBack)
+{
+    CFakeEnumFormatter formatter;
+    char a[4], b[4];
+    char* buffers[] = {a, b};
+    LONG ranges[2] = {};
+    LONG numbers[2] = {};
+    const struct {
+        const char* reply;
+        std::function<HRESULT(CReplyBuffer&)> scan;
+    } cases[] = {
+        {"11,22,33", [&](CReplyBuffer& r) { return Scan(r, &formatter, "%3,2s", buffers); }},
+        {"R1,R2,R3", [&](CReplyBuffer& r) { return Scan(r, &formatter, "%{DorvexRangeEnum},2s", ranges); }},
+        {"11,22,33", [&](CReplyBuffer& r) { return Scan(r, &formatter, "%,2d", numbers); }},
+    };
+    for (const auto& c : cases) {
+        CReplyBuffer reply(c.reply);
+        EXPECT_EQ(c.scan(reply), MORE) << c.reply;
+        EXPECT_EQ(reply.Rest(), std::string(c.reply).substr(5)) << c.reply;
+    }
+}
+
 std::string Bytes(std::initializer_list<int> bytes)
 {
     std::string s;
@@ -217,6 +268,32 @@ TEST(ScanfBinary, DefiniteAndIndefiniteBlocks)
     CReplyBuffer exact("#2100123456789;");
     EXPECT_EQ(Scan(exact, nullptr, "%*b"), MORE);
     EXPECT_EQ(exact.Rest(), ";");
+}
+
+// A suppressed block or raw data with a count writes the elements it dropped, as a stored read writes the ones read.
+TEST(ScanfBinary, ASuppressedConversionCountsWhatItDropped)
+{
+    const struct {
+        const char* format;
+        std::string reply;
+        int capacity;
+        int dropped;
+        const char* rest;
+    } cases[] = {
+        {"%*#b", "#210" + std::string(10, 'x') + ";", 4, 10, ";"}, // the header's length, past the capacity
+        {"%*#hb", "#16abcdef;", 1, 3, ";"},                        // in elements, not bytes
+        {"%*#b", "#0abc", 8, 3, ""},                               // the reply ended first
+        {"%*#hy", "abcde", 2, 2, "e"},                             // raw: the capacity's elements
+        {"%*#hy", "abc", 2, 1, ""},                                // a partial element is no element
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format + (" on " + c.reply));
+        CReplyBuffer reply(c.reply);
+        int count = c.capacity;
+        EXPECT_TRUE(SUCCEEDED(Scan(reply, nullptr, c.format, &count)));
+        EXPECT_EQ(count, c.dropped);
+        EXPECT_EQ(reply.Rest(), c.rest);
+    }
 }
 
 TEST(ScanfBinary, HeadersThatDoNotMatch)

@@ -47,6 +47,9 @@ TEST(ScanfNumbers, Integers)
         {"%d", "+", E_UNEXPECTED, 0, ""},
         {"%d", "abc", E_UNEXPECTED, 0, "abc"},
         {"%d", "2147483648", E_UNEXPECTED, 0, ""},
+        {"%d", "2147483647", S_OK, 2147483647, ""}, // the exact bounds are values, not overflows
+        {"%d", "-2147483648", S_OK, -2147483647 - 1, ""},
+        {"%d", "-2147483649", E_UNEXPECTED, 0, ""},
         {"%@Hd", " #H1F;", MORE, 31, ";"},
         {"%@Qd", "#Q17", S_OK, 15, ""},
         {"%@Bd", "#B101", S_OK, 5, ""},
