@@ -19,6 +19,16 @@ std::string TakeThreadErrorDescription()
     return NarrowFromBstr(description);
 }
 
+// The I/O messages close their insert with a period of their own; a description that is a sentence gives its
+// final one up, so the text never reads "..".
+std::string TakeThreadErrorInsert()
+{
+    std::string description = TakeThreadErrorDescription();
+    if (!description.empty() && description.back() == '.')
+        description.pop_back();
+    return description;
+}
+
 } // namespace
 
 // A current-member form without a call in progress fails and sets nothing.
@@ -61,13 +71,13 @@ HRESULT CDorvexErrorReporter::SetErrorInfoFromMessage(ULONG messageId, const std
 
 HRESULT CDorvexErrorReporter::ReportIoError(const std::string& extra)
 {
-    const std::string description = TakeThreadErrorDescription();
+    const std::string description = TakeThreadErrorInsert();
     return ReportEx(MSG_IO_GENERAL, extra, description);
 }
 
 HRESULT CDorvexErrorReporter::ReportIoTimeout(const std::string& extra)
 {
-    const std::string description = TakeThreadErrorDescription();
+    const std::string description = TakeThreadErrorInsert();
     return ReportEx(MSG_IO_TIMEOUT, extra, description);
 }
 

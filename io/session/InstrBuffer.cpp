@@ -134,6 +134,7 @@ HRESULT CInstrBuffer::FillReadArea()
     if (FAILED(hr)) {
         return hr;
     }
+    ++m_chunksRead;
     m_position = 0;
     m_unread = carry + std::clamp(received, 0, m_readCapacity - carry);
     m_ended = hr != IO_S_MORE_DATA;

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <comrt/com.h>
 
@@ -83,6 +85,13 @@ public:
         m_unread -= n;
         m_visible -= n;
     }
+
+    // For error texts: the current chunk as read from the device, from its start, hidden terminator excluded; empty
+    // once the read side is flushed. ChunksRead counts the chunks taken from the device, so a caller can tell whether
+    // its own reads touched the device.
+    std::string_view ChunkRead() const { return {m_readArea.get(), static_cast<std::size_t>(m_position + m_visible)}; }
+    uint64_t ChunksRead() const { return m_chunksRead; }
+    bool ReplyPending() const { return m_unread > 0 || !m_ended; }
 
     HRESULT ReadBstr(BSTR* text, int count, bool flushAfter) override;
     HRESULT ReadSafeArray(SAFEARRAY** data, int count, bool flushAfter) override;
@@ -177,6 +186,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::chrono::milliseconds m_span{0};
     int m_transfers = 0; // of the bounded operation
+    uint64_t m_chunksRead = 0;
     std::string m_writeTerminator;
     std::string m_readTerminator;
 };

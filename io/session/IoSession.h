@@ -221,6 +221,10 @@ protected:
         return PollAfter(condition && status != IO_S_MORE_DATA, status);
     }
 
+    // The scanf engine on the buffer. A reply that does not match the format (E_UNEXPECTED) is reported with the
+    // format and the start of what was read; the result stays E_UNEXPECTED.
+    HRESULT ScanBuffer(CInstrBuffer& buffer, const char* format, va_list* args);
+
     // Runs work on the buffer under the not-connected rule and the time-out rule.
     template <class Work>
     HRESULT Guarded(LONG timeout, Work&& work)

@@ -223,9 +223,7 @@ HRESULT CIoSession::PrintfNoPoll(const char* format, ...)
 
 HRESULT CIoSession::VScanfNoPoll(const char* format, va_list* args, LONG timeout)
 {
-    return Guarded(timeout, [&](CInstrBuffer& b) {
-        return CFormattedIo::Scanf(&b, EnumFormatter(), format != nullptr ? format : "", args);
-    });
+    return Guarded(timeout, [&](CInstrBuffer& b) { return ScanBuffer(b, format, args); });
 }
 
 HRESULT CIoSession::VScanf(const char* format, va_list* args, LONG timeout)
@@ -286,7 +284,7 @@ HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readForma
             hr = FlushWriteBuffer(true, kKeep);
         }
         if (SUCCEEDED(hr)) {
-            hr = CFormattedIo::Scanf(&b, EnumFormatter(), readFormat != nullptr ? readFormat : "", args);
+            hr = ScanBuffer(b, readFormat, args);
         }
         return hr;
     });

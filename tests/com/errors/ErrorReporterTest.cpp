@@ -45,6 +45,29 @@ TEST_F(CoreErrorReporterTest, IoErrorTakesThePendingErrorDescription)
     EXPECT_EQ(ErrorInfoProbe::Take().description, "Dorvex: I/O timeout error: abc.");
 }
 
+TEST_F(CoreErrorReporterTest, APendingDescriptionThatIsASentenceGivesUpItsFinalPeriod)
+{
+    provider.calls = {&outer};
+    const struct {
+        const char* pending;
+        const char* inserted;
+    } cases[] = {
+        {"Connection to 127.0.0.1:1 refused: nothing is listening there.",
+         "Connection to 127.0.0.1:1 refused: nothing is listening there"},
+        {"Wait...", "Wait.."}, // only the one period the text adds again
+        {"no period", "no period"},
+        {".", ""},
+    };
+    for (const auto& c : cases) {
+        SetThreadError(c.pending);
+        reporter.ReportIoError("");
+        EXPECT_EQ(ErrorInfoProbe::Take().description, std::string("Dorvex: I/O error: ") + c.inserted + ".");
+        SetThreadError(c.pending);
+        reporter.ReportIoTimeout("x");
+        EXPECT_EQ(ErrorInfoProbe::Take().description, std::string("Dorvex: I/O timeout error: ") + c.inserted + ".\r\nx");
+    }
+}
+
 TEST_F(CoreErrorReporterTest, ExtraTextFollowsOnANewLine)
 {
     provider.calls = {&outer};

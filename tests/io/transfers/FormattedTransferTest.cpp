@@ -46,6 +46,37 @@ TEST_F(Transfers, ScanfDiscardsTheRestAndPollsButScanfNoPollDoesNot)
     EXPECT_EQ(1, poller.polls);
 }
 
+// The engine itself reports nothing; the session names the format and the start of the reply, escaped and cut.
+TEST_F(Transfers, AReplyThatDoesNotMatchItsFormatIsReportedWithBoth)
+{
+    const std::string mismatch = "The reply does not match the format ";
+    const struct {
+        std::string reply; // "" queues no message
+        const char* format;
+        std::string extra;
+    } cases[] = {
+        {"", "%ld%q", mismatch + "'%ld%q'; nothing was read."},
+        {"VOLT 1.5\n", "%ld", mismatch + "'%ld'; it reads 'VOLT 1.5'."},
+        {"1;2\n", "%ld,%ld", mismatch + "'%ld,%ld'; it reads '1;2'."},
+        {"\x01\t\xE9\\'\n", "%ld", mismatch + "'%ld'; it reads '\\x01\\x09\\xE9\\x5C''."},
+        {std::string(50, 'x') + "\n", "%ld", mismatch + "'%ld'; it reads '" + std::string(40, 'x') + "'...."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        if (!c.reply.empty())
+            session.io.QueueMessage(c.reply);
+        LONG a = 0;
+        LONG b = 0;
+        EXPECT_EQ(E_UNEXPECTED, session.Scanf(c.format, &a, &b)); // the engine's code, unchanged
+        EXPECT_EQ(LastReport(), "ReportUnexpectedResponse: " + c.extra);
+        EXPECT_EQ(S_OK, session.FlushReadBuffer(-2));
+    }
+    session.io.QueueMessage("OVLD\n");
+    double value = 0;
+    EXPECT_EQ(E_UNEXPECTED, session.Queryf("MEAS?", "%lf", &value));
+    EXPECT_EQ(LastExtra(), mismatch + "'%lf'; it reads 'OVLD'.");
+}
+
 TEST_F(Transfers, QueryfDiscardsAnEarlierRestAndSharesOneArgumentList)
 {
     session.io.QueueMessage("stale,rest\n");
