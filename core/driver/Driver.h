@@ -179,6 +179,8 @@ protected:
     std::string m_optionString;
     std::string m_logicalName;
     std::string m_ioResourceDescriptor;
+    // Why a store file that is present could not be read at the last Initialize (empty: read, or none there).
+    std::string m_storeProblem;
     std::string m_driverSetup;
     std::string m_instrumentManufacturer;
     std::string m_instrumentModel;

@@ -33,6 +33,41 @@ private:
     CComPtr<IErrorInfo> m_info;
 };
 
+// Adds a line to the description of the error the thread holds; without one nothing changes.
+void AppendToThreadError(const std::string& line)
+{
+    CComPtr<IErrorInfo> info;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return;
+    SetErrorInfo(0, info); // taken back whatever happens below
+    CComBSTR description, source, helpFile;
+    GUID guid = GUID_NULL;
+    DWORD helpContext = 0;
+    CComPtr<ICreateErrorInfo> create;
+    if (FAILED(info->GetDescription(&description)) || FAILED(CreateErrorInfo(&create)) || !create)
+        return;
+    info->GetSource(&source);
+    info->GetGUID(&guid);
+    info->GetHelpFile(&helpFile);
+    info->GetHelpContext(&helpContext);
+    const CComBSTR amended(NarrowFromBstr(description) + "\r\n" + line);
+    create->SetDescription(amended);
+    create->SetSource(source);
+    create->SetGUID(guid);
+    create->SetHelpFile(helpFile);
+    create->SetHelpContext(helpContext);
+    CComPtr<IErrorInfo> replacement;
+    if (SUCCEEDED(create->QueryInterface(&replacement)))
+        SetErrorInfo(0, replacement);
+}
+
+// A store that is absent (no file, none named, no store class) is no problem worth telling; one that is present but
+// cannot be read is.
+bool IsStoreProblem(HRESULT hr)
+{
+    return hr != E_POINTER && hr != E_INVALIDARG && hr != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+}
+
 } // namespace
 
 HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset, BSTR optionString)
@@ -58,6 +93,9 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
 
     hr = OpenIo();
     if (FAILED(hr)) {
+        // A resource name that the broken store should have resolved fails here: the store's own reason says why.
+        if (!m_storeProblem.empty())
+            AppendToThreadError(m_storeProblem + " (the store was passed over and the resource name used as it stands)");
         // The trace file opened above belongs to a session that never came up.
         const CErrorInfoKeeper keep;
         GetTraceLog()->Close();
@@ -109,9 +147,14 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
 
     m_flags = SInherentFlags{};
 
+    m_storeProblem.clear();
+
     HRESULT hr = S_OK;
     CComPtr<IIviConfigStore> store;
-    if (FAILED(OpenConfigStore(&store))) {
+    std::string storeProblem;
+    if (const HRESULT opened = OpenConfigStore(&store, &storeProblem); FAILED(opened)) {
+        if (IsStoreProblem(opened))
+            m_storeProblem = std::move(storeProblem);
         // No store: the resource name is the descriptor and only the option string applies. The
         // store's description of why it is missing is no error of this call.
         SetErrorInfo(0, nullptr);

@@ -8,7 +8,9 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -345,6 +347,57 @@ StoreData ReadDocument(xmlDoc* doc, const std::string& file)
     return data;
 }
 
+// Takes libxml2's messages while one document is parsed, so nothing reaches the program's stderr. The first error is
+// kept: later ones mostly follow from it.
+class ParserErrors {
+public:
+    explicit ParserErrors(xmlParserCtxt* context)
+        : m_context(context), m_oldHandler(xmlStructuredError), m_oldData(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(this, &ParserErrors::Collect);
+    }
+    ~ParserErrors() { xmlSetStructuredErrorFunc(m_oldData, m_oldHandler); }
+    ParserErrors(const ParserErrors&) = delete;
+    ParserErrors& operator=(const ParserErrors&) = delete;
+
+    bool Any() const { return m_any; }
+    const std::string& Reason() const { return m_reason; }
+    int Line() const { return m_line; }
+
+private:
+    static void Collect(void* data, xmlErrorPtr error)
+    {
+        auto* self = static_cast<ParserErrors*>(data);
+        if (self->m_any || !error || error->level < XML_ERR_ERROR)
+            return;
+        self->m_any = true;
+        try {
+            self->m_reason = error->message ? Trim(error->message) : std::string();
+        } catch (const std::bad_alloc&) { // no exception may cross libxml2
+        }
+        // Encoding errors carry no line: the parser's position stands in.
+        self->m_line = error->line;
+        if (self->m_line <= 0 && self->m_context && self->m_context->input)
+            self->m_line = self->m_context->input->line;
+    }
+
+    xmlParserCtxt* m_context;
+    xmlStructuredErrorFunc m_oldHandler;
+    void* m_oldData;
+    bool m_any = false;
+    std::string m_reason;
+    int m_line = 0;
+};
+
+// With libxml2's size limits lifted, its checks on entity expansion are too: the first entity declaration stops the
+// parser, so no entity is ever expanded. The line where it stood is kept (0: none seen).
+void RefuseEntity(void* data, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    auto* context = static_cast<xmlParserCtxt*>(data);
+    *static_cast<int*>(context->_private) = context->input ? std::max(context->input->line, 1) : 1;
+    xmlStopParser(context);
+}
+
 void InitializeLibrary()
 {
     static std::once_flag once;
@@ -386,16 +439,23 @@ StoreData ReadStoreText(const std::string& text, const std::string& name)
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(), &xmlFreeParserCtxt);
     if (!context)
         throw std::bad_alloc();
-    // No network, no entity substitution, no DTD loading; errors are collected, not printed.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // No network, no entity substitution, no DTD loading; errors are collected, not printed. Our own size limit
+    // has been checked above, so libxml2's smaller ones for one text or attribute (10 MB) are lifted.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+    int entityLine = 0;
+    context->_private = &entityLine;
+    context->sax->entityDecl = &RefuseEntity;
+    ParserErrors errors(context.get());
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, options),
         &xmlFreeDoc);
+    if (entityLine > 0)
+        throw StoreFileError(name + ":" + std::to_string(entityLine) +
+                             ": malformed XML: an entity declaration is not allowed in a store file");
     if (!doc || !context->wellFormed) {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
-        std::string message = error && error->message ? Trim(error->message) : "the file is not well-formed XML";
-        const int line = error ? error->line : 0;
-        throw StoreFileError(name + ":" + std::to_string(line) + ": malformed XML: " + message);
+        const std::string reason =
+            errors.Any() && !errors.Reason().empty() ? errors.Reason() : "the file is not well-formed XML";
+        throw StoreFileError(name + ":" + std::to_string(errors.Line()) + ": malformed XML: " + reason);
     }
     return ReadDocument(doc.get(), name);
 }

@@ -8,6 +8,7 @@
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/driver/FakeDriver.h"
 #include "fakes/driver/TestCallContext.h"
+#include "fakes/scriptedsession/ScriptedIoSession.h"
 
 #include <comrt/registry.h>
 #include <iviconfig/server.h>
@@ -171,6 +172,74 @@ TEST_F(StoreFileTest, BrokenStoreFileIsPassedOverAtInitialize)
     ASSERT_EQ(Initialize(u"TCPIP0::10.1.1.1::INSTR", u"Simulate=true"), S_OK) << ErrorInfoProbe::Take().description;
     EXPECT_FALSE(ErrorInfoProbe::Take().present);
     EXPECT_EQ(Text(&CDriver::get_IoResourceDescriptor), "TCPIP0::10.1.1.1::INSTR");
+}
+
+// The broken store is still passed over, but a resource name it should have resolved fails with the store's reason.
+TEST_F(StoreFileTest, ABrokenStoreNamesItsReasonWhenTheResourceNameThenFails)
+{
+    ScriptedIoSession session;
+    session.initializeResult = E_FAIL;
+    driver->SetIoSession(&session);
+    const std::string path = files.UseAsProcessDefault("<IviConfigurationStore>\n<DriverSessions>\n</Sessions>");
+    EXPECT_NE(Initialize(u"MyDmm", u""), S_OK);
+    std::string description = ErrorInfoProbe::Take().description;
+    EXPECT_NE(description.find("Failed to open VISA resource."), std::string::npos) << description;
+    EXPECT_NE(description.find(path + ":3: malformed XML: Opening and ending tag mismatch"), std::string::npos)
+        << description;
+
+    // A store that is merely absent adds nothing.
+    setenv("IVI_CONFIG_STORE", (files.Folder() / "absent.xml").c_str(), 1);
+    EXPECT_NE(Initialize(u"MyDmm", u""), S_OK);
+    description = ErrorInfoProbe::Take().description;
+    EXPECT_EQ(description.find("IVI Configuration Store"), std::string::npos) << description;
+    driver->SetIoSession(nullptr);
+}
+
+TEST_F(StoreFileTest, LibxmlsReasonsComeWithTheLineAndNeverReachStderr)
+{
+    const struct {
+        const char* label;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"encoding", "<?xml version=\"1.0\" encoding=\"ISO-2022-JP\"?>\n<IviConfigurationStore>\x1B$B\xFF\xFE<",
+         "malformed XML: input conversion failed"},
+        {"first of several errors", "<IviConfigurationStore>\n<DriverSessions>\n</Sessions>",
+         ":3: malformed XML: Opening and ending tag mismatch"},
+        {"entity", "<?xml version=\"1.0\"?>\n<!DOCTYPE s [\n<!ENTITY a \"x\">]><IviConfigurationStore/>",
+         ":3: malformed XML: an entity declaration is not allowed"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = files.UseAsProcessDefault(c.text);
+        CComPtr<IIviConfigStore> store;
+        std::string problem;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(OpenConfigStore(&store, &problem), HRESULT_FROM_WIN32(ERROR_BAD_FORMAT)) << c.label;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.label;
+        EXPECT_NE(problem.find(path + ":"), std::string::npos) << c.label << ": " << problem;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << c.label << ": " << problem;
+    }
+}
+
+// libxml2 refuses an attribute or text over 10 MB unless told otherwise: the store's own 16 MiB limit is the one.
+TEST_F(StoreFileTest, AValueOverTenMegabytesWithinTheFileLimitIsRead)
+{
+    const std::string big(11u << 20, 'r');
+    files.UseAsProcessDefault("<IviConfigurationStore><HardwareAssets><HardwareAsset name=\"A\" ioResourceDescriptor=\"" +
+                              big +
+                              "\"/></HardwareAssets><DriverSessions><DriverSession name=\"S\" hardwareAsset=\"A\"/>"
+                              "</DriverSessions></IviConfigurationStore>");
+    CComPtr<IIviConfigStore> store;
+    std::string problem;
+    ASSERT_EQ(OpenConfigStore(&store, &problem), S_OK) << problem;
+    CComPtr<IIviDriverSession> session;
+    ASSERT_EQ(store->GetDriverSession(CComBSTR("S"), &session), S_OK);
+    CComPtr<IIviHardwareAsset> asset;
+    ASSERT_EQ(session->get_HardwareAsset(&asset), S_OK);
+    ASSERT_TRUE(asset);
+    CComBSTR descriptor;
+    ASSERT_EQ(asset->get_IOResourceDescriptor(&descriptor), S_OK);
+    EXPECT_EQ(descriptor.Length(), big.size());
 }
 
 TEST_F(StoreFileTest, MasterLocationUnderTheIviRootFolder)
