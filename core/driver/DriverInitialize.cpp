@@ -95,7 +95,8 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     if (FAILED(hr)) {
         // A resource name that the broken store should have resolved fails here: the store's own reason says why.
         if (!m_storeProblem.empty())
-            AppendToThreadError(m_storeProblem + " (the store was passed over and the resource name used as it stands)");
+            AppendToThreadError(m_storeProblem +
+                                " (the store was passed over and the resource name used as it stands)");
         // The trace file opened above belongs to a session that never came up.
         const CErrorInfoKeeper keep;
         GetTraceLog()->Close();

@@ -17,8 +17,8 @@ HRESULT HresultFromErrno(int err)
     case ENAMETOOLONG:
         return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
     case EISDIR:
-    case ELOOP:  // a symbolic link where the file belongs
-    case ENXIO:  // a FIFO without a reader
+    case ELOOP: // a symbolic link where the file belongs
+    case ENXIO: // a FIFO without a reader
     case EACCES:
     case EPERM:
     case EROFS:

@@ -64,7 +64,8 @@ TEST_F(CoreErrorReporterTest, APendingDescriptionThatIsASentenceGivesUpItsFinalP
         EXPECT_EQ(ErrorInfoProbe::Take().description, std::string("Dorvex: I/O error: ") + c.inserted + ".");
         SetThreadError(c.pending);
         reporter.ReportIoTimeout("x");
-        EXPECT_EQ(ErrorInfoProbe::Take().description, std::string("Dorvex: I/O timeout error: ") + c.inserted + ".\r\nx");
+        EXPECT_EQ(ErrorInfoProbe::Take().description,
+                  std::string("Dorvex: I/O timeout error: ") + c.inserted + ".\r\nx");
     }
 }
 

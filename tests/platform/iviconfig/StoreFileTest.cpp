@@ -225,10 +225,10 @@ TEST_F(StoreFileTest, LibxmlsReasonsComeWithTheLineAndNeverReachStderr)
 TEST_F(StoreFileTest, AValueOverTenMegabytesWithinTheFileLimitIsRead)
 {
     const std::string big(11u << 20, 'r');
-    files.UseAsProcessDefault("<IviConfigurationStore><HardwareAssets><HardwareAsset name=\"A\" ioResourceDescriptor=\"" +
-                              big +
-                              "\"/></HardwareAssets><DriverSessions><DriverSession name=\"S\" hardwareAsset=\"A\"/>"
-                              "</DriverSessions></IviConfigurationStore>");
+    files.UseAsProcessDefault(
+        "<IviConfigurationStore><HardwareAssets><HardwareAsset name=\"A\" ioResourceDescriptor=\"" + big +
+        "\"/></HardwareAssets><DriverSessions><DriverSession name=\"S\" hardwareAsset=\"A\"/>"
+        "</DriverSessions></IviConfigurationStore>");
     CComPtr<IIviConfigStore> store;
     std::string problem;
     ASSERT_EQ(OpenConfigStore(&store, &problem), S_OK) << problem;
