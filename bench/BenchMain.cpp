@@ -23,16 +23,20 @@ struct Bar {
 constexpr Bar kBars[] = {
     {"list of 100000 doubles, session ReadList -> SAFEARRAY / from_chars", "ListRead/SessionReadList",
      "ListRead/FromChars", 2.0},
-    {"8 MB block of doubles, session ReadBinaryBlock -> SAFEARRAY / memcpy+swap", "BlockRead/SessionReadBlock",
-     "BlockRead/MemcpySwap", 2.0},
+    {"8 MB block of doubles, session ReadBinaryBlock -> SAFEARRAY / copy+swap", "BlockRead/SessionReadBlock",
+     "BlockRead/CopySwap", 2.0},
     {"list of 100000 doubles, printf \"%,*lf\" -> write buffer / to_chars", "ListWrite/PrintfEngine",
      "ListWrite/ToChars", 2.5},
+    {"8 MB block over loopback TCP, VISA-COM ReadBinaryBlock -> SAFEARRAY / recv+swap",
+     "LoopbackBlock/VisaComSession", "LoopbackBlock/PlainSocket", 1.3},
+    {"100000-double list over loopback TCP, VISA-COM ReadList / recv+from_chars",
+     "LoopbackList/VisaComSession", "LoopbackList/PlainSocket", 1.3},
     {"10000 READ? queries, VISA-COM session / plain socket + from_chars", "ReadQuery/VisaComSession",
      "ReadQuery/PlainSocket", 1.3},
     {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
      2.0},
-    {"the same block through scanf \"%$SZb\" -> SAFEARRAY / memcpy+swap", "BlockRead/ScanfEngine",
-     "BlockRead/MemcpySwap", 2.0},
+    {"the same block through scanf \"%$SZb\" -> SAFEARRAY / copy+swap", "BlockRead/ScanfEngine",
+     "BlockRead/CopySwap", 2.0},
 };
 
 std::string Limit(const Bar& bar)
@@ -86,7 +90,8 @@ public:
     bool CheckBars()
     {
         std::vector<std::string> failed;
-        std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict");
+        std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit",
+                    "verdict range");
         for (const Bar& bar : kBars) {
             const Result* engine = Find(bar.engine);
             const Result* baseline = Find(bar.baseline);
@@ -115,14 +120,15 @@ public:
             }
             const double ratio = e / b;
             if (bar.limit == 0) {
-                std::printf("%-74s %10.3fms %10.3fms %7.2f %5s  %s\n", bar.name, e * 1e3, b * 1e3, ratio, "-", "-");
+                std::printf("%-74s %10.3fms %10.3fms %7.2f %5s  %-6s %s\n", bar.name, e * 1e3, b * 1e3, ratio, "-", "-",
+                            Range(*engine, *baseline).c_str());
                 continue;
             }
             const bool met = ratio <= bar.limit;
             if (!met)
                 failed.push_back(std::string("missed: ") + bar.name);
-            std::printf("%-74s %10.3fms %10.3fms %7.2f %5.1f  %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
-                        met ? "met" : "MISSED");
+            std::printf("%-74s %10.3fms %10.3fms %7.2f %5.1f  %-6s %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
+                        met ? "met" : "MISSED", Range(*engine, *baseline).c_str());
         }
         std::printf("\n");
         for (const std::string& line : failed)
@@ -146,6 +152,25 @@ private:
             return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
         }
     };
+
+    // The range of the ratio over the repetitions, the n-th of the engine against the n-th of the baseline
+    // (interleaved, they ran close together).
+    static std::string Range(const Result& engine, const Result& baseline)
+    {
+        const std::size_t n = std::min(engine.samples.size(), baseline.samples.size());
+        if (n == 0)
+            return "-";
+        double low = 0;
+        double high = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double ratio = engine.samples[i] / baseline.samples[i];
+            low = i == 0 ? ratio : std::min(low, ratio);
+            high = i == 0 ? ratio : std::max(high, ratio);
+        }
+        char text[48];
+        std::snprintf(text, sizeof text, "%.2f-%.2f (%zu)", low, high, n);
+        return text;
+    }
 
     const Result* Find(const char* name) const
     {

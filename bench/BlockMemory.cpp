@@ -1,17 +1,25 @@
 // Peak memory of reading an 8 MB definite block of doubles into a new SAFEARRAY (the
 // BlockRead benchmark), measured once in a process of its own: through the session's
-// ReadBinaryBlock (the bar), or with "scanf" as argument through the scanf engine's "%$SZb".
+// ReadBinaryBlock (the bar), or with "scanf" as argument through the scanf engine's "%$SZb", or
+// with "loopback" through the VISA-COM session from a loopback TCP peer in a thread (the
+// LoopbackBlock benchmark).
 //
 // Method: the kernel's resident-set high-water mark. Everything the read needs as input is
 // made and touched first and freed heap is handed back (malloc_trim); then the mark is reset
 // to the present resident size (writing "5" to /proc/self/clear_refs) and the read runs.
 // Peak = VmHWM after the read - VmRSS before it: every page the read touched at its worst
 // moment, its own buffers and the resulting array included, the input excluded.
-// Exit status 1 when the peak exceeds the bar (2.5 times the block), 2 when it cannot measure.
+// Exit status 1 when the peak exceeds the bar (2.5 times the block, 1.5 over loopback), 2 when it cannot measure.
 #include "bench/BenchChannel.h"
 #include "bench/InstrumentData.h"
 #include "bench/MemorySession.h"
+#include "bench/LoopbackPeer.h"
 #include "io/format/FormattedIo.h"
+
+#if DORVEX_BENCH_HAVE_VISACOM
+#include "bench/BenchServices.h"
+#include "io/visacom/VisaComSession.h"
+#endif
 
 #include <malloc.h>
 
@@ -24,6 +32,7 @@
 namespace {
 
 constexpr double kBar = 2.5;
+constexpr double kLoopbackBar = 1.5;
 constexpr std::size_t kBlockDoubles = 1000000; // 8 000 000 bytes
 
 // A field of /proc/self/status in bytes, or -1.
@@ -61,6 +70,7 @@ HRESULT Scan(IIoBuffer& buffer, const char* format, ...)
 int main(int argc, char** argv)
 {
     const bool scanf = argc > 1 && std::strcmp(argv[1], "scanf") == 0;
+    const bool loopback = argc > 1 && std::strcmp(argv[1], "loopback") == 0;
     const std::vector<double> readings = MakeReadings(kBlockDoubles);
     std::size_t offset = 0;
     const std::string block = MakeDoubleBlock(readings, offset);
@@ -73,6 +83,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "block memory: the session or its buffer could not be made\n");
         return 2;
     }
+#if DORVEX_BENCH_HAVE_VISACOM
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CLoopbackPeer peer({{'B', block}});
+    CBenchServices services;
+    CVisaComSession visa;
+    if (loopback && (!peer.Listening() || FAILED(visa.Initialize(peer.Resource(), &services.poller,
+                                                                  &services.reporter, &services.enums)))) {
+        std::fprintf(stderr, "block memory: the VISA-COM session could not connect to the loopback peer\n");
+        return 2;
+    }
+#else
+    if (loopback) {
+        std::fprintf(stderr, "block memory: the VISA-COM session (io/visacom) is not part of this build\n");
+        return 2;
+    }
+#endif
 
     malloc_trim(0);
     const long long before = StatusBytes("VmRSS");
@@ -81,8 +107,18 @@ int main(int argc, char** argv)
         return 2;
     }
     SAFEARRAY* array = nullptr;
-    const HRESULT hr =
-        scanf ? Scan(channel.buffer, "%$SZb", &array) : session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
+    HRESULT hr = E_FAIL;
+    if (scanf) {
+        hr = Scan(channel.buffer, "%$SZb", &array);
+    } else if (!loopback) {
+        hr = session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
+    } else {
+#if DORVEX_BENCH_HAVE_VISACOM
+        hr = visa.WriteStringNoPoll("BLOCK?", true, -2);
+        if (SUCCEEDED(hr))
+            hr = visa.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
+#endif
+    }
     const long long peak = StatusBytes("VmHWM");
 
     bool same = false;
@@ -93,6 +129,9 @@ int main(int argc, char** argv)
         SafeArrayUnaccessData(array);
     }
     SafeArrayDestroy(array);
+#if DORVEX_BENCH_HAVE_VISACOM
+    visa.Close();
+#endif
     if (!same || peak < 0) {
         std::fprintf(stderr, "block memory: the block read failed (hr 0x%08X) or gave other values\n",
                      static_cast<unsigned>(hr));
@@ -105,8 +144,11 @@ int main(int argc, char** argv)
                     static_cast<double>(peak - before) / 1e6, blockBytes / 1e6, ratio, "-", "-");
         return 0;
     }
-    const bool met = ratio <= kBar;
-    std::printf("%-74s %10.1fMB %10.1fMB %7.2f %5.1f  %s\n", "peak memory of the 8 MB block read / block size",
-                static_cast<double>(peak - before) / 1e6, blockBytes / 1e6, ratio, kBar, met ? "met" : "MISSED");
+    const double bar = loopback ? kLoopbackBar : kBar;
+    const bool met = ratio <= bar;
+    std::printf("%-74s %10.1fMB %10.1fMB %7.2f %5.1f  %s\n",
+                loopback ? "peak memory of the 8 MB block read over loopback TCP / block size"
+                         : "peak memory of the 8 MB block read / block size",
+                static_cast<double>(peak - before) / 1e6, blockBytes / 1e6, ratio, bar, met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

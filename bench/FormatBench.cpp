@@ -1,7 +1,7 @@
 // The session's typed reads and the format engines over an in-memory instrument, each against
 // the bare standard-library loop that does the same work:
 //   ListRead   a list of 100 000 readings parsed into a new SAFEARRAY   vs std::from_chars
-//   BlockRead  an 8 MB definite block of big-endian doubles -> SAFEARRAY vs memcpy + byte swap
+//   BlockRead  an 8 MB definite block of big-endian doubles -> SAFEARRAY vs a copy and byte swap in one pass
 //   ListWrite  the list written with "%,*lf" into the write buffer      vs std::to_chars
 // Each read is checked once against the baseline's values before it is timed.
 #include "bench/BenchChannel.h"
@@ -24,28 +24,6 @@ namespace {
 
 constexpr std::size_t kListLength = 100000;
 constexpr std::size_t kBlockDoubles = 1000000; // 8 000 000 bytes
-
-// The baseline's parse: from_chars over the list, skipping the separators.
-std::vector<double> ParseWithFromChars(const std::string& text)
-{
-    std::vector<double> values;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        if (*p == '+')
-            ++p; // from_chars takes no plus sign
-        double value = 0;
-        const auto result = std::from_chars(p, end, value);
-        if (result.ec != std::errc{})
-            break;
-        values.push_back(value);
-        p = result.ptr;
-        if (p == end || *p != ',')
-            break;
-        ++p;
-    }
-    return values;
-}
 
 struct Data {
     std::vector<double> readings = MakeReadings(kListLength);
@@ -168,15 +146,19 @@ void BlockReadScanfEngine(benchmark::State& state)
                   [&](SAFEARRAY** array) { return Scan(channel.buffer, "%$SZb", array); });
 }
 
-void BlockReadMemcpySwap(benchmark::State& state)
+void BlockReadCopySwap(benchmark::State& state)
 {
     const Data& data = TheData();
     const std::size_t count = data.blockReadings.size();
     for (auto _ : state) {
+        // One pass: each element is copied and swapped on its way.
         std::unique_ptr<std::uint64_t[]> values(new std::uint64_t[count]);
-        std::memcpy(values.get(), data.block.data() + data.blockOffset, count * sizeof(std::uint64_t));
-        for (std::size_t i = 0; i < count; ++i)
-            values[i] = __builtin_bswap64(values[i]);
+        const char* from = data.block.data() + data.blockOffset;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint64_t value;
+            std::memcpy(&value, from + i * sizeof value, sizeof value);
+            values[i] = __builtin_bswap64(value);
+        }
         benchmark::DoNotOptimize(values.get());
         benchmark::ClobberMemory();
     }
@@ -237,7 +219,7 @@ struct Registration {
 constexpr Registration kBenchmarks[] = {
     {"ListRead/SessionReadList", ListReadSession},     {"ListRead/ScanfEngine", ListReadScanfEngine},
     {"ListRead/FromChars", ListReadFromChars},         {"BlockRead/SessionReadBlock", BlockReadSession},
-    {"BlockRead/ScanfEngine", BlockReadScanfEngine},   {"BlockRead/MemcpySwap", BlockReadMemcpySwap},
+    {"BlockRead/ScanfEngine", BlockReadScanfEngine},   {"BlockRead/CopySwap", BlockReadCopySwap},
     {"ListWrite/PrintfEngine", ListWritePrintfEngine}, {"ListWrite/ToChars", ListWriteToChars},
 };
 

@@ -1,6 +1,7 @@
 #include "bench/InstrumentData.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,4 +55,23 @@ std::string MakeDoubleBlock(const std::vector<double>& readings, std::size_t& pa
     }
     block.push_back('\n');
     return block;
+}
+
+std::vector<double> ParseWithFromChars(const char* p, const char* end)
+{
+    std::vector<double> values;
+    while (p < end) {
+        if (*p == '+')
+            ++p; // from_chars takes no plus sign
+        double value = 0;
+        const auto result = std::from_chars(p, end, value);
+        if (result.ec != std::errc{})
+            break;
+        values.push_back(value);
+        p = result.ptr;
+        if (p == end || *p != ',')
+            break;
+        ++p;
+    }
+    return values;
 }

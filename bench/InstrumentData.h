@@ -15,3 +15,10 @@ std::string MakeReadingList(const std::vector<double>& readings);
 // "#<n><length>" + the readings as big-endian IEEE doubles + "\n". payloadOffset receives
 // where the data start.
 std::string MakeDoubleBlock(const std::vector<double>& readings, std::size_t& payloadOffset);
+
+// The baselines' parse: std::from_chars over [text, end), numbers between commas, up to the first that is not one.
+std::vector<double> ParseWithFromChars(const char* text, const char* end);
+inline std::vector<double> ParseWithFromChars(const std::string& text)
+{
+    return ParseWithFromChars(text.data(), text.data() + text.size());
+}

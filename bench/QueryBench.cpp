@@ -6,9 +6,6 @@
 // Both talk to one simulator running in this process; one iteration is all 10 000 queries.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/LoopbackPeer.h"
 #include "sim/Simulator.h"
 
 #include "bench/BenchServices.h"
@@ -41,22 +39,7 @@ dorvex::sim::Simulator& TheSimulator()
 
 class CPlainClient {
 public:
-    explicit CPlainClient(std::uint16_t port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        // As the VISA-COM socket transport does.
-        const int one = 1;
-        if (m_fd >= 0)
-            ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
+    explicit CPlainClient(std::uint16_t port) : m_fd(ConnectPlainClient(port)) {}
     ~CPlainClient()
     {
         if (m_fd >= 0)

@@ -20,15 +20,21 @@ echo "== timing: engine against baseline, medians of interleaved repetitions"
 
 echo
 echo "== peak memory (a process of its own)"
-memory=0
-"$build/bench/dorvex_bench_memory" || memory=$?
-if ((memory == 1)); then
-  echo "bar missed: peak memory of the block read"
-  status=1
-elif ((memory != 0)); then
-  echo "bar not measured: peak memory of the block read"
-  status=1
-fi
+# One peak-memory bar: dorvex_bench_memory exits 1 when it is missed, 2 when it cannot measure.
+memory_bar() {
+  local what=$1 memory=0
+  shift
+  "$build/bench/dorvex_bench_memory" "$@" || memory=$?
+  if ((memory == 1)); then
+    echo "bar missed: $what"
+    status=1
+  elif ((memory != 0)); then
+    echo "bar not measured: $what"
+    status=1
+  fi
+}
+memory_bar "peak memory of the block read"
+memory_bar "peak memory of the block read over loopback TCP" loopback
 "$build/bench/dorvex_bench_memory" scanf || true
 
 echo

@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-dev libxml2-utils
   clang libclang-rt-14-dev
+  python3-pyvisa python3-pyvisa-py python3-numpy # reference figures of scripts/bench_pyvisa.py
 )
 
 missing=()

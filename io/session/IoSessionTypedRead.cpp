@@ -20,6 +20,9 @@ template <class T>
 constexpr LONG kFirstChunk = std::is_same_v<T, BSTR> ? 512 : static_cast<LONG>(4096 / sizeof(T));
 // Largest chunk of a block's rest read and dropped at a time.
 constexpr int kDiscardChunk = 1000;
+// Piece of a block read and swapped at a time: a whole number of elements of every type, small enough to stay
+// in the cache between its arrival and its swap.
+constexpr int kBlockPiece = 256 * 1024;
 
 // A number read as a double, stored as T: integers truncated toward zero, float rounded.
 template <class T>
@@ -481,25 +484,34 @@ HRESULT CIoSession::ReadBinaryBlockData(T* data, LONG capacity, LONG length, LON
     const std::int64_t room = std::int64_t{std::max<LONG>(capacity, 0)} * static_cast<std::int64_t>(sizeof(T));
     const int wanted = static_cast<int>(std::min<std::int64_t>(room, length));
 
-    // Straight into the caller's memory: what the read area holds, then the rest from the device.
+    // Straight into the caller's memory: what the read area holds, then the rest from the device, a piece at a
+    // time, each swapped while it is still in the cache.
+    const bool swap = buffer.GetByteSwap();
+    char* bytes = reinterpret_cast<char*>(data);
     int delivered = 0;
     HRESULT read = headerStatus;
-    if (wanted > 0) {
-        read = ReadBlockBytes(reinterpret_cast<char*>(data), wanted, &delivered);
+    while (delivered < wanted) {
+        const int asked = std::min(wanted - delivered, kBlockPiece);
+        int got = 0;
+        read = ReadBlockBytes(bytes + delivered, asked, &got);
         if (FAILED(read)) {
             return read;
         }
+        if (swap) {
+            // Whole elements only: a piece holds whole ones unless it ends the block's data.
+            const int from = delivered / static_cast<int>(sizeof(T));
+            const int to = (delivered + got) / static_cast<int>(sizeof(T));
+            SwapElementsInPlace(data + from, static_cast<std::size_t>(to - from));
+        }
+        delivered += got;
+        if (got < asked) {
+            return cutShort();
+        }
     }
-    if (delivered < wanted) {
-        return cutShort();
-    }
-    char last = delivered > 0 ? reinterpret_cast<const char*>(data)[delivered - 1] : '\0';
+    char last = delivered > 0 ? bytes[delivered - 1] : '\0';
     const LONG elements = delivered / static_cast<int>(sizeof(T));
     // The status stays the read's: with data left unread, the reply has not been read to its end.
     HRESULT status = read;
-    if (buffer.GetByteSwap()) {
-        SwapElementsInPlace(data, static_cast<std::size_t>(elements));
-    }
 
     if (discardRest) {
         char scratch[kDiscardChunk];

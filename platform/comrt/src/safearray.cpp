@@ -231,6 +231,23 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements)
     return SafeArrayCreate(vt, 1, &bound);
 }
 
+SAFEARRAY* SafeArrayCreateVectorFromBytes(VARTYPE vt, LONG lLbound, void* data, ULONG cElements)
+{
+    if ((vt != VT_UI1 && vt != VT_I1) || (!data && cElements > 0))
+        return nullptr;
+    SAFEARRAY* psa = NewDescriptor(vt, 1);
+    if (!psa)
+        return nullptr;
+    psa->rgsabound[0] = SAFEARRAYBOUND{cElements, lLbound};
+    // A live array never has null data.
+    psa->pvData = data ? data : std::calloc(1, 1);
+    if (!psa->pvData) {
+        FreeDescriptor(psa);
+        return nullptr;
+    }
+    return psa;
+}
+
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa)
 {
     if (!psa)

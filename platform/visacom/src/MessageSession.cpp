@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t kChunk = 4096;
 constexpr SHORT kManufacturerId = 0x0FFF; // "no registered manufacturer"
 constexpr const char* kManufacturerName = "Dorvex VISA-COM";
 
@@ -293,69 +292,90 @@ HRESULT CVisaMessageSession::Close()
 
 // ---- IMessage ----
 
-bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, std::string& data, HRESULT& status)
+bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data,
+                                          HRESULT& status)
 {
-    const size_t limit = std::min(count, m_pending.size());
+    size_t n = std::min(count, m_pending.size());
+    bool complete = false;
     if (stopAtTermChar) {
-        const void* hit = std::memchr(m_pending.data(), m_termChar, limit);
-        if (hit) {
-            size_t n = static_cast<size_t>(static_cast<const char*>(hit) - m_pending.data()) + 1;
-            data.assign(m_pending, 0, n);
-            m_pending.erase(0, n);
+        if (const void* hit = std::memchr(m_pending.data(), m_termChar, n)) {
+            n = static_cast<size_t>(static_cast<const char*>(hit) - m_pending.data()) + 1;
             status = VISA_S_TERM_CHAR;
-            return true;
+            complete = true;
         }
     }
-    if (m_pending.size() >= count) {
-        data.assign(m_pending, 0, count);
-        m_pending.erase(0, count);
+    if (!complete && m_pending.size() >= count) {
         status = VISA_S_MAX_CNT;
-        return true;
+        complete = true;
     }
-    if (m_peerClosed && !m_pending.empty()) {
-        if (stopAtTermChar) {
-            // Messages end at the termination character: a close before it cuts the reply, and
-            // the caller gets the connection loss, never the fragment as a whole message.
-            m_pending.clear();
-            return false;
-        }
-        data.swap(m_pending);
-        m_pending.clear();
-        status = S_OK; // without a termination character, the end of the stream is the message's END
-        return true;
-    }
-    return false;
+    if (n == 0)
+        return complete;
+    if (!data.Reserve(n))
+        return false; // the receive loop reports the exhaustion
+    data.Append(m_pending.data(), n);
+    m_pending.erase(0, n);
+    return complete;
 }
 
-HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, std::string& data, REFIID iid)
+void CVisaMessageSession::KeepPending(CVisaReceiveBuffer& data)
 {
-    data.clear();
+    m_pending.insert(0, data.Data() ? data.Data() : "", data.Size());
+    data.Clear();
+}
+
+HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid)
+{
+    data.Clear();
     HRESULT hr = Usable(iid);
     if (FAILED(hr))
         return hr;
     if (count < 0)
         return Fail(E_INVALIDARG, iid, "The read count must not be negative.");
+    HRESULT status = S_OK;
+    if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
+        return Done(status);
     const VisaDeadline deadline = VisaDeadlineAfter(m_timeout);
     for (;;) {
-        HRESULT status = S_OK;
-        if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
-            return Done(status);
-        if (m_peerClosed)
+        if (m_peerClosed) {
+            // Without a termination character the end of the stream is the message's END. With one, a close
+            // before it cuts the reply: the caller gets the connection loss, never the fragment as a message.
+            if (data.Size() > 0 && !stopAtTermChar)
+                return Done(S_OK);
+            data.Clear();
+            m_pending.clear();
             return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
-        char chunk[kChunk];
+        }
+        if (!m_pending.empty() || !data.Reserve()) {
+            KeepPending(data);
+            return Fail(E_OUTOFMEMORY, iid, "Out of memory for the read data.");
+        }
+        // Never past the count: what the instrument sends beyond it stays in the socket for the next read.
         size_t got = 0;
         std::string error;
-        hr = m_transport->ReadSome(chunk, sizeof chunk, deadline, got, error);
+        hr = m_transport->ReadSome(data.End(), data.Room(), deadline, got, error);
         if (hr == S_OK) {
-            m_pending.append(chunk, got);
+            const size_t before = data.Size();
+            data.Added(got);
+            if (stopAtTermChar) {
+                if (const void* hit = std::memchr(data.Data() + before, m_termChar, got)) {
+                    const size_t n = static_cast<size_t>(static_cast<const char*>(hit) - data.Data()) + 1;
+                    m_pending.assign(data.Data() + n, data.Size() - n);
+                    data.Truncate(n);
+                    return Done(VISA_S_TERM_CHAR);
+                }
+            }
+            if (data.Full())
+                return Done(VISA_S_MAX_CNT);
         } else if (hr == S_FALSE) {
             m_peerClosed = true;
         } else if (hr == VISA_E_TMO) {
             // What arrived stays pending: the next read starts with it.
+            KeepPending(data);
             return Fail(hr, iid,
                         "Timeout expired before the read completed (" + std::to_string(m_timeout) + " ms, " +
                             std::to_string(m_pending.size()) + " bytes received and kept for the next read).");
         } else {
+            KeepPending(data);
             return Fail(hr, iid, error);
         }
     }
@@ -384,17 +404,17 @@ HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
         return VisaComNullPointer();
     *pBuffer = nullptr;
     Guard lock(m_mutex);
-    std::string data;
+    CVisaReceiveBuffer data(count > 0 ? static_cast<size_t>(count) : 0);
     HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage);
     if (FAILED(hr))
         return hr;
-    SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(data.size()));
+    // The array takes the received bytes over as they are.
+    SAFEARRAY* psa = SafeArrayCreateVectorFromBytes(VT_UI1, 0, data.Data(), static_cast<ULONG>(data.Size()));
     if (!psa) {
-        m_pending.insert(0, data); // nothing is lost
+        KeepPending(data); // nothing is lost
         return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data.");
     }
-    if (!data.empty())
-        std::memcpy(psa->pvData, data.data(), data.size());
+    data.Release();
     *pBuffer = psa;
     return hr;
 }
@@ -405,13 +425,13 @@ HRESULT CVisaMessageSession::ReadString(LONG count, BSTR* pBuffer)
         return VisaComNullPointer();
     *pBuffer = nullptr;
     Guard lock(m_mutex);
-    std::string data;
+    CVisaReceiveBuffer data(count > 0 ? static_cast<size_t>(count) : 0);
     HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage);
     if (FAILED(hr))
         return hr;
-    *pBuffer = SysAllocStringFromNarrow(data);
+    *pBuffer = SysAllocStringFromNarrow(std::string_view(data.Data() ? data.Data() : "", data.Size()));
     if (!*pBuffer) {
-        m_pending.insert(0, data);
+        KeepPending(data);
         return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data.");
     }
     return hr;
@@ -476,11 +496,12 @@ HRESULT CVisaMessageSession::ReadSTB(SHORT* pStatusByte)
         return hr;
     const BYTE savedTermChar = m_termChar;
     m_termChar = '\n';
-    std::string reply;
-    hr = ReadMessage(64, true, reply, IID_IMessage);
+    CVisaReceiveBuffer received(64);
+    hr = ReadMessage(64, true, received, IID_IMessage);
     m_termChar = savedTermChar;
     if (FAILED(hr))
         return hr;
+    std::string reply(received.Data() ? received.Data() : "", received.Size());
     while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
         reply.pop_back();
     int value = -1;

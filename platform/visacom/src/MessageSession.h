@@ -2,6 +2,7 @@
 // IEventManager over one transport. Calls are serialised by the object's own mutex.
 #pragma once
 
+#include "ReceiveBuffer.h"
 #include "ResourceName.h"
 #include "Transport.h"
 
@@ -83,10 +84,13 @@ private:
     HRESULT Fail(HRESULT hr, REFIID iid, const std::string& description);
     // Open and not locked by another session; otherwise fails with a description.
     HRESULT Usable(REFIID iid);
-    HRESULT ReadMessage(LONG count, bool stopAtTermChar, std::string& data, REFIID iid);
+    // Received straight into `data`; input past the termination character stays pending.
+    HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid);
     HRESULT WriteMessage(const std::string& data, LONG& written, REFIID iid);
-    // The part of the pending input that completes a read, with the read's status; false when more is needed.
-    bool TakeFromPending(size_t count, bool stopAtTermChar, std::string& data, HRESULT& status);
+    // Moves the pending input into the read; true with the read's status when that completes it.
+    bool TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data, HRESULT& status);
+    // Bytes of a read that cannot be handed over go back in front of the pending input.
+    void KeepPending(CVisaReceiveBuffer& data);
     HRESULT Refuse4882(const char* operation, REFIID iid);
     HRESULT EventNotSupported(EventType type);
     void Shutdown();

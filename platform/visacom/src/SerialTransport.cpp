@@ -53,6 +53,7 @@ public:
     }
 
 protected:
+    bool EmptyReadWouldBlock() const override { return false; } // VMIN 0: an empty line reads 0 bytes
     long RawRead(char* data, size_t max) override { return ::read(Fd(), data, max); }
     long RawWrite(const char* data, size_t count) override { return ::write(Fd(), data, count); }
 

@@ -66,13 +66,20 @@ HRESULT CVisaTransport::Wait(short events, const VisaDeadline& deadline, std::st
 HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error)
 {
     got = 0;
+    // While a reply flows, its bytes are taken at once and the wait is only for a read that would block. Right
+    // after a command the reply has yet to come: the wait goes first, which spares the read that finds nothing.
+    bool wait = !EmptyReadWouldBlock() || !m_flowing;
     for (;;) {
-        HRESULT hr = Wait(POLLIN, deadline, error);
-        if (FAILED(hr))
-            return hr;
+        if (wait) {
+            HRESULT hr = Wait(POLLIN, deadline, error);
+            if (FAILED(hr))
+                return hr;
+        }
+        wait = true;
         long n = RawRead(data, max);
         if (n > 0) {
             got = static_cast<size_t>(n);
+            m_flowing = true;
             return S_OK;
         }
         if (n == 0)
@@ -89,6 +96,7 @@ HRESULT CVisaTransport::WriteAll(const char* data, size_t count, const VisaDeadl
                                  std::string& error)
 {
     written = 0;
+    m_flowing = false;
     while (written < count) {
         long n = RawWrite(data + written, count - written);
         if (n > 0) {

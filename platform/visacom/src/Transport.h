@@ -24,7 +24,7 @@ public:
     CVisaTransport(const CVisaTransport&) = delete;
     CVisaTransport& operator=(const CVisaTransport&) = delete;
 
-    // Waits for input until the deadline, then takes what is there (at most max bytes).
+    // Takes what has arrived (at most max bytes), waiting for input until the deadline when there is none.
     // S_OK with got > 0; S_FALSE at the end of the stream (the peer closed it); VISA_E_TMO; VISA_E_IO or
     // VISA_E_CONN_LOST with `error` set.
     HRESULT ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error);
@@ -37,6 +37,9 @@ public:
     virtual HRESULT GetBaudRate(LONG& baud);
 
 protected:
+    // A read that finds nothing says so with EAGAIN, so that it may run before any wait; where it returns 0 bytes
+    // instead (a serial line without VMIN), 0 only means the end after a wait found input.
+    virtual bool EmptyReadWouldBlock() const { return true; }
     virtual long RawRead(char* data, size_t max) = 0;
     virtual long RawWrite(const char* data, size_t count) = 0;
     int Fd() const { return m_fd; }
@@ -45,6 +48,7 @@ private:
     // Waits for the events; false on time-out.
     HRESULT Wait(short events, const VisaDeadline& deadline, std::string& error);
     int m_fd;
+    bool m_flowing = false; // the last read got bytes and no command went out since
 };
 
 // Connects to host:port within the time-out (non-blocking connect), with TCP_NODELAY.

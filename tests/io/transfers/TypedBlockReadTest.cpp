@@ -134,8 +134,17 @@ TEST_F(Transfers, BlockIntoANewArray)
     EXPECT_EQ(ListValue(n - 1), values.back());
     SafeArrayDestroy(array);
     EXPECT_EQ("next", Rest());
-    EXPECT_EQ(4u, session.io.reads.size() - readsBefore)
-        << "the first chunk, the rest of the block in one read, the terminator, and the next reply";
+    // The first chunk, then the rest of the block straight into the array in pieces that each take what the
+    // previous left (swapped while they are fresh), then the terminator and the next reply.
+    const std::size_t reads = session.io.reads.size() - readsBefore;
+    ASSERT_GE(reads, 4u);
+    std::size_t blockRest = 0;
+    for (std::size_t i = readsBefore + 1; i + 2 < session.io.reads.size(); ++i) {
+        EXPECT_LE(session.io.reads[i].count, 256 * 1024) << i;
+        EXPECT_FALSE(session.io.reads[i].termCharEnabled) << "a data byte may equal the termination character";
+        blockRest += static_cast<std::size_t>(session.io.reads[i].count);
+    }
+    EXPECT_LT(data.size() - blockRest, 4096u) << "all but what the first chunk held";
 }
 
 TEST_F(Transfers, BadHeadersAreReportedAndReadNoFurther)

@@ -2,6 +2,9 @@
 
 #include <comrt/com.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +143,28 @@ TEST(SafeArray, RedimKeepsDataAndFreesDroppedStrings)
     SafeArrayGetLBound(a.get(), 1, &lo);
     SafeArrayGetUBound(a.get(), 1, &hi);
     EXPECT_EQ(hi, lo - 1);
+}
+
+TEST(SafeArray, ByteVectorTakesOverReceivedBytes)
+{
+    char* bytes = static_cast<char*>(std::malloc(5));
+    std::memcpy(bytes, "hello", 5);
+    Array a(SafeArrayCreateVectorFromBytes(VT_UI1, 0, bytes, 5));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->pvData, bytes) << "no copy";
+    EXPECT_EQ(a->rgsabound[0].cElements, 5u);
+    VARTYPE vt = VT_EMPTY;
+    EXPECT_EQ(SafeArrayGetVartype(a.get(), &vt), S_OK);
+    EXPECT_EQ(vt, VT_UI1);
+    SAFEARRAYBOUND grow{8, 0};
+    EXPECT_EQ(SafeArrayRedim(a.get(), &grow), S_OK) << "the block is the array's own";
+
+    Array empty(SafeArrayCreateVectorFromBytes(VT_I1, 0, nullptr, 0));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_NE(empty->pvData, nullptr);
+
+    EXPECT_EQ(SafeArrayCreateVectorFromBytes(VT_BSTR, 0, bytes, 0), nullptr) << "bytes only";
+    EXPECT_EQ(SafeArrayCreateVectorFromBytes(VT_UI1, 0, nullptr, 4), nullptr);
 }
 
 TEST(SafeArray, RedimOfVariantsClearsDroppedOnes)

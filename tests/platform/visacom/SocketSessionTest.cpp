@@ -111,6 +111,52 @@ TEST_F(SocketSession, ReplyLongerThan4096BytesComesInCountSizedChunks)
     EXPECT_EQ(static_cast<int>((reply.size() + 4095) / 4096), reads);
 }
 
+// Megabytes in one read, received in place: exactly the count, never a byte of the next message, and a time-out
+// keeps what arrived.
+TEST_F(SocketSession, LargeReadsTakeExactlyTheirCountAndKeepTheRest)
+{
+    std::string block(3 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>('a' + i % 23);
+    auto read = [&](LONG count, std::string& text) {
+        SAFEARRAY* psa = nullptr;
+        const HRESULT hr = message->Read(count, &psa);
+        text.assign(psa ? static_cast<const char*>(psa->pvData) : "", psa ? psa->rgsabound[0].cElements : 0);
+        SafeArrayDestroy(psa);
+        return hr;
+    };
+    std::string text;
+    {
+        std::thread sender([&] { peer.Send(block + "tail\n"); });
+        EXPECT_EQ(VISA_S_MAX_CNT, read(static_cast<LONG>(block.size()), text));
+        sender.join();
+    }
+    EXPECT_TRUE(text == block);
+    EnableTermChar();
+    EXPECT_EQ(VISA_S_TERM_CHAR, read(100, text));
+    EXPECT_EQ("tail\n", text);
+
+    // The term char far into a large read, with the next reply behind it in the same segments.
+    {
+        std::thread sender([&] { peer.Send(block.substr(0, 300000) + "\nnext\n"); });
+        EXPECT_EQ(VISA_S_TERM_CHAR, read(1 << 20, text));
+        sender.join();
+    }
+    EXPECT_TRUE(text == block.substr(0, 300000) + "\n");
+    EXPECT_EQ(VISA_S_TERM_CHAR, read(100, text));
+    EXPECT_EQ("next\n", text);
+
+    ASSERT_EQ(S_OK, message->put_Timeout(150));
+    {
+        std::thread sender([&] { peer.Send(block.substr(0, 200000)); });
+        EXPECT_EQ(VISA_E_TMO, read(1 << 20, text));
+        sender.join();
+    }
+    peer.Send(block.substr(200000, 100000) + "\n");
+    EXPECT_EQ(VISA_S_TERM_CHAR, read(1 << 20, text));
+    EXPECT_TRUE(text == block.substr(0, 300000) + "\n");
+}
+
 TEST_F(SocketSession, TimeoutFailsWithDescriptionAndLosesNothing)
 {
     EnableTermChar();

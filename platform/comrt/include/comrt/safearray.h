@@ -39,6 +39,10 @@ typedef SAFEARRAY* LPSAFEARRAY;
 // Element types: VT_UI1 I1 I2 UI2 I4 UI4 INT UINT I8 UI8 R4 R8 BOOL ERROR CY DATE BSTR VARIANT UNKNOWN DISPATCH.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound);
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
+// Extension: a vector of bytes (VT_UI1 or VT_I1) that takes over `data`, a block from malloc of at least cElements
+// bytes (may be null when cElements is 0), so that received bytes are handed over without a copy. Null for another
+// type or on exhaustion; the caller then still owns `data`.
+SAFEARRAY* SafeArrayCreateVectorFromBytes(VARTYPE vt, LONG lLbound, void* data, ULONG cElements);
 HRESULT SafeArrayDestroy(SAFEARRAY* psa);     // DISP_E_ARRAYISLOCKED while locked; releases BSTR/VARIANT/interfaces
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa); // frees the elements, keeps the descriptor (no elements afterwards)
 HRESULT SafeArrayLock(SAFEARRAY* psa);

@@ -1,0 +1,33 @@
+#pragma once
+// An instrument on a loopback TCP port, in a thread of its own: it answers every command line with the reply
+// registered for the command's first character, sent whole. Connections are served one after the other.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+
+class CLoopbackPeer {
+public:
+    // replies: first character of a command -> the bytes sent back.
+    explicit CLoopbackPeer(std::map<char, std::string> replies);
+    ~CLoopbackPeer();
+    CLoopbackPeer(const CLoopbackPeer&) = delete;
+    CLoopbackPeer& operator=(const CLoopbackPeer&) = delete;
+
+    bool Listening() const { return m_port != 0; }
+    std::uint16_t Port() const { return m_port; }
+    std::string Resource() const; // "TCPIP::127.0.0.1::<port>::SOCKET"
+
+private:
+    void Run();
+    void Serve(int fd);
+
+    std::map<char, std::string> m_replies;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+// A plain client connected to the peer: blocking socket with TCP_NODELAY, -1 when it cannot connect.
+int ConnectPlainClient(std::uint16_t port);
