@@ -16,10 +16,8 @@
 #include "bench/LoopbackPeer.h"
 #include "io/format/FormattedIo.h"
 
-#if DORVEX_BENCH_HAVE_VISACOM
 #include "bench/BenchServices.h"
 #include "io/visacom/VisaComSession.h"
-#endif
 
 #include <malloc.h>
 
@@ -83,7 +81,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "block memory: the session or its buffer could not be made\n");
         return 2;
     }
-#if DORVEX_BENCH_HAVE_VISACOM
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     CLoopbackPeer peer({{'B', block}});
     CBenchServices services;
@@ -93,12 +90,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "block memory: the VISA-COM session could not connect to the loopback peer\n");
         return 2;
     }
-#else
-    if (loopback) {
-        std::fprintf(stderr, "block memory: the VISA-COM session (io/visacom) is not part of this build\n");
-        return 2;
-    }
-#endif
 
     malloc_trim(0);
     const long long before = StatusBytes("VmRSS");
@@ -113,11 +104,9 @@ int main(int argc, char** argv)
     } else if (!loopback) {
         hr = session.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
     } else {
-#if DORVEX_BENCH_HAVE_VISACOM
         hr = visa.WriteStringNoPoll("BLOCK?", true, -2);
         if (SUCCEEDED(hr))
             hr = visa.ReadBinaryBlockNoPoll(&array, VT_R8, false, true, -2);
-#endif
     }
     const long long peak = StatusBytes("VmHWM");
 
@@ -129,9 +118,7 @@ int main(int argc, char** argv)
         SafeArrayUnaccessData(array);
     }
     SafeArrayDestroy(array);
-#if DORVEX_BENCH_HAVE_VISACOM
     visa.Close();
-#endif
     if (!same || peak < 0) {
         std::fprintf(stderr, "block memory: the block read failed (hr 0x%08X) or gave other values\n",
                      static_cast<unsigned>(hr));

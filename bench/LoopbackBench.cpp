@@ -20,10 +20,8 @@
 #include "bench/InstrumentData.h"
 #include "bench/LoopbackPeer.h"
 
-#if DORVEX_BENCH_HAVE_VISACOM
 #include "bench/BenchServices.h"
 #include "io/visacom/VisaComSession.h"
-#endif
 
 namespace {
 
@@ -146,8 +144,6 @@ void LoopbackListPlain(benchmark::State& state)
         ::close(fd);
 }
 
-#if DORVEX_BENCH_HAVE_VISACOM
-
 template <class Read>
 void TimeSessionRead(benchmark::State& state, const char* command, const void* expected, std::size_t bytes,
                      Read read)
@@ -217,19 +213,6 @@ void LoopbackListSession(benchmark::State& state)
                     });
 }
 
-#else
-
-void LoopbackBlockSession(benchmark::State& state)
-{
-    state.SkipWithError("the VISA-COM session (io/visacom) is not part of this build");
-}
-
-void LoopbackListSession(benchmark::State& state)
-{
-    state.SkipWithError("the VISA-COM session (io/visacom) is not part of this build");
-}
-
-#endif
 
 struct Registration {
     const char* name;

@@ -84,7 +84,14 @@ HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& dea
         }
         if (n == 0)
             return S_FALSE;
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // Nothing there: the next read waits first, and a read that may not wait ends here.
+            m_flowing = false;
+            if (deadline && std::chrono::steady_clock::now() >= *deadline)
+                return VISA_E_TMO;
+            continue;
+        }
+        if (errno == EINTR)
             continue;
         error = "Reading from the instrument failed: " + VisaErrnoText(errno) + ".";
         return (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN || errno == EIO) ? VISA_E_CONN_LOST
