@@ -54,13 +54,13 @@ HRESULT CDorvexErrorReporter::SetErrorInfoFromMessage(ULONG messageId, const std
     const HRESULT hr = entry != nullptr ? entry->hresult : E_UNEXPECTED;
     const DWORD helpContext = entry != nullptr ? entry->helpContext : 0;
 
+    // A report made outside any call (a session closed as the object goes away) names no interface.
     IID iid = GUID_NULL;
     try {
-        if (m_provider == nullptr)
-            ThrowHResult(E_FAIL);
-        iid = m_provider->GetCallContext()->iid;
-    } catch (const CHResultException& e) {
-        return e.Error(); // no call in progress: nothing is set
+        if (m_provider != nullptr)
+            iid = m_provider->GetCallContext()->iid;
+    } catch (const CHResultException&) {
+        iid = GUID_NULL;
     }
 
     const HRESULT set = SetThreadErrorInfo(iid, text, helpContext);

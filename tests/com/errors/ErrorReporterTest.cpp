@@ -135,9 +135,14 @@ TEST_F(CoreErrorReporterTest, PlainTextIsUnchangedAndNamesNoInterface)
     EXPECT_EQ(static_cast<uint32_t>(reporter.ReportText(COMRT_HR(0x80047060), "t")), 0x80047060u);
 }
 
-TEST_F(CoreErrorReporterTest, ReportOutsideACallFailsAndSetsNothing)
+TEST_F(CoreErrorReporterTest, ReportOutsideACallNamesNoInterface)
 {
-    EXPECT_EQ(reporter.ReportUnexpectedResponse(""), E_FAIL);
+    EXPECT_EQ(static_cast<uint32_t>(reporter.ReportUnexpectedResponse("")), 0x80047059u);
+    const ErrorInfoProbe info = ErrorInfoProbe::Take();
+    EXPECT_EQ(info.description, "Dorvex: Unexpected response from the instrument.");
+    EXPECT_EQ(info.iid, GUID_NULL);
+
+    // A report about the current member has no member to name.
     EXPECT_EQ(reporter.ReportNullPointerInCurrentMethod("val", ""), E_FAIL);
     EXPECT_FALSE(ErrorInfoProbe::Take().present);
 }

@@ -1,0 +1,90 @@
+#include "com/driver/Dorvex.h"
+
+#include "core/driver/DorvexIdentity.h"
+#include "dmm/tables/CommandConverters.h"
+
+#include <new>
+
+namespace {
+
+const CChildCollectionDescriptor* const kNoChildCollections[] = {nullptr};
+
+// The meter ends its replies with CR LF.
+constexpr const char* kReadTerminator = "\r\n";
+constexpr LONG kSessionTimeoutMs = 5000;
+
+} // namespace
+
+Dorvex::Dorvex() = default;
+
+Dorvex::~Dorvex() = default;
+
+HRESULT Dorvex::FinalConstruct()
+{
+    FillDorvexIdentity(Identity());
+    m_reporter = CreateErrorReporter();
+    if (m_reporter == nullptr)
+        return E_OUTOFMEMORY;
+    return CDriver::FinalConstruct();
+}
+
+void Dorvex::FinalRelease()
+{
+    // The session reports through the reporter, so it must be closed while the reporter still exists.
+    CloseSessionQuietly();
+    CDriver::FinalRelease();
+    delete m_reporter;
+    m_reporter = nullptr;
+}
+
+CDorvexErrorReporter* Dorvex::CreateErrorReporter() noexcept
+{
+    return new (std::nothrow) CDorvexErrorReporter(CLSID_Dorvex, this);
+}
+
+void Dorvex::CloseSessionQuietly() noexcept
+{
+    if (!m_initialized)
+        return;
+    IErrorInfo* pending = nullptr;
+    GetErrorInfo(0, &pending);
+    try {
+        if (!GetSimulate())
+            m_session.Close();
+    } catch (...) {
+        // The object is going away; nothing can be reported to anyone.
+    }
+    m_initialized = false;
+    SetErrorInfo(0, pending);
+    if (pending != nullptr)
+        pending->Release();
+}
+
+const std::string& Dorvex::GetDriverClassName()
+{
+    static const std::string name = "Dorvex";
+    return name;
+}
+
+const CChildCollectionDescriptor* const* Dorvex::GetChildCollectionDescriptors()
+{
+    return kNoChildCollections;
+}
+
+HRESULT Dorvex::InitializeState()
+{
+    return S_OK;
+}
+
+HRESULT Dorvex::ResetState()
+{
+    if (GetSimulate())
+        return S_OK;
+    m_session.SetReadTerminator(kReadTerminator);
+    return m_session.SetTimeout(kSessionTimeoutMs);
+}
+
+IEnumCommandConverter* Dorvex::GetEnumCommandConverter(const std::string& enumName, const std::string& qualifiedMember)
+{
+    return DorvexGetEnumCommandConverter(enumName, qualifiedMember);
+}

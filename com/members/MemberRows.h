@@ -1,0 +1,40 @@
+#pragma once
+// One constant row per member of the member tables (kRow_<interface>_<member>), with its parameter rows.
+
+#include "com/interfaces/DorvexInterfaces.h"
+#include "com/members/ProvisionalMembers.h"
+#include "com/wrappers/MemberRow.h"
+#include "com/wrappers/ParamMacros.h"
+
+#include <ivi/dmm.h>
+#include <ivi/driver.h>
+
+#include <array>
+
+#define DORVEX_DEFINE_ROW(itf, member, impl, kind, n, params)                                           \
+    inline constexpr std::array<SParamRow, n> kParams_##itf##_##member{{DORVEX_PARAM_ROWS_##n params}}; \
+    inline constexpr SMemberRow kRow_##itf##_##member{                                                  \
+        &IID_##itf, #itf, #member, MemberKinds::kind, kParams_##itf##_##member.data(), n};
+#define DORVEX_DEFINE_ROWS(itf) DORVEX_MEMBERS_##itf(DORVEX_DEFINE_ROW)
+DORVEX_COCLASS_INTERFACES(DORVEX_DEFINE_ROWS)
+#undef DORVEX_DEFINE_ROWS
+#undef DORVEX_DEFINE_ROW
+
+// Counts the member tables must keep.
+#define DORVEX_COUNT_ONE(...) +1
+#define DORVEX_COUNT_OWN(itf) DORVEX_MEMBERS_##itf(DORVEX_COUNT_ONE)
+#define DORVEX_COUNT_ENTRIES(itf) DORVEX_ENTRIES_##itf(DORVEX_COUNT_ONE)
+inline constexpr int kDorvexWrapperCount = 0 DORVEX_COCLASS_INTERFACES(DORVEX_COUNT_OWN);
+inline constexpr int kDorvexEntryCount = 0 DORVEX_COCLASS_INTERFACES(DORVEX_COUNT_ENTRIES);
+#undef DORVEX_COUNT_ENTRIES
+#undef DORVEX_COUNT_OWN
+#undef DORVEX_COUNT_ONE
+static_assert(kDorvexWrapperCount == 178, "178 wrappers");
+static_assert(kDorvexEntryCount == 193, "193 interface entries");
+
+#define DORVEX_COUNT_UNCHECKED(itf, member, ...) +(kRow_##itf##_##member.ChecksInitialization() ? 0 : 1)
+#define DORVEX_COUNT_OWN_UNCHECKED(itf) DORVEX_MEMBERS_##itf(DORVEX_COUNT_UNCHECKED)
+inline constexpr int kDorvexUncheckedCount = 0 DORVEX_COCLASS_INTERFACES(DORVEX_COUNT_OWN_UNCHECKED);
+#undef DORVEX_COUNT_OWN_UNCHECKED
+#undef DORVEX_COUNT_UNCHECKED
+static_assert(kDorvexUncheckedCount == 31, "31 members skip the initialisation check");

@@ -1,0 +1,14 @@
+#pragma once
+// The method descriptor of a member: built on the member's first call in the process and kept until unload. The
+// one-time construction is the language's guarded static, so two threads arriving together build it once, and a
+// construction that throws leaves it unbuilt for the next call.
+
+#include "com/wrappers/MemberRow.h"
+#include "core/driver/ICallContextProvider.h"
+
+template <const SMemberRow& Row>
+const CCallContext& MemberDescriptor()
+{
+    static const CCallContext descriptor(*Row.iid, Row.interfaceName, Row.memberName);
+    return descriptor;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The frame every interface member runs in, produced from the member's row:
+//   lock the object; push the member's descriptor; check initialisation (unless the member skips it); clear the
+//   thread's error information; check the outputs; start the method trace; run the kind's body; end the trace;
+//   pop the descriptor; release the lock; return the result.
+// Checks that fail before the trace starts are not traced. No exception leaves the frame: it becomes the result,
+// the trace ends with it, and everything pushed is popped on the way out.
+
+#include "com/wrappers/MemberDescriptor.h"
+#include "com/wrappers/MemberKinds.h"
+#include "com/wrappers/MemberRow.h"
+#include "com/wrappers/OutputChecks.h"
+#include "com/wrappers/TraceRecords.h"
+#include "core/driver/Driver.h"
+#include "core/errors/MessageTable.h"
+#include "core/trace/MethodTrace.h"
+
+#include <comrt/com.h>
+
+#include <type_traits>
+#include <utility>
+
+// The result that an exception inside the frame becomes. Call only from a catch handler.
+HRESULT CurrentExceptionResult() noexcept;
+
+template <const SMemberRow& Row, class T, class... P>
+HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>... args) noexcept
+{
+    static_assert(sizeof...(P) == static_cast<std::size_t>(Row.paramCount), "one parameter row per argument");
+    using Indices = std::index_sequence_for<P...>;
+    HRESULT result = S_OK;
+    const typename T::ObjectLock lock(&driver);
+    try {
+        const CCallContext& context = MemberDescriptor<Row>();
+        CDriver& core = *driver.GetDriver();
+        const CCallContextScope pushed(core, context);
+        if constexpr (Row.ChecksInitialization()) {
+            if (!core.IsInitialized())
+                return driver.ReportError(MSG_NOT_INITIALIZED);
+        }
+        SetErrorInfo(0, nullptr);
+        result = CheckOutputs<Row>(driver, Indices{}, args...);
+        if (FAILED(result))
+            return result;
+
+        auto records = MakeTraceRecords<Row>(Indices{}, args...);
+        const CMethodTrace trace = StartMethodTrace<Row>(core.GetTraceLog(), &result, records, Indices{});
+        try {
+            result = MemberBody<Row.kind.kind>::template Run<Row>(context, driver, impl, args...);
+        } catch (...) {
+            result = CurrentExceptionResult();
+        }
+    } catch (...) {
+        result = CurrentExceptionResult();
+    }
+    return result;
+}
