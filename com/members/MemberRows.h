@@ -1,5 +1,6 @@
 #pragma once
-// One constant row per member of the member tables (kRow_<interface>_<member>), with its parameter rows.
+// One constant row per member of the member tables (kRow_<interface>_<member>), with its parameter rows, and the
+// identity of each interface (kInterface_<interface>).
 
 #include "com/interfaces/DorvexInterfaces.h"
 #include "com/members/ProvisionalMembers.h"
@@ -11,10 +12,14 @@
 
 #include <array>
 
-#define DORVEX_DEFINE_ROW(itf, member, impl, kind, n, params)                                           \
-    inline constexpr std::array<SParamRow, n> kParams_##itf##_##member{{DORVEX_PARAM_ROWS_##n params}}; \
-    inline constexpr SMemberRow kRow_##itf##_##member{                                                  \
-        &IID_##itf, #itf, #member, MemberKinds::kind, kParams_##itf##_##member.data(), n};
+#define DORVEX_DEFINE_INTERFACE(itf) inline constexpr InterfaceId kInterface_##itf{#itf, IID_##itf};
+DORVEX_COCLASS_INTERFACES(DORVEX_DEFINE_INTERFACE)
+#undef DORVEX_DEFINE_INTERFACE
+
+#define DORVEX_DEFINE_ROW(itf, member, impl, kind, n, params)                                             \
+    inline constexpr std::array<MemberParam, n> kParams_##itf##_##member{{DORVEX_PARAM_ROWS_##n params}}; \
+    inline constexpr MemberRow kRow_##itf##_##member{&kInterface_##itf, #member, MemberKinds::kind,       \
+                                                     kParams_##itf##_##member};
 #define DORVEX_DEFINE_ROWS(itf) DORVEX_MEMBERS_##itf(DORVEX_DEFINE_ROW)
 DORVEX_COCLASS_INTERFACES(DORVEX_DEFINE_ROWS)
 #undef DORVEX_DEFINE_ROWS
@@ -32,7 +37,7 @@ inline constexpr int kDorvexEntryCount = 0 DORVEX_COCLASS_INTERFACES(DORVEX_COUN
 static_assert(kDorvexWrapperCount == 178, "178 wrappers");
 static_assert(kDorvexEntryCount == 193, "193 interface entries");
 
-#define DORVEX_COUNT_UNCHECKED(itf, member, ...) +(kRow_##itf##_##member.ChecksInitialization() ? 0 : 1)
+#define DORVEX_COUNT_UNCHECKED(itf, member, ...) +(ChecksInitialization(kRow_##itf##_##member) ? 0 : 1)
 #define DORVEX_COUNT_OWN_UNCHECKED(itf) DORVEX_MEMBERS_##itf(DORVEX_COUNT_UNCHECKED)
 inline constexpr int kDorvexUncheckedCount = 0 DORVEX_COCLASS_INTERFACES(DORVEX_COUNT_OWN_UNCHECKED);
 #undef DORVEX_COUNT_OWN_UNCHECKED

@@ -6,9 +6,9 @@
 #include "com/wrappers/MemberRow.h"
 #include "core/driver/ICallContextProvider.h"
 
-template <const SMemberRow& Row>
+template <const MemberRow& Row>
 const CCallContext& MemberDescriptor()
 {
-    static const CCallContext descriptor(*Row.iid, Row.interfaceName, Row.memberName);
+    static const CCallContext descriptor(Row.owner->iid, Row.owner->name, Row.name);
     return descriptor;
 }

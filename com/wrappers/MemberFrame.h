@@ -23,10 +23,10 @@
 // The result that an exception inside the frame becomes. Call only from a catch handler.
 HRESULT CurrentExceptionResult() noexcept;
 
-template <const SMemberRow& Row, class T, class... P>
+template <const MemberRow& Row, class T, class... P>
 HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>... args) noexcept
 {
-    static_assert(sizeof...(P) == static_cast<std::size_t>(Row.paramCount), "one parameter row per argument");
+    static_assert(sizeof...(P) == Row.params.size(), "one parameter row per argument");
     using Indices = std::index_sequence_for<P...>;
     HRESULT result = S_OK;
     const typename T::ObjectLock lock(&driver);
@@ -34,7 +34,7 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
         const CCallContext& context = MemberDescriptor<Row>();
         CDriver& core = *driver.GetDriver();
         const CCallContextScope pushed(core, context);
-        if constexpr (Row.ChecksInitialization()) {
+        if constexpr (ChecksInitialization(Row)) {
             if (!core.IsInitialized())
                 return driver.ReportError(MSG_NOT_INITIALIZED);
         }
@@ -46,7 +46,7 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
         auto records = MakeTraceRecords<Row>(Indices{}, args...);
         const CMethodTrace trace = StartMethodTrace<Row>(core.GetTraceLog(), &result, records, Indices{});
         try {
-            result = MemberBody<Row.kind.kind>::template Run<Row>(context, driver, impl, args...);
+            result = MemberBody<Row.kind>::template Run<Row>(context, driver, impl, args...);
         } catch (...) {
             result = CurrentExceptionResult();
         }

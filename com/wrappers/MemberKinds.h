@@ -59,7 +59,7 @@ struct MemberBody;
 // Plain, with or without the initialisation check: the implementation alone.
 template <>
 struct MemberBody<MemberKind::Plain> {
-    template <const SMemberRow& Row, class T, class Impl, class... A>
+    template <const MemberRow& Row, class T, class Impl, class... A>
     static HRESULT Run(const CCallContext&, T& driver, Impl impl, A... args)
     {
         return wrapper_detail::CallImplementation(driver, impl, args...);
@@ -72,13 +72,13 @@ struct MemberBody<MemberKind::PlainNoInitCheck> : MemberBody<MemberKind::Plain> 
 // While simulating, the property lives only in the cache entry under the joined name.
 template <>
 struct MemberBody<MemberKind::SimulationCached> {
-    template <const SMemberRow& Row, class T, class Impl, class A>
+    template <const MemberRow& Row, class T, class Impl, class A>
     static HRESULT Run(const CCallContext& context, T& driver, Impl impl, A arg)
     {
         return wrapper_detail::WithPropertyEntry(driver.GetSimulate(), context, driver, impl, arg, [&](auto& entry) {
             if constexpr (wrapper_detail::PropertyArgument<A>::isGet) {
                 if (!entry.TryGetValue(arg))
-                    *arg = static_cast<std::remove_pointer_t<A>>(Row.kind.unset);
+                    *arg = static_cast<std::remove_pointer_t<A>>(Row.unset);
             } else {
                 entry.Store(arg);
             }
@@ -91,7 +91,7 @@ struct MemberBody<MemberKind::SimulationCached> {
 // What the implementation gives back, or was given, is kept only when it succeeds.
 template <>
 struct MemberBody<MemberKind::CacheAware> {
-    template <const SMemberRow& Row, class T, class Impl, class A>
+    template <const MemberRow& Row, class T, class Impl, class A>
     static HRESULT Run(const CCallContext& context, T& driver, Impl impl, A arg)
     {
         return wrapper_detail::WithPropertyEntry(driver.GetCache(), context, driver, impl, arg, [&](auto& entry) {
@@ -113,14 +113,12 @@ struct MemberBody<MemberKind::CacheAware> {
 // A range put: coerce up the list, check against the other list, then store as a simulation-cached put.
 template <>
 struct MemberBody<MemberKind::RangeCoerced> {
-    template <const SMemberRow& Row, class T, class Impl>
+    template <const MemberRow& Row, class T, class Impl>
     static HRESULT Run(const CCallContext& context, T& driver, Impl impl, double value)
     {
-        const SValueList& coercion = Row.kind.coercion;
-        const SValueList& check = Row.kind.check;
-        const double coerced = driver.CoerceUp(value, coercion.count, coercion.values);
-        if (driver.GetRangeCheck() && !IsValueInList(coerced, check.count, check.values))
-            return driver.ReportInvalidValueDouble(Row.memberName, Row.params[0].name, coerced);
+        const double coerced = driver.CoerceUp(value, static_cast<int>(Row.coercion.size()), Row.coercion.data());
+        if (driver.GetRangeCheck() && !IsValueInList(coerced, static_cast<int>(Row.check.size()), Row.check.data()))
+            return driver.ReportInvalidValueDouble(Row.name, Row.params[0].name, coerced);
         return MemberBody<MemberKind::SimulationCached>::template Run<Row>(context, driver, impl, coerced);
     }
 };
@@ -128,16 +126,16 @@ struct MemberBody<MemberKind::RangeCoerced> {
 // The command template formatted with the arguments, pushed for the implementation and popped after it.
 template <>
 struct MemberBody<MemberKind::Command> {
-    template <const SMemberRow& Row, class T, class Impl, class... A>
+    template <const MemberRow& Row, class T, class Impl, class... A>
     static HRESULT Run(const CCallContext&, T& driver, Impl impl, A... args)
     {
         CNode* root = driver.GetRoot();
         IEnumFormatter* formatter = root != nullptr ? root->GetDriver() : nullptr;
         std::string command;
-        const HRESULT formatted = CFormattedIo::FormatToString(command, formatter, Row.kind.command, args...);
+        const HRESULT formatted = CFormattedIo::FormatToString(command, formatter, Row.command, args...);
         std::optional<CCommandScope> pushed;
-        if constexpr (Row.kind.replyFormat != nullptr)
-            pushed.emplace(driver, std::move(command), Row.kind.replyFormat);
+        if constexpr (Row.reply != nullptr)
+            pushed.emplace(driver, std::move(command), Row.reply);
         else
             pushed.emplace(driver, std::move(command));
         if (FAILED(formatted))
@@ -149,7 +147,7 @@ struct MemberBody<MemberKind::Command> {
 // While simulating, zero without the implementation.
 template <>
 struct MemberBody<MemberKind::SimulatedZero> {
-    template <const SMemberRow& Row, class T, class Impl, class A>
+    template <const MemberRow& Row, class T, class Impl, class A>
     static HRESULT Run(const CCallContext&, T& driver, Impl impl, A out)
     {
         static_assert(std::is_pointer_v<A>, "a simulated-zero member is a getter");

@@ -6,6 +6,7 @@
 #include <comrt/com.h>
 
 #include <cstddef>
+#include <span>
 
 enum class MemberKind {
     Plain,
@@ -22,43 +23,64 @@ enum class ParamDirection {
     Out,
 };
 
-struct SParamRow {
-    const char* name;
+struct MemberParam {
+    const char* name; // in messages and traces
     ParamDirection direction;
     bool traceAsInteger; // a 16-bit integer, which shares its C++ type with VARIANT_BOOL
 };
 
-struct SValueList {
-    const double* values = nullptr;
-    int count = 0;
+struct InterfaceId {
+    const char* name;
+    IID iid;
 };
 
+// What a member table writes after the parameters.
 struct SKindRow {
     MemberKind kind = MemberKind::Plain;
-    const char* command = nullptr;     // command template
-    const char* replyFormat = nullptr; // a query's reply format
-    SValueList coercion;
-    SValueList check;
+    const char* command = nullptr; // command template
+    const char* reply = nullptr;   // a query's reply format
+    std::span<const double> coercion;
+    std::span<const double> check;
     double unset = 0.0; // a simulation-cached get before any put
 };
 
-struct SMemberRow {
-    const IID* iid;
-    const char* interfaceName;
-    const char* memberName;
-    SKindRow kind;
-    const SParamRow* params;
-    int paramCount;
+struct MemberRow {
+    const InterfaceId* owner; // the interface whose descriptor the wrapper pushes
+    const char* name;         // with "get_"/"put_"
+    MemberKind kind;
+    std::span<const MemberParam> params;
+    const char* command = nullptr;
+    const char* reply = nullptr;
+    std::span<const double> coercion = {};
+    std::span<const double> check = {};
+    double unset = 0;
 
-    constexpr bool ChecksInitialization() const { return kind.kind != MemberKind::PlainNoInitCheck; }
-    constexpr int OutputCount() const
-    {
-        int count = 0;
-        for (int i = 0; i < paramCount; ++i)
-            count += params[i].direction == ParamDirection::Out ? 1 : 0;
-        return count;
-    }
+    constexpr MemberRow(const InterfaceId* interface, const char* member, const SKindRow& data,
+                        std::span<const MemberParam> parameters)
+        : owner(interface),
+          name(member),
+          kind(data.kind),
+          params(parameters),
+          command(data.command),
+          reply(data.reply),
+          coercion(data.coercion),
+          check(data.check),
+          unset(data.unset)
+    {}
 };
+
+constexpr bool ChecksInitialization(const MemberRow& row)
+{
+    return row.kind != MemberKind::PlainNoInitCheck;
+}
+
+constexpr int OutputCount(const MemberRow& row)
+{
+    int count = 0;
+    for (const MemberParam& param : row.params)
+        count += param.direction == ParamDirection::Out ? 1 : 0;
+    return count;
+}
 
 // The kinds as the member tables write them.
 namespace MemberKinds {
@@ -92,7 +114,7 @@ template <std::size_t N>
 constexpr SKindRow RangeCoerced(const double (&list)[N])
 {
     SKindRow row = Kind(MemberKind::RangeCoerced);
-    row.coercion = row.check = SValueList{list, static_cast<int>(N)};
+    row.coercion = row.check = std::span<const double>(list, N);
     return row;
 }
 constexpr SKindRow Command(const char* command)
@@ -104,7 +126,7 @@ constexpr SKindRow Command(const char* command)
 constexpr SKindRow Query(const char* command, const char* replyFormat)
 {
     SKindRow row = Command(command);
-    row.replyFormat = replyFormat;
+    row.reply = replyFormat;
     return row;
 }
 constexpr SKindRow SimulatedZero()

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <utility>
 
-template <const SMemberRow& Row, class... A, std::size_t... I>
+template <const MemberRow& Row, class... A, std::size_t... I>
 HRESULT CheckOutputs(CNode& node, std::index_sequence<I...>, A... args)
 {
     HRESULT result = S_OK;
@@ -17,13 +17,13 @@ HRESULT CheckOutputs(CNode& node, std::index_sequence<I...>, A... args)
         [&] {
             if constexpr (Row.params[I].direction == ParamDirection::Out) {
                 if (SUCCEEDED(result) && args == nullptr)
-                    result = node.ReportError(MSG_NULL_POINTER, Row.memberName, Row.params[I].name);
+                    result = node.ReportError(MSG_NULL_POINTER, Row.name, Row.params[I].name);
             }
         }(),
         ...);
     if (FAILED(result))
         return result;
-    if constexpr (Row.OutputCount() == 1) {
+    if constexpr (OutputCount(Row) == 1) {
         (
             [&] {
                 if constexpr (Row.params[I].direction == ParamDirection::Out)

@@ -13,7 +13,7 @@
 namespace wrapper_detail {
 
 template <class A>
-std::unique_ptr<CTraceParameter> MakeInputRecord(const SParamRow& param, A value)
+std::unique_ptr<CTraceParameter> MakeInputRecord(const MemberParam& param, A value)
 {
     if constexpr (std::is_same_v<A, SAFEARRAY**>) // an array passed in by reference
         return std::make_unique<CTraceParameter>(param.name, value != nullptr ? *value : nullptr);
@@ -26,7 +26,7 @@ std::unique_ptr<CTraceParameter> MakeInputRecord(const SParamRow& param, A value
 
 // Outputs were checked for null before the trace starts; the record follows the caller's variable.
 template <class A>
-std::unique_ptr<CTraceParameter> MakeOutputRecord(const SParamRow& param, A out)
+std::unique_ptr<CTraceParameter> MakeOutputRecord(const MemberParam& param, A out)
 {
     static_assert(std::is_pointer_v<A>, "an output parameter is a pointer");
     return std::make_unique<CTraceParameter>(param.name, out, *out);
@@ -35,10 +35,10 @@ std::unique_ptr<CTraceParameter> MakeOutputRecord(const SParamRow& param, A out)
 } // namespace wrapper_detail
 
 // The records, each held until the trace takes them all at once, so a failed allocation leaks nothing.
-template <const SMemberRow& Row, class... A, std::size_t... I>
+template <const MemberRow& Row, class... A, std::size_t... I>
 std::array<std::unique_ptr<CTraceParameter>, sizeof...(A)> MakeTraceRecords(std::index_sequence<I...>, A... args)
 {
-    static_assert(sizeof...(A) == static_cast<std::size_t>(Row.paramCount), "one parameter row per argument");
+    static_assert(sizeof...(A) == Row.params.size(), "one parameter row per argument");
     std::array<std::unique_ptr<CTraceParameter>, sizeof...(A)> records;
     (
         [&] {
@@ -52,9 +52,9 @@ std::array<std::unique_ptr<CTraceParameter>, sizeof...(A)> MakeTraceRecords(std:
 }
 
 // The method trace of one call; it takes every record.
-template <const SMemberRow& Row, std::size_t N, std::size_t... I>
+template <const MemberRow& Row, std::size_t N, std::size_t... I>
 CMethodTrace StartMethodTrace(CTraceLog* log, HRESULT* result, std::array<std::unique_ptr<CTraceParameter>, N>& records,
                               std::index_sequence<I...>)
 {
-    return CMethodTrace(log, Row.interfaceName, Row.memberName, result, {records[I].release()..., nullptr});
+    return CMethodTrace(log, Row.owner->name, Row.name, result, {records[I].release()..., nullptr});
 }

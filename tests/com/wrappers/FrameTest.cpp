@@ -164,6 +164,34 @@ TEST_F(Frame, SuccessClearsStaleErrorInformation)
     EXPECT_FALSE(ErrorInfoProbe::Take().present);
 }
 
+TEST_F(Frame, TheOnlyOutputIsClearedBeforeTheImplementationRuns)
+{
+    Initialize();
+    double value = -1;
+    EXPECT_EQ(dorvex->get_RangeDCVolts(&value), E_NOTIMPL);
+    EXPECT_EQ(value, 0.0);
+    CComPtr<IDorvexSystem> system;
+    ASSERT_EQ(dorvex->get_System(&system), S_OK);
+    BSTR serial = reinterpret_cast<BSTR>(uintptr_t{1}); // never freed: the output is the callee's to fill
+    EXPECT_EQ(system->get_SerialNumber(&serial), E_NOTIMPL);
+    EXPECT_EQ(serial, nullptr);
+    EXPECT_FALSE(ErrorInfoProbe::Take().present);
+}
+
+TEST_F(Frame, TraceRecordsInputsAndTheOutputsAsTheCallLeftThem)
+{
+    Initialize();
+    TraceFile trace(*probe);
+    double value = 0;
+    EXPECT_EQ(dorvex->get_Range2WResistance(&value), S_OK);
+    EXPECT_EQ(dorvex->Configure(DorvexIviDmmFunctionACVolts, 0.5), S_OK);
+    const std::string text = trace.Text();
+    EXPECT_NE(text.find("get_Range2WResistance"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"42\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"0.5\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Function\""), std::string::npos) << text;
+}
+
 TEST_F(Frame, RangePutIsCoercedRecordedAndChecked)
 {
     Initialize({.recordCoercions = true, .simulate = true});
