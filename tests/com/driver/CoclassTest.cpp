@@ -102,6 +102,12 @@ TEST_F(Coclass, ClassInformationHasNoOutgoingInterface)
     guid = IID_IDorvex;
     EXPECT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID + 1, &guid), E_INVALIDARG);
     EXPECT_EQ(guid, GUID_NULL);
+
+    // The type library is not registered in the test's registry: a failure and no type information.
+    EXPECT_EQ(info->GetClassInfo(nullptr), E_POINTER);
+    ITypeInfo* typeInfo = reinterpret_cast<ITypeInfo*>(uintptr_t{1});
+    EXPECT_TRUE(FAILED(info->GetClassInfo(&typeInfo)));
+    EXPECT_EQ(typeInfo, nullptr);
 }
 
 TEST_F(Coclass, NewObjectServesItsIdentityButNotTheInstrument)
