@@ -93,7 +93,7 @@ public:
     virtual CVisaComSession* GetVisaComSession() { return &m_session; }
 
     // The implementation operations, one per wrapper.
-#define DORVEX_DECLARE_IMPLEMENTATION(itf, member, impl, kind, n, params) \
+#define DORVEX_DECLARE_IMPLEMENTATION(itf, member, kind, n, params) \
     virtual HRESULT itf##_##member(DORVEX_PARAM_DECLS_##n params);
 #define DORVEX_DECLARE_IMPLEMENTATIONS(itf) DORVEX_MEMBERS_##itf(DORVEX_DECLARE_IMPLEMENTATION)
     DORVEX_COCLASS_INTERFACES(DORVEX_DECLARE_IMPLEMENTATIONS)
@@ -105,6 +105,9 @@ protected:
     virtual CDorvexErrorReporter* CreateErrorReporter() noexcept;
 
 private:
+    // What an implementation operation does until its own behaviour is written.
+    template <const MemberRow& Row, class... A>
+    HRESULT DefaultImplementation(A... args);
     // Another interface of this same object, with one reference added (counted by the outer object when
     // aggregated).
     template <class I>

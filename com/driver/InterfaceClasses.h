@@ -8,7 +8,7 @@
 #include "com/wrappers/MemberFrame.h"
 #include "com/wrappers/ParamMacros.h"
 
-#define DORVEX_WRAPPER(itf, member, impl, kind, n, params)                                        \
+#define DORVEX_WRAPPER(itf, member, kind, n, params)                                              \
     HRESULT member(DORVEX_PARAM_DECLS_##n params) override                                        \
     {                                                                                             \
         return RunMember<kRow_##itf##_##member>(static_cast<T&>(*this),                           \

@@ -16,7 +16,7 @@
 DORVEX_COCLASS_INTERFACES(DORVEX_DEFINE_INTERFACE)
 #undef DORVEX_DEFINE_INTERFACE
 
-#define DORVEX_DEFINE_ROW(itf, member, impl, kind, n, params)                                             \
+#define DORVEX_DEFINE_ROW(itf, member, kind, n, params)                                                   \
     inline constexpr std::array<MemberParam, n> kParams_##itf##_##member{{DORVEX_PARAM_ROWS_##n params}}; \
     inline constexpr MemberRow kRow_##itf##_##member{&kInterface_##itf, #member, MemberKinds::kind,       \
                                                      kParams_##itf##_##member};

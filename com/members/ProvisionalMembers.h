@@ -1,8 +1,6 @@
 #pragma once
-// The members of the coclass's 26 interfaces, one row each: interface, member, implementation (None: the driver
-// class's own operation, E_NOTIMPL until it is written; Core: the driver core's operation of the same name; Self:
-// a sub-interface getter, answered by the object's own QueryInterface), kind, parameter count and parameters
-// (type, name, direction).
+// The members of the coclass's 26 interfaces, one row each: interface, member, kind, parameter count and
+// parameters (type, name, direction).
 //
 // Each interface lists only its own members; members an interface inherits are listed once, under the interface
 // that declares them, so they keep one wrapper and one descriptor. DORVEX_ENTRIES_<interface> gives the whole
@@ -12,255 +10,235 @@
 
 #include "com/members/RangeLists.h"
 
+// A range property of IDorvex: a simulation-cached get and a range-coerced put over its list.
+#define DORVEX_RANGE_PROPERTY(X, Name)                                    \
+    X(IDorvex, get_##Name, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
+    X(IDorvex, put_##Name, RangeCoerced(k##Name##List), 1, (DOUBLE, val, In))
+
+// An inherent flag of IIviDriverOperation: get, then put.
+#define DORVEX_FLAG_PROPERTY(X, Name)                                         \
+    X(IIviDriverOperation, get_##Name, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
+    X(IIviDriverOperation, put_##Name, Plain(), 1, (VARIANT_BOOL, val, In))
+
+// A class property that lives in the cache entry while simulating: put, then get.
+#define DORVEX_SIMULATED_PROPERTY(X, I, Name, Type)             \
+    X(I, put_##Name, SimulationCached(0.0), 1, (Type, val, In)) \
+    X(I, get_##Name, SimulationCached(0.0), 1, (Type*, val, Out))
+
 // clang-format off
 #define DORVEX_MEMBERS_IDorvex(X) \
-    X(IDorvex, Configure, None, Command("%{DorvexIviDmmFunctionEnum}s %0.15lg"), 2, \
+    X(IDorvex, Configure, Command("%{DorvexIviDmmFunctionEnum}s %0.15lg"), 2, \
       (DorvexIviDmmFunctionEnum, Function, In, DOUBLE, Range, In)) \
-    X(IDorvex, Continuity, None, Command("CONT"), 0, ()) \
-    X(IDorvex, Diode, None, Command("DIODE"), 0, ()) \
-    X(IDorvex, Null, None, Command("%{VARIANT_BOOL}s"), 1, (VARIANT_BOOL, Enable, In)) \
-    X(IDorvex, ReadingRate, None, Command("SPEED %{DorvexReadingRateEnum}s"), 1, \
+    X(IDorvex, Continuity, Command("CONT"), 0, ()) \
+    X(IDorvex, Diode, Command("DIODE"), 0, ()) \
+    X(IDorvex, Null, Command("%{VARIANT_BOOL}s"), 1, (VARIANT_BOOL, Enable, In)) \
+    X(IDorvex, ReadingRate, Command("SPEED %{DorvexReadingRateEnum}s"), 1, \
       (DorvexReadingRateEnum, Parameter, In)) \
-    X(IDorvex, ConfigureSecondary, None, Command("%{DorvexSecondaryFunctionEnum}s %{DorvexSecondaryRangeEnum}s"), 2, \
+    X(IDorvex, ConfigureSecondary, Command("%{DorvexSecondaryFunctionEnum}s %{DorvexSecondaryRangeEnum}s"), 2, \
       (DorvexSecondaryFunctionEnum, Function, In, DorvexSecondaryRangeEnum, Range, In)) \
-    X(IDorvex, ConfigurePrimary, None, Command("%{DorvexIviDmmFunctionEnum}s %{DorvexRangeEnum}s"), 2, \
+    X(IDorvex, ConfigurePrimary, Command("%{DorvexIviDmmFunctionEnum}s %{DorvexRangeEnum}s"), 2, \
       (DorvexIviDmmFunctionEnum, Function, In, DorvexRangeEnum, Range, In)) \
-    X(IDorvex, Configure2, None, Command("%{DorvexSecondaryFunctionEnum}s%0.15lg"), 2, \
+    X(IDorvex, Configure2, Command("%{DorvexSecondaryFunctionEnum}s%0.15lg"), 2, \
       (DorvexSecondaryFunctionEnum, Function, In, DOUBLE, Range, In)) \
-    X(IDorvex, get_System, Self, NoInitCheck(), 1, (IDorvexSystem**, val, Out)) \
-    X(IDorvex, get_PrimaryFunction, None, CacheAware(), 1, (DorvexIviDmmFunctionEnum*, val, Out)) \
-    X(IDorvex, put_PrimaryFunction, None, CacheAware(), 1, (DorvexIviDmmFunctionEnum, val, In)) \
-    X(IDorvex, get_Measurement, Self, NoInitCheck(), 1, (IDorvexMeasurement**, val, Out)) \
-    X(IDorvex, get_PrimaryRange, None, CacheAware(), 1, (DorvexRangeEnum*, val, Out)) \
-    X(IDorvex, put_PrimaryRange, None, CacheAware(), 1, (DorvexRangeEnum, val, In)) \
-    X(IDorvex, get_SecondaryFunction, None, CacheAware(), 1, (DorvexSecondaryFunctionEnum*, val, Out)) \
-    X(IDorvex, put_SecondaryFunction, None, CacheAware(), 1, (DorvexSecondaryFunctionEnum, val, In)) \
-    X(IDorvex, get_RangeDCVolts, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_RangeDCVolts, None, RangeCoerced(kRangeDCVoltsList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_RangeACVolts, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_RangeACVolts, None, RangeCoerced(kRangeACVoltsList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_RangeDCCurrent, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_RangeDCCurrent, None, RangeCoerced(kRangeDCCurrentList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_RangeACCurrent, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_RangeACCurrent, None, RangeCoerced(kRangeACCurrentList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_Range2WResistance, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_Range2WResistance, None, RangeCoerced(kRange2WResistanceList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_Range4WResistance, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_Range4WResistance, None, RangeCoerced(kRange4WResistanceList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_RangeFrequency, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_RangeFrequency, None, RangeCoerced(kRangeFrequencyList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_RangeCapacitance, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IDorvex, put_RangeCapacitance, None, RangeCoerced(kRangeCapacitanceList), 1, (DOUBLE, val, In)) \
-    X(IDorvex, get_ProcessedMeasurement, Self, NoInitCheck(), 1, (IDorvexProcessedMeasurement**, val, Out)) \
-    X(IDorvex, get_Temperature, Self, NoInitCheck(), 1, (IDorvexTemperature**, val, Out))
+    X(IDorvex, get_System, NoInitCheck(), 1, (IDorvexSystem**, val, Out)) \
+    X(IDorvex, get_PrimaryFunction, CacheAware(), 1, (DorvexIviDmmFunctionEnum*, val, Out)) \
+    X(IDorvex, put_PrimaryFunction, CacheAware(), 1, (DorvexIviDmmFunctionEnum, val, In)) \
+    X(IDorvex, get_Measurement, NoInitCheck(), 1, (IDorvexMeasurement**, val, Out)) \
+    X(IDorvex, get_PrimaryRange, CacheAware(), 1, (DorvexRangeEnum*, val, Out)) \
+    X(IDorvex, put_PrimaryRange, CacheAware(), 1, (DorvexRangeEnum, val, In)) \
+    X(IDorvex, get_SecondaryFunction, CacheAware(), 1, (DorvexSecondaryFunctionEnum*, val, Out)) \
+    X(IDorvex, put_SecondaryFunction, CacheAware(), 1, (DorvexSecondaryFunctionEnum, val, In)) \
+    DORVEX_RANGE_PROPERTY(X, RangeDCVolts) \
+    DORVEX_RANGE_PROPERTY(X, RangeACVolts) \
+    DORVEX_RANGE_PROPERTY(X, RangeDCCurrent) \
+    DORVEX_RANGE_PROPERTY(X, RangeACCurrent) \
+    DORVEX_RANGE_PROPERTY(X, Range2WResistance) \
+    DORVEX_RANGE_PROPERTY(X, Range4WResistance) \
+    DORVEX_RANGE_PROPERTY(X, RangeFrequency) \
+    DORVEX_RANGE_PROPERTY(X, RangeCapacitance) \
+    X(IDorvex, get_ProcessedMeasurement, NoInitCheck(), 1, (IDorvexProcessedMeasurement**, val, Out)) \
+    X(IDorvex, get_Temperature, NoInitCheck(), 1, (IDorvexTemperature**, val, Out))
 
 #define DORVEX_MEMBERS_IIviDriver(X) \
-    X(IIviDriver, get_DriverOperation, Self, NoInitCheck(), 1, (IIviDriverOperation**, val, Out)) \
-    X(IIviDriver, get_Identity, Self, NoInitCheck(), 1, (IIviDriverIdentity**, val, Out)) \
-    X(IIviDriver, get_Utility, Self, NoInitCheck(), 1, (IIviDriverUtility**, val, Out)) \
-    X(IIviDriver, Initialize, Core, NoInitCheck(), 4, \
+    X(IIviDriver, get_DriverOperation, NoInitCheck(), 1, (IIviDriverOperation**, val, Out)) \
+    X(IIviDriver, get_Identity, NoInitCheck(), 1, (IIviDriverIdentity**, val, Out)) \
+    X(IIviDriver, get_Utility, NoInitCheck(), 1, (IIviDriverUtility**, val, Out)) \
+    X(IIviDriver, Initialize, NoInitCheck(), 4, \
       (BSTR, ResourceName, In, VARIANT_BOOL, IdQuery, In, VARIANT_BOOL, Reset, In, BSTR, OptionString, In)) \
-    X(IIviDriver, get_Initialized, Core, NoInitCheck(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriver, Close, Core, Plain(), 0, ())
+    X(IIviDriver, get_Initialized, NoInitCheck(), 1, (VARIANT_BOOL*, val, Out)) \
+    X(IIviDriver, Close, Plain(), 0, ())
 
 #define DORVEX_MEMBERS_IIviDriverOperation(X) \
-    X(IIviDriverOperation, get_LogicalName, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverOperation, get_IoResourceDescriptor, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverOperation, get_Cache, Core, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriverOperation, put_Cache, Core, Plain(), 1, (VARIANT_BOOL, val, In)) \
-    X(IIviDriverOperation, get_InterchangeCheck, Core, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriverOperation, put_InterchangeCheck, Core, Plain(), 1, (VARIANT_BOOL, val, In)) \
-    X(IIviDriverOperation, get_QueryInstrumentStatus, Core, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriverOperation, put_QueryInstrumentStatus, Core, Plain(), 1, (VARIANT_BOOL, val, In)) \
-    X(IIviDriverOperation, get_RangeCheck, Core, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriverOperation, put_RangeCheck, Core, Plain(), 1, (VARIANT_BOOL, val, In)) \
-    X(IIviDriverOperation, get_RecordCoercions, Core, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriverOperation, put_RecordCoercions, Core, Plain(), 1, (VARIANT_BOOL, val, In)) \
-    X(IIviDriverOperation, get_Simulate, Core, Plain(), 1, (VARIANT_BOOL*, val, Out)) \
-    X(IIviDriverOperation, put_Simulate, Core, Plain(), 1, (VARIANT_BOOL, val, In)) \
-    X(IIviDriverOperation, get_DriverSetup, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverOperation, InvalidateAllAttributes, Core, Plain(), 0, ()) \
-    X(IIviDriverOperation, ClearInterchangeWarnings, Core, Plain(), 0, ()) \
-    X(IIviDriverOperation, GetNextInterchangeWarning, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverOperation, ResetInterchangeCheck, Core, Plain(), 0, ()) \
-    X(IIviDriverOperation, GetNextCoercionRecord, Core, Plain(), 1, (BSTR*, val, Out))
+    X(IIviDriverOperation, get_LogicalName, Plain(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverOperation, get_IoResourceDescriptor, Plain(), 1, (BSTR*, val, Out)) \
+    DORVEX_FLAG_PROPERTY(X, Cache) \
+    DORVEX_FLAG_PROPERTY(X, InterchangeCheck) \
+    DORVEX_FLAG_PROPERTY(X, QueryInstrumentStatus) \
+    DORVEX_FLAG_PROPERTY(X, RangeCheck) \
+    DORVEX_FLAG_PROPERTY(X, RecordCoercions) \
+    DORVEX_FLAG_PROPERTY(X, Simulate) \
+    X(IIviDriverOperation, get_DriverSetup, Plain(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverOperation, InvalidateAllAttributes, Plain(), 0, ()) \
+    X(IIviDriverOperation, ClearInterchangeWarnings, Plain(), 0, ()) \
+    X(IIviDriverOperation, GetNextInterchangeWarning, Plain(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverOperation, ResetInterchangeCheck, Plain(), 0, ()) \
+    X(IIviDriverOperation, GetNextCoercionRecord, Plain(), 1, (BSTR*, val, Out))
 
 #define DORVEX_MEMBERS_IIviDriverIdentity(X) \
-    X(IIviDriverIdentity, get_InstrumentManufacturer, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverIdentity, get_InstrumentModel, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverIdentity, get_InstrumentFirmwareRevision, Core, Plain(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverIdentity, get_Identifier, Core, NoInitCheck(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverIdentity, get_SupportedInstrumentModels, Core, NoInitCheck(), 1, (BSTR*, val, Out)) \
-    X(IIviDriverIdentity, get_SpecificationMajorVersion, Core, NoInitCheck(), 1, (LONG*, val, Out)) \
-    X(IIviDriverIdentity, get_SpecificationMinorVersion, Core, NoInitCheck(), 1, (LONG*, val, Out)) \
-    X(IIviDriverIdentity, get_GroupCapabilities, Core, Plain(), 1, (BSTR*, val, Out))
+    X(IIviDriverIdentity, get_InstrumentManufacturer, Plain(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverIdentity, get_InstrumentModel, Plain(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverIdentity, get_InstrumentFirmwareRevision, Plain(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverIdentity, get_Identifier, NoInitCheck(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverIdentity, get_SupportedInstrumentModels, NoInitCheck(), 1, (BSTR*, val, Out)) \
+    X(IIviDriverIdentity, get_SpecificationMajorVersion, NoInitCheck(), 1, (LONG*, val, Out)) \
+    X(IIviDriverIdentity, get_SpecificationMinorVersion, NoInitCheck(), 1, (LONG*, val, Out)) \
+    X(IIviDriverIdentity, get_GroupCapabilities, Plain(), 1, (BSTR*, val, Out))
 
 #define DORVEX_MEMBERS_IIviComponentIdentity(X) \
-    X(IIviComponentIdentity, get_Description, Core, NoInitCheck(), 1, (BSTR*, val, Out)) \
-    X(IIviComponentIdentity, get_Revision, Core, NoInitCheck(), 1, (BSTR*, val, Out)) \
-    X(IIviComponentIdentity, get_Vendor, Core, NoInitCheck(), 1, (BSTR*, val, Out))
+    X(IIviComponentIdentity, get_Description, NoInitCheck(), 1, (BSTR*, val, Out)) \
+    X(IIviComponentIdentity, get_Revision, NoInitCheck(), 1, (BSTR*, val, Out)) \
+    X(IIviComponentIdentity, get_Vendor, NoInitCheck(), 1, (BSTR*, val, Out))
 
 #define DORVEX_MEMBERS_IIviDriverUtility(X) \
-    X(IIviDriverUtility, Reset, Core, Plain(), 0, ()) \
-    X(IIviDriverUtility, ResetWithDefaults, Core, Plain(), 0, ()) \
-    X(IIviDriverUtility, Disable, Core, Plain(), 0, ()) \
-    X(IIviDriverUtility, SelfTest, None, Plain(), 2, (LONG*, TestResult, Out, BSTR*, TestMessage, Out)) \
-    X(IIviDriverUtility, ErrorQuery, None, Plain(), 2, (LONG*, ErrorCode, Out, BSTR*, ErrorMessage, Out)) \
-    X(IIviDriverUtility, LockObject, Core, Plain(), 0, ()) \
-    X(IIviDriverUtility, UnlockObject, Core, Plain(), 0, ())
+    X(IIviDriverUtility, Reset, Plain(), 0, ()) \
+    X(IIviDriverUtility, ResetWithDefaults, Plain(), 0, ()) \
+    X(IIviDriverUtility, Disable, Plain(), 0, ()) \
+    X(IIviDriverUtility, SelfTest, Plain(), 2, (LONG*, TestResult, Out, BSTR*, TestMessage, Out)) \
+    X(IIviDriverUtility, ErrorQuery, Plain(), 2, (LONG*, ErrorCode, Out, BSTR*, ErrorMessage, Out)) \
+    X(IIviDriverUtility, LockObject, Plain(), 0, ()) \
+    X(IIviDriverUtility, UnlockObject, Plain(), 0, ())
 
 #define DORVEX_MEMBERS_IIviDmm(X) \
-    X(IIviDmm, Configure, None, Plain(), 3, \
+    X(IIviDmm, Configure, Plain(), 3, \
       (IviDmmFunctionEnum, Function, In, DOUBLE, Range, In, DOUBLE, Resolution, In)) \
-    X(IIviDmm, put_Function, None, SimulationCached(0.0), 1, (IviDmmFunctionEnum, val, In)) \
-    X(IIviDmm, get_Function, None, SimulationCached(0.0), 1, (IviDmmFunctionEnum*, val, Out)) \
-    X(IIviDmm, put_Range, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmm, get_Range, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmm, put_Resolution, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmm, get_Resolution, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmm, get_AC, Self, NoInitCheck(), 1, (IIviDmmAC**, val, Out)) \
-    X(IIviDmm, get_Advanced, Self, NoInitCheck(), 1, (IIviDmmAdvanced**, val, Out)) \
-    X(IIviDmm, get_Frequency, Self, NoInitCheck(), 1, (IIviDmmFrequency**, val, Out)) \
-    X(IIviDmm, get_Measurement, Self, NoInitCheck(), 1, (IIviDmmMeasurement**, val, Out)) \
-    X(IIviDmm, get_Temperature, Self, NoInitCheck(), 1, (IIviDmmTemperature**, val, Out)) \
-    X(IIviDmm, get_Trigger, Self, NoInitCheck(), 1, (IIviDmmTrigger**, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmm, Function, IviDmmFunctionEnum) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmm, Range, DOUBLE) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmm, Resolution, DOUBLE) \
+    X(IIviDmm, get_AC, NoInitCheck(), 1, (IIviDmmAC**, val, Out)) \
+    X(IIviDmm, get_Advanced, NoInitCheck(), 1, (IIviDmmAdvanced**, val, Out)) \
+    X(IIviDmm, get_Frequency, NoInitCheck(), 1, (IIviDmmFrequency**, val, Out)) \
+    X(IIviDmm, get_Measurement, NoInitCheck(), 1, (IIviDmmMeasurement**, val, Out)) \
+    X(IIviDmm, get_Temperature, NoInitCheck(), 1, (IIviDmmTemperature**, val, Out)) \
+    X(IIviDmm, get_Trigger, NoInitCheck(), 1, (IIviDmmTrigger**, val, Out))
 
 #define DORVEX_MEMBERS_IIviDmmAC(X) \
-    X(IIviDmmAC, ConfigureBandwidth, None, Plain(), 2, (DOUBLE, MinFreq, In, DOUBLE, MaxFreq, In)) \
-    X(IIviDmmAC, put_FrequencyMax, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmAC, get_FrequencyMax, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmAC, put_FrequencyMin, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmAC, get_FrequencyMin, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out))
+    X(IIviDmmAC, ConfigureBandwidth, Plain(), 2, (DOUBLE, MinFreq, In, DOUBLE, MaxFreq, In)) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmAC, FrequencyMax, DOUBLE) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmAC, FrequencyMin, DOUBLE)
 
 #define DORVEX_MEMBERS_IIviDmmAdvanced(X) \
-    X(IIviDmmAdvanced, get_ActualRange, None, SimulatedZero(), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmAdvanced, get_ApertureTime, None, SimulatedZero(), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmAdvanced, get_ApertureTimeUnits, None, SimulatedZero(), 1, (IviDmmApertureTimeUnitsEnum*, val, Out)) \
-    X(IIviDmmAdvanced, put_AutoZero, None, SimulationCached(0.0), 1, (IviDmmAutoZeroEnum, val, In)) \
-    X(IIviDmmAdvanced, get_AutoZero, None, SimulationCached(0.0), 1, (IviDmmAutoZeroEnum*, val, Out)) \
-    X(IIviDmmAdvanced, put_PowerlineFrequency, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmAdvanced, get_PowerlineFrequency, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out))
+    X(IIviDmmAdvanced, get_ActualRange, SimulatedZero(), 1, (DOUBLE*, val, Out)) \
+    X(IIviDmmAdvanced, get_ApertureTime, SimulatedZero(), 1, (DOUBLE*, val, Out)) \
+    X(IIviDmmAdvanced, get_ApertureTimeUnits, SimulatedZero(), 1, (IviDmmApertureTimeUnitsEnum*, val, Out)) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmAdvanced, AutoZero, IviDmmAutoZeroEnum) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmAdvanced, PowerlineFrequency, DOUBLE)
 
 #define DORVEX_MEMBERS_IIviDmmFrequency(X) \
-    X(IIviDmmFrequency, put_VoltageRange, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmFrequency, get_VoltageRange, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmFrequency, VoltageRange, DOUBLE)
 
 #define DORVEX_MEMBERS_IIviDmmMeasurement(X) \
-    X(IIviDmmMeasurement, Initiate, None, Plain(), 0, ()) \
-    X(IIviDmmMeasurement, Abort, None, Plain(), 0, ()) \
-    X(IIviDmmMeasurement, Fetch, None, Plain(), 2, (LONG, MaxTimeMilliseconds, In, DOUBLE*, val, Out)) \
-    X(IIviDmmMeasurement, FetchMultiPoint, None, Plain(), 2, (LONG, MaxTimeMilliseconds, In, SAFEARRAY**, val, Out)) \
-    X(IIviDmmMeasurement, Read, None, Plain(), 2, (LONG, MaxTimeMilliseconds, In, DOUBLE*, val, Out)) \
-    X(IIviDmmMeasurement, ReadMultiPoint, None, Plain(), 2, (LONG, MaxTimeMilliseconds, In, SAFEARRAY**, val, Out)) \
-    X(IIviDmmMeasurement, SendSoftwareTrigger, None, Plain(), 0, ()) \
-    X(IIviDmmMeasurement, IsOverRange, None, Plain(), 2, (DOUBLE, MeasurementValue, In, VARIANT_BOOL*, val, Out))
+    X(IIviDmmMeasurement, Initiate, Plain(), 0, ()) \
+    X(IIviDmmMeasurement, Abort, Plain(), 0, ()) \
+    X(IIviDmmMeasurement, Fetch, Plain(), 2, (LONG, MaxTimeMilliseconds, In, DOUBLE*, val, Out)) \
+    X(IIviDmmMeasurement, FetchMultiPoint, Plain(), 2, (LONG, MaxTimeMilliseconds, In, SAFEARRAY**, val, Out)) \
+    X(IIviDmmMeasurement, Read, Plain(), 2, (LONG, MaxTimeMilliseconds, In, DOUBLE*, val, Out)) \
+    X(IIviDmmMeasurement, ReadMultiPoint, Plain(), 2, (LONG, MaxTimeMilliseconds, In, SAFEARRAY**, val, Out)) \
+    X(IIviDmmMeasurement, SendSoftwareTrigger, Plain(), 0, ()) \
+    X(IIviDmmMeasurement, IsOverRange, Plain(), 2, (DOUBLE, MeasurementValue, In, VARIANT_BOOL*, val, Out))
 
 #define DORVEX_MEMBERS_IIviDmmTemperature(X) \
-    X(IIviDmmTemperature, put_TransducerType, None, SimulationCached(0.0), 1, (IviDmmTransducerTypeEnum, val, In)) \
-    X(IIviDmmTemperature, get_TransducerType, None, SimulationCached(0.0), 1, (IviDmmTransducerTypeEnum*, val, Out)) \
-    X(IIviDmmTemperature, get_RTD, Self, NoInitCheck(), 1, (IIviDmmRTD**, val, Out)) \
-    X(IIviDmmTemperature, get_Thermocouple, Self, NoInitCheck(), 1, (IIviDmmThermocouple**, val, Out)) \
-    X(IIviDmmTemperature, get_Thermistor, Self, NoInitCheck(), 1, (IIviDmmThermistor**, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmTemperature, TransducerType, IviDmmTransducerTypeEnum) \
+    X(IIviDmmTemperature, get_RTD, NoInitCheck(), 1, (IIviDmmRTD**, val, Out)) \
+    X(IIviDmmTemperature, get_Thermocouple, NoInitCheck(), 1, (IIviDmmThermocouple**, val, Out)) \
+    X(IIviDmmTemperature, get_Thermistor, NoInitCheck(), 1, (IIviDmmThermistor**, val, Out))
 
 #define DORVEX_MEMBERS_IIviDmmRTD(X) \
-    X(IIviDmmRTD, Configure, None, Plain(), 2, (DOUBLE, Alpha, In, DOUBLE, Resistance, In)) \
-    X(IIviDmmRTD, put_Alpha, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmRTD, get_Alpha, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmRTD, put_Resistance, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmRTD, get_Resistance, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out))
+    X(IIviDmmRTD, Configure, Plain(), 2, (DOUBLE, Alpha, In, DOUBLE, Resistance, In)) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmRTD, Alpha, DOUBLE) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmRTD, Resistance, DOUBLE)
 
 #define DORVEX_MEMBERS_IIviDmmThermocouple(X) \
-    X(IIviDmmThermocouple, Configure, None, Plain(), 2, \
+    X(IIviDmmThermocouple, Configure, Plain(), 2, \
       (IviDmmThermocoupleTypeEnum, Type, In, IviDmmRefJunctionTypeEnum, RefJunctionType, In)) \
-    X(IIviDmmThermocouple, put_FixedRefJunction, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmThermocouple, get_FixedRefJunction, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmThermocouple, put_RefJunctionType, None, SimulationCached(0.0), 1, (IviDmmRefJunctionTypeEnum, val, In)) \
-    X(IIviDmmThermocouple, get_RefJunctionType, None, SimulationCached(0.0), 1, \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmThermocouple, FixedRefJunction, DOUBLE) \
+    X(IIviDmmThermocouple, put_RefJunctionType, SimulationCached(0.0), 1, (IviDmmRefJunctionTypeEnum, val, In)) \
+    X(IIviDmmThermocouple, get_RefJunctionType, SimulationCached(0.0), 1, \
       (IviDmmRefJunctionTypeEnum*, val, Out)) \
-    X(IIviDmmThermocouple, put_Type, None, SimulationCached(0.0), 1, (IviDmmThermocoupleTypeEnum, val, In)) \
-    X(IIviDmmThermocouple, get_Type, None, SimulationCached(0.0), 1, (IviDmmThermocoupleTypeEnum*, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmThermocouple, Type, IviDmmThermocoupleTypeEnum)
 
 #define DORVEX_MEMBERS_IIviDmmThermistor(X) \
-    X(IIviDmmThermistor, put_Resistance, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmThermistor, get_Resistance, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmThermistor, Resistance, DOUBLE)
 
 #define DORVEX_MEMBERS_IIviDmmTrigger(X) \
-    X(IIviDmmTrigger, Configure, None, Plain(), 2, \
+    X(IIviDmmTrigger, Configure, Plain(), 2, \
       (IviDmmTriggerSourceEnum, TriggerSource, In, DOUBLE, TriggerDelay, In)) \
-    X(IIviDmmTrigger, put_Slope, None, SimulationCached(0.0), 1, (IviDmmTriggerSlopeEnum, val, In)) \
-    X(IIviDmmTrigger, get_Slope, None, SimulationCached(0.0), 1, (IviDmmTriggerSlopeEnum*, val, Out)) \
-    X(IIviDmmTrigger, put_Delay, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmTrigger, get_Delay, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmTrigger, put_Source, None, SimulationCached(0.0), 1, (IviDmmTriggerSourceEnum, val, In)) \
-    X(IIviDmmTrigger, get_Source, None, SimulationCached(0.0), 1, (IviDmmTriggerSourceEnum*, val, Out)) \
-    X(IIviDmmTrigger, get_MultiPoint, Self, NoInitCheck(), 1, (IIviDmmMultiPoint**, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmTrigger, Slope, IviDmmTriggerSlopeEnum) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmTrigger, Delay, DOUBLE) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmTrigger, Source, IviDmmTriggerSourceEnum) \
+    X(IIviDmmTrigger, get_MultiPoint, NoInitCheck(), 1, (IIviDmmMultiPoint**, val, Out))
 
 #define DORVEX_MEMBERS_IIviDmmMultiPoint(X) \
-    X(IIviDmmMultiPoint, Configure, None, Plain(), 4, \
+    X(IIviDmmMultiPoint, Configure, Plain(), 4, \
       (LONG, TriggerCount, In, LONG, SampleCount, In, IviDmmSampleTriggerEnum, SampleTrigger, In, DOUBLE, \
        SampleInterval, In)) \
-    X(IIviDmmMultiPoint, put_MeasurementComplete, None, SimulationCached(0.0), 1, \
+    X(IIviDmmMultiPoint, put_MeasurementComplete, SimulationCached(0.0), 1, \
       (IviDmmMeasCompleteDestEnum, val, In)) \
-    X(IIviDmmMultiPoint, get_MeasurementComplete, None, SimulationCached(0.0), 1, \
+    X(IIviDmmMultiPoint, get_MeasurementComplete, SimulationCached(0.0), 1, \
       (IviDmmMeasCompleteDestEnum*, val, Out)) \
-    X(IIviDmmMultiPoint, put_Count, None, SimulationCached(0.0), 1, (LONG, val, In)) \
-    X(IIviDmmMultiPoint, get_Count, None, SimulationCached(0.0), 1, (LONG*, val, Out)) \
-    X(IIviDmmMultiPoint, put_SampleCount, None, SimulationCached(0.0), 1, (LONG, val, In)) \
-    X(IIviDmmMultiPoint, get_SampleCount, None, SimulationCached(0.0), 1, (LONG*, val, Out)) \
-    X(IIviDmmMultiPoint, put_SampleInterval, None, SimulationCached(0.0), 1, (DOUBLE, val, In)) \
-    X(IIviDmmMultiPoint, get_SampleInterval, None, SimulationCached(0.0), 1, (DOUBLE*, val, Out)) \
-    X(IIviDmmMultiPoint, put_SampleTrigger, None, SimulationCached(0.0), 1, (IviDmmSampleTriggerEnum, val, In)) \
-    X(IIviDmmMultiPoint, get_SampleTrigger, None, SimulationCached(0.0), 1, (IviDmmSampleTriggerEnum*, val, Out))
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmMultiPoint, Count, LONG) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmMultiPoint, SampleCount, LONG) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmMultiPoint, SampleInterval, DOUBLE) \
+    DORVEX_SIMULATED_PROPERTY(X, IIviDmmMultiPoint, SampleTrigger, IviDmmSampleTriggerEnum)
 
 #define DORVEX_MEMBERS_IDorvexSystem(X) \
-    X(IDorvexSystem, ReadBytes, None, Plain(), 1, (SAFEARRAY**, Val, Out)) \
-    X(IDorvexSystem, ReadString, None, Plain(), 1, (BSTR*, Val, Out)) \
-    X(IDorvexSystem, WriteBytes, None, Plain(), 2, (SAFEARRAY**, Buffer, In, LONGLONG*, Val, Out)) \
-    X(IDorvexSystem, WriteString, None, Plain(), 1, (BSTR, Data, In)) \
-    X(IDorvexSystem, get_IOTimeout, None, Plain(), 1, (LONG*, val, Out)) \
-    X(IDorvexSystem, get_DirectIO, None, Plain(), 1, (IFormattedIO488**, val, Out)) \
-    X(IDorvexSystem, get_SerialNumber, None, Plain(), 1, (BSTR*, val, Out))
+    X(IDorvexSystem, ReadBytes, Plain(), 1, (SAFEARRAY**, Val, Out)) \
+    X(IDorvexSystem, ReadString, Plain(), 1, (BSTR*, Val, Out)) \
+    X(IDorvexSystem, WriteBytes, Plain(), 2, (SAFEARRAY**, Buffer, In, LONGLONG*, Val, Out)) \
+    X(IDorvexSystem, WriteString, Plain(), 1, (BSTR, Data, In)) \
+    X(IDorvexSystem, get_IOTimeout, Plain(), 1, (LONG*, val, Out)) \
+    X(IDorvexSystem, get_DirectIO, Plain(), 1, (IFormattedIO488**, val, Out)) \
+    X(IDorvexSystem, get_SerialNumber, Plain(), 1, (BSTR*, val, Out))
 
 #define DORVEX_MEMBERS_IDorvexMeasurement(X) \
-    X(IDorvexMeasurement, IsOverRange, None, Plain(), 2, (DOUBLE, MeasurementValue, In, VARIANT_BOOL*, Val, Out)) \
-    X(IDorvexMeasurement, Read, None, Query("READ?", "%lg"), 2, (DOUBLE, MaxTimeMilliseconds, In, DOUBLE*, Val, Out)) \
-    X(IDorvexMeasurement, ReadSecondary, None, Query("READ2?", "%lg"), 1, (DOUBLE*, Val, Out))
+    X(IDorvexMeasurement, IsOverRange, Plain(), 2, (DOUBLE, MeasurementValue, In, VARIANT_BOOL*, Val, Out)) \
+    X(IDorvexMeasurement, Read, Query("READ?", "%lg"), 2, (DOUBLE, MaxTimeMilliseconds, In, DOUBLE*, Val, Out)) \
+    X(IDorvexMeasurement, ReadSecondary, Query("READ2?", "%lg"), 1, (DOUBLE*, Val, Out))
 
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurement(X) \
-    X(IDorvexProcessedMeasurement, get_Watts, Self, NoInitCheck(), 1, (IDorvexProcessedMeasurementWatts**, val, Out)) \
-    X(IDorvexProcessedMeasurement, get_VA, Self, NoInitCheck(), 1, (IDorvexProcessedMeasurementVA**, val, Out)) \
-    X(IDorvexProcessedMeasurement, get_DB, Self, NoInitCheck(), 1, (IDorvexProcessedMeasurementDB**, val, Out)) \
-    X(IDorvexProcessedMeasurement, get_AXplusB, Self, NoInitCheck(), 1, \
+    X(IDorvexProcessedMeasurement, get_Watts, NoInitCheck(), 1, (IDorvexProcessedMeasurementWatts**, val, Out)) \
+    X(IDorvexProcessedMeasurement, get_VA, NoInitCheck(), 1, (IDorvexProcessedMeasurementVA**, val, Out)) \
+    X(IDorvexProcessedMeasurement, get_DB, NoInitCheck(), 1, (IDorvexProcessedMeasurementDB**, val, Out)) \
+    X(IDorvexProcessedMeasurement, get_AXplusB, NoInitCheck(), 1, \
       (IDorvexProcessedMeasurementAXplusB**, val, Out))
 
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurementWatts(X) \
-    X(IDorvexProcessedMeasurementWatts, CancelWatts, None, Command("CANCEL"), 0, ()) \
-    X(IDorvexProcessedMeasurementWatts, ConfigureWatts, None, Command("WATTS %0.15lg"), 1, \
+    X(IDorvexProcessedMeasurementWatts, CancelWatts, Command("CANCEL"), 0, ()) \
+    X(IDorvexProcessedMeasurementWatts, ConfigureWatts, Command("WATTS %0.15lg"), 1, \
       (DOUBLE, ReferenceImpedance, In)) \
-    X(IDorvexProcessedMeasurementWatts, MeasureWatts, None, Plain(), 1, (DOUBLE*, Val, Out))
+    X(IDorvexProcessedMeasurementWatts, MeasureWatts, Plain(), 1, (DOUBLE*, Val, Out))
 
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurementVA(X) \
-    X(IDorvexProcessedMeasurementVA, CancelVA, None, Command("CANCEL"), 0, ()) \
-    X(IDorvexProcessedMeasurementVA, ConfigureVA, None, Command("VA"), 0, ()) \
-    X(IDorvexProcessedMeasurementVA, MeasureVA, None, Plain(), 1, (DOUBLE*, Val, Out))
+    X(IDorvexProcessedMeasurementVA, CancelVA, Command("CANCEL"), 0, ()) \
+    X(IDorvexProcessedMeasurementVA, ConfigureVA, Command("VA"), 0, ()) \
+    X(IDorvexProcessedMeasurementVA, MeasureVA, Plain(), 1, (DOUBLE*, Val, Out))
 
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurementDB(X) \
-    X(IDorvexProcessedMeasurementDB, CancelDB, None, Command("DBOFF"), 0, ()) \
-    X(IDorvexProcessedMeasurementDB, ConfigureDB, None, Command("DB %hd"), 1, (SHORT, ReferenceImpedance, InInteger))
+    X(IDorvexProcessedMeasurementDB, CancelDB, Command("DBOFF"), 0, ()) \
+    X(IDorvexProcessedMeasurementDB, ConfigureDB, Command("DB %hd"), 1, (SHORT, ReferenceImpedance, InInteger))
 
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurementAXplusB(X) \
-    X(IDorvexProcessedMeasurementAXplusB, CancelAXplusB, None, Command("CANCEL"), 0, ()) \
-    X(IDorvexProcessedMeasurementAXplusB, ConfigureAXplusB, None, Command("AXB %0.15lg %0.15lg"), 2, \
+    X(IDorvexProcessedMeasurementAXplusB, CancelAXplusB, Command("CANCEL"), 0, ()) \
+    X(IDorvexProcessedMeasurementAXplusB, ConfigureAXplusB, Command("AXB %0.15lg %0.15lg"), 2, \
       (DOUBLE, AXplusB_A, In, DOUBLE, AXplusB_B, In))
 
 #define DORVEX_MEMBERS_IDorvexTemperature(X) \
-    X(IDorvexTemperature, get_RTD, Self, NoInitCheck(), 1, (IDorvexTemperatureRTD**, val, Out))
+    X(IDorvexTemperature, get_RTD, NoInitCheck(), 1, (IDorvexTemperatureRTD**, val, Out))
 
 #define DORVEX_MEMBERS_IDorvexTemperatureRTD(X) \
-    X(IDorvexTemperatureRTD, ConfigureRTD_2W, None, \
+    X(IDorvexTemperatureRTD, ConfigureRTD_2W, \
       Command("2WTEMP %{DorvexRTDSensorTypeEnum}s %{DorvexTemperatureUnitsEnum}s"), 2, \
       (DorvexRTDSensorTypeEnum, RTDSensorType, In, DorvexTemperatureUnitsEnum, Units, In)) \
-    X(IDorvexTemperatureRTD, ConfigureRTD_4W, None, \
+    X(IDorvexTemperatureRTD, ConfigureRTD_4W, \
       Command("4WTEMP %{DorvexRTDSensorTypeEnum}s %{DorvexTemperatureUnitsEnum}s"), 2, \
       (DorvexRTDSensorTypeEnum, RTDSensorType, In, DorvexTemperatureUnitsEnum, Units, In))
 
@@ -270,7 +248,8 @@
 #define DORVEX_ENTRIES_IDorvex(X) DORVEX_MEMBERS_IIviDriver(X) DORVEX_MEMBERS_IDorvex(X)
 #define DORVEX_ENTRIES_IIviDriver(X) DORVEX_MEMBERS_IIviDriver(X)
 #define DORVEX_ENTRIES_IIviDriverOperation(X) DORVEX_MEMBERS_IIviDriverOperation(X)
-#define DORVEX_ENTRIES_IIviDriverIdentity(X) DORVEX_MEMBERS_IIviComponentIdentity(X) DORVEX_MEMBERS_IIviDriverIdentity(X)
+#define DORVEX_ENTRIES_IIviDriverIdentity(X) \
+    DORVEX_MEMBERS_IIviComponentIdentity(X) DORVEX_MEMBERS_IIviDriverIdentity(X)
 #define DORVEX_ENTRIES_IIviComponentIdentity(X) DORVEX_MEMBERS_IIviComponentIdentity(X)
 #define DORVEX_ENTRIES_IIviDriverUtility(X) DORVEX_MEMBERS_IIviDriverUtility(X)
 #define DORVEX_ENTRIES_IIviDmm(X) DORVEX_MEMBERS_IIviDriver(X) DORVEX_MEMBERS_IIviDmm(X)
@@ -295,10 +274,13 @@
 #define DORVEX_ENTRIES_IDorvexTemperatureRTD(X) DORVEX_MEMBERS_IDorvexTemperatureRTD(X)
 
 // The coclass's interfaces in layout order.
-#define DORVEX_COCLASS_INTERFACES(X)                                                                               \
-    X(IDorvex) X(IIviDriver) X(IIviDriverOperation) X(IIviDriverIdentity) X(IIviComponentIdentity)                 \
-    X(IIviDriverUtility) X(IIviDmm) X(IIviDmmAC) X(IIviDmmAdvanced) X(IIviDmmFrequency) X(IIviDmmMeasurement)      \
-    X(IIviDmmTemperature) X(IIviDmmRTD) X(IIviDmmThermocouple) X(IIviDmmThermistor) X(IIviDmmTrigger)             \
-    X(IIviDmmMultiPoint) X(IDorvexSystem) X(IDorvexMeasurement) X(IDorvexProcessedMeasurement)                     \
-    X(IDorvexProcessedMeasurementWatts) X(IDorvexProcessedMeasurementVA) X(IDorvexProcessedMeasurementDB)          \
-    X(IDorvexProcessedMeasurementAXplusB) X(IDorvexTemperature) X(IDorvexTemperatureRTD)
+#define DORVEX_COCLASS_INTERFACES(X)                                                                                \
+    X(IDorvex)                                                                                                      \
+    X(IIviDriver)                                                                                                   \
+    X(IIviDriverOperation)                                                                                          \
+    X(IIviDriverIdentity) X(IIviComponentIdentity) X(IIviDriverUtility) X(IIviDmm) X(IIviDmmAC) X(IIviDmmAdvanced)  \
+        X(IIviDmmFrequency) X(IIviDmmMeasurement) X(IIviDmmTemperature) X(IIviDmmRTD) X(IIviDmmThermocouple)        \
+            X(IIviDmmThermistor) X(IIviDmmTrigger) X(IIviDmmMultiPoint) X(IDorvexSystem) X(IDorvexMeasurement)      \
+                X(IDorvexProcessedMeasurement) X(IDorvexProcessedMeasurementWatts) X(IDorvexProcessedMeasurementVA) \
+                    X(IDorvexProcessedMeasurementDB) X(IDorvexProcessedMeasurementAXplusB) X(IDorvexTemperature)    \
+                        X(IDorvexTemperatureRTD)
