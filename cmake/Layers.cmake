@@ -13,8 +13,9 @@ set(DORVEX_LAYERS
     "8 core/driver"
     "9 com/identity"
     "10 com/errors com/interfaces"
-    "11 dmm/tables"
-    "12 c_api/status")
+    "11 dmm/tables com/wrappers"
+    "12 c_api/status com/members"
+    "13 com/driver")
 
 # The platform's headers are included by their library's name (<comrt/bstr.h>).
 set(DORVEX_INCLUDE_ROOTS comrt comlib ivi visacom iviconfig ivicshared)

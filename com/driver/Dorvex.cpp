@@ -1,6 +1,6 @@
 #include "com/driver/Dorvex.h"
 
-#include "core/driver/DorvexIdentity.h"
+#include "com/identity/DorvexIdentity.h"
 #include "dmm/tables/CommandConverters.h"
 
 #include <new>

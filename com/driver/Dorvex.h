@@ -11,9 +11,9 @@
 #include "com/driver/InterfaceClasses.h"
 #include "com/members/ProvisionalMembers.h"
 #include "com/wrappers/ParamMacros.h"
-#include "core/driver/DorvexIds.h"
+#include "com/identity/DorvexIds.h"
 #include "core/driver/DriverObject.h"
-#include "core/errors/DorvexErrorReporter.h"
+#include "com/errors/DorvexErrorReporter.h"
 #include "io/visacom/VisaComSession.h"
 
 #include <comlib/comlib.h>

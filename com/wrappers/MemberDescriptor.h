@@ -4,7 +4,7 @@
 // construction that throws leaves it unbuilt for the next call.
 
 #include "com/wrappers/MemberRow.h"
-#include "core/driver/ICallContextProvider.h"
+#include "contracts/ICallContextProvider.h"
 
 template <const MemberRow& Row>
 const CCallContext& MemberDescriptor()

@@ -12,7 +12,7 @@
 #include "com/wrappers/OutputChecks.h"
 #include "com/wrappers/TraceRecords.h"
 #include "core/driver/Driver.h"
-#include "core/errors/MessageTable.h"
+#include "com/errors/MessageTable.h"
 #include "core/trace/MethodTrace.h"
 
 #include <comrt/com.h>

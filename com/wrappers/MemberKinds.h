@@ -4,7 +4,7 @@
 
 #include "com/wrappers/MemberRow.h"
 #include "core/driver/Driver.h"
-#include "core/driver/ICallContextProvider.h"
+#include "contracts/ICallContextProvider.h"
 #include "io/format/FormattedIo.h"
 
 #include <optional>

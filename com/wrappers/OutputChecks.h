@@ -4,7 +4,7 @@
 
 #include "com/wrappers/MemberRow.h"
 #include "core/driver/Node.h"
-#include "core/errors/MessageTable.h"
+#include "com/errors/MessageTable.h"
 
 #include <cstddef>
 #include <utility>
