@@ -8,6 +8,7 @@
 #include <iviconfig/server.h>
 
 #include <mutex>
+#include <type_traits>
 
 namespace iviconfig {
 namespace {
@@ -130,10 +131,14 @@ struct Registration {
     DWORD cookie = 0;
 };
 
+// Constant-initialised and trivially destroyed: usable from the unload hook whatever the order of destructors, and
+// nothing on the heap that would be lost when the library is unloaded.
+static_assert(std::is_trivially_destructible_v<Registration>);
+constinit Registration theRegistration;
+
 Registration& TheRegistration()
 {
-    static Registration* registration = new Registration; // outlives every static destructor
-    return *registration;
+    return theRegistration;
 }
 
 } // namespace
