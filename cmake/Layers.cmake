@@ -14,7 +14,7 @@ set(DORVEX_LAYERS
     "9 com/identity"
     "10 com/errors com/interfaces"
     "11 dmm/tables com/wrappers"
-    "12 c_api/status com/members"
+    "12 c_api/status"
     "13 com/driver")
 
 # The platform's headers are included by their library's name (<comrt/bstr.h>).

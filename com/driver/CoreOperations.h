@@ -2,7 +2,7 @@
 // The members whose implementation is the driver core's operation of the same name, and that operation:
 // kCoreOperation<Row> is a pointer to the CDriver member, or null for every other member.
 
-#include "com/members/MemberRows.h"
+#include "com/interfaces/MemberTables.h"
 #include "core/driver/Driver.h"
 
 #include <cstddef>
@@ -36,6 +36,6 @@ inline constexpr std::nullptr_t kCoreOperation = nullptr;
 
 #define DORVEX_CORE_OPERATION(itf, member) \
     template <>                            \
-    inline constexpr auto kCoreOperation<kRow_##itf##_##member> = &CDriver::member;
+    inline constexpr auto kCoreOperation<dorvex_members::itf##_##member> = &CDriver::member;
 DORVEX_CORE_MEMBERS(DORVEX_CORE_OPERATION)
 #undef DORVEX_CORE_OPERATION

@@ -9,8 +9,6 @@
 // E_NOTIMPL until their behaviour is written.
 
 #include "com/driver/InterfaceClasses.h"
-#include "com/members/ProvisionalMembers.h"
-#include "com/wrappers/ParamMacros.h"
 #include "com/identity/DorvexIds.h"
 #include "core/driver/DriverObject.h"
 #include "com/errors/DorvexErrorReporter.h"
@@ -93,10 +91,11 @@ public:
     virtual CVisaComSession* GetVisaComSession() { return &m_session; }
 
     // The implementation operations, one per wrapper.
-#define DORVEX_DECLARE_IMPLEMENTATION(itf, member, kind, n, params) \
-    virtual HRESULT itf##_##member(DORVEX_PARAM_DECLS_##n params);
-#define DORVEX_DECLARE_IMPLEMENTATIONS(itf) DORVEX_MEMBERS_##itf(DORVEX_DECLARE_IMPLEMENTATION)
-    DORVEX_COCLASS_INTERFACES(DORVEX_DECLARE_IMPLEMENTATIONS)
+#define DORVEX_DECLARE_IMPLEMENTATION(I, member, kind, data, ...) \
+    virtual HRESULT I##_##member(DORVEX_PARAM_DECLS(__VA_ARGS__));
+#define DORVEX_DECLARE_IMPLEMENTATIONS(I, ...) DORVEX_MEMBERS_##I(DORVEX_DECLARE_IMPLEMENTATION, I)
+    DORVEX_IVI_INTERFACES(DORVEX_DECLARE_IMPLEMENTATIONS)
+    DORVEX_OWN_INTERFACES(DORVEX_DECLARE_IMPLEMENTATIONS)
 #undef DORVEX_DECLARE_IMPLEMENTATIONS
 #undef DORVEX_DECLARE_IMPLEMENTATION
 

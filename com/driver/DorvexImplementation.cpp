@@ -10,17 +10,10 @@
 namespace {
 
 // A getter of another interface of the object, answered in every state.
-template <class A>
-constexpr bool IsInterfaceOutput = std::is_pointer_v<A>&& std::is_pointer_v<std::remove_pointer_t<A>>&&
-    std::is_base_of_v<IUnknown, std::remove_pointer_t<std::remove_pointer_t<A>>>;
-
-template <const MemberRow& Row, class... A>
-constexpr bool IsSubInterfaceGetter()
+constexpr bool IsSubInterfaceGetter(const MemberRow& row)
 {
-    if constexpr (sizeof...(A) == 1 && Row.kind == MemberKind::PlainNoInitCheck)
-        return (IsInterfaceOutput<A> && ...);
-    else
-        return false;
+    return row.kind == MemberKind::PlainNoInitCheck && row.params.size() == 1 &&
+           row.params[0].direction == ParamDirection::Out && row.params[0].trace == TraceType::Interface;
 }
 
 } // namespace
@@ -30,16 +23,17 @@ HRESULT Dorvex::DefaultImplementation(A... args)
 {
     if constexpr (!std::is_null_pointer_v<decltype(kCoreOperation<Row>)>)
         return (this->*kCoreOperation<Row>)(args...);
-    else if constexpr (IsSubInterfaceGetter<Row, A...>())
+    else if constexpr (IsSubInterfaceGetter(Row))
         return QuerySelf(args...);
     else
         return E_NOTIMPL;
 }
 
-#define DORVEX_DEFINE_IMPLEMENTATION(itf, member, kind, n, params)                          \
-    HRESULT Dorvex::itf##_##member(DORVEX_PARAM_DECLS_##n params)                           \
-    {                                                                                       \
-        return DefaultImplementation<kRow_##itf##_##member>(DORVEX_PARAM_NAMES_##n params); \
+#define DORVEX_DEFINE_IMPLEMENTATION(I, member, kind, data, ...)                                     \
+    HRESULT Dorvex::I##_##member(DORVEX_PARAM_DECLS(__VA_ARGS__))                                    \
+    {                                                                                                \
+        return DefaultImplementation<dorvex_members::I##_##member>(DORVEX_PARAM_NAMES(__VA_ARGS__)); \
     }
-#define DORVEX_DEFINE_IMPLEMENTATIONS(itf) DORVEX_MEMBERS_##itf(DORVEX_DEFINE_IMPLEMENTATION)
-DORVEX_COCLASS_INTERFACES(DORVEX_DEFINE_IMPLEMENTATIONS)
+#define DORVEX_DEFINE_IMPLEMENTATIONS(I, ...) DORVEX_MEMBERS_##I(DORVEX_DEFINE_IMPLEMENTATION, I)
+DORVEX_IVI_INTERFACES(DORVEX_DEFINE_IMPLEMENTATIONS)
+DORVEX_OWN_INTERFACES(DORVEX_DEFINE_IMPLEMENTATIONS)

@@ -4,21 +4,12 @@
 #include "com/driver/Dorvex.h"
 #include "com/driver/DorvexClassInfo.h"
 
-namespace {
-
-#define DORVEX_IID_ENTRY(itf) &IID_##itf,
-const IID* const kErrorInfoInterfaces[] = {&IID_IProvideClassInfo, &IID_IProvideClassInfo2,
-                                           DORVEX_COCLASS_INTERFACES(DORVEX_IID_ENTRY)};
-#undef DORVEX_IID_ENTRY
-
-static_assert(std::size(kErrorInfoInterfaces) == 28);
-
-} // namespace
-
 HRESULT Dorvex::InterfaceSupportsErrorInfo(REFIID riid)
 {
-    for (const IID* iid : kErrorInfoInterfaces) {
-        if (IsEqualIID(*iid, riid))
+    if (IsEqualIID(riid, IID_IProvideClassInfo) || IsEqualIID(riid, IID_IProvideClassInfo2))
+        return S_OK;
+    for (const InterfaceTable* table : dorvex_members::kCoclassTables) {
+        if (IsEqualIID(table->id->iid, riid))
             return S_OK;
     }
     return S_FALSE;

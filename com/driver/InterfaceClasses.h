@@ -1,28 +1,34 @@
 #pragma once
-// The interface classes of the coclass, __I<interface><T>, one per interface in layout order. Every entry of an
-// interface's table leads to the wrapper made from the member's row, which runs the frame around the driver
-// class's implementation operation <interface>_<member>. A member that several tables share reaches the same
-// wrapper from each of them.
+// The interface classes of the coclass, __I<interface><T>, one per interface. Every entry of an interface's table,
+// the base's entries first, leads to the wrapper made from the member's row, which runs the frame around the driver
+// class's implementation operation <interface>_<member>. An inherited entry reaches the base's row, so a member that
+// several tables share keeps one wrapper body and one descriptor.
 
-#include "com/members/MemberRows.h"
+#include "com/interfaces/MemberTables.h"
 #include "com/wrappers/MemberFrame.h"
-#include "com/wrappers/ParamMacros.h"
 
-#define DORVEX_WRAPPER(itf, member, kind, n, params)                                              \
-    HRESULT member(DORVEX_PARAM_DECLS_##n params) override                                        \
-    {                                                                                             \
-        return RunMember<kRow_##itf##_##member>(static_cast<T&>(*this),                           \
-                                                &T::itf##_##member DORVEX_PARAM_ARGS_##n params); \
+// IUnknown's three entries are the object's own.
+#define DORVEX_MEMBERS_IUnknown(M, I)
+
+#define DORVEX_WRAPPER(I, member, kind, data, ...)                                                   \
+    HRESULT member(DORVEX_PARAM_DECLS(__VA_ARGS__)) override                                         \
+    {                                                                                                \
+        return RunMember<dorvex_members::I##_##member>(                                              \
+            static_cast<T&>(*this), &T::I##_##member __VA_OPT__(, DORVEX_PARAM_NAMES(__VA_ARGS__))); \
     }
 
-#define DORVEX_INTERFACE_CLASS(itf)          \
-    template <class T>                       \
-    class __##itf : public itf {             \
-    public:                                  \
-        DORVEX_ENTRIES_##itf(DORVEX_WRAPPER) \
+// Only the base's own entries are expanded: no interface of the coclass derives from more than one other.
+#define DORVEX_INTERFACE_CLASS(I, Base, ...)                                               \
+    static_assert(dorvex_members::k##Base##Table.base == nullptr ||                        \
+                  dorvex_members::k##Base##Table.base == &dorvex_members::kIUnknownTable); \
+    template <class T>                                                                     \
+    class __##I : public I {                                                               \
+    public:                                                                                \
+        DORVEX_MEMBERS_##Base(DORVEX_WRAPPER, Base) DORVEX_MEMBERS_##I(DORVEX_WRAPPER, I)  \
     };
 
-DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_CLASS)
+DORVEX_IVI_INTERFACES(DORVEX_INTERFACE_CLASS)
+DORVEX_OWN_INTERFACES(DORVEX_INTERFACE_CLASS)
 
 #undef DORVEX_INTERFACE_CLASS
 #undef DORVEX_WRAPPER

@@ -101,35 +101,40 @@ DORVEX_OWN_INTERFACES(DORVEX_OWN_TABLE)
 #undef DORVEX_OWN_TABLE
 // clang-format on
 
-// The coclass's interfaces in the order of the driver class's bases, IDorvex first.
-inline constexpr const InterfaceTable* kCoclassTables[] = {
-    &kIDorvexTable,
-    &kIIviDriverTable,
-    &kIIviDriverOperationTable,
-    &kIIviDriverIdentityTable,
-    &kIIviComponentIdentityTable,
-    &kIIviDriverUtilityTable,
-    &kIIviDmmTable,
-    &kIIviDmmACTable,
-    &kIIviDmmAdvancedTable,
-    &kIIviDmmFrequencyTable,
-    &kIIviDmmMeasurementTable,
-    &kIIviDmmTemperatureTable,
-    &kIIviDmmRTDTable,
-    &kIIviDmmThermocoupleTable,
-    &kIIviDmmThermistorTable,
-    &kIIviDmmTriggerTable,
-    &kIIviDmmMultiPointTable,
-    &kIDorvexSystemTable,
-    &kIDorvexMeasurementTable,
-    &kIDorvexProcessedMeasurementTable,
-    &kIDorvexProcessedMeasurementWattsTable,
-    &kIDorvexProcessedMeasurementVATable,
-    &kIDorvexProcessedMeasurementDBTable,
-    &kIDorvexProcessedMeasurementAXplusBTable,
-    &kIDorvexTemperatureTable,
-    &kIDorvexTemperatureRTDTable,
-};
+// The coclass's interfaces in the order of the driver class's bases, IDorvex first: X(Interface).
+// clang-format off
+#define DORVEX_COCLASS_INTERFACES(X)                                                                                   \
+    X(IDorvex)                                                                                                         \
+    X(IIviDriver)                                                                                                      \
+    X(IIviDriverOperation)                                                                                             \
+    X(IIviDriverIdentity)                                                                                              \
+    X(IIviComponentIdentity)                                                                                           \
+    X(IIviDriverUtility)                                                                                               \
+    X(IIviDmm)                                                                                                         \
+    X(IIviDmmAC)                                                                                                       \
+    X(IIviDmmAdvanced)                                                                                                 \
+    X(IIviDmmFrequency)                                                                                                \
+    X(IIviDmmMeasurement)                                                                                              \
+    X(IIviDmmTemperature)                                                                                              \
+    X(IIviDmmRTD)                                                                                                      \
+    X(IIviDmmThermocouple)                                                                                             \
+    X(IIviDmmThermistor)                                                                                               \
+    X(IIviDmmTrigger)                                                                                                  \
+    X(IIviDmmMultiPoint)                                                                                               \
+    X(IDorvexSystem)                                                                                                   \
+    X(IDorvexMeasurement)                                                                                              \
+    X(IDorvexProcessedMeasurement)                                                                                     \
+    X(IDorvexProcessedMeasurementWatts)                                                                                \
+    X(IDorvexProcessedMeasurementVA)                                                                                   \
+    X(IDorvexProcessedMeasurementDB)                                                                                   \
+    X(IDorvexProcessedMeasurementAXplusB)                                                                              \
+    X(IDorvexTemperature)                                                                                              \
+    X(IDorvexTemperatureRTD)
+// clang-format on
+
+#define DORVEX_TABLE_ADDRESS(I) &k##I##Table,
+inline constexpr const InterfaceTable* kCoclassTables[] = {DORVEX_COCLASS_INTERFACES(DORVEX_TABLE_ADDRESS)};
+#undef DORVEX_TABLE_ADDRESS
 
 // Interface-table entries of the coclass, and the wrappers they reach: inherited entries share their base's.
 constexpr std::size_t CoclassEntryCount()

@@ -17,8 +17,10 @@ CTraceParameter TraceRecordOf(const MemberParam& param, Arg arg)
     } else if constexpr (std::is_same_v<Arg, SHORT*>) {
         return CTraceParameter(name, param.trace, arg, *arg);
     } else if constexpr (std::is_pointer_v<Arg> && !std::is_same_v<Arg, BSTR> && !std::is_same_v<Arg, SAFEARRAY*>) {
-        if (param.direction == ParamDirection::InRef)
-            return CTraceParameter(name, *arg);
+        if constexpr (std::is_constructible_v<CTraceParameter, const char*, std::remove_pointer_t<Arg>>) {
+            if (param.direction == ParamDirection::InRef) // only a value is passed in by reference
+                return CTraceParameter(name, *arg);
+        }
         return CTraceParameter(name, arg, *arg);
     } else {
         return CTraceParameter(name, arg);

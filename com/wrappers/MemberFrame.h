@@ -6,13 +6,13 @@
 // Checks that fail before the trace starts are not traced. No exception leaves the frame: it becomes the result,
 // the trace ends with it, and everything pushed is popped on the way out.
 
-#include "com/wrappers/MemberDescriptor.h"
+#include "com/errors/MessageTable.h"
+#include "com/interfaces/CallDescriptor.h"
 #include "com/wrappers/MemberKinds.h"
-#include "com/wrappers/MemberRow.h"
 #include "com/wrappers/OutputChecks.h"
+#include "com/wrappers/RowQueries.h"
 #include "com/wrappers/TraceRecords.h"
 #include "core/driver/Driver.h"
-#include "com/errors/MessageTable.h"
 #include "core/trace/MethodTrace.h"
 
 #include <comrt/com.h>
@@ -31,7 +31,7 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
     HRESULT result = S_OK;
     const typename T::ObjectLock lock(&driver);
     try {
-        const CCallContext& context = MemberDescriptor<Row>();
+        const CCallContext& context = kCallDescriptor<Row>;
         CDriver& core = *driver.GetDriver();
         const CCallContextScope pushed(core, context);
         if constexpr (ChecksInitialization(Row)) {
@@ -43,8 +43,8 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
         if (FAILED(result))
             return result;
 
-        auto records = MakeTraceRecords<Row>(Indices{}, args...);
-        const CMethodTrace trace = StartMethodTrace<Row>(core.GetTraceLog(), &result, records, Indices{});
+        const auto records = MakeTraceRecords<Row>(Indices{}, args...);
+        const CMethodTrace trace(core.GetTraceLog(), Row.owner->name, Row.name, &result, records);
         try {
             result = MemberBody<Row.kind>::template Run<Row>(context, driver, impl, args...);
         } catch (...) {

@@ -2,7 +2,7 @@
 // The bodies of the member kinds (step 8 of the frame), one small policy each. A body gets the member's
 // descriptor, the driver, the implementation operation and the arguments; its outcome is the member's result.
 
-#include "com/wrappers/MemberRow.h"
+#include "com/interfaces/MemberRow.h"
 #include "core/driver/Driver.h"
 #include "contracts/ICallContextProvider.h"
 #include "io/format/FormattedIo.h"
@@ -45,7 +45,8 @@ HRESULT WithPropertyEntry(bool enabled, const CCallContext& context, T& driver, 
 {
     if (!enabled)
         return CallImplementation(driver, impl, arg);
-    auto* entry = driver.template GetCacheEntry<typename PropertyArgument<A>::Value>(context.qualifiedName);
+    auto* entry =
+        driver.template GetCacheEntry<typename PropertyArgument<A>::Value>(std::string(context.qualifiedName));
     if (entry == nullptr)
         return DISP_E_TYPEMISMATCH; // the key holds the other kind of value
     return use(*entry);
