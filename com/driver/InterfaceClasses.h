@@ -18,13 +18,12 @@
     }
 
 // Only the base's own entries are expanded: no interface of the coclass derives from more than one other.
-#define DORVEX_INTERFACE_CLASS(I, Base, ...)                                               \
-    static_assert(dorvex_members::k##Base##Table.base == nullptr ||                        \
-                  dorvex_members::k##Base##Table.base == &dorvex_members::kIUnknownTable); \
-    template <class T>                                                                     \
-    class __##I : public I {                                                               \
-    public:                                                                                \
-        DORVEX_MEMBERS_##Base(DORVEX_WRAPPER, Base) DORVEX_MEMBERS_##I(DORVEX_WRAPPER, I)  \
+#define DORVEX_INTERFACE_CLASS(I, Base, ...)                                              \
+    static_assert(dorvex_members::k##Base##Table.depth <= 1);                             \
+    template <class T>                                                                    \
+    class __##I : public I {                                                              \
+    public:                                                                               \
+        DORVEX_MEMBERS_##Base(DORVEX_WRAPPER, Base) DORVEX_MEMBERS_##I(DORVEX_WRAPPER, I) \
     };
 
 DORVEX_IVI_INTERFACES(DORVEX_INTERFACE_CLASS)

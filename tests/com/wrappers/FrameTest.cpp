@@ -134,6 +134,19 @@ TEST_F(Frame, InitialisationIsCheckedBeforeOutputsAndNeitherIsTraced)
     EXPECT_EQ(text.find("ErrorQuery"), std::string::npos) << text;
 }
 
+TEST_F(Frame, InPointersAreCheckedAfterTheOutputs)
+{
+    Initialize();
+    const CComPtr<IDorvexSystem> system = As<IDorvexSystem>();
+    EXPECT_EQ(Code(system->WriteBytes(nullptr, nullptr)), kNullPointer);
+    EXPECT_EQ(ErrorInfoProbe::Take().description,
+              "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'val'.");
+    LONGLONG written = 0;
+    EXPECT_EQ(Code(system->WriteBytes(nullptr, &written)), kNullPointer);
+    EXPECT_EQ(ErrorInfoProbe::Take().description,
+              "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'Buffer'.");
+}
+
 TEST_F(Frame, FailureInformationReachesTheCallerWithTracingOnAndOff)
 {
     Initialize();
