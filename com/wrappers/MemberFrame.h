@@ -33,7 +33,7 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
     try {
         const CCallContext& context = kCallDescriptor<Row>;
         CDriver& core = *driver.GetDriver();
-        const CCallContextScope pushed(core, context);
+        CCallContextScope pushed(core, context);
         if constexpr (ChecksInitialization(Row)) {
             if (!core.IsInitialized())
                 return driver.ReportError(MSG_NOT_INITIALIZED);
@@ -43,13 +43,19 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
         if (FAILED(result))
             return result;
 
-        const auto records = MakeTraceRecords<Row>(Indices{}, args...);
-        const CMethodTrace trace(core.GetTraceLog(), Row.owner->name, Row.name, &result, records);
-        try {
-            result = MemberBody<Row.kind>::template Run<Row>(context, driver, impl, args...);
-        } catch (...) {
-            result = CurrentExceptionResult();
+        {
+            const auto records = MakeTraceRecords<Row>(Indices{}, args...);
+            const CMethodTrace trace(core.GetTraceLog(), Row.owner->name, Row.name, &result, records);
+            try {
+                result = MemberBody<Row.kind>::template Run<Row>(context, driver, impl, args...);
+            } catch (...) {
+                result = CurrentExceptionResult();
+            }
         }
+        // A call context that is no longer there is a broken call discipline: the member fails with E_FAIL.
+        const HRESULT popped = pushed.End();
+        if (SUCCEEDED(result) && FAILED(popped))
+            result = popped;
     } catch (...) {
         result = CurrentExceptionResult();
     }

@@ -141,7 +141,9 @@ struct MemberBody<MemberKind::Command> {
             pushed.emplace(driver, std::move(command));
         if (FAILED(formatted))
             return formatted;
-        return wrapper_detail::CallImplementation(driver, impl, args...);
+        const HRESULT result = wrapper_detail::CallImplementation(driver, impl, args...);
+        const HRESULT popped = pushed->End();
+        return SUCCEEDED(result) && FAILED(popped) ? popped : result;
     }
 };
 
