@@ -58,7 +58,7 @@ void AppendInteger(std::string& out, const NumberStyle& style, int64_t value, in
             magnitude &= (uint64_t{1} << bits) - 1;
     }
 
-    char digits[72];
+    char digits[72] = {}; // zeroed: -O3 cannot see that to_chars fills what is read
     std::size_t ndigits = 0;
     if (!(style.precision == 0 && magnitude == 0)) {
         auto res = std::to_chars(digits, digits + sizeof digits, magnitude, base);
