@@ -15,7 +15,10 @@ set(DORVEX_LAYERS
     "10 com/errors com/interfaces"
     "11 dmm/tables com/wrappers"
     "12 c_api/status"
-    "13 com/driver")
+    "13 com/driver"
+    "14 com/module dmm/measure dmm/processed dmm/system dmm/temperature dmm/ividmm"
+    "15 c_api/bridge"
+    "16 c_api/attributes c_api/functions")
 
 # The platform's headers are included by their library's name (<comrt/bstr.h>).
 set(DORVEX_INCLUDE_ROOTS comrt comlib ivi visacom iviconfig ivicshared)

@@ -4,9 +4,8 @@
 // and the error reporter, writes the driver's identity at final construction and supplies what the core leaves
 // to the driver class.
 //
-// Behind every wrapper stands one implementation operation, <interface>_<member>. The inherent members hand the
-// call to the core; the sub-interface getters answer from the object's own QueryInterface; the rest return
-// E_NOTIMPL until their behaviour is written.
+// Behind every wrapper stands one implementation operation, <interface>_<member>, defined by the file that
+// writes that interface's behaviour, or by DorvexImplementation.cpp with the default behaviour.
 
 #include "com/driver/InterfaceClasses.h"
 #include "com/identity/DorvexIds.h"
@@ -103,10 +102,12 @@ protected:
     // The reporter final construction installs; null when it cannot be allocated.
     virtual CDorvexErrorReporter* CreateErrorReporter() noexcept;
 
-private:
-    // What an implementation operation does until its own behaviour is written.
+    // What an implementation operation does when its member has no behaviour of its own
+    // (DefaultImplementation.h).
     template <const MemberRow& Row, class... A>
     HRESULT DefaultImplementation(A... args);
+
+private:
     // Another interface of this same object, with one reference added (counted by the outer object when
     // aggregated).
     template <class I>
