@@ -102,6 +102,14 @@ protected:
     // The reporter final construction installs; null when it cannot be allocated.
     virtual CDorvexErrorReporter* CreateErrorReporter() noexcept;
 
+    // The one body of the IviDmm members that the driver leaves unimplemented: E_NOTIMPL, no error information (the
+    // wrapper has already cleared the thread's).
+    template <class... A>
+    static HRESULT ReturnNotImplemented(A...) noexcept
+    {
+        return E_NOTIMPL;
+    }
+
     // What an implementation operation does when its member has no behaviour of its own
     // (DefaultImplementation.h).
     template <const MemberRow& Row, class... A>
