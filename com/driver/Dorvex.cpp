@@ -13,6 +13,19 @@ const CChildCollectionDescriptor* const kNoChildCollections[] = {nullptr};
 constexpr const char* kReadTerminator = "\r\n";
 constexpr LONG kSessionTimeoutMs = 5000;
 
+// DC volts on automatic range without a secondary function, recorded through the object's own IDorvex members;
+// the meter cannot be asked. The result is that of the last read.
+HRESULT RecordInitialMeasurementState(IDorvex& dorvex)
+{
+    dorvex.put_PrimaryFunction(DorvexIviDmmFunctionDCVolts);
+    dorvex.put_SecondaryFunction(DorvexSecondaryFunctionNone);
+    dorvex.put_PrimaryRange(DorvexRangeAutoRange);
+    DorvexSecondaryFunctionEnum secondary = DorvexSecondaryFunctionNone;
+    dorvex.get_SecondaryFunction(&secondary);
+    DorvexIviDmmFunctionEnum primary = DorvexIviDmmFunctionDCVolts;
+    return dorvex.get_PrimaryFunction(&primary);
+}
+
 } // namespace
 
 Dorvex::Dorvex() = default;
@@ -73,15 +86,23 @@ const CChildCollectionDescriptor* const* Dorvex::GetChildCollectionDescriptors()
 
 HRESULT Dorvex::InitializeState()
 {
-    return S_OK;
+    return RecordInitialMeasurementState(*this);
 }
 
 HRESULT Dorvex::ResetState()
 {
-    if (GetSimulate())
-        return S_OK;
-    m_session.SetReadTerminator(kReadTerminator);
-    return m_session.SetTimeout(kSessionTimeoutMs);
+    // Runs after a reset whose own failure the caller must still see: the nested calls below clear the thread's
+    // error information, so it is kept aside meanwhile.
+    CComPtr<IErrorInfo> pending;
+    if (GetErrorInfo(0, &pending) != S_OK)
+        pending.Release();
+    if (!GetSimulate()) {
+        m_session.SetReadTerminator(kReadTerminator);
+        m_session.SetTimeout(kSessionTimeoutMs);
+    }
+    RecordInitialMeasurementState(*this);
+    SetErrorInfo(0, pending);
+    return S_OK;
 }
 
 IEnumCommandConverter* Dorvex::GetEnumCommandConverter(const std::string& enumName, const std::string& qualifiedMember)

@@ -9,7 +9,7 @@
     X(IIviDriver) X(IIviDriverOperation) X(IIviComponentIdentity) X(IIviDriverIdentity) X(IIviDriverUtility)          \
     X(IIviDmm) X(IIviDmmAC) X(IIviDmmAdvanced) X(IIviDmmFrequency) X(IIviDmmMeasurement) X(IIviDmmTemperature)        \
     X(IIviDmmRTD) X(IIviDmmThermocouple) X(IIviDmmThermistor) X(IIviDmmTrigger) X(IIviDmmMultiPoint)                  \
-    X(IDorvex) X(IDorvexSystem) X(IDorvexMeasurement) X(IDorvexProcessedMeasurement)                                  \
+    X(IDorvexSystem) X(IDorvexProcessedMeasurement)                                                                   \
     X(IDorvexProcessedMeasurementWatts) X(IDorvexProcessedMeasurementVA) X(IDorvexProcessedMeasurementDB)             \
     X(IDorvexProcessedMeasurementAXplusB) X(IDorvexTemperature) X(IDorvexTemperatureRTD)
 // clang-format on

@@ -181,7 +181,7 @@ TEST_F(Frame, TheOnlyOutputIsClearedBeforeTheImplementationRuns)
 {
     Initialize();
     double value = -1;
-    EXPECT_EQ(dorvex->get_RangeDCVolts(&value), E_NOTIMPL);
+    EXPECT_EQ(dorvex->get_RangeDCVolts(&value), S_OK); // never put: the implementation leaves it
     EXPECT_EQ(value, 0.0);
     CComPtr<IDorvexSystem> system;
     ASSERT_EQ(dorvex->get_System(&system), S_OK);

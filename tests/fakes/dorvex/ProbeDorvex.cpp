@@ -14,7 +14,12 @@ HRESULT CProbeDorvex::MarkInitialized(const SInherentFlags& flags)
     m_flags = m_initialFlags = flags;
     m_instrumentModel = "7452P";
     m_initialized = true;
-    return PostInitialize();
+    const HRESULT hr = PostInitialize();
+    // The probes count the test's own calls, not those of the initial state.
+    for (Seen* seen : {&configure, &readingRate, &read, &primaryFunctionGet, &primaryFunctionPut, &rangePut, &rangeGet,
+                       &actualRange})
+        *seen = Seen{};
+    return hr;
 }
 
 CDorvexErrorReporter* CProbeDorvex::CreateErrorReporter() noexcept

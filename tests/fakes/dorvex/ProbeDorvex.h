@@ -19,7 +19,8 @@ public:
     // A new object with one reference, or null when creation failed.
     static CComObject<CProbeDorvex>* New();
 
-    // The state a successful Initialize leaves, without I/O: flags set and recorded, node tree set up.
+    // The state a successful Initialize leaves, without I/O: flags set and recorded, node tree and initial state
+    // set up; the probes' records start afresh.
     HRESULT MarkInitialized(const SInherentFlags& flags);
 
     // Sizes of the command and reply-format lists; between calls both are empty.
