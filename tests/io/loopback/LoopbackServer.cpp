@@ -62,7 +62,8 @@ void CLoopbackServer::StopStream()
 std::string CLoopbackServer::Received(std::size_t count)
 {
     std::unique_lock lock(m_mutex);
-    m_arrived.wait_for(lock, std::chrono::seconds(2), [&] { return m_received.size() >= count; });
+    // Generous: it returns as soon as the bytes are there, and a sanitizer build on a loaded machine is slow.
+    m_arrived.wait_for(lock, std::chrono::seconds(30), [&] { return m_received.size() >= count; });
     return m_received;
 }
 
