@@ -13,6 +13,7 @@ class CFuzzInput {
 public:
     CFuzzInput(const uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
 
+    bool AtEnd() const { return m_pos >= m_size; }
     uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
     // A value in [0, limit).
     unsigned Pick(unsigned limit) { return limit == 0 ? 0 : Byte() % limit; }
