@@ -27,23 +27,27 @@ constexpr Bar kBars[] = {
      "BlockRead/CopySwap", 2.0},
     {"list of 100000 doubles, printf \"%,*lf\" -> write buffer / to_chars", "ListWrite/PrintfEngine",
      "ListWrite/ToChars", 2.5},
-    {"8 MB block over loopback TCP, VISA-COM ReadBinaryBlock -> SAFEARRAY / recv+swap",
-     "LoopbackBlock/VisaComSession", "LoopbackBlock/PlainSocket", 1.3},
-    {"100000-double list over loopback TCP, VISA-COM ReadList / recv+from_chars",
-     "LoopbackList/VisaComSession", "LoopbackList/PlainSocket", 1.3},
+    {"8 MB block over loopback TCP, VISA-COM ReadBinaryBlock -> SAFEARRAY / recv+swap", "LoopbackBlock/VisaComSession",
+     "LoopbackBlock/PlainSocket", 1.3},
+    {"100000-double list over loopback TCP, VISA-COM ReadList / recv+from_chars", "LoopbackList/VisaComSession",
+     "LoopbackList/PlainSocket", 1.3},
     {"10000 READ? queries, VISA-COM session / plain socket + from_chars", "ReadQuery/VisaComSession",
      "ReadQuery/PlainSocket", 1.3},
+    {"10000 readings, IIviDmmMeasurement::Read / plain socket + from_chars", "DriverRead/IIviDmmMeasurement",
+     "ReadQuery/PlainSocket", 1.3},
+    {"8 objects on 8 simulators reading at once / one object (6x its rate)", "ParallelRead/EightObjects",
+     "ParallelRead/OneObject", 1.33},
     {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
      2.0},
-    {"the same block through scanf \"%$SZb\" -> SAFEARRAY / copy+swap", "BlockRead/ScanfEngine",
-     "BlockRead/CopySwap", 2.0},
+    {"the same block through scanf \"%$SZb\" -> SAFEARRAY / copy+swap", "BlockRead/ScanfEngine", "BlockRead/CopySwap",
+     2.0},
 };
 
 std::string Limit(const Bar& bar)
 {
     char text[16] = "-";
     if (bar.limit > 0)
-        std::snprintf(text, sizeof text, "%.1f", bar.limit);
+        std::snprintf(text, sizeof text, "%g", bar.limit);
     return text;
 }
 
@@ -90,8 +94,7 @@ public:
     bool CheckBars()
     {
         std::vector<std::string> failed;
-        std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit",
-                    "verdict range");
+        std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict range");
         for (const Bar& bar : kBars) {
             const Result* engine = Find(bar.engine);
             const Result* baseline = Find(bar.baseline);
@@ -127,8 +130,8 @@ public:
             const bool met = ratio <= bar.limit;
             if (!met)
                 failed.push_back(std::string("missed: ") + bar.name);
-            std::printf("%-74s %10.3fms %10.3fms %7.2f %5.1f  %-6s %s\n", bar.name, e * 1e3, b * 1e3, ratio, bar.limit,
-                        met ? "met" : "MISSED", Range(*engine, *baseline).c_str());
+            std::printf("%-74s %10.3fms %10.3fms %7.2f %5s  %-6s %s\n", bar.name, e * 1e3, b * 1e3, ratio,
+                        Limit(bar).c_str(), met ? "met" : "MISSED", Range(*engine, *baseline).c_str());
         }
         std::printf("\n");
         for (const std::string& line : failed)
