@@ -8,10 +8,7 @@
 #define DORVEX_DEFAULT_OPERATION_INTERFACES(X)                                                                         \
     X(IIviDriver) X(IIviDriverOperation) X(IIviComponentIdentity) X(IIviDriverIdentity) X(IIviDriverUtility)          \
     X(IIviDmm) X(IIviDmmAC) X(IIviDmmAdvanced) X(IIviDmmFrequency) X(IIviDmmMeasurement) X(IIviDmmTemperature)        \
-    X(IIviDmmRTD) X(IIviDmmThermocouple) X(IIviDmmThermistor) X(IIviDmmTrigger) X(IIviDmmMultiPoint)                  \
-    X(IDorvexSystem) X(IDorvexProcessedMeasurement)                                                                   \
-    X(IDorvexProcessedMeasurementWatts) X(IDorvexProcessedMeasurementVA) X(IDorvexProcessedMeasurementDB)             \
-    X(IDorvexProcessedMeasurementAXplusB) X(IDorvexTemperature) X(IDorvexTemperatureRTD)
+    X(IIviDmmRTD) X(IIviDmmThermocouple) X(IIviDmmThermistor) X(IIviDmmTrigger) X(IIviDmmMultiPoint)
 // clang-format on
 
 #define DORVEX_DEFINE_IMPLEMENTATION(I, member, kind, data, ...)                                     \

@@ -183,12 +183,18 @@ TEST_F(Frame, TheOnlyOutputIsClearedBeforeTheImplementationRuns)
     double value = -1;
     EXPECT_EQ(dorvex->get_RangeDCVolts(&value), S_OK); // never put: the implementation leaves it
     EXPECT_EQ(value, 0.0);
+    EXPECT_FALSE(ErrorInfoProbe::Take().present);
+}
+
+TEST_F(Frame, TheOnlyStringOutputIsNullWhenTheImplementationLeavesIt)
+{
+    // While simulating, direct I/O refuses without touching its output.
+    Initialize({.simulate = true});
     CComPtr<IDorvexSystem> system;
     ASSERT_EQ(dorvex->get_System(&system), S_OK);
-    BSTR serial = reinterpret_cast<BSTR>(uintptr_t{1}); // never freed: the output is the callee's to fill
-    EXPECT_EQ(system->get_SerialNumber(&serial), E_NOTIMPL);
-    EXPECT_EQ(serial, nullptr);
-    EXPECT_FALSE(ErrorInfoProbe::Take().present);
+    BSTR text = reinterpret_cast<BSTR>(uintptr_t{1}); // never freed: the output is the callee's to fill
+    EXPECT_EQ(Code(system->ReadString(&text)), 0x80044214u);
+    EXPECT_EQ(text, nullptr);
 }
 
 TEST_F(Frame, TraceRecordsInputsAndTheOutputsAsTheCallLeftThem)

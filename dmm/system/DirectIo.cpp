@@ -1,0 +1,55 @@
+// The direct-I/O members of IDorvexSystem: straight to the session's VISA-COM message interface, beside the
+// session's buffers and without the status poll. While simulating no session is open, so each of them refuses.
+
+#include "com/driver/Dorvex.h"
+#include "com/identity/DorvexErrorCodes.h"
+
+namespace {
+
+constexpr const char* kSimulationRefusal = "Direct I/O operations are not available in simulation mode.";
+
+template <class Call>
+HRESULT WithDirectIo(Dorvex& driver, Call&& call)
+{
+    if (driver.GetSimulate()) {
+        // Message 42 with an empty insert: the wrapper has just cleared the thread's error information.
+        IErrorReporter* reporter = driver.GetErrorReporter();
+        return reporter != nullptr ? reporter->ReportIoError(kSimulationRefusal) : E_DORVEX_IO_GENERAL;
+    }
+    return call(*driver.GetVisaComSession());
+}
+
+} // namespace
+
+HRESULT Dorvex::IDorvexSystem_ReadBytes(SAFEARRAY** val)
+{
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->ReadBytes(val); });
+}
+
+HRESULT Dorvex::IDorvexSystem_ReadString(BSTR* val)
+{
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->ReadString(val); });
+}
+
+HRESULT Dorvex::IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val)
+{
+    // The session sends exactly the array's elements and refuses any array that is not one-dimensional bytes.
+    return WithDirectIo(*this,
+                        [&](CVisaComSession& session) { return session.get_DirectIo()->WriteBytes(Buffer, val); });
+}
+
+HRESULT Dorvex::IDorvexSystem_WriteString(BSTR Data)
+{
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->WriteString(Data); });
+}
+
+HRESULT Dorvex::IDorvexSystem_get_IOTimeout(LONG* val)
+{
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.GetTimeout(val); });
+}
+
+HRESULT Dorvex::IDorvexSystem_get_DirectIO(IFormattedIO488** val)
+{
+    return WithDirectIo(
+        *this, [&](CVisaComSession& session) { return session.get_DirectIo()->GetIFormattedIO488Pointer(val); });
+}
