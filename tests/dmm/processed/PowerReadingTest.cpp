@@ -70,8 +70,8 @@ TEST_F(PowerReading, RepliesAreTakenAsNumbersOverflowsOrRefused)
         uint32_t code;
         double value;
     } replies[] = {
-        {"+1.500E+01", S_OK, 15.0},     {"  -2.5e-3 W", S_OK, -2.5e-3}, {"*OVFLOW*", kOverRange, 0},
-        {"#x", kUnexpectedResponse, 0}, {"", kUnexpectedResponse, 0},
+        {"+1.500E+01", S_OK, 15.0},     {"  -2.5e-3 W", S_OK, -2.5e-3},     {"*OVFLOW*", kOverRange, 0},
+        {"#x", kUnexpectedResponse, 0}, {"%s%n%1", kUnexpectedResponse, 0}, // kept as it stands in the description {"", kUnexpectedResponse, 0},
     };
     for (const PowerMember& member : Members()) {
         for (const auto& r : replies) {
@@ -95,6 +95,18 @@ TEST_F(PowerReading, RepliesAreTakenAsNumbersOverflowsOrRefused)
             EXPECT_EQ(Wire(1), (Lines{member.query}));
         }
     }
+}
+
+TEST_F(PowerReading, AFailedQueryIsTheSessionsFailureNotAnUnexpectedReply)
+{
+    ASSERT_EQ(Initialize(), S_OK) << LastError();
+    sim.SetCannedReply("WATTS?", "+1.500E+01");
+    sim.CloseDuringNextReply(5); // part of the number, then the connection is gone
+    double value = 0;
+    const HRESULT hr = watts->MeasureWatts(&value);
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_NE(Code(hr), kUnexpectedResponse);
+    EXPECT_EQ(LastError().find("Unexpected response"), std::string::npos);
 }
 
 TEST_F(PowerReading, SimulationReadsTheSimulatedValue)
