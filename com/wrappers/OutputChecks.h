@@ -1,7 +1,7 @@
 #pragma once
-// The pointer checks of the frame: every output and in-out pointer in parameter order, then every [in] pointer,
-// must be usable (message 22 names the member and the parameter); a member whose one output is a plain output then
-// clears it to its empty value.
+// The pointer checks of the frame: every output and in-out pointer in parameter order must be usable (message 22
+// names the member and the parameter); a member whose one output is a plain output then clears it to its empty value,
+// so that it is cleared even when an [in] pointer, tested last, is refused.
 
 #include "com/errors/MessageTable.h"
 #include "com/wrappers/RowQueries.h"
@@ -29,9 +29,7 @@ HRESULT CheckPointers(CNode& node, std::index_sequence<I...>, A... args)
 template <const MemberRow& Row, class... A, std::size_t... I>
 HRESULT CheckOutputs(CNode& node, std::index_sequence<I...> indices, A... args)
 {
-    HRESULT result = CheckPointers<Row, ParamDirection::Out, ParamDirection::InOut>(node, indices, args...);
-    if (SUCCEEDED(result))
-        result = CheckPointers<Row, ParamDirection::InRef>(node, indices, args...);
+    const HRESULT result = CheckPointers<Row, ParamDirection::Out, ParamDirection::InOut>(node, indices, args...);
     if (FAILED(result))
         return result;
     if constexpr (OutputCount(Row) == 1) {
@@ -42,5 +40,5 @@ HRESULT CheckOutputs(CNode& node, std::index_sequence<I...> indices, A... args)
             }(),
             ...);
     }
-    return S_OK;
+    return CheckPointers<Row, ParamDirection::InRef>(node, indices, args...);
 }

@@ -141,10 +141,11 @@ TEST_F(Frame, InPointersAreCheckedAfterTheOutputs)
     EXPECT_EQ(Code(system->WriteBytes(nullptr, nullptr)), kNullPointer);
     EXPECT_EQ(ErrorInfoProbe::Take().description,
               "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'val'.");
-    LONGLONG written = 0;
+    LONGLONG written = 7;
     EXPECT_EQ(Code(system->WriteBytes(nullptr, &written)), kNullPointer);
     EXPECT_EQ(ErrorInfoProbe::Take().description,
               "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'Buffer'.");
+    EXPECT_EQ(written, 0); // the output is cleared before the [in] pointer is tested
 }
 
 TEST_F(Frame, FailureInformationReachesTheCallerWithTracingOnAndOff)
