@@ -2,21 +2,15 @@
 // volts or the current are beyond what the meter can compute with.
 
 #include "com/driver/Dorvex.h"
+#include "com/driver/ReadingValues.h"
 #include "com/identity/DorvexErrorCodes.h"
 #include "contracts/IErrorReporter.h"
 #include "io/format/ScanNumbers.h"
+#include "io/session/TimeoutGuard.h"
 
-#include <bit>
-#include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace {
-
-constexpr double kSimulatedReading = 1.234;
-// The over-range reading: a quiet NaN with the sign bit set, which IsOverRange recognises.
-constexpr std::uint64_t kOverRangeBits = 0xFFF8000000000000ull;
-constexpr LONG kSessionTimeout = -2;
 
 HRESULT MeasurePower(Dorvex& driver, const char* query, DOUBLE* val)
 {
@@ -25,9 +19,9 @@ HRESULT MeasurePower(Dorvex& driver, const char* query, DOUBLE* val)
         return S_OK;
     }
     std::string reply;
-    const HRESULT queried = driver.GetIoSession()->QueryStringNoPoll(query, reply, kSessionTimeout);
+    const HRESULT queried = driver.GetIoSession()->QueryStringNoPoll(query, reply, CTimeoutGuard::kKeepSessionTimeout);
     if (reply.find("OVFLOW") != std::string::npos) {
-        *val = std::bit_cast<double>(kOverRangeBits);
+        *val = kOverRangeReading;
         return FAILED(queried) ? queried : kIviDmmOverRange;
     }
     double value = 0.0;
