@@ -29,3 +29,11 @@ HRESULT Dorvex::DefaultImplementation(A... args)
     else
         return E_NOTIMPL;
 }
+
+// Defines one implementation operation with the default behaviour, for a member row of DORVEX_MEMBERS_<I>:
+//     DORVEX_MEMBERS_IIviDriverOperation(DORVEX_DEFINE_DEFAULT_IMPLEMENTATION, IIviDriverOperation)
+#define DORVEX_DEFINE_DEFAULT_IMPLEMENTATION(I, member, kind, data, ...)                             \
+    HRESULT Dorvex::I##_##member(DORVEX_PARAM_DECLS(__VA_ARGS__))                                    \
+    {                                                                                                \
+        return DefaultImplementation<dorvex_members::I##_##member>(DORVEX_PARAM_NAMES(__VA_ARGS__)); \
+    }

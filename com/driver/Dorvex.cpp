@@ -62,8 +62,7 @@ void Dorvex::CloseSessionQuietly() noexcept
     IErrorInfo* pending = nullptr;
     GetErrorInfo(0, &pending);
     try {
-        if (!GetSimulate())
-            m_session.Close();
+        CloseIo(); // the session Initialize opened, whatever Simulate says now
     } catch (...) {
         // The object is going away; nothing can be reported to anyone.
     }

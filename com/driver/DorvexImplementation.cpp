@@ -6,15 +6,9 @@
 
 // clang-format off
 #define DORVEX_DEFAULT_OPERATION_INTERFACES(X)                                                                         \
-    X(IIviDriver) X(IIviDriverOperation) X(IIviComponentIdentity) X(IIviDriverIdentity) X(IIviDriverUtility)          \
     X(IIviDmm) X(IIviDmmAC) X(IIviDmmAdvanced) X(IIviDmmFrequency) X(IIviDmmMeasurement) X(IIviDmmTemperature)        \
     X(IIviDmmRTD) X(IIviDmmThermocouple) X(IIviDmmThermistor) X(IIviDmmTrigger) X(IIviDmmMultiPoint)
 // clang-format on
 
-#define DORVEX_DEFINE_IMPLEMENTATION(I, member, kind, data, ...)                                     \
-    HRESULT Dorvex::I##_##member(DORVEX_PARAM_DECLS(__VA_ARGS__))                                    \
-    {                                                                                                \
-        return DefaultImplementation<dorvex_members::I##_##member>(DORVEX_PARAM_NAMES(__VA_ARGS__)); \
-    }
-#define DORVEX_DEFINE_IMPLEMENTATIONS(I) DORVEX_MEMBERS_##I(DORVEX_DEFINE_IMPLEMENTATION, I)
+#define DORVEX_DEFINE_IMPLEMENTATIONS(I) DORVEX_MEMBERS_##I(DORVEX_DEFINE_DEFAULT_IMPLEMENTATION, I)
 DORVEX_DEFAULT_OPERATION_INTERFACES(DORVEX_DEFINE_IMPLEMENTATIONS)

@@ -145,6 +145,8 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
     m_initialSettings.clear();
     m_virtualToPhysical.clear();
     m_physicalToVirtual.clear();
+    // The model of an earlier session must not outlive it: this one's comes from its settings or its "*IDN?".
+    m_instrumentModel.clear();
 
     m_flags = SInherentFlags{};
 

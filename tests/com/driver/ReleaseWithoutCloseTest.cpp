@@ -4,35 +4,14 @@
 #include "com/driver/Dorvex.h"
 #include "fakes/driver/DorvexRegistration.h"
 #include "fakes/driver/ErrorInfoProbe.h"
+#include "fakes/meter/Descriptors.h"
 #include "sim/Simulator.h"
 
 #include <comlib/comlib.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <iterator>
-#include <thread>
-
 namespace {
-
-int OpenDescriptors()
-{
-    return static_cast<int>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
-}
-
-// The simulator closes its end of a connection on its own thread.
-bool WaitForDescriptors(int count)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (OpenDescriptors() == count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 TEST(ReleaseWithoutClose, ClosesTheSessionQuietly)
 {

@@ -43,6 +43,17 @@ protected:
         return p;
     }
 
+    // Replaces the object with a new one of T, a subclass of Dorvex whose implementation operations a test
+    // overrides; the returned pointer lives as long as the object.
+    template <class T>
+    T* UseObjectOf()
+    {
+        CComObject<T>* created = nullptr;
+        EXPECT_EQ(CComObject<T>::CreateInstance(&created), S_OK);
+        object = created != nullptr ? created->GetUnknown() : nullptr;
+        return created;
+    }
+
     // The lines the simulator received since the last ClearWire(), after waiting for at least `atLeast` of them.
     Lines Wire(std::size_t atLeast = 0) const;
     void ClearWire() { sim.ClearReceivedLines(); }

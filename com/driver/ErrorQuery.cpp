@@ -1,0 +1,47 @@
+// IIviDriverUtility.ErrorQuery: the meter's oldest queued error number ("EER?"), read without a status poll, which
+// would only point back here.
+
+#include "com/driver/Dorvex.h"
+
+#include "contracts/IErrorReporter.h"
+#include "io/session/IIoSession.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kNoError = "No error.";
+
+// The meter's error numbers have no texts of their own.
+std::string ErrorMessageFor(LONG code)
+{
+    return code == 0 ? std::string(kNoError) : "Instrument error " + std::to_string(code) + ".";
+}
+
+} // namespace
+
+HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage)
+{
+    IErrorReporter* reporter = GetErrorReporter();
+    if (ErrorMessage == nullptr)
+        return reporter->ReportNullPointer("ErrorQuery", "ErrorMessage", std::string());
+    if (ErrorCode == nullptr)
+        return reporter->ReportNullPointer("ErrorQuery", "ErrorCode", std::string());
+    SysFreeString(*ErrorMessage);
+    *ErrorMessage = nullptr;
+    *ErrorCode = 0;
+
+    HRESULT hr = S_OK;
+    if (!GetSimulate()) {
+        LONG code = 0;
+        if (FAILED(GetIoSession()->QueryfNoPoll("EER?", "%d", &code)))
+            hr = reporter->ReportUnexpectedResponse(std::string()); // whatever the I/O said, the reply is unusable
+        else
+            *ErrorCode = code;
+    }
+    // A failed query still leaves the outputs as for no error.
+    *ErrorMessage = SysAllocStringFromNarrow(ErrorMessageFor(*ErrorCode));
+    if (*ErrorMessage == nullptr && SUCCEEDED(hr))
+        hr = E_OUTOFMEMORY;
+    return hr;
+}
