@@ -57,6 +57,22 @@ TEST_F(LifeCycle, NullResourceNameIsAnInvalidValue)
     EXPECT_EQ(initialized, VARIANT_FALSE);
 }
 
+TEST_F(LifeCycle, IdentityQueryRefusesAModelTheDriverDoesNotSupport)
+{
+    sim.SetModel("7450");
+    EXPECT_EQ(static_cast<uint32_t>(Initialize("", true)), 0x8004705Eu);
+    EXPECT_EQ(LastError(), "Dorvex: Instrument ID query failed.\r\nUnrecognized model: 7450.");
+    VARIANT_BOOL initialized = VARIANT_TRUE;
+    EXPECT_EQ(As<IIviDriver>()->get_Initialized(&initialized), S_OK);
+    EXPECT_EQ(initialized, VARIANT_FALSE);
+
+    // Without the identity check the model is taken as the meter gives it.
+    ASSERT_EQ(Initialize(), S_OK) << LastError();
+    CComBSTR model;
+    EXPECT_EQ(As<IIviDriverIdentity>()->get_InstrumentModel(&model), S_OK);
+    EXPECT_EQ(NarrowFromBstr(model), "7450");
+}
+
 TEST_F(LifeCycle, CloseTwiceAndInitializeAfterCloseStartsFromTheDefaultFlags)
 {
     ASSERT_EQ(Initialize("Cache=false, RangeCheck=false, RecordCoercions=true, QueryInstrStatus=true"), S_OK)

@@ -148,11 +148,14 @@ TEST_F(OperationMembers, CacheOffForgetsEveryCachedValue)
     EXPECT_EQ(dorvex->get_Range2WResistance(&range), S_OK);
     EXPECT_EQ(range, 0);
 
-    // Switching the cache on leaves the entries alone.
+    // Switching the cache on leaves the entries alone; InvalidateAllAttributes does as Cache off.
     ASSERT_EQ(dorvex->put_Range2WResistance(1000), S_OK);
     EXPECT_EQ(operation->put_Cache(VARIANT_TRUE), S_OK);
     EXPECT_EQ(dorvex->get_Range2WResistance(&range), S_OK);
     EXPECT_EQ(range, 1000);
+    EXPECT_EQ(operation->InvalidateAllAttributes(), S_OK);
+    EXPECT_EQ(dorvex->get_Range2WResistance(&range), S_OK);
+    EXPECT_EQ(range, 0);
 }
 
 TEST_F(OperationMembers, CoercionRecordsComeOldestFirstAndOnlyTheLatestThousandAreKept)

@@ -180,6 +180,19 @@ TEST_F(UtilityMembers, ObjectLockingIsNotSupported)
     EXPECT_EQ(LastError(), "Dorvex: Does not support this class-compliant feature: method 'UnlockObject'.");
 }
 
+TEST_F(UtilityMembers, NullPointersAreNamedBeforeAnythingIsSent)
+{
+    ASSERT_EQ(Initialize(), S_OK) << LastError();
+    LONG code = 77;
+    BSTR message = nullptr;
+    EXPECT_EQ(static_cast<uint32_t>(As<IIviDriverUtility>()->ErrorQuery(nullptr, &message)), 0x80047058u);
+    EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'ErrorQuery', parameter 'ErrorCode'.");
+    EXPECT_EQ(static_cast<uint32_t>(As<IIviDriverUtility>()->SelfTest(&code, nullptr)), 0x80047058u);
+    EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'SelfTest', parameter 'TestMessage'.");
+    EXPECT_EQ(code, 77);
+    EXPECT_TRUE(Wire().empty());
+}
+
 TEST_F(UtilityMembers, EveryMemberNeedsAnInitializedDriver)
 {
     LONG code = 77;
