@@ -1,18 +1,21 @@
-// The members that send the command their wrapper formatted, unless simulating.
+// The members that send the command their wrapper formatted, unless simulating, and record nothing.
 
-#include "com/driver/DefaultImplementation.h"
+#include "com/driver/Dorvex.h"
+#include "dmm/measure/PendingCommand.h"
 
-HRESULT Dorvex::IDorvex_ConfigurePrimary(DorvexIviDmmFunctionEnum Function, DorvexRangeEnum Range)
+using dorvex_measure::SendPendingCommandUnlessSimulating;
+
+HRESULT Dorvex::IDorvex_ConfigurePrimary(DorvexIviDmmFunctionEnum, DorvexRangeEnum)
 {
-    return DefaultImplementation<dorvex_members::IDorvex_ConfigurePrimary>(Function, Range);
+    return SendPendingCommandUnlessSimulating(*this);
 }
 
-HRESULT Dorvex::IDorvex_Null(VARIANT_BOOL Enable)
+HRESULT Dorvex::IDorvex_Null(VARIANT_BOOL)
 {
-    return DefaultImplementation<dorvex_members::IDorvex_Null>(Enable);
+    return SendPendingCommandUnlessSimulating(*this);
 }
 
-HRESULT Dorvex::IDorvex_ReadingRate(DorvexReadingRateEnum Parameter)
+HRESULT Dorvex::IDorvex_ReadingRate(DorvexReadingRateEnum)
 {
-    return DefaultImplementation<dorvex_members::IDorvex_ReadingRate>(Parameter);
+    return SendPendingCommandUnlessSimulating(*this);
 }

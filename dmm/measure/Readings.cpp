@@ -1,13 +1,49 @@
-// The primary and secondary readings.
+// The primary and secondary readings. Each query sends its own text and reads the whole reply without a status
+// poll, under the session's time-out; MaxTimeMilliseconds is traced and otherwise not used.
 
-#include "com/driver/DefaultImplementation.h"
+#include "com/driver/Dorvex.h"
+#include "dmm/measure/ReadingReply.h"
+#include "io/session/IIoSession.h"
+
+#include <string>
+
+using namespace dorvex_measure;
+
+namespace {
+
+constexpr LONG kSessionTimeout = -2;
+
+HRESULT QueryReading(CDriver& driver, const char* query, DOUBLE* val)
+{
+    std::string reply;
+    const HRESULT queried = driver.GetIoSession()->QueryStringNoPoll(query, reply, kSessionTimeout);
+    return InterpretReadingReply(*driver.GetErrorReporter(), reply, queried, val);
+}
+
+} // namespace
 
 HRESULT Dorvex::IDorvexMeasurement_Read(DOUBLE MaxTimeMilliseconds, DOUBLE* val)
 {
-    return DefaultImplementation<dorvex_members::IDorvexMeasurement_Read>(MaxTimeMilliseconds, val);
+    DorvexIviDmmFunctionEnum primary{};
+    const HRESULT recorded = static_cast<IDorvex&>(*this).get_PrimaryFunction(&primary);
+    if (GetSimulate()) {
+        *val = kSimulatedReading;
+        return recorded;
+    }
+    return QueryReading(*this, "READ?", val); // the query's result replaces the read's
 }
 
 HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
 {
-    return DefaultImplementation<dorvex_members::IDorvexMeasurement_ReadSecondary>(val);
+    DorvexSecondaryFunctionEnum secondary = DorvexSecondaryFunctionNone;
+    static_cast<IDorvex&>(*this).get_SecondaryFunction(&secondary); // a failed read leaves None
+    if (secondary == DorvexSecondaryFunctionNone) {
+        *val = kOverRangeReading;
+        return S_DORVEX_NO_SECONDARY_FUNCTION_SELECTED;
+    }
+    if (GetSimulate()) {
+        *val = kSimulatedReading;
+        return S_OK;
+    }
+    return QueryReading(*this, "READ2?", val);
 }

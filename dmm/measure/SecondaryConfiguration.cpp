@@ -1,13 +1,109 @@
-// The secondary measurement.
+// The secondary measurement: ConfigureSecondary with a range setting, Configure2 with a range value. Each checks the
+// secondary function against the recorded primary one and records it once the meter has it.
 
-#include "com/driver/DefaultImplementation.h"
+#include "com/driver/Dorvex.h"
+#include "dmm/measure/PendingCommand.h"
+#include "dmm/tables/NameConverters.h"
+
+#include <string>
+
+namespace {
+
+bool IsCurrent(DorvexSecondaryFunctionEnum function)
+{
+    return function == DorvexSecondaryFunctionDCCurrent || function == DorvexSecondaryFunctionACCurrent;
+}
+
+// The meter measures a secondary quantity only beside another one, and frequency only beside an AC quantity.
+bool RefusedBesides(DorvexSecondaryFunctionEnum secondary, DorvexIviDmmFunctionEnum primary)
+{
+    switch (secondary) {
+    case DorvexSecondaryFunctionDCVolts:
+    case DorvexSecondaryFunctionACVolts:
+    case DorvexSecondaryFunctionDCCurrent:
+    case DorvexSecondaryFunctionACCurrent:
+        return static_cast<LONG>(secondary) == static_cast<LONG>(primary);
+    case DorvexSecondaryFunctionFreq:
+        return primary != DorvexIviDmmFunctionACVolts && primary != DorvexIviDmmFunctionACCurrent;
+    default:
+        return false;
+    }
+}
+
+// Configure2 refuses besides frequency as well the DC quantities, which its range value cannot tell apart.
+bool Configure2Refuses(DorvexSecondaryFunctionEnum secondary, DorvexIviDmmFunctionEnum primary)
+{
+    const bool dc = secondary == DorvexSecondaryFunctionDCVolts || secondary == DorvexSecondaryFunctionDCCurrent;
+    return RefusedBesides(secondary, primary) || (dc && primary == DorvexIviDmmFunctionFreq);
+}
+
+std::string NameOf(const IEnumNameConverter* names, LONG value)
+{
+    std::string name;
+    names->ValueToName(value, name); // none: the empty name
+    return name;
+}
+
+HRESULT RefuseFunction(CDriver& driver, DorvexSecondaryFunctionEnum function)
+{
+    return driver.GetErrorReporter()->ReportInvalidStringValueInCurrentMethod(
+        "Function", NameOf(GetSecondaryFunctionNameConverter(), function), std::string());
+}
+
+} // namespace
 
 HRESULT Dorvex::IDorvex_ConfigureSecondary(DorvexSecondaryFunctionEnum Function, DorvexSecondaryRangeEnum Range)
 {
-    return DefaultImplementation<dorvex_members::IDorvex_ConfigureSecondary>(Function, Range);
+    IDorvex& dorvex = *this;
+    DorvexIviDmmFunctionEnum primary{};
+    dorvex.get_PrimaryFunction(&primary); // a failed read leaves the wrapper's 0
+
+    // The meter has no command that ends a secondary measurement: None is recorded, so that no secondary reading is
+    // taken, and nothing is sent, as while simulating.
+    if (GetSimulate() || Function == DorvexSecondaryFunctionNone) {
+        const HRESULT hr = dorvex.put_SecondaryFunction(Function);
+        return GetSimulate() ? S_OK : hr;
+    }
+    if (RefusedBesides(Function, primary))
+        return RefuseFunction(*this, Function);
+
+    HRESULT hr = S_OK;
+    if (!IsCurrent(Function)) {
+        if (Range != DorvexSecondaryRangeAutoRange)
+            return GetErrorReporter()->ReportInvalidStringValueInCurrentMethod(
+                "Range", NameOf(GetSecondaryRangeNameConverter(), Range), std::string());
+        hr = SendCommand();
+    } else if (Range == DorvexSecondaryRangeAutoRange) {
+        // An automatic current range is the header alone.
+        hr =
+            GetIoSession()->WriteStringNoPoll(Function == DorvexSecondaryFunctionDCCurrent ? "IDC2" : "IAC2", true, -2);
+    } else {
+        hr = SendCommand();
+    }
+    if (FAILED(hr))
+        return hr;
+    return dorvex.put_SecondaryFunction(Function);
 }
 
 HRESULT Dorvex::IDorvex_Configure2(DorvexSecondaryFunctionEnum Function, DOUBLE Range)
 {
-    return DefaultImplementation<dorvex_members::IDorvex_Configure2>(Function, Range);
+    IDorvex& dorvex = *this;
+    DorvexIviDmmFunctionEnum primary{};
+    const HRESULT primaryRead = dorvex.get_PrimaryFunction(&primary);
+    const DorvexSecondaryRangeEnum range =
+        IsCurrent(Function) && Range > 1 ? DorvexSecondaryRange10A : DorvexSecondaryRangeAutoRange;
+
+    if (GetSimulate()) {
+        dorvex.put_SecondaryFunction(Function);
+        return S_OK;
+    }
+    if (Configure2Refuses(Function, primary))
+        return RefuseFunction(*this, Function);
+    if (FAILED(primaryRead))
+        return primaryRead;
+    // A secondary function the meter did not take is not recorded.
+    const HRESULT hr = dorvex.ConfigureSecondary(Function, range);
+    if (FAILED(hr))
+        return hr;
+    return dorvex.put_SecondaryFunction(Function);
 }
