@@ -13,7 +13,7 @@
 namespace dorvex_measure {
 
 // A quiet NaN with the sign bit set; IsOverRange recognises any NaN.
-inline const double kOverRangeReading = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
+inline constexpr double kOverRangeReading = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
 inline constexpr double kSimulatedReading = 1.234;
 
 // True when the reply holds any of the meter's over-range markers ("OVLOAD", "OPEN", "RANGE", "OVFLOW"),

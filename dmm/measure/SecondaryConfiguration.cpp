@@ -2,12 +2,14 @@
 // secondary function against the recorded primary one and records it once the meter has it.
 
 #include "com/driver/Dorvex.h"
-#include "dmm/measure/PendingCommand.h"
 #include "dmm/tables/NameConverters.h"
+#include "io/session/IIoSession.h"
 
 #include <string>
 
 namespace {
+
+constexpr LONG kSessionTimeout = -2;
 
 bool IsCurrent(DorvexSecondaryFunctionEnum function)
 {
@@ -30,7 +32,7 @@ bool RefusedBesides(DorvexSecondaryFunctionEnum secondary, DorvexIviDmmFunctionE
     }
 }
 
-// Configure2 refuses besides frequency as well the DC quantities, which its range value cannot tell apart.
+// Configure2 refuses the DC quantities beside frequency as well.
 bool Configure2Refuses(DorvexSecondaryFunctionEnum secondary, DorvexIviDmmFunctionEnum primary)
 {
     const bool dc = secondary == DorvexSecondaryFunctionDCVolts || secondary == DorvexSecondaryFunctionDCCurrent;
@@ -75,8 +77,8 @@ HRESULT Dorvex::IDorvex_ConfigureSecondary(DorvexSecondaryFunctionEnum Function,
         hr = SendCommand();
     } else if (Range == DorvexSecondaryRangeAutoRange) {
         // An automatic current range is the header alone.
-        hr =
-            GetIoSession()->WriteStringNoPoll(Function == DorvexSecondaryFunctionDCCurrent ? "IDC2" : "IAC2", true, -2);
+        const char* header = Function == DorvexSecondaryFunctionDCCurrent ? "IDC2" : "IAC2";
+        hr = GetIoSession()->WriteStringNoPoll(header, true, kSessionTimeout);
     } else {
         hr = SendCommand();
     }
