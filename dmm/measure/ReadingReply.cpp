@@ -2,9 +2,11 @@
 
 #include "dmm/measure/ReadingReply.h"
 
+#include "com/driver/ReadingValues.h"
 #include "com/identity/DorvexErrorCodes.h"
+#include "io/format/ScanNumbers.h"
 
-#include <charconv>
+#include <cmath>
 #include <string>
 
 namespace dorvex_measure {
@@ -19,24 +21,11 @@ bool IsOverRangeReply(std::string_view reply)
 
 bool ParseReading(std::string_view reply, double& value)
 {
-    const std::size_t start = reply.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
+    double parsed = 0;
+    // A NaN would pass for over range; the meter marks that with words, never with "nan".
+    if (FAILED(TextToNumber(reply, 10, parsed)) || std::isnan(parsed))
         return false;
-    std::string_view text = reply.substr(start);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.'))
-        return false;
-    double magnitude = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (error == std::errc::invalid_argument)
-        return false;
-    if (error == std::errc::result_out_of_range)
-        return false; // beyond a double: no reading the meter can give
-    value = negative ? -magnitude : magnitude;
+    value = parsed;
     return true;
 }
 

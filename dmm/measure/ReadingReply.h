@@ -6,22 +6,16 @@
 
 #include <comrt/com.h>
 
-#include <bit>
-#include <cstdint>
 #include <string_view>
 
 namespace dorvex_measure {
-
-// A quiet NaN with the sign bit set; IsOverRange recognises any NaN.
-inline constexpr double kOverRangeReading = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
-inline constexpr double kSimulatedReading = 1.234;
 
 // True when the reply holds any of the meter's over-range markers ("OVLOAD", "OPEN", "RANGE", "OVFLOW"),
 // whichever function is recorded: the meter, not the driver's record, knows what it measured.
 bool IsOverRangeReply(std::string_view reply);
 
-// The leading number of the reply, after blanks; false when it starts with none. Only the meter's decimal form is
-// taken ("+1.23456E+00", ".5", "-3"), never "nan" or "inf".
+// The leading number of the reply, after blanks, as the formatted-I/O engine reads one; false when it starts with
+// none, and for "nan" and "inf".
 bool ParseReading(std::string_view reply, double& value);
 
 // The reading of a reply to a reading query that returned `queried`: the over-range value with 0x00042001 for a

@@ -2,8 +2,10 @@
 // poll, under the session's time-out; MaxTimeMilliseconds is traced and otherwise not used.
 
 #include "com/driver/Dorvex.h"
+#include "com/driver/ReadingValues.h"
 #include "dmm/measure/ReadingReply.h"
 #include "io/session/IIoSession.h"
+#include "io/session/TimeoutGuard.h"
 
 #include <string>
 
@@ -11,12 +13,10 @@ using namespace dorvex_measure;
 
 namespace {
 
-constexpr LONG kSessionTimeout = -2;
-
 HRESULT QueryReading(CDriver& driver, const char* query, DOUBLE* val)
 {
     std::string reply;
-    const HRESULT queried = driver.GetIoSession()->QueryStringNoPoll(query, reply, kSessionTimeout);
+    const HRESULT queried = driver.GetIoSession()->QueryStringNoPoll(query, reply, CTimeoutGuard::kKeepSessionTimeout);
     return InterpretReadingReply(*driver.GetErrorReporter(), reply, queried, val);
 }
 

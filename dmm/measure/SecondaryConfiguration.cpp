@@ -4,12 +4,11 @@
 #include "com/driver/Dorvex.h"
 #include "dmm/tables/NameConverters.h"
 #include "io/session/IIoSession.h"
+#include "io/session/TimeoutGuard.h"
 
 #include <string>
 
 namespace {
-
-constexpr LONG kSessionTimeout = -2;
 
 bool IsCurrent(DorvexSecondaryFunctionEnum function)
 {
@@ -78,7 +77,7 @@ HRESULT Dorvex::IDorvex_ConfigureSecondary(DorvexSecondaryFunctionEnum Function,
     } else if (Range == DorvexSecondaryRangeAutoRange) {
         // An automatic current range is the header alone.
         const char* header = Function == DorvexSecondaryFunctionDCCurrent ? "IDC2" : "IAC2";
-        hr = GetIoSession()->WriteStringNoPoll(header, true, kSessionTimeout);
+        hr = GetIoSession()->WriteStringNoPoll(header, true, CTimeoutGuard::kKeepSessionTimeout);
     } else {
         hr = SendCommand();
     }
