@@ -5,9 +5,7 @@
 #include "com/driver/DefaultImplementation.h"
 
 // clang-format off
-#define DORVEX_DEFAULT_OPERATION_INTERFACES(X)                                                                         \
-    X(IIviDmm) X(IIviDmmAC) X(IIviDmmAdvanced) X(IIviDmmFrequency) X(IIviDmmMeasurement) X(IIviDmmTemperature)        \
-    X(IIviDmmRTD) X(IIviDmmThermocouple) X(IIviDmmThermistor) X(IIviDmmTrigger) X(IIviDmmMultiPoint)
+#define DORVEX_DEFAULT_OPERATION_INTERFACES(X)
 // clang-format on
 
 #define DORVEX_DEFINE_IMPLEMENTATIONS(I) DORVEX_MEMBERS_##I(DORVEX_DEFINE_DEFAULT_IMPLEMENTATION, I)
