@@ -1,6 +1,6 @@
 // The implementation operations of the interfaces whose members have no behaviour of their own yet, made from the
 // member tables with the default behaviour. An interface leaves this list when a file of its own defines all of its
-// operations.
+// operations. Every interface has such files now, so the list is empty; an interface added later starts here.
 
 #include "com/driver/DefaultImplementation.h"
 
