@@ -5,7 +5,7 @@
 // to the driver class.
 //
 // Behind every wrapper stands one implementation operation, <interface>_<member>, defined by the file that
-// writes that interface's behaviour, or by DorvexImplementation.cpp with the default behaviour.
+// writes that interface's behaviour (com/driver for the inherent interfaces, dmm/ for the multimeter's).
 
 #include "com/driver/InterfaceClasses.h"
 #include "com/identity/DorvexIds.h"
