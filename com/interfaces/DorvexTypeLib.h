@@ -1,15 +1,20 @@
 // The type library "DorvexLib" as data: the eight enumerations, the ten driver interfaces and the coclass, in the
-// library's index order. The module exports it once with COMRT_EXPORT_TYPE_LIBRARY(kDorvexTypeLib); the class
+// library's index order, and the four libraries it imports. The module exports it once with COMRT_EXPORT_TYPE_LIBRARY(kDorvexTypeLib); the class
 // information of the driver object is read from it.
 //
 // The interfaces' functions are produced from the member tables (MemberTables.h). Dispatch identifiers are not
 // written by hand: each interface's list is numbered by NumberedFunctions, which gives entry i the identifier
 // 0x60000000 + depth * 0x10000 + i and lets a put share its get's identifier, help string and help context. A put
-// that does not follow its get does not compile.
+// that does not follow its get does not compile. Parameter types name the enumerations and interfaces they use, so
+// that a client follows them through ITypeInfo into this library or an imported one.
 #pragma once
 
 #include <comrt/com.h>
+#include <comrt/stdole.h>
+#include <ivi/dmm_typelib.h>
+#include <ivi/driver_typelib.h>
 #include <ivi/ivi.h>
+#include <visacom/GlobMgrTypeLib.h>
 
 #include "com/interfaces/DorvexEnums.h"
 #include "com/interfaces/DorvexInterfaces.h"
@@ -23,22 +28,21 @@
 
 namespace dorvex_typelib {
 
-inline constexpr MEMBERID kDispIdBase = 0x60000000;
 inline constexpr MEMBERID kConstantIdBase = 0x40000000;
 inline constexpr USHORT kOut = PARAMFLAG_FOUT | PARAMFLAG_FRETVAL;
 
+// Numbered by the type-library compiler's rule; a put must follow its get, whose identifier, help string and help
+// context it shares.
 template <std::size_t N>
 constexpr std::array<TypeLibMemberDesc, N> NumberedFunctions(int depth, std::array<TypeLibMemberDesc, N> table)
 {
+    table = ComRtNumberFunctions(depth, table);
     for (std::size_t i = 0; i < N; ++i) {
-        table[i].memid = kDispIdBase + depth * 0x10000 + static_cast<MEMBERID>(i);
         if (table[i].invkind != INVOKE_PROPERTYPUT)
             continue;
         const TypeLibMemberDesc* get = i > 0 ? &table[i - 1] : nullptr;
-        if (get == nullptr || get->invkind != INVOKE_PROPERTYGET ||
-            std::string_view(get->name) != std::string_view(table[i].name))
+        if (get == nullptr || get->invkind != INVOKE_PROPERTYGET || get->memid != table[i].memid)
             throw "a put must follow its get";
-        table[i].memid = get->memid;
         table[i].docString = get->docString;
         table[i].helpContext = get->helpContext;
     }
@@ -65,19 +69,30 @@ constexpr std::array<TypeLibMemberDesc, N> NumberedConstants(const Constant (&co
 
 // ----- functions, from the member rows -----
 
-// A retval is "Val"; a put's input has no stored name; the rest keep the row's names.
+// A retval is "Val"; a put's input has no stored name; the rest keep the row's names. The own interfaces pass
+// arrays of bytes only.
 template <const MemberRow& Row>
 inline constexpr auto kParams = [] {
     std::array<TypeLibParamDesc, Row.params.size()> params{};
     for (std::size_t i = 0; i < params.size(); ++i) {
         const MemberParam& p = Row.params[i];
-        params[i] = {.name = p.name, .vt = p.vt, .flags = PARAMFLAG_FIN};
-        if (p.direction == ParamDirection::Out)
-            params[i] = {.name = "Val", .vt = p.vt, .flags = kOut};
-        else if (p.direction == ParamDirection::InOut)
+        params[i] = {.name = p.name,
+                     .vt = p.vt,
+                     .flags = PARAMFLAG_FIN,
+                     .target = {p.target[0], p.target[1]},
+                     .userType = p.userType};
+        const VARTYPE chain[] = {p.vt, p.target[0], p.target[1]};
+        for (std::size_t level = 0; level + 1 < std::size(chain); ++level)
+            if (chain[level] == VT_SAFEARRAY)
+                params[i].target[level] = VT_UI1;
+        if (p.direction == ParamDirection::Out) {
+            params[i].name = "Val";
+            params[i].flags = kOut;
+        } else if (p.direction == ParamDirection::InOut) {
             params[i].flags = PARAMFLAG_FIN | PARAMFLAG_FOUT;
-        else if (AccessorOf(Row.name) == Accessor::Put)
+        } else if (AccessorOf(Row.name) == Accessor::Put) {
             params[i].name = nullptr;
+        }
     }
     return params;
 }();
@@ -208,6 +223,10 @@ inline constexpr TypeLibTypeDesc kTypes[] = {
 #undef DORVEX_TYPELIB_INTERFACE
 // clang-format on
 
+// The libraries whose types the driver's types reference: IIviDriver (IDorvex's base) and the inherent interfaces,
+// IUnknown (the other bases), IFormattedIO488 (IDorvexSystem.DirectIO) and the IviDmm class interfaces.
+inline constexpr TypeLibImportDesc kImports[] = {kIviDriverImport, kStdOleImport, kVisaComGlobMgrImport, kIviDmmImport};
+
 } // namespace dorvex_typelib
 
 inline constexpr TypeLibDesc kDorvexTypeLib = {
@@ -221,4 +240,5 @@ inline constexpr TypeLibDesc kDorvexTypeLib = {
     .helpContext = 1,
     .flags = 0,
     .types = dorvex_typelib::kTypes,
+    .imports = dorvex_typelib::kImports,
 };

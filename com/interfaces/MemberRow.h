@@ -10,7 +10,7 @@
 //   name         the member as the wrapper and the messages name it, with "get_"/"put_"
 //   kind         the body the wrapper runs (MemberKind)
 //   params       in declaration order (MemberParam: name in messages and traces, direction, trace type, type-library
-//                type); an Out parameter is the retval of the type library
+//                type with the GUID of the type it names); an Out parameter is the retval of the type library
 //   command      Command: the format string of the formatted-I/O engine
 //   reply        Command: the reply format a query pushes on the response-format list, else null
 //   coercion     RangeCoerced: ascending coercion list
@@ -60,7 +60,11 @@ struct MemberParam {
     const char* name; // in messages and traces; "val" for every retval
     ParamDirection direction;
     TraceType trace;
-    VARTYPE vt;                      // the type library's
+    // The type library's type: vt, then what a VT_PTR or VT_SAFEARRAY leads to (a SAFEARRAY's element type is left
+    // VT_EMPTY, for the library to give), and the enumeration or interface a VT_USERDEFINED names.
+    VARTYPE vt;
+    VARTYPE target[2] = {VT_EMPTY, VT_EMPTY};
+    GUID userType = {};
     const char* traceName = nullptr; // when the trace names it otherwise ("*Buffer")
 };
 

@@ -10,10 +10,12 @@
 #include "com/interfaces/MemberRow.h"
 
 #include <ivi/ivi.h>
+#include <visacom/VisaComIds.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 namespace dorvex_members {
@@ -42,7 +44,40 @@ constexpr bool TraceFits(TraceType trace)
     return false;
 }
 
-// A parameter of declared type T. Every pointer but an [in] value is VT_PTR in the type library.
+// The GUID a parameter's type names in the type library: an interface's IID, a driver enumeration's own GUID. The
+// IviDmm class enumerations name none; the type library of the IviDmm class describes them as 32-bit integers.
+template <class T>
+inline constexpr std::optional<GUID> kTypeGuid = std::nullopt;
+template <>
+inline constexpr std::optional<GUID> kTypeGuid<IFormattedIO488> = IID_IFormattedIO488;
+// clang-format off
+#define DORVEX_ENUM_GUID(E) template <> inline constexpr std::optional<GUID> kTypeGuid<E> = GUID_##E;
+DORVEX_ENUMERATIONS(DORVEX_ENUM_GUID)
+#undef DORVEX_ENUM_GUID
+// clang-format on
+template <class T>
+constexpr std::optional<GUID> TypeGuidOf()
+{
+    if constexpr (requires { T::iid; })
+        return T::iid;
+    else
+        return kTypeGuid<T>;
+}
+
+// Levels of indirection of T down to its value type; a BSTR is a value.
+template <class T>
+constexpr int Indirections()
+{
+    if constexpr (std::is_pointer_v<T> && !std::is_same_v<T, BSTR>)
+        return 1 + Indirections<std::remove_pointer_t<T>>();
+    else
+        return 0;
+}
+template <class T>
+using ValueType = std::remove_pointer_t<std::remove_pointer_t<std::remove_pointer_t<T>>>;
+
+// A parameter of declared type T: an output is a pointer to its value's type, an interface a pointer to the
+// interface, SAFEARRAY* the library's SAFEARRAY.
 template <class T>
 consteval MemberParam ParamOf(const char* name, ParamDirection direction, TraceType trace,
                               const char* traceName = nullptr)
@@ -52,10 +87,32 @@ consteval MemberParam ParamOf(const char* name, ParamDirection direction, TraceT
                           : std::is_pointer_v<T> && TraceFits<std::remove_pointer_t<T>>(trace);
     if (!fits)
         throw "the trace type does not fit the parameter's type";
-    VARTYPE vt = VT_PTR;
-    if (direction == ParamDirection::In)
-        vt = std::is_enum_v<T> ? static_cast<VARTYPE>(VT_USERDEFINED) : TraceVarType(trace);
-    return {name, direction, trace, vt, traceName};
+    using Value = std::conditional_t<std::is_same_v<std::remove_pointer_t<T>, BSTR>, BSTR, ValueType<T>>;
+    int pointers = Indirections<T>();
+    VARTYPE leaf = TraceVarType(trace);
+    GUID userType{};
+    if constexpr (std::is_same_v<Value, SAFEARRAY>) {
+        leaf = VT_SAFEARRAY;
+        --pointers;
+    } else if constexpr (std::is_class_v<Value> || std::is_enum_v<Value>) {
+        if (const std::optional<GUID> guid = TypeGuidOf<Value>()) {
+            leaf = VT_USERDEFINED;
+            userType = *guid;
+        }
+    }
+    VARTYPE chain[3] = {VT_EMPTY, VT_EMPTY, VT_EMPTY};
+    if (pointers < 0 || pointers > 2)
+        throw "a parameter's type is at most a pointer to a pointer";
+    for (int i = 0; i < pointers; ++i)
+        chain[i] = VT_PTR;
+    chain[pointers] = leaf;
+    return {.name = name,
+            .direction = direction,
+            .trace = trace,
+            .vt = chain[0],
+            .target = {chain[1], chain[2]},
+            .userType = userType,
+            .traceName = traceName};
 }
 
 template <class... P>

@@ -3,12 +3,12 @@
 #include <comrt/ascii.h>
 
 #include "inproc_object.h"
-#include "typeinfo_cache.h"
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -96,15 +96,19 @@ public:
         fd->funckind = type_.kind == TKIND_DISPATCH ? FUNC_DISPATCH : FUNC_PUREVIRTUAL;
         fd->invkind = m.invkind;
         fd->callconv = CC_STDCALL;
-        fd->cParams = static_cast<SHORT>(m.params.size());
         fd->oVft = static_cast<SHORT>((type_.inheritedSlots + index) * sizeof(void*));
         fd->elemdescFunc.tdesc.vt = m.returnType;
+        fd->wFuncFlags = m.funcFlags;
         if (!m.params.empty()) {
             fd->lprgelemdescParam = new (std::nothrow) ELEMDESC[m.params.size()]{};
             if (!fd->lprgelemdescParam)
                 return E_OUTOFMEMORY;
             for (std::size_t i = 0; i < m.params.size(); ++i) {
-                fd->lprgelemdescParam[i].tdesc.vt = m.params[i].vt;
+                fd->cParams = static_cast<SHORT>(i + 1);
+                if (!FillType(fd->lprgelemdescParam[i].tdesc, m.params[i])) {
+                    ReleaseFuncDesc(fd.release());
+                    return E_OUTOFMEMORY;
+                }
                 fd->lprgelemdescParam[i].paramdesc.wParamFlags = m.params[i].flags;
                 if (m.params[i].flags & PARAMFLAG_FOPT)
                     ++fd->cParamsOpt;
@@ -117,6 +121,8 @@ public:
     {
         if (!p)
             return;
+        for (SHORT i = 0; p->lprgelemdescParam && i < p->cParams; ++i)
+            FreeChain(p->lprgelemdescParam[i].tdesc);
         delete[] p->lprgelemdescParam;
         delete p;
     }
@@ -160,8 +166,11 @@ public:
         std::vector<const char*> found;
         if (const TypeLibMemberDesc* f = FindFunction(memid)) {
             found.push_back(f->name);
-            for (const TypeLibParamDesc& p : f->params)
+            for (const TypeLibParamDesc& p : f->params) {
+                if (!p.name)
+                    break; // a put's value has no stored name
                 found.push_back(p.name);
+            }
         } else if (const TypeLibMemberDesc* c = FindConstant(memid)) {
             found.push_back(c->name);
         } else {
@@ -169,7 +178,7 @@ public:
         }
         UINT n = std::min<UINT>(cMax, static_cast<UINT>(found.size()));
         for (UINT i = 0; i < n; ++i) {
-            names[i] = Text(found[i] ? found[i] : "");
+            names[i] = Text(found[i]);
             if (!names[i]) {
                 for (UINT j = 0; j < i; ++j)
                     SysFreeString(names[j]);
@@ -258,6 +267,17 @@ public:
 private:
     virtual ~TypeInfo();
     const TypeLibDesc& lib_desc() const;
+    bool FillType(TYPEDESC& td, const TypeLibParamDesc& param) const;
+
+    static bool LeadsOn(VARTYPE vt) { return vt == VT_PTR || vt == VT_SAFEARRAY; }
+    static void FreeChain(TYPEDESC& td)
+    {
+        if (LeadsOn(td.vt) && td.lptdesc) {
+            FreeChain(*td.lptdesc);
+            delete td.lptdesc;
+            td.lptdesc = nullptr;
+        }
+    }
 
     const TypeLibMemberDesc* FindFunction(MEMBERID id) const
     {
@@ -281,8 +301,55 @@ private:
 
 class TypeLib final : public ComRtObject<ITypeLib> {
 public:
-    explicit TypeLib(const TypeLibDesc& desc) : desc_(desc) {}
+    // Throws std::bad_alloc.
+    explicit TypeLib(const TypeLibDesc& desc) : desc_(desc)
+    {
+        auto note = [&](const GUID& guid) {
+            if (IndexOf(guid) < 0 && std::find(externals_.begin(), externals_.end(), guid) == externals_.end())
+                externals_.push_back(guid);
+        };
+        for (const TypeLibTypeDesc& t : desc_.types) {
+            for (const TypeLibImplDesc& impl : t.implemented)
+                note(impl.iid);
+            for (const TypeLibMemberDesc& f : t.functions)
+                for (const TypeLibParamDesc& p : f.params)
+                    if (p.vt == VT_USERDEFINED || p.target[0] == VT_USERDEFINED || p.target[1] == VT_USERDEFINED)
+                        note(p.userType);
+        }
+    }
     const TypeLibDesc& desc() const { return desc_; }
+
+    // A type of this library is referenced by its index, one of another library by kExternal plus its place in
+    // the list of foreign types.
+    HREFTYPE HrefOf(const GUID& guid) const
+    {
+        int own = IndexOf(guid);
+        if (own >= 0)
+            return static_cast<HREFTYPE>(own);
+        auto it = std::find(externals_.begin(), externals_.end(), guid);
+        return kExternal | static_cast<HREFTYPE>(it - externals_.begin());
+    }
+
+    HRESULT Resolve(HREFTYPE ref, ITypeInfo** pp)
+    {
+        if (!(ref & kExternal))
+            return GetTypeInfo(ref, pp);
+        const std::size_t index = ref & ~kExternal;
+        if (index >= externals_.size())
+            return TYPE_E_ELEMENTNOTFOUND;
+        for (const TypeLibImportDesc& import : desc_.imports) {
+            ITypeLib* lib = nullptr;
+            HRESULT hr = import.table ? ComRtCreateTypeLib(*import.table, &lib)
+                                      : LoadRegTypeLib(import.libid, import.majorVersion, import.minorVersion, 0, &lib);
+            if (FAILED(hr))
+                continue;
+            hr = lib->GetTypeInfoOfGuid(externals_[index], pp);
+            lib->Release();
+            if (SUCCEEDED(hr))
+                return hr;
+        }
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
 
     UINT GetTypeInfoCount() override { return static_cast<UINT>(desc_.types.size()); }
 
@@ -387,6 +454,7 @@ public:
 
 private:
     const TypeLibDesc& desc_;
+    std::vector<GUID> externals_;
 };
 
 TypeInfo::TypeInfo(TypeLib* lib, UINT index) : lib_(lib), index_(index), type_(lib->desc().types[index])
@@ -402,15 +470,13 @@ const TypeLibDesc& TypeInfo::lib_desc() const
     return lib_->desc();
 }
 
-// A referenced type of this library is its index; one of another library is kExternal plus the implemented index.
 HRESULT TypeInfo::GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType)
 {
     if (!pRefType)
         return E_INVALIDARG;
     if (index >= type_.implemented.size())
         return TYPE_E_ELEMENTNOTFOUND;
-    int own = lib_->IndexOf(type_.implemented[index].iid);
-    *pRefType = own >= 0 ? static_cast<HREFTYPE>(own) : (kExternal | index);
+    *pRefType = lib_->HrefOf(type_.implemented[index].iid);
     return S_OK;
 }
 
@@ -419,12 +485,24 @@ HRESULT TypeInfo::GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** pp)
     if (!pp)
         return E_INVALIDARG;
     *pp = nullptr;
-    if (!(hRefType & kExternal))
-        return lib_->GetTypeInfo(hRefType, pp);
-    UINT index = hRefType & ~kExternal;
-    if (index >= type_.implemented.size())
-        return TYPE_E_ELEMENTNOTFOUND;
-    return ComRtFindLoadedTypeInfo(type_.implemented[index].iid, pp);
+    return lib_->Resolve(hRefType, pp);
+}
+
+bool TypeInfo::FillType(TYPEDESC& td, const TypeLibParamDesc& param) const
+{
+    const VARTYPE chain[] = {param.vt, param.target[0], param.target[1]};
+    TYPEDESC* at = &td;
+    for (std::size_t level = 0; level < std::size(chain); ++level) {
+        at->vt = chain[level];
+        if (chain[level] == VT_USERDEFINED)
+            at->hreftype = lib_->HrefOf(param.userType);
+        if (!LeadsOn(chain[level]) || level + 1 == std::size(chain))
+            break;
+        if (!(at->lptdesc = new (std::nothrow) TYPEDESC{}))
+            return false;
+        at = at->lptdesc;
+    }
+    return true;
 }
 
 HRESULT TypeInfo::GetContainingTypeLib(ITypeLib** ppTLib, UINT* pIndex)
@@ -461,29 +539,16 @@ HRESULT ComRtCreateTypeLib(const TypeLibDesc& desc, ITypeLib** pptlib)
             return S_OK;
         }
     }
-    auto* lib = new (std::nothrow) TypeLib(desc); // count 1: the list's reference
-    if (!lib)
-        return E_OUTOFMEMORY;
+    TypeLib* lib = nullptr; // count 1: the list's reference
     try {
+        lib = new TypeLib(desc);
         Libs().push_back(lib);
     } catch (...) {
-        lib->Release();
+        if (lib)
+            lib->Release();
         return E_OUTOFMEMORY;
     }
     lib->AddRef();
     *pptlib = lib;
     return S_OK;
-}
-
-HRESULT ComRtFindLoadedTypeInfo(REFGUID guid, ITypeInfo** pp)
-{
-    std::vector<TypeLib*> libs;
-    {
-        std::lock_guard<std::mutex> lock(g_libsMutex);
-        libs = Libs();
-    }
-    for (TypeLib* lib : libs)
-        if (SUCCEEDED(lib->GetTypeInfoOfGuid(guid, pp)))
-            return S_OK;
-    return TYPE_E_ELEMENTNOTFOUND;
 }

@@ -4,6 +4,12 @@
 
 #include "fakes/vtable/MemberSlot.h"
 
+#include <comrt/stdole.h>
+#include <ivi/dmm_typelib.h>
+#include <ivi/driver_typelib.h>
+#include <visacom/GlobMgrTypeLib.h>
+#include <visacom/VisaCom.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -71,6 +77,42 @@ protected:
         MEMBERID id = MEMBERID_NIL;
         EXPECT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
         return id;
+    }
+
+    // The type a reference of `info` leads to, held until the test ends.
+    ITypeInfo* Follow(ITypeInfo* info, HREFTYPE ref)
+    {
+        ITypeInfo* target = nullptr;
+        EXPECT_EQ(info->GetRefTypeInfo(ref, &target), S_OK);
+        if (target != nullptr)
+            infos_.push_back(target);
+        return target;
+    }
+    ITypeInfo* ImplType(ITypeInfo* info, UINT index)
+    {
+        HREFTYPE ref = 0;
+        EXPECT_EQ(info->GetRefTypeOfImplType(index, &ref), S_OK);
+        return Follow(info, ref);
+    }
+    static GUID GuidOf(ITypeInfo* info)
+    {
+        TYPEATTR* attr = nullptr;
+        EXPECT_EQ(info->GetTypeAttr(&attr), S_OK);
+        const GUID guid = attr ? attr->guid : GUID{};
+        info->ReleaseTypeAttr(attr);
+        return guid;
+    }
+    // The LIBID and version of the library that holds `info`.
+    static TLIBATTR LibraryOf(ITypeInfo* info)
+    {
+        ITypeLib* lib = nullptr;
+        EXPECT_EQ(info->GetContainingTypeLib(&lib, nullptr), S_OK);
+        TLIBATTR* attr = nullptr;
+        EXPECT_EQ(lib->GetLibAttr(&attr), S_OK);
+        const TLIBATTR copy = *attr;
+        lib->ReleaseTLibAttr(attr);
+        lib->Release();
+        return copy;
     }
 
     ITypeLib* lib_ = nullptr;
@@ -346,6 +388,194 @@ TEST_F(DorvexTypeLibrary, FunctionOffsetsAreTheSlotsOfTheDeclarations)
     // clang-format on
     for (const Case& c : cases) {
         ITypeInfo* info = Info(c.iid);
+        for (UINT i = 0; i < c.slots.size(); ++i) {
+            FUNCDESC* f = nullptr;
+            ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);
+            EXPECT_EQ(f->oVft, static_cast<SHORT>(c.slots[i] * sizeof(void*))) << GuidToString(c.iid) << " " << i;
+            info->ReleaseFuncDesc(f);
+        }
+    }
+}
+
+// The four imported libraries, in the library's order, each with its identifier, version and file.
+TEST_F(DorvexTypeLibrary, ImportsItsFourLibraries)
+{
+    const struct {
+        const char* guid;
+        WORD major;
+        WORD minor;
+        const char* file;
+    } expected[] = {
+        {"{47ED5120-A398-11D4-BA58-000064657374}", 1, 0, "IviDriverTypeLib.dll"},
+        {"{00020430-0000-0000-C000-000000000046}", 2, 0, "stdole2.tlb"},
+        {"{DB8CBF00-D6D3-11D4-AA51-00A024EE30BD}", 5, 7, "GlobMgr.dll"},
+        {"{47ED5122-A398-11D4-BA58-000064657374}", 3, 0, "IviDmmTypeLib.dll"},
+    };
+    ASSERT_EQ(kDorvexTypeLib.imports.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const TypeLibImportDesc& import = kDorvexTypeLib.imports[i];
+        EXPECT_EQ(GuidToString(import.libid), expected[i].guid) << i;
+        EXPECT_EQ(import.majorVersion, expected[i].major) << i;
+        EXPECT_EQ(import.minorVersion, expected[i].minor) << i;
+        EXPECT_STREQ(import.file, expected[i].file) << i;
+        // The linked table is the library the entry names.
+        ASSERT_NE(import.table, nullptr) << i;
+        EXPECT_EQ(import.table->libid, import.libid) << i;
+        EXPECT_EQ(import.table->majorVersion, import.majorVersion) << i;
+        EXPECT_EQ(import.table->minorVersion, import.minorVersion) << i;
+    }
+}
+
+// Every interface the coclass lists, and every interface's base, resolves through ITypeInfo to the library that
+// declares it; the IVI interfaces arrive with the members the driver serves, in table order.
+TEST_F(DorvexTypeLibrary, EveryReferenceResolvesIntoItsLibrary)
+{
+    ITypeInfo* coclass = Info(CLSID_Dorvex);
+    for (UINT i = 0; i < std::size(dorvex_members::kCoclassTables); ++i) {
+        const InterfaceTable& table = *dorvex_members::kCoclassTables[i];
+        ITypeInfo* target = ImplType(coclass, i);
+        ASSERT_NE(target, nullptr) << table.id->name;
+        EXPECT_EQ(GuidOf(target), table.id->iid) << table.id->name;
+        EXPECT_EQ(Document(target, MEMBERID_NIL).name, table.id->name);
+        const GUID expectedLib = i == 0 || i >= 17 ? LIBID_DorvexLib : i < 6 ? LIBID_IviDriverLib : LIBID_IviDmmLib;
+        EXPECT_EQ(LibraryOf(target).guid, expectedLib) << table.id->name;
+
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(target->GetTypeAttr(&attr), S_OK);
+        ASSERT_EQ(attr->cFuncs, table.rows.size()) << table.id->name;
+        EXPECT_EQ(attr->cbSizeVft, (3 + EntryCount(table)) * sizeof(void*)) << table.id->name;
+        EXPECT_EQ(attr->wTypeFlags, TYPEFLAG_FOLEAUTOMATION) << table.id->name;
+        target->ReleaseTypeAttr(attr);
+        for (UINT f = 0; f < table.rows.size(); ++f) {
+            const MemberRow& row = *table.rows[f];
+            FUNCDESC* desc = nullptr;
+            ASSERT_EQ(target->GetFuncDesc(f, &desc), S_OK);
+            const Documentation d = Document(target, desc->memid);
+            const std::string name = row.name;
+            EXPECT_EQ(d.name, AccessorOf(name) == Accessor::Method ? name : name.substr(4)) << table.id->name;
+            EXPECT_EQ(desc->invkind, dorvex_typelib::InvokeKindOf(row)) << row.name;
+            // A property's second accessor shares the first one's identifier.
+            const std::string previous = f > 0 ? table.rows[f - 1]->name : "";
+            const bool second = AccessorOf(name) != Accessor::Method && AccessorOf(previous) != Accessor::Method &&
+                                AccessorOf(previous) != AccessorOf(name) && previous.substr(4) == name.substr(4);
+            EXPECT_EQ(desc->memid, static_cast<MEMBERID>(0x60000000 + table.depth * 0x10000 + f - (second ? 1 : 0)))
+                << row.name;
+            ASSERT_EQ(static_cast<std::size_t>(desc->cParams), row.params.size()) << row.name;
+            for (std::size_t p = 0; p < row.params.size(); ++p) {
+                const USHORT flags = desc->lprgelemdescParam[p].paramdesc.wParamFlags;
+                const ParamDirection direction = row.params[p].direction;
+                EXPECT_EQ(flags, direction == ParamDirection::Out     ? PARAMFLAG_FOUT | PARAMFLAG_FRETVAL
+                                 : direction == ParamDirection::InOut ? PARAMFLAG_FIN | PARAMFLAG_FOUT
+                                                                      : PARAMFLAG_FIN)
+                    << row.name << " " << p;
+                EXPECT_EQ(desc->lprgelemdescParam[p].tdesc.vt, row.params[p].vt) << row.name << " " << p;
+            }
+            target->ReleaseFuncDesc(desc);
+        }
+
+        // The base, down to IUnknown of the standard library.
+        ITypeInfo* at = target;
+        for (const InterfaceTable* base = table.base; base != nullptr; base = base->base) {
+            at = ImplType(at, 0);
+            ASSERT_NE(at, nullptr) << table.id->name;
+            EXPECT_EQ(GuidOf(at), base->id->iid) << table.id->name;
+        }
+        EXPECT_EQ(LibraryOf(at).guid, LIBID_StdOle) << table.id->name;
+        EXPECT_EQ(LibraryOf(at).wMajorVerNum, 2) << table.id->name;
+    }
+}
+
+// Parameter types name the enumeration or interface they take, through the chain of pointers and arrays.
+TEST_F(DorvexTypeLibrary, ParameterTypesLeadToTheirTypes)
+{
+    const struct {
+        const GUID& iid;
+        UINT function;
+        UINT param;
+        std::vector<VARTYPE> chain;
+        const char* type; // what the VT_USERDEFINED names
+        GUID library;
+    } cases[] = {
+        {IID_IDorvex, 0, 0, {VT_USERDEFINED}, "DorvexIviDmmFunctionEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 0, 1, {VT_R8}, nullptr, {}},
+        {IID_IDorvex, 4, 0, {VT_USERDEFINED}, "DorvexReadingRateEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 5, 1, {VT_USERDEFINED}, "DorvexSecondaryRangeEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 6, 1, {VT_USERDEFINED}, "DorvexRangeEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 7, 0, {VT_USERDEFINED}, "DorvexSecondaryFunctionEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 8, 0, {VT_PTR, VT_PTR, VT_USERDEFINED}, "IDorvexSystem", LIBID_DorvexLib},
+        {IID_IDorvex, 12, 0, {VT_PTR, VT_USERDEFINED}, "DorvexRangeEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 13, 0, {VT_USERDEFINED}, "DorvexRangeEnum", LIBID_DorvexLib},
+        {IID_IDorvex, 16, 0, {VT_PTR, VT_R8}, nullptr, {}},
+        {IID_IDorvexSystem, 0, 0, {VT_PTR, VT_SAFEARRAY, VT_UI1}, nullptr, {}},
+        {IID_IDorvexSystem, 1, 0, {VT_PTR, VT_BSTR}, nullptr, {}},
+        {IID_IDorvexSystem, 2, 0, {VT_PTR, VT_SAFEARRAY, VT_UI1}, nullptr, {}},
+        {IID_IDorvexSystem, 2, 1, {VT_PTR, VT_I8}, nullptr, {}},
+        {IID_IDorvexSystem, 4, 0, {VT_PTR, VT_I4}, nullptr, {}},
+        {IID_IDorvexSystem, 5, 0, {VT_PTR, VT_PTR, VT_USERDEFINED}, "IFormattedIO488", LIBID_VisaComGlobMgr},
+        {IID_IDorvexMeasurement, 0, 1, {VT_PTR, VT_BOOL}, nullptr, {}},
+        {IID_IDorvexProcessedMeasurementDB, 1, 0, {VT_I2}, nullptr, {}},
+        {IID_IDorvexTemperature, 0, 0, {VT_PTR, VT_PTR, VT_USERDEFINED}, "IDorvexTemperatureRTD", LIBID_DorvexLib},
+        {IID_IDorvexTemperatureRTD, 1, 0, {VT_USERDEFINED}, "DorvexRTDSensorTypeEnum", LIBID_DorvexLib},
+        {IID_IDorvexTemperatureRTD, 1, 1, {VT_USERDEFINED}, "DorvexTemperatureUnitsEnum", LIBID_DorvexLib},
+    };
+    for (const auto& c : cases) {
+        ITypeInfo* info = Info(c.iid);
+        FUNCDESC* f = nullptr;
+        ASSERT_EQ(info->GetFuncDesc(c.function, &f), S_OK);
+        const std::string where = Document(info, f->memid).name + " " + std::to_string(c.param);
+        ASSERT_LT(c.param, static_cast<UINT>(f->cParams)) << where;
+        const TYPEDESC* t = &f->lprgelemdescParam[c.param].tdesc;
+        for (VARTYPE expected : c.chain) {
+            ASSERT_NE(t, nullptr) << where;
+            EXPECT_EQ(t->vt, expected) << where;
+            if (t->vt == VT_USERDEFINED) {
+                ITypeInfo* named = Follow(info, t->hreftype);
+                ASSERT_NE(named, nullptr) << where;
+                EXPECT_EQ(Document(named, MEMBERID_NIL).name, c.type ? c.type : "") << where;
+                EXPECT_EQ(LibraryOf(named).guid, c.library) << where;
+            }
+            t = t->vt == VT_PTR || t->vt == VT_SAFEARRAY ? t->lptdesc : nullptr;
+        }
+        EXPECT_EQ(t, nullptr) << where << ": the chain goes on";
+        info->ReleaseFuncDesc(f);
+    }
+}
+
+// The imported interfaces' function offsets are the slots of the platform's declarations.
+TEST_F(DorvexTypeLibrary, ImportedFunctionOffsetsAreTheSlotsOfTheDeclarations)
+{
+    struct Case {
+        const GUID& iid;
+        std::vector<std::ptrdiff_t> slots;
+    };
+    // clang-format off
+#define ROW_SLOT(I, member, ...) VtableSlot(&I::member),
+#define IVI_CASE(I, ...) Case{I::iid, {DORVEX_MEMBERS_##I(ROW_SLOT, I)}},
+    const Case cases[] = {
+        DORVEX_IVI_INTERFACES(IVI_CASE)
+        Case{IID_IFormattedIO488, {VtableSlot(&IFormattedIO488::get_IO), VtableSlot(&IFormattedIO488::putref_IO),
+                                   VtableSlot(&IFormattedIO488::WriteString), VtableSlot(&IFormattedIO488::ReadString),
+                                   VtableSlot(&IFormattedIO488::FlushWrite), VtableSlot(&IFormattedIO488::FlushRead)}},
+    };
+#undef IVI_CASE
+#undef ROW_SLOT
+    // clang-format on
+    for (const Case& c : cases) {
+        ITypeInfo* info = nullptr;
+        for (const TypeLibImportDesc& import : kDorvexTypeLib.imports) {
+            ITypeLib* lib = nullptr;
+            ASSERT_EQ(ComRtCreateTypeLib(*import.table, &lib), S_OK);
+            if (SUCCEEDED(lib->GetTypeInfoOfGuid(c.iid, &info)))
+                infos_.push_back(info);
+            lib->Release();
+            if (info != nullptr)
+                break;
+        }
+        ASSERT_NE(info, nullptr) << GuidToString(c.iid);
+        TYPEATTR* attr = nullptr;
+        ASSERT_EQ(info->GetTypeAttr(&attr), S_OK);
+        EXPECT_EQ(attr->cFuncs, c.slots.size()) << GuidToString(c.iid);
+        info->ReleaseTypeAttr(attr);
         for (UINT i = 0; i < c.slots.size(); ++i) {
             FUNCDESC* f = nullptr;
             ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);

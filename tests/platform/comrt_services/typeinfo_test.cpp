@@ -5,6 +5,9 @@
 #include <comrt/registry.h>
 #include <comrt/typeinfo.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr GUID kLibId = MakeGuid("{7E0C4C1D-1111-4A2B-9C3D-000000000001}");
@@ -163,6 +166,154 @@ TEST(TypeInfoTable, ReadsBackTheTable)
     EXPECT_EQ(index, 1u);
     containing->Release();
     meter->Release();
+    lib->Release();
+}
+
+// A library that imports two others: one through its linked table, one through the registry. Bases, coclass entries
+// and parameter types of another library resolve to that library's own type information.
+constexpr GUID kImportingLibId = MakeGuid("{7E0C4C1D-1111-4A2B-9C3D-000000000006}");
+constexpr GUID kProbeId = MakeGuid("{7E0C4C1D-1111-4A2B-9C3D-000000000007}");
+constexpr GUID kUnknownLibId = MakeGuid("{7E0C4C1D-1111-4A2B-9C3D-000000000008}");
+constexpr TypeLibParamDesc kMeterOut[] = {
+    {"Val", VT_PTR, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL, {VT_PTR, VT_USERDEFINED}, kIfaceId}};
+constexpr TypeLibParamDesc kServerIn[] = {{"Server", VT_PTR, PARAMFLAG_FIN, {VT_USERDEFINED}, ITestServer::iid}};
+constexpr TypeLibParamDesc kFunctionPut[] = {{nullptr, VT_USERDEFINED, PARAMFLAG_FIN, {}, kEnumId}};
+constexpr TypeLibParamDesc kBytesOut[] = {{"Val", VT_PTR, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL, {VT_SAFEARRAY, VT_UI1}}};
+constexpr auto kProbeFunctions =
+    ComRtNumberFunctions<5>(2, {{{.name = "Meter", .invkind = INVOKE_PROPERTYGET, .params = kMeterOut},
+                                 {.name = "Attach", .params = kServerIn},
+                                 {.name = "Function", .invkind = INVOKE_PROPERTYPUT, .params = kFunctionPut},
+                                 {.name = "Function", .invkind = INVOKE_PROPERTYGET, .params = kMeterOut},
+                                 {.name = "Bytes", .invkind = INVOKE_PROPERTYGET, .params = kBytesOut}}});
+constexpr TypeLibImplDesc kProbeBase[] = {{kIfaceId}};
+constexpr TypeLibImplDesc kProbeClassInterfaces[] = {{kProbeId, IMPLTYPEFLAG_FDEFAULT}, {ITestServer::iid}};
+constexpr TypeLibTypeDesc kImportingTypes[] = {
+    {.kind = TKIND_INTERFACE,
+     .guid = kProbeId,
+     .name = "IProbe",
+     .functions = kProbeFunctions,
+     .implemented = kProbeBase,
+     .inheritedSlots = 3 + 3},
+    {.kind = TKIND_COCLASS, .guid = kClassId, .name = "Probe", .implemented = kProbeClassInterfaces},
+};
+constexpr TypeLibImportDesc kImports[] = {{kUnknownLibId, 1, 0, "missing.tlb"},
+                                          {kLibId, 1, 1, "Meter.chm", &kLib},
+                                          {LIBID_TestServer, 1, 0, "libtest_server.so"}};
+constexpr TypeLibDesc kImportingLib = {
+    .libid = kImportingLibId, .name = "ProbeLib", .types = kImportingTypes, .imports = kImports};
+
+struct Held {
+    ITypeInfo* info = nullptr;
+    ~Held()
+    {
+        if (info)
+            info->Release();
+    }
+};
+
+GUID LibraryOf(ITypeInfo* info)
+{
+    ITypeLib* lib = nullptr;
+    EXPECT_EQ(info->GetContainingTypeLib(&lib, nullptr), S_OK);
+    TLIBATTR* attr = nullptr;
+    EXPECT_EQ(lib->GetLibAttr(&attr), S_OK);
+    const GUID id = attr->guid;
+    lib->ReleaseTLibAttr(attr);
+    lib->Release();
+    return id;
+}
+
+GUID GuidOf(ITypeInfo* info)
+{
+    TYPEATTR* attr = nullptr;
+    EXPECT_EQ(info->GetTypeAttr(&attr), S_OK);
+    const GUID id = attr->guid;
+    info->ReleaseTypeAttr(attr);
+    return id;
+}
+
+class TypeLibImports : public TempRegistry {};
+
+TEST_F(TypeLibImports, ReferencesResolveIntoTheImportedLibraries)
+{
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(ComRtCreateTypeLib(kImportingLib, &lib), S_OK);
+    Held probe, coclass;
+    ASSERT_EQ(lib->GetTypeInfo(0, &probe.info), S_OK);
+    ASSERT_EQ(lib->GetTypeInfo(1, &coclass.info), S_OK);
+
+    // The base comes from the linked table.
+    HREFTYPE ref = 0;
+    ASSERT_EQ(probe.info->GetRefTypeOfImplType(0, &ref), S_OK);
+    {
+        Held base;
+        ASSERT_EQ(probe.info->GetRefTypeInfo(ref, &base.info), S_OK);
+        EXPECT_EQ(GuidOf(base.info), kIfaceId);
+        EXPECT_EQ(LibraryOf(base.info), kLibId);
+    }
+
+    // A coclass entry of a library found only through the registry resolves once that library is registered.
+    ASSERT_EQ(coclass.info->GetRefTypeOfImplType(1, &ref), S_OK);
+    Held server;
+    EXPECT_EQ(coclass.info->GetRefTypeInfo(ref, &server.info), TYPE_E_ELEMENTNOTFOUND);
+    {
+        ITypeLib* serverLib = nullptr;
+        std::u16string path = WidenLatin1(TEST_SERVER_PATH);
+        ASSERT_EQ(LoadTypeLib(path.c_str(), &serverLib), S_OK);
+        ASSERT_EQ(RegisterTypeLib(serverLib, path.c_str(), nullptr), S_OK);
+        serverLib->Release();
+    }
+    ASSERT_EQ(coclass.info->GetRefTypeInfo(ref, &server.info), S_OK);
+    EXPECT_EQ(GuidOf(server.info), ITestServer::iid);
+    EXPECT_EQ(LibraryOf(server.info), LIBID_TestServer);
+
+    // Parameter types: the chain of pointers and arrays down to the named type, wherever it lives.
+    const struct {
+        UINT function;
+        std::vector<VARTYPE> chain;
+        GUID named;
+    } cases[] = {
+        {0, {VT_PTR, VT_PTR, VT_USERDEFINED}, kIfaceId},
+        {1, {VT_PTR, VT_USERDEFINED}, ITestServer::iid},
+        {2, {VT_USERDEFINED}, kEnumId},
+        {4, {VT_PTR, VT_SAFEARRAY, VT_UI1}, {}},
+    };
+    for (const auto& c : cases) {
+        FUNCDESC* f = nullptr;
+        ASSERT_EQ(probe.info->GetFuncDesc(c.function, &f), S_OK);
+        ASSERT_EQ(f->cParams, 1);
+        const TYPEDESC* t = &f->lprgelemdescParam[0].tdesc;
+        for (std::size_t level = 0; level < c.chain.size(); ++level) {
+            ASSERT_NE(t, nullptr) << c.function;
+            EXPECT_EQ(t->vt, c.chain[level]) << c.function << " " << level;
+            if (t->vt == VT_USERDEFINED) {
+                Held named;
+                ASSERT_EQ(probe.info->GetRefTypeInfo(t->hreftype, &named.info), S_OK) << c.function;
+                EXPECT_EQ(GuidOf(named.info), c.named) << c.function;
+            }
+            t = t->vt == VT_PTR || t->vt == VT_SAFEARRAY ? t->lptdesc : nullptr;
+        }
+        probe.info->ReleaseFuncDesc(f);
+    }
+
+    // A put stored before its get shares its identifier; its unnamed value is not among the names.
+    MEMBERID ids[5];
+    for (UINT i = 0; i < 5; ++i)
+        ids[i] = kProbeFunctions[i].memid;
+    EXPECT_EQ(ids[0], 0x60020000);
+    EXPECT_EQ(ids[2], 0x60020002);
+    EXPECT_EQ(ids[3], 0x60020002);
+    EXPECT_EQ(ids[4], 0x60020004);
+    FUNCDESC* put = nullptr;
+    ASSERT_EQ(probe.info->GetFuncDesc(2, &put), S_OK);
+    EXPECT_EQ(put->invkind, INVOKE_PROPERTYPUT);
+    probe.info->ReleaseFuncDesc(put);
+    BSTR names[2] = {};
+    UINT count = 0;
+    ASSERT_EQ(probe.info->GetNames(0x60020002, names, 2, &count), S_OK);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(NarrowFromBstr(names[0]), "Function");
+    SysFreeString(names[0]);
     lib->Release();
 }
 

@@ -9,6 +9,10 @@
 // unloaded), calls that export and wraps the table; LoadRegTypeLib finds the path through
 // HKCR\TypeLib\{libid}\<major>.<minor>\0\win64 (version numbers in hex, as Windows writes them).
 // The table must stay valid for the life of the process (static data).
+//
+// Types of other libraries (a base interface, a coclass's interface, a parameter's type) are named by GUID and
+// found through the library's imports, in their order: an import's own table when this process links it, else the
+// library registered under its LIBID and version.
 #pragma once
 
 #include <comrt/bstr.h>
@@ -17,7 +21,10 @@
 #include <comrt/unknown.h>
 #include <comrt/variant.h>
 
+#include <array>
+#include <cstddef>
 #include <span>
+#include <string_view>
 
 // ----- OLE Automation type-description structures -----
 
@@ -82,6 +89,9 @@ enum DESCKIND {
 #define PARAMFLAG_FRETVAL 0x08
 #define PARAMFLAG_FOPT 0x10
 #define PARAMFLAG_FHASDEFAULT 0x20
+
+#define FUNCFLAG_FRESTRICTED 0x1
+#define FUNCFLAG_FHIDDEN 0x40
 
 #define IMPLTYPEFLAG_FDEFAULT 0x1
 #define IMPLTYPEFLAG_FSOURCE 0x2
@@ -251,10 +261,14 @@ inline constexpr const IID& IID_IProvideClassInfo2 = IProvideClassInfo2::iid;
 
 // ----- the C++ type table -----
 
+// A parameter's type is vt; a VT_PTR or VT_SAFEARRAY leads on to target[0], and that one, when it is a VT_PTR or
+// VT_SAFEARRAY too, to target[1]. The VT_USERDEFINED at the end of the chain names its type by userType.
 struct TypeLibParamDesc {
-    const char* name;
-    VARTYPE vt = VT_I4; // VT_PTR / VT_USERDEFINED are not followed; the name says what it is
+    const char* name; // null: none stored (a put's value)
+    VARTYPE vt = VT_I4;
     USHORT flags = PARAMFLAG_FIN;
+    VARTYPE target[2] = {VT_EMPTY, VT_EMPTY};
+    GUID userType = {};
 };
 
 // A function of an interface, or (for enumerations and modules of constants) a constant.
@@ -267,9 +281,10 @@ struct TypeLibMemberDesc {
     LONG value = 0; // constants only (VT_I4)
     const char* docString = nullptr;
     DWORD helpContext = 0;
+    WORD funcFlags = 0; // FUNCFLAG_*
 };
 
-// An interface a coclass lists (by IID; resolved within the same library).
+// An interface a coclass lists, or an interface's base (by IID; of this library or an imported one).
 struct TypeLibImplDesc {
     GUID iid;
     INT flags = 0; // IMPLTYPEFLAG_*
@@ -288,6 +303,18 @@ struct TypeLibTypeDesc {
     WORD inheritedSlots = 3; // table slots of the base interfaces, IUnknown's three by default
 };
 
+struct TypeLibDesc;
+
+// A library whose types this one references: its LIBID, version and file name, and its table when this process
+// links it.
+struct TypeLibImportDesc {
+    GUID libid;
+    WORD majorVersion;
+    WORD minorVersion;
+    const char* file;
+    const TypeLibDesc* table = nullptr;
+};
+
 struct TypeLibDesc {
     GUID libid;
     const char* name;
@@ -299,7 +326,25 @@ struct TypeLibDesc {
     DWORD helpContext = 0;
     WORD flags = 0; // LIBFLAG_*
     std::span<const TypeLibTypeDesc> types = {};
+    std::span<const TypeLibImportDesc> imports = {};
 };
+
+// Dispatch identifiers as the type-library compiler gives them to members without one of their own: entry i of an
+// interface at `depth` levels below IUnknown gets 0x60000000 + depth * 0x10000 + i, and a property accessor right
+// after its partner (get and put, either order) shares the partner's identifier.
+template <std::size_t N>
+constexpr std::array<TypeLibMemberDesc, N> ComRtNumberFunctions(int depth, std::array<TypeLibMemberDesc, N> table)
+{
+    auto accessor = [](INVOKEKIND kind) { return kind != INVOKE_FUNC; };
+    for (std::size_t i = 0; i < N; ++i) {
+        table[i].memid = static_cast<MEMBERID>(0x60000000 + depth * 0x10000 + static_cast<MEMBERID>(i));
+        if (i > 0 && accessor(table[i].invkind) && accessor(table[i - 1].invkind) &&
+            table[i].invkind != table[i - 1].invkind &&
+            std::string_view(table[i].name) == std::string_view(table[i - 1].name))
+            table[i].memid = table[i - 1].memid;
+    }
+    return table;
+}
 
 #define COMRT_EXPORT_TYPE_LIBRARY(desc)                                                     \
     extern "C" __attribute__((visibility("default"))) const TypeLibDesc* ComRtTypeLibrary() \
