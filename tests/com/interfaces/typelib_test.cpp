@@ -454,6 +454,11 @@ TEST_F(DorvexTypeLibrary, EveryReferenceResolvesIntoItsLibrary)
             const std::string name = row.name;
             EXPECT_EQ(d.name, AccessorOf(name) == Accessor::Method ? name : name.substr(4)) << table.id->name;
             EXPECT_EQ(desc->invkind, dorvex_typelib::InvokeKindOf(row)) << row.name;
+            // Pure virtual, standard calling convention, neither hidden nor restricted.
+            EXPECT_EQ(desc->funckind, FUNC_PUREVIRTUAL) << row.name;
+            EXPECT_EQ(desc->callconv, CC_STDCALL) << row.name;
+            EXPECT_EQ(desc->wFuncFlags, 0) << row.name;
+            EXPECT_EQ(desc->elemdescFunc.tdesc.vt, VT_HRESULT) << row.name;
             // A property's second accessor shares the first one's identifier.
             const std::string previous = f > 0 ? table.rows[f - 1]->name : "";
             const bool second = AccessorOf(name) != Accessor::Method && AccessorOf(previous) != Accessor::Method &&
