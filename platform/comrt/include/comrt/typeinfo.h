@@ -197,7 +197,7 @@ struct ITypeLib;
 
 // Read side of a type description. Implemented: GetTypeAttr/ReleaseTypeAttr, GetFuncDesc/ReleaseFuncDesc,
 // GetVarDesc/ReleaseVarDesc, GetNames, GetRefTypeOfImplType, GetImplTypeFlags, GetIDsOfNames, GetDocumentation,
-// GetRefTypeInfo (types of the same library), GetContainingTypeLib. The rest give E_NOTIMPL.
+// GetRefTypeInfo (types of this library and of its imports), GetContainingTypeLib. The rest give E_NOTIMPL.
 struct ITypeInfo : IUnknown {
     static constexpr IID iid = MakeGuid("{00020401-0000-0000-C000-000000000046}");
     virtual HRESULT GetTypeAttr(TYPEATTR** ppTypeAttr) = 0;
