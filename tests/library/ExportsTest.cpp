@@ -74,6 +74,8 @@ TEST(Library, ExportsOnlyTheComEntryPointsAndTheCFunctions)
     for (const Symbol& symbol : Symbols("-D --defined-only")) {
         if (symbol.type == 'A' && symbol.name == kExportNode)
             continue; // the version node itself
+        if (symbol.name == "ComRtModuleVersionInfo" || symbol.name == "ComRtTypeLibrary")
+            continue; // read by the COM runtime from the loaded library by name
         if (StartsWith(symbol.name, "_Z") || !(StartsWith(symbol.name, "Dll") || StartsWith(symbol.name, "dorvex_")))
             unexpected.push_back(std::string(1, symbol.type) + " " + symbol.name);
     }

@@ -101,7 +101,11 @@ std::string BuildBlock(const ComRtVersionInfo& v)
                                                            {"OriginalFilename", v.OriginalFilename},
                                                            {"ProductName", v.ProductName},
                                                            {"ProductVersion", v.ProductVersion},
-                                                           {"Comments", v.Comments}};
+                                                           {"Comments", v.Comments},
+                                                           {"LegalTrademarks", v.LegalTrademarks},
+                                                           {"OLESelfRegister", v.OLESelfRegister},
+                                                           {"PrivateBuild", v.PrivateBuild},
+                                                           {"SpecialBuild", v.SpecialBuild}};
     for (auto [key, value] : entries) {
         if (!value)
             continue;

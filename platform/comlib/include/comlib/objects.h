@@ -1,11 +1,12 @@
-// The most-derived object classes (CComObject, CComObjectNoLock, CComContainedObject, CComAggObject) and the
-// creators that build them: lock first, then FinalConstruct with the count held at 1, then QueryInterface;
-// any failure destroys the object.
+// The most-derived object classes (CComObject, CComObjectNoLock, CComObjectCached, CComContainedObject,
+// CComAggObject) and the creators that build them: lock first, then FinalConstruct with the count held at 1, then
+// QueryInterface; any failure destroys the object.
 #pragma once
 
 #include <comlib/module.h>
 #include <comlib/objroot.h>
 
+#include <mutex>
 #include <new>
 
 // Runs the construction steps that follow `new`: object lock, FinalConstruct, _AtlFinalConstruct.
@@ -121,6 +122,51 @@ public:
     {
         return this->_InternalQueryInterface(iid, ppvObject);
     }
+};
+
+// An object the module keeps for its whole life (a cached class factory). The module's own reference does not hold
+// the module; the first client reference beside it does, until the client's last reference goes.
+template <class Base>
+class CComObjectCached final : public Base {
+public:
+    typedef Base _BaseClass;
+    explicit CComObjectCached(void* = nullptr) {}
+    ~CComObjectCached()
+    {
+        this->m_dwRef = ComObjectDestroyingCount;
+        this->FinalRelease();
+        this->_AtlFinalRelease();
+    }
+    // The count's step and the module's lock move together, so the module never reads unlocked while a client
+    // holds the object.
+    ULONG AddRef() override
+    {
+        std::lock_guard<std::mutex> guard(m_cached);
+        ULONG l = this->InternalAddRef();
+        if (l == 2)
+            _pAtlModule->Lock();
+        return l;
+    }
+    ULONG Release() override
+    {
+        ULONG l = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_cached);
+            l = this->InternalRelease();
+            if (l == 1)
+                _pAtlModule->Unlock();
+        }
+        if (l == 0)
+            delete this;
+        return l;
+    }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override
+    {
+        return this->_InternalQueryInterface(iid, ppvObject);
+    }
+
+private:
+    std::mutex m_cached;
 };
 
 // The aggregated part of an object: every IUnknown call goes to the controlling (outer) object.

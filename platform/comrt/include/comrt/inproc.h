@@ -16,9 +16,15 @@
 extern "C" {
 __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow(); // S_OK when no object and no lock remains
+// Self-registration: write or remove the library's registry entries. DllInstall takes a command line (may be null).
+__attribute__((visibility("default"))) HRESULT DllRegisterServer();
+__attribute__((visibility("default"))) HRESULT DllUnregisterServer();
+__attribute__((visibility("default"))) HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine);
 }
 typedef HRESULT (*LPFNGETCLASSOBJECT)(REFCLSID, REFIID, LPVOID*);
 typedef HRESULT (*LPFNCANUNLOADNOW)();
+typedef HRESULT (*LPFNREGISTERSERVER)();
+typedef HRESULT (*LPFNINSTALL)(BOOL, LPCWSTR);
 
 // Asks every server library loaded through the registry whether it can be unloaded, and unloads those that answer
 // S_OK.

@@ -68,6 +68,10 @@ struct ComRtVersionInfo {
     const char* ProductName = nullptr;
     const char* ProductVersion = nullptr;
     const char* Comments = nullptr;
+    const char* LegalTrademarks = nullptr;
+    const char* OLESelfRegister = nullptr; // present (even empty): the module registers itself
+    const char* PrivateBuild = nullptr;
+    const char* SpecialBuild = nullptr;
     WORD Language = 0x0409; // U.S. English
     WORD CodePage = 0x04B0; // Unicode
 };
