@@ -1,5 +1,5 @@
-// Another process creates the driver by its ProgID with nothing but the registry that DllRegisterServer wrote:
-// comrt finds InprocServer32, loads the library, and the client calls members of two interfaces and reads the
+// Another process creates the driver by its ProgID with nothing but the registry that the registration program
+// wrote: comrt finds InprocServer32, loads the library, and the client calls members of two interfaces and reads the
 // coclass's type information.
 
 #include "ServerFixture.h"
@@ -13,10 +13,10 @@ struct PipeCloser {
     void operator()(FILE* pipe) const { pclose(pipe); }
 };
 
-// Runs the client and returns what it printed; `status` gets its wait status.
-std::string RunClient(int& status)
+// Runs a program and returns what it printed; `status` gets its wait status.
+std::string RunProgram(const std::string& commandLine, int& status)
 {
-    std::unique_ptr<FILE, PipeCloser> pipe(popen(PROGID_CLIENT_PATH " 2>&1", "r"));
+    std::unique_ptr<FILE, PipeCloser> pipe(popen((commandLine + " 2>&1").c_str(), "r"));
     EXPECT_TRUE(pipe);
     std::string output;
     char buffer[512];
@@ -30,11 +30,11 @@ using SecondProcess = ServerLibrary;
 
 TEST_F(SecondProcess, CreatesTheDriverByProgIdThroughTheRegistryAlone)
 {
-    ASSERT_EQ(registerServer(), S_OK);
-
-    // The client inherits COMRT_REGISTRY_DIR, the registry just written.
+    // Both programs inherit COMRT_REGISTRY_DIR, this test's registry.
     int status = -1;
-    const std::string output = RunClient(status);
+    const std::string registered = RunProgram(std::string(REGSVR_PATH) + " register " + DORVEX_LIBRARY_PATH, status);
+    ASSERT_EQ(status, 0) << registered;
+    const std::string output = RunProgram(PROGID_CLIENT_PATH, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "vendor=Brevalon\nsimulate=-1\nclass=Dorvex\n");
 }
@@ -42,7 +42,7 @@ TEST_F(SecondProcess, CreatesTheDriverByProgIdThroughTheRegistryAlone)
 TEST_F(SecondProcess, FailsCleanlyWhenTheLibraryIsNotRegistered)
 {
     int status = 0;
-    EXPECT_EQ(RunClient(status), "failed=CLSIDFromProgID 0x800401F3\n"); // CO_E_CLASSSTRING
+    EXPECT_EQ(RunProgram(PROGID_CLIENT_PATH, status), "failed=CLSIDFromProgID 0x800401F3\n"); // CO_E_CLASSSTRING
     EXPECT_NE(status, 0);
 }
 

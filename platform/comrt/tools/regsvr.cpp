@@ -1,0 +1,104 @@
+// comrt-regsvr: registers or unregisters an in-process server library, as regsvr32 does on Windows. It loads the
+// library and calls its DllRegisterServer or DllUnregisterServer, or with --user DllInstall with the command line
+// "user", so that the library registers for the current user only.
+//
+// Exit codes: 0 done; 1 the library's function failed; 2 wrong arguments; 3 the library or the function could not
+// be loaded.
+
+#include <comrt/com.h>
+#include <comrt/inproc.h>
+
+#include "module_symbols.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kCallFailed = 1;
+constexpr int kUsage = 2;
+constexpr int kLoadFailed = 3;
+
+int Usage(FILE* out, int status)
+{
+    std::fputs("usage: comrt-regsvr [--user] register|unregister LIBRARY\n"
+               "  register     call the library's DllRegisterServer (DllInstall(TRUE, \"user\") with --user)\n"
+               "  unregister   call the library's DllUnregisterServer (DllInstall(FALSE, \"user\") with --user)\n"
+               "  --user       register for the current user only\n"
+               "The registry is the folder named by COMRT_REGISTRY_DIR.\n",
+               out);
+    return status;
+}
+
+// A path that names a file is made absolute, so the library records where it really lies.
+std::string LibraryPath(const char* given)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(given, resolved) != nullptr ? std::string(resolved) : std::string(given);
+}
+
+int Call(void* library, const std::string& path, bool install, bool perUser)
+{
+    const char* name = perUser ? "DllInstall" : install ? "DllRegisterServer" : "DllUnregisterServer";
+    // The library's own export, not one of a library it depends on.
+    void* entry = ComRtOwnSymbol(library, name);
+    if (entry == nullptr) {
+        std::fprintf(stderr, "comrt-regsvr: %s has no %s\n", path.c_str(), name);
+        return kLoadFailed;
+    }
+    const HRESULT hr = perUser ? reinterpret_cast<LPFNINSTALL>(entry)(install ? TRUE : FALSE, u"user")
+                               : reinterpret_cast<LPFNREGISTERSERVER>(entry)();
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "comrt-regsvr: %s of %s failed: 0x%08X\n", name, path.c_str(), static_cast<unsigned>(hr));
+        return kCallFailed;
+    }
+    std::printf("%s %s%s\n", install ? "registered" : "unregistered", path.c_str(),
+                perUser ? " for the current user" : "");
+    return kDone;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool perUser = false;
+    const char* command = nullptr;
+    const char* library = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--user") == 0)
+            perUser = true;
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Usage(stdout, kDone);
+        else if (command == nullptr)
+            command = argv[i];
+        else if (library == nullptr)
+            library = argv[i];
+        else
+            return Usage(stderr, kUsage);
+    }
+    if (command == nullptr || library == nullptr)
+        return Usage(stderr, kUsage);
+    const bool install = std::strcmp(command, "register") == 0;
+    if (!install && std::strcmp(command, "unregister") != 0)
+        return Usage(stderr, kUsage);
+
+    const std::string path = LibraryPath(library);
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = ::dlerror();
+        std::fprintf(stderr, "comrt-regsvr: cannot load %s: %s\n", path.c_str(), reason != nullptr ? reason : "");
+        return kLoadFailed;
+    }
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const int status = Call(handle, path, install, perUser);
+    if (SUCCEEDED(init))
+        CoUninitialize();
+    ::dlclose(handle);
+    return status;
+}
