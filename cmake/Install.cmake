@@ -17,7 +17,7 @@ set(DORVEX_C_PUBLIC_HEADERS)
 # The platform headers that the public headers include, by their library's folder.
 set(DORVEX_PUBLIC_PLATFORM_HEADER_DIRS platform/comrt/include/comrt platform/ivi/include/ivi)
 
-set(_dorvex_runtime dorvex comrt visacom iviconfig ivicshared)
+set(_dorvex_runtime dorvex comrt visacom iviconfig ivicshared IviDriverTypeLib IviDmmTypeLib)
 set_target_properties(${_dorvex_runtime} PROPERTIES INSTALL_RPATH "$ORIGIN")
 file(RELATIVE_PATH _dorvex_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(comrt_regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${_dorvex_bin_to_lib}")
