@@ -3,7 +3,7 @@
 # folders, so neither the include graph nor the target graph can hold a cycle through two folders.
 set(DORVEX_LAYERS
     "0 platform/comrt platform/ivicshared"
-    "1 platform/comlib platform/ivi"
+    "1 platform/comlib platform/ivi c_api/include"
     "2 platform/visacom platform/iviconfig"
     "3 contracts"
     "4 io/format"

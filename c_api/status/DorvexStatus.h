@@ -1,18 +1,5 @@
 /* The IVI-C statuses of the driver beyond the inherent ones: the IviDmm class codes, the driver's own codes,
- * and the status of every HRESULT that the driver does not define. Usable from C. */
+ * and the status of every HRESULT that the driver does not define. They are part of the public header. */
 #pragma once
 
-#include <ivicshared/ivistatus.h>
-
-#define IVIDMM_ERROR_TRIGGER_NOT_SOFTWARE (IVI_CLASS_ERROR_BASE + 0x0001)
-#define IVIDMM_ERROR_MAX_TIME_EXCEEDED (IVI_CLASS_ERROR_BASE + 0x0003)
-#define IVIDMM_WARN_OVER_RANGE (IVI_CLASS_WARN_BASE + 0x0001)
-
-#define DORVEX_ERROR_IO_GENERAL (IVI_SPECIFIC_ERROR_BASE + 0x0214)
-#define DORVEX_ERROR_IO_TIMEOUT (IVI_SPECIFIC_ERROR_BASE + 0x0215)
-#define DORVEX_ERROR_MODEL_NOT_SUPPORTED (IVI_SPECIFIC_ERROR_BASE + 0x0216)
-#define DORVEX_WARN_NO_SECONDARY_FUNCTION_SELECTED (IVI_SPECIFIC_WARN_BASE + 0x0001)
-#define DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT (IVI_SPECIFIC_WARN_BASE + 0x0002)
-#define DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_OR_VOLTS_DC_AS_PRIMARY_MEASUREMENT (IVI_SPECIFIC_WARN_BASE + 0x0003)
-
-#define DORVEX_ERROR_UNMAPPED_HRESULT ((ViStatus)0x80000000)
+#include "c_api/include/dorvex.h"

@@ -6,6 +6,7 @@
 #include <comlib/comlib.h>
 #include <ivicshared/ivisession.h>
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -20,11 +21,15 @@ ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) n
     return status;
 }
 
-ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept
+namespace {
+
+// Records the description of the thread's error information under status, taking it off the thread; false when
+// there was none.
+bool RecordErrorInfo(ViSession vi, ViStatus status) noexcept
 {
     CComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, &info) != S_OK || !info)
-        return status;
+        return false;
     std::string text;
     try {
         CComBSTR description;
@@ -33,7 +38,16 @@ ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept
     } catch (const std::bad_alloc&) {
         text.clear(); // an unreadable description counts as empty
     }
-    return SetSessionError(vi, status, text);
+    SetSessionError(vi, status, text);
+    return true;
+}
+
+} // namespace
+
+ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept
+{
+    RecordErrorInfo(vi, status);
+    return status;
 }
 
 ViStatus SetUnmappedSessionError(ViSession vi) noexcept
@@ -41,16 +55,33 @@ ViStatus SetUnmappedSessionError(ViSession vi) noexcept
     return SetSessionErrorFromErrorInfo(vi, DORVEX_ERROR_UNMAPPED_HRESULT);
 }
 
+std::string UnmappedResultText(HRESULT hr)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Unexpected result 0x%08X from the driver.", static_cast<unsigned>(hr));
+    return text;
+}
+
 ViStatus HResultToStatus(ViSession vi, HRESULT hr) noexcept
 {
     if (hr == S_OK)
         return VI_SUCCESS;
-    ViStatus status = VI_SUCCESS;
+    ViStatus status = DORVEX_ERROR_UNMAPPED_HRESULT;
     bool mapped = false;
     try {
         mapped = FindHResultStatus(hr, status);
     } catch (const std::bad_alloc&) {
         // The map could not be built: the result stays unmapped.
     }
-    return mapped ? SetSessionErrorFromErrorInfo(vi, status) : SetUnmappedSessionError(vi);
+    if (RecordErrorInfo(vi, status))
+        return status;
+    // Bare warnings, E_NOTIMPL, S_FALSE and the like: the status's own text, so that GetError describes every
+    // non-zero status.
+    try {
+        if (mapped)
+            return SetSessionError(vi, status, GetStatusMessage(status));
+        return SetSessionError(vi, status, UnmappedResultText(hr));
+    } catch (const std::bad_alloc&) {
+        return status;
+    }
 }

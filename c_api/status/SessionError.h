@@ -5,6 +5,7 @@
 #include <comrt/com.h>
 #include <ivicshared/visatype.h>
 
+#include <string>
 #include <string_view>
 
 // Records text under status; returns status whatever the recording does.
@@ -17,6 +18,9 @@ ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept;
 // SetSessionErrorFromErrorInfo with DORVEX_ERROR_UNMAPPED_HRESULT.
 ViStatus SetUnmappedSessionError(ViSession vi) noexcept;
 
+// The text recorded for a result outside the status map that left no error information.
+std::string UnmappedResultText(HRESULT hr);
+
 // S_OK gives 0 and leaves the thread's error information alone; every other result is mapped and, warnings
-// included, recorded from the error information.
+// included, recorded from the error information, or with the status's own text when the member left none.
 ViStatus HResultToStatus(ViSession vi, HRESULT hr) noexcept;

@@ -82,15 +82,29 @@ TEST_F(HResultToStatusTest, UnmappedResultWithDescriptionIsRecordedUnder80000000
     EXPECT_EQ(error.text, "caf\xe9 ?");
 }
 
-TEST_F(HResultToStatusTest, ResultsWithoutErrorInfoLeaveTheRecordAsItWas)
+// Without error information every non-zero status is still described: a mapped one by its status text, an unmapped
+// one by a text that names the result.
+TEST_F(HResultToStatusTest, ResultsWithoutErrorInfoAreRecordedWithTheStatusText)
 {
-    IviSession_SetError(vi, 7, "earlier");
-    EXPECT_EQ(HResultToStatus(vi, E_NOTIMPL), static_cast<ViStatus>(0x80000000));
-    EXPECT_EQ(HResultToStatus(vi, S_FALSE), static_cast<ViStatus>(0x80000000));
-    EXPECT_EQ(HResultToStatus(vi, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
-    const auto error = Read(vi);
-    EXPECT_EQ(error.code, 7);
-    EXPECT_EQ(error.text, "earlier");
+    const struct {
+        HRESULT hr;
+        ViStatus status;
+        std::string text;
+    } cases[] = {
+        {static_cast<HRESULT>(0x00042001), static_cast<ViStatus>(0x3FFA2001), "Over Range"},
+        {static_cast<HRESULT>(0x00044001), static_cast<ViStatus>(0x3FFA4001), "No Secondary Reading Function Selected"},
+        {static_cast<HRESULT>(0x00044003), static_cast<ViStatus>(0x3FFA4003), ""},
+        {static_cast<HRESULT>(0x80047060), static_cast<ViStatus>(0xBFFA0060), "Unknown resource."},
+        {E_NOTIMPL, static_cast<ViStatus>(0x80000000), "Unexpected result 0x80004001 from the driver."},
+        {S_FALSE, static_cast<ViStatus>(0x80000000), "Unexpected result 0x00000001 from the driver."},
+    };
+    for (const auto& c : cases) {
+        IviSession_SetError(vi, 7, "earlier");
+        EXPECT_EQ(HResultToStatus(vi, c.hr), c.status) << std::hex << c.hr;
+        const auto error = Read(vi);
+        EXPECT_EQ(error.code, c.status) << std::hex << c.hr;
+        EXPECT_EQ(error.text, c.text) << std::hex << c.hr;
+    }
 }
 
 TEST_F(HResultToStatusTest, NullSessionRecordsOnTheThreadAndBadSessionStillGetsItsStatus)

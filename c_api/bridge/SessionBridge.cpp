@@ -1,0 +1,109 @@
+#include "c_api/bridge/SessionBridge.h"
+
+#include "c_api/bridge/ComApartment.h"
+#include "c_api/status/DorvexStatus.h"
+#include "com/identity/DorvexIds.h"
+
+#include <comrt/git.h>
+
+#include <cstdint>
+
+namespace {
+
+// The session's data value holds the table cookie, zero-extended.
+ViAddr CookieToData(DWORD cookie)
+{
+    return reinterpret_cast<ViAddr>(static_cast<std::uintptr_t>(cookie));
+}
+
+DWORD DataToCookie(ViAddr data)
+{
+    return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(data) & 0xFFFFFFFFu);
+}
+
+// The process's global interface table, made afresh for each step that needs it.
+HRESULT OpenTable(CComPtr<IGlobalInterfaceTable>& table) noexcept
+{
+    return CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
+                            reinterpret_cast<void**>(&table));
+}
+
+} // namespace
+
+HRESULT CreateDriverInstance(IUnknown** driver) noexcept
+{
+    *driver = nullptr;
+    const HRESULT hr = EnsureComInitialized();
+    if (FAILED(hr))
+        return hr;
+    return CoCreateInstance(CLSID_Dorvex, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(driver));
+}
+
+ViStatus CreationFailure(ViSession vi, HRESULT hr) noexcept
+{
+    return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, UnmappedResultText(FAILED(hr) ? hr : E_NOINTERFACE));
+}
+
+ViStatus RegisterDriverSession(IUnknown* driver, ViSession* vi) noexcept
+{
+    *vi = VI_NULL;
+    ViSession session = VI_NULL;
+    ViStatus status = IviSession_New(&session);
+    if (status != VI_SUCCESS)
+        return status;
+    CComPtr<IGlobalInterfaceTable> table;
+    DWORD cookie = 0;
+    bool registered = false;
+    if (FAILED(OpenTable(table))) {
+        status = SetSessionError(VI_NULL, IVI_ERROR_CANNOT_RECOVER, kTextNoTable);
+    } else if (FAILED(table->RegisterInterfaceInGlobal(driver, IID_IUnknown, &cookie))) {
+        status = SetSessionError(VI_NULL, IVI_ERROR_CANNOT_RECOVER, kTextCannotRegister);
+    } else {
+        registered = true;
+        status = IviSession_SetDataPtr(session, CookieToData(cookie));
+    }
+    if (status == VI_SUCCESS) {
+        *vi = session;
+        return VI_SUCCESS;
+    }
+    // Nothing half-made stays behind: the session would hold no driver that anyone could close.
+    if (registered)
+        table->RevokeInterfaceFromGlobal(cookie);
+    IviSession_Dispose(session);
+    return status;
+}
+
+ViStatus GetSessionDriver(ViSession vi, IUnknown** driver) noexcept
+{
+    *driver = nullptr;
+    const CIviSessionLock lock(vi);
+    if (FAILED(EnsureComInitialized()))
+        return SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextNoCom);
+    ViAddr data = nullptr;
+    const ViStatus status = IviSession_GetDataPtr(vi, &data);
+    if (status != VI_SUCCESS)
+        return status;
+    CComPtr<IGlobalInterfaceTable> table;
+    if (FAILED(OpenTable(table)))
+        return SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextNoTable);
+    if (FAILED(table->GetInterfaceFromGlobal(DataToCookie(data), IID_IUnknown, reinterpret_cast<void**>(driver))) ||
+        *driver == nullptr)
+        return SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextCannotRetrieve);
+    return VI_SUCCESS;
+}
+
+ViStatus DisposeDriverSession(ViSession vi) noexcept
+{
+    ViAddr data = nullptr;
+    const ViStatus status = IviSession_GetDataPtr(vi, &data);
+    if (status != VI_SUCCESS)
+        return status;
+    ViStatus tableStatus = VI_SUCCESS;
+    CComPtr<IGlobalInterfaceTable> table;
+    if (FAILED(OpenTable(table)))
+        tableStatus = SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextNoTable);
+    else if (FAILED(table->RevokeInterfaceFromGlobal(DataToCookie(data))))
+        tableStatus = SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextCannotRevoke);
+    const ViStatus disposed = IviSession_Dispose(vi);
+    return tableStatus != VI_SUCCESS ? tableStatus : disposed;
+}

@@ -1,0 +1,118 @@
+// Reading and writing bytes directly on the instrument session.
+#include "c_api/bridge/MemberCall.h"
+#include "c_api/include/dorvex.h"
+#include "com/interfaces/DorvexInterfaces.h"
+
+#include <comlib/comlib.h>
+#include <visacom/VisaCom.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+ViStatus InvalidBufferSize(ViSession vi, ViInt32 size)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Invalid value '%d' for method 'viRead', parameter 'BufferSize'.",
+                  static_cast<int>(size));
+    return SetSessionError(vi, IVI_ERROR_INVALID_VALUE, text);
+}
+
+// The instrument session's message interface, through the driver's formatted-I/O object.
+ViStatus SessionMessage(ViSession vi, CComPtr<IMessage>& message)
+{
+    CComPtr<IDorvexSystem> system;
+    ViStatus status = GetSessionInterface(vi, &system);
+    if (status != VI_SUCCESS)
+        return status;
+    CComPtr<IFormattedIO488> formatted;
+    ClearThreadErrorInfo();
+    status = HResultToStatus(vi, system->get_DirectIO(&formatted));
+    if (status != VI_SUCCESS)
+        return status < 0 ? status : DORVEX_ERROR_UNMAPPED_HRESULT;
+    ClearThreadErrorInfo();
+    status = HResultToStatus(vi, formatted ? formatted->get_IO(&message) : S_FALSE);
+    if (status == VI_SUCCESS && !message)
+        status = HResultToStatus(vi, S_FALSE);
+    return status;
+}
+
+// Copies a VT_UI1 vector into the caller's buffer, at most `room` bytes; the count copied, or -1.
+ViInt64 CopyBytes(SAFEARRAY* array, ViByte* buffer, ViInt32 room)
+{
+    if (array == nullptr)
+        return 0;
+    LONG lower = 0;
+    LONG upper = -1;
+    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
+        return -1;
+    const ViInt64 count = std::min<ViInt64>(static_cast<ViInt64>(upper) - lower + 1, room);
+    if (count <= 0)
+        return 0;
+    CComSafeArrayAccess<BYTE> bytes(array);
+    if (!bytes.Succeeded())
+        return -1;
+    std::memcpy(buffer, bytes.Data(), static_cast<std::size_t>(count));
+    return count;
+}
+
+} // namespace
+
+// Reads with one count-limited read of the session, so bytes beyond the caller's buffer stay with the instrument
+// for the next call instead of being dropped.
+ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt64* ReturnCount)
+{
+    if (ReturnCount == nullptr)
+        return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter ReturnCount is VI_NULL.");
+    if (BufferSize < 0)
+        return InvalidBufferSize(vi, BufferSize);
+    if (Buffer == nullptr && BufferSize > 0)
+        return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter Buffer is VI_NULL.");
+    CComPtr<IMessage> message;
+    const ViStatus status = SessionMessage(vi, message);
+    if (status != VI_SUCCESS)
+        return status;
+    if (BufferSize == 0) {
+        *ReturnCount = 0;
+        return VI_SUCCESS;
+    }
+    CComSafeArrayHolder data;
+    ClearThreadErrorInfo();
+    const HRESULT hr = message->Read(BufferSize, &data);
+    if (FAILED(hr))
+        return HResultToStatus(vi, hr);
+    const ViInt64 copied = CopyBytes(data, Buffer, BufferSize);
+    if (copied < 0)
+        return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, "The bytes read could not be taken over.");
+    *ReturnCount = copied;
+    return VI_SUCCESS;
+}
+
+ViStatus dorvex_viWrite(ViSession vi, ViInt64 Count, ViByte Buffer[], ViInt64* ReturnCount)
+{
+    if (ReturnCount == nullptr)
+        return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter ReturnCount is VI_NULL.");
+    CComPtr<IDorvexSystem> system;
+    ViStatus status = GetSessionInterface(vi, &system);
+    if (status != VI_SUCCESS)
+        return status;
+    // A null or negative buffer passes a null array, which the member refuses.
+    const ViInt64 count = std::min<ViInt64>(Count, 0x7FFFFFFF);
+    CComSafeArrayHolder array;
+    if (Buffer != nullptr && count >= 0 && array.CreateVector(VT_UI1, 0, static_cast<ULONG>(count)) && count > 0) {
+        CComSafeArrayAccess<BYTE> bytes(array);
+        if (bytes.Succeeded())
+            std::memcpy(bytes.Data(), Buffer, static_cast<std::size_t>(count));
+        else
+            array.Destroy();
+    }
+    SAFEARRAY* passed = array;
+    LONGLONG written = 0;
+    ClearThreadErrorInfo();
+    status = HResultToStatus(vi, system->WriteBytes(&passed, &written));
+    if (status >= 0)
+        *ReturnCount = written;
+    return status;
+}

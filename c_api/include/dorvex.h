@@ -1,0 +1,193 @@
+/* Dorvex: IVI-C interface of the driver for the 7452 and 7452P digital multimeters. Usable from C99 and C++.
+ *
+ *     ViSession vi = VI_NULL;
+ *     ViStatus status = dorvex_InitWithOptions("TCPIP::host::port::SOCKET", VI_TRUE, VI_FALSE, "", &vi);
+ *     ... dorvex_GetError(vi, &code, sizeof text, text) describes the last non-zero status ...
+ *     dorvex_close(vi);
+ *
+ * Statuses: 0 success, negative an error, positive a warning or, for a string output that did not fit, the size
+ * the buffer needs (terminating NUL included). A negative buffer size means the caller vouches for the room. */
+#ifndef DORVEX_H
+#define DORVEX_H
+
+#include <ivicshared/ivistatus.h>
+#include <ivicshared/visatype.h>
+
+#if defined(__GNUC__)
+#define DORVEX_API __attribute__((visibility("default")))
+#else
+#define DORVEX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- statuses beyond the inherent ones of <ivicshared/ivistatus.h> ---- */
+#define IVIDMM_ERROR_TRIGGER_NOT_SOFTWARE (IVI_CLASS_ERROR_BASE + 0x0001)
+#define IVIDMM_ERROR_MAX_TIME_EXCEEDED (IVI_CLASS_ERROR_BASE + 0x0003)
+#define IVIDMM_WARN_OVER_RANGE (IVI_CLASS_WARN_BASE + 0x0001)
+
+#define DORVEX_ERROR_IO_GENERAL (IVI_SPECIFIC_ERROR_BASE + 0x0214)
+#define DORVEX_ERROR_IO_TIMEOUT (IVI_SPECIFIC_ERROR_BASE + 0x0215)
+#define DORVEX_ERROR_MODEL_NOT_SUPPORTED (IVI_SPECIFIC_ERROR_BASE + 0x0216)
+#define DORVEX_WARN_NO_SECONDARY_FUNCTION_SELECTED (IVI_SPECIFIC_WARN_BASE + 0x0001)
+#define DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT (IVI_SPECIFIC_WARN_BASE + 0x0002)
+#define DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_OR_VOLTS_DC_AS_PRIMARY_MEASUREMENT (IVI_SPECIFIC_WARN_BASE + 0x0003)
+
+/* Any driver result without an IVI-C status of its own. */
+#define DORVEX_ERROR_UNMAPPED_HRESULT ((ViStatus)0x80000000)
+
+/* ---- attributes ---- */
+#define IVI_ATTR_RANGE_CHECK 1050002
+#define IVI_ATTR_QUERY_INSTRUMENT_STATUS 1050003
+#define IVI_ATTR_CACHE 1050004
+#define IVI_ATTR_SIMULATE 1050005
+#define IVI_ATTR_RECORD_COERCIONS 1050006
+#define IVI_ATTR_DRIVER_SETUP 1050007
+#define IVI_ATTR_INTERCHANGE_CHECK 1050021
+#define IVI_ATTR_SPECIFIC_DRIVER_PREFIX 1050302
+#define IVI_ATTR_IO_RESOURCE_DESCRIPTOR 1050304
+#define IVI_ATTR_LOGICAL_NAME 1050305
+#define IVI_ATTR_SUPPORTED_INSTRUMENT_MODELS 1050327
+#define IVI_ATTR_GROUP_CAPABILITIES 1050401
+#define IVI_ATTR_INSTRUMENT_FIRMWARE_REVISION 1050510
+#define IVI_ATTR_INSTRUMENT_MANUFACTURER 1050511
+#define IVI_ATTR_INSTRUMENT_MODEL 1050512
+#define IVI_ATTR_SPECIFIC_DRIVER_VENDOR 1050513
+#define IVI_ATTR_SPECIFIC_DRIVER_DESCRIPTION 1050514
+#define IVI_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MAJOR_VERSION 1050515
+#define IVI_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MINOR_VERSION 1050516
+#define IVI_ATTR_SPECIFIC_DRIVER_REVISION 1050551
+
+#define IVIDMM_ATTR_FUNCTION 1250001
+#define IVIDMM_ATTR_RANGE 1250002
+#define IVIDMM_ATTR_TRIGGER_SOURCE 1250004
+#define IVIDMM_ATTR_TEMP_TRANSDUCER_TYPE 1250201
+#define IVIDMM_ATTR_TEMP_RTD_ALPHA 1250241
+#define IVIDMM_ATTR_TEMP_RTD_RES 1250242
+#define IVIDMM_ATTR_TRIGGER_SLOPE 1250334
+
+#define DORVEX_ATTR_IO_TIMEOUT 1150001
+#define DORVEX_ATTR_PRIMARY_FUNCTION 1150002
+#define DORVEX_ATTR_PRIMARY_RANGE 1150003
+#define DORVEX_ATTR_SECONDARY_FUNCTION 1150004
+#define DORVEX_ATTR_RANGE_DC_VOLTS 1150005
+#define DORVEX_ATTR_RANGE_AC_VOLTS 1150006
+#define DORVEX_ATTR_RANGE_DC_CURRENT 1150008
+#define DORVEX_ATTR_RANGE_AC_CURRENT 1150009
+#define DORVEX_ATTR_RANGE_2W_RESISTANCE 1150010
+#define DORVEX_ATTR_RANGE_4W_RESISTANCE 1150011
+#define DORVEX_ATTR_RANGE_FREQUENCY 1150012
+#define DORVEX_ATTR_RANGE_CAPACITANCE 1150013
+#define DORVEX_ATTR_SERIAL_NUMBER 1150014
+
+/* ---- measurement functions (Function parameters and IVIDMM_ATTR_FUNCTION) ---- */
+#define IVIDMM_VAL_DC_VOLTS 1
+#define IVIDMM_VAL_AC_VOLTS 2
+#define IVIDMM_VAL_DC_CURRENT 3
+#define IVIDMM_VAL_AC_CURRENT 4
+#define IVIDMM_VAL_2_WIRE_RES 5
+#define IVIDMM_VAL_4_WIRE_RES 101
+#define IVIDMM_VAL_FREQ 104
+#define IVIDMM_VAL_AC_PLUS_DC_VOLTS 106
+#define IVIDMM_VAL_AC_PLUS_DC_CURRENT 107
+#define DORVEX_VAL_CAPACITANCE 500
+#define DORVEX_VAL_CONTINUITY 501
+#define DORVEX_VAL_DIODE 502
+
+#define DORVEX_VAL_READING_RATE_FAST 0
+#define DORVEX_VAL_READING_RATE_SLOW 1
+
+/* ---- life cycle, session lock and errors ---- */
+DORVEX_API ViStatus dorvex_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi);
+DORVEX_API ViStatus dorvex_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset,
+                                           ViConstString OptionString, ViSession* vi);
+DORVEX_API ViStatus dorvex_close(ViSession vi);
+DORVEX_API ViStatus dorvex_LockSession(ViSession vi, ViBoolean* CallerHasLock);
+DORVEX_API ViStatus dorvex_UnlockSession(ViSession vi, ViBoolean* CallerHasLock);
+/* ErrorMessage must hold 256 characters. */
+DORVEX_API ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMessage[]);
+DORVEX_API ViStatus dorvex_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[]);
+DORVEX_API ViStatus dorvex_ClearError(ViSession vi);
+
+/* ---- attributes; ChannelName is not used and may be VI_NULL ---- */
+DORVEX_API ViStatus dorvex_GetAttributeViInt32(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                               ViInt32* AttributeValue);
+DORVEX_API ViStatus dorvex_GetAttributeViReal64(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                ViReal64* AttributeValue);
+DORVEX_API ViStatus dorvex_GetAttributeViBoolean(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                 ViBoolean* AttributeValue);
+DORVEX_API ViStatus dorvex_GetAttributeViSession(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                 ViSession* AttributeValue);
+DORVEX_API ViStatus dorvex_GetAttributeViString(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                ViInt32 BufferSize, ViChar AttributeValue[]);
+DORVEX_API ViStatus dorvex_SetAttributeViInt32(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                               ViInt32 AttributeValue);
+DORVEX_API ViStatus dorvex_SetAttributeViReal64(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                ViReal64 AttributeValue);
+DORVEX_API ViStatus dorvex_SetAttributeViBoolean(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                 ViBoolean AttributeValue);
+DORVEX_API ViStatus dorvex_SetAttributeViSession(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                 ViSession AttributeValue);
+DORVEX_API ViStatus dorvex_SetAttributeViString(ViSession vi, ViConstString ChannelName, ViAttr AttributeID,
+                                                ViConstString AttributeValue);
+
+/* ---- inherent utility and operation functions ---- */
+DORVEX_API ViStatus dorvex_reset(ViSession vi);
+DORVEX_API ViStatus dorvex_ResetWithDefaults(ViSession vi);
+DORVEX_API ViStatus dorvex_Disable(ViSession vi);
+/* TestMessage and ErrorMessage must hold 256 characters. */
+DORVEX_API ViStatus dorvex_self_test(ViSession vi, ViInt16* TestResult, ViChar TestMessage[]);
+DORVEX_API ViStatus dorvex_error_query(ViSession vi, ViInt32* ErrorCode, ViChar ErrorMessage[]);
+/* Both buffers must hold 256 characters. */
+DORVEX_API ViStatus dorvex_revision_query(ViSession vi, ViChar DriverRevision[], ViChar FirmwareRevision[]);
+DORVEX_API ViStatus dorvex_InvalidateAllAttributes(ViSession vi);
+DORVEX_API ViStatus dorvex_ClearInterchangeWarnings(ViSession vi);
+DORVEX_API ViStatus dorvex_ResetInterchangeCheck(ViSession vi);
+DORVEX_API ViStatus dorvex_GetNextInterchangeWarning(ViSession vi, ViInt32 BufferSize, ViChar InterchangeWarning[]);
+DORVEX_API ViStatus dorvex_GetNextCoercionRecord(ViSession vi, ViInt32 BufferSize, ViChar CoercionRecord[]);
+
+/* ---- IviDmm class functions ---- */
+DORVEX_API ViStatus dorvex_ConfigureMeasurement(ViSession vi, ViInt32 Function, ViReal64 Range, ViReal64 Resolution);
+DORVEX_API ViStatus dorvex_ConfigureTrigger(ViSession vi, ViInt32 TriggerSource, ViReal64 TriggerDelay);
+DORVEX_API ViStatus dorvex_ConfigureTriggerSlope(ViSession vi, ViInt32 Slope);
+/* An over-range reading is a NaN returned with IVIDMM_WARN_OVER_RANGE. */
+DORVEX_API ViStatus dorvex_Read(ViSession vi, ViInt32 MaxTimeMilliseconds, ViReal64* Reading);
+DORVEX_API ViStatus dorvex_SendSoftwareTrigger(ViSession vi);
+DORVEX_API ViStatus dorvex_IsOverRange(ViSession vi, ViReal64 MeasurementValue, ViBoolean* IsOverRange);
+
+/* ---- driver-specific functions ---- */
+DORVEX_API ViStatus dorvex_Configure(ViSession vi, ViInt32 Function, ViReal64 Range);
+DORVEX_API ViStatus dorvex_ConfigurePrimary(ViSession vi, ViInt32 Function, ViInt32 Range);
+DORVEX_API ViStatus dorvex_Continuity(ViSession vi);
+DORVEX_API ViStatus dorvex_Diode(ViSession vi);
+DORVEX_API ViStatus dorvex_Null(ViSession vi, ViBoolean Enable);
+DORVEX_API ViStatus dorvex_ReadingRate(ViSession vi, ViInt32 Parameter);
+DORVEX_API ViStatus dorvex_Configure2(ViSession vi, ViInt32 Function, ViReal64 Range);
+DORVEX_API ViStatus dorvex_ConfigureSecondary(ViSession vi, ViInt32 Function, ViInt32 Range);
+DORVEX_API ViStatus dorvex_Read2(ViSession vi, ViReal64 MaxTimeMilliseconds, ViReal64* Val);
+DORVEX_API ViStatus dorvex_ReadSecondary(ViSession vi, ViReal64* Val);
+DORVEX_API ViStatus dorvex_IsOverRange2(ViSession vi, ViReal64 MeasurementValue, ViBoolean* Val);
+DORVEX_API ViStatus dorvex_CancelAXplusB(ViSession vi);
+DORVEX_API ViStatus dorvex_ConfigureAXplusB(ViSession vi, ViReal64 AXplusB_A, ViReal64 AXplusB_B);
+DORVEX_API ViStatus dorvex_CancelDB(ViSession vi);
+DORVEX_API ViStatus dorvex_ConfigureDB(ViSession vi, ViInt16 ReferenceImpedance);
+DORVEX_API ViStatus dorvex_CancelVA(ViSession vi);
+DORVEX_API ViStatus dorvex_ConfigureVA(ViSession vi);
+DORVEX_API ViStatus dorvex_MeasureVA(ViSession vi, ViReal64* Val);
+DORVEX_API ViStatus dorvex_CancelWatts(ViSession vi);
+DORVEX_API ViStatus dorvex_ConfigureWatts(ViSession vi, ViReal64 ReferenceImpedance);
+DORVEX_API ViStatus dorvex_MeasureWatts(ViSession vi, ViReal64* Val);
+DORVEX_API ViStatus dorvex_ConfigureRTD_2W(ViSession vi, ViInt32 RTDSensorType, ViInt32 Units);
+DORVEX_API ViStatus dorvex_ConfigureRTD_4W(ViSession vi, ViInt32 RTDSensorType, ViInt32 Units);
+/* Reads at most BufferSize bytes of the instrument's reply; what is left stays for the next call. A ReturnCount
+ * equal to BufferSize means the reply may go on. */
+DORVEX_API ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt64* ReturnCount);
+DORVEX_API ViStatus dorvex_viWrite(ViSession vi, ViInt64 Count, ViByte Buffer[], ViInt64* ReturnCount);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DORVEX_H */
