@@ -65,8 +65,8 @@ FaultyInterfaceTable::FaultyInterfaceTable() : m_table(new Table(*this)), m_fact
 {
     if (FAILED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
                                 reinterpret_cast<void**>(&m_real))) ||
-        FAILED(CoRegisterClassObject(CLSID_StdGlobalInterfaceTable, m_factory, CLSCTX_INPROC_SERVER,
-                                     REGCLS_MULTIPLEUSE, &m_cookie)))
+        FAILED(CoRegisterClassObject(CLSID_StdGlobalInterfaceTable, m_factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                     &m_cookie)))
         throw std::runtime_error("cannot put a global interface table in front of the process's own");
 }
 

@@ -9,7 +9,13 @@
 
 class FaultyInterfaceTable {
 public:
-    enum class Fault { None, Create, Register, Get, Revoke };
+    enum class Fault {
+        None,
+        Create,
+        Register,
+        Get,
+        Revoke
+    };
 
     FaultyInterfaceTable();
     ~FaultyInterfaceTable();
