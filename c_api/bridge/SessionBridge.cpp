@@ -7,6 +7,7 @@
 #include <comrt/git.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -41,7 +42,10 @@ HRESULT CreateDriverInstance(IUnknown** driver) noexcept
 
 ViStatus CreationFailure(ViSession vi, HRESULT hr) noexcept
 {
-    return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, UnmappedResultText(FAILED(hr) ? hr : E_NOINTERFACE));
+    char text[96];
+    std::snprintf(text, sizeof text, "Could not create the IVI-COM driver (result 0x%08X).",
+                  static_cast<unsigned>(FAILED(hr) ? hr : E_NOINTERFACE));
+    return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, text);
 }
 
 ViStatus RegisterDriverSession(IUnknown* driver, ViSession* vi) noexcept

@@ -1,6 +1,7 @@
 // The demo program run as a process, against its own simulator, a separate one and
 // in simulation: exit status and the lines a user reads.
 
+#include "examples/ProgramRun.h"
 #include "sim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -18,50 +19,15 @@
 
 namespace {
 
-struct DemoRun {
-    int status = -1;
-    std::string output; // stdout and stderr together
-};
+using DemoRun = ProgramRun;
 
-// The demo writes its ProgID entry; each run gets a registry folder of its own so that it
-// never meets the registry of a test running beside it.
-class RegistryFolder {
-public:
-    RegistryFolder()
-    {
-        char pattern[] = "/tmp/dorvex-demo-registry-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_path = pattern;
-    }
-    ~RegistryFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
+// The demo writes its ProgID entry, into a registry folder of the run's own.
 DemoRun RunDemo(const std::string& arguments)
 {
-    DemoRun run;
     const RegistryFolder registry;
     if (registry.Path().empty())
-        return run;
-    const std::string command =
-        "COMRT_REGISTRY_DIR='" + registry.Path() + "' '" + DORVEX_DEMO_PROGRAM + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> chunk{};
-    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
-        run.output.append(chunk.data(), n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+        return {};
+    return RunProgram("COMRT_REGISTRY_DIR='" + registry.Path() + "' '" + DORVEX_DEMO_PROGRAM + "' " + arguments);
 }
 
 void ExpectLines(const DemoRun& run, std::initializer_list<const char*> lines)

@@ -103,6 +103,7 @@ TEST(AttributesUnregistered, NoSessionRowFailsWithTheUnmappedStatus)
     EXPECT_EQ(dorvex_GetAttributeViString(VI_NULL, "", IVI_ATTR_SPECIFIC_DRIVER_DESCRIPTION, sizeof text, text),
               DORVEX_ERROR_UNMAPPED_HRESULT);
     EXPECT_STREQ(text, "untouched");
+    EXPECT_EQ(GetRecordedError(VI_NULL).text, "Could not create the IVI-COM driver (result 0x80040154).");
 }
 
 TEST_F(Attributes, ValuesOfEveryTypeThroughASession)

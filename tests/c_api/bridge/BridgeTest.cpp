@@ -81,6 +81,11 @@ TEST_F(Bridge, NullResourceNameIsTheDriversInvalidValueAndNullOptionsAreEmpty)
     ViChar setup[64] = "x";
     EXPECT_EQ(dorvex_GetAttributeViString(vi, "", IVI_ATTR_DRIVER_SETUP, sizeof setup, setup), VI_SUCCESS);
     EXPECT_STREQ(setup, "");
+    ViSession second = VI_NULL;
+    ASSERT_EQ(dorvex_init(Resource(), VI_FALSE, VI_FALSE, &second), VI_SUCCESS);
+    EXPECT_NE(second, vi);
+    EXPECT_EQ(DorvexObjects::Live(), 2);
+    EXPECT_EQ(dorvex_close(second), VI_SUCCESS);
 }
 
 TEST(BridgeUnregistered, InitFailsWithTheUnmappedStatusAndSaysWhy)
@@ -91,7 +96,7 @@ TEST(BridgeUnregistered, InitFailsWithTheUnmappedStatusAndSaysWhy)
     EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL));
     const RecordedError error = GetRecordedError(VI_NULL);
     EXPECT_EQ(error.code, DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(error.text, "Unexpected result 0x80040154 from the driver.");
+    EXPECT_EQ(error.text, "Could not create the IVI-COM driver (result 0x80040154).");
 }
 
 // Table failures, one per step that uses the table, with the text each records and what is left afterwards.
