@@ -1,6 +1,7 @@
 // The process-wide tables built on first use, first used by many threads at once. ctest runs every case in a process
 // of its own, so each case really is the first use of its table; ThreadSanitizer judges the rest.
 
+#include "c_api/include/dorvex.h"
 #include "c_api/status/StatusMaps.h"
 #include "com/driver/Dorvex.h"
 #include "com/driver/DorvexClassInfo.h"
@@ -53,6 +54,13 @@ const TableUse kTables[] = {
     {"Messages", [] { return std::string(FindMessage(MSG_NOT_INITIALIZED)->text); }},
     {"StatusMaps",
      [] { return std::to_string(MapHResult(E_NOTIMPL)) + std::string(GetStatusMessage(MapHResult(E_NOTIMPL))); }},
+    {"AttributeTable",
+     [] {
+         ViChar prefix[16] = "";
+         const ViStatus status =
+             dorvex_GetAttributeViString(VI_NULL, "", IVI_ATTR_SPECIFIC_DRIVER_PREFIX, sizeof prefix, prefix);
+         return std::to_string(status) + prefix;
+     }},
     {"ModelFamilies", [] { return std::to_string(GetModelFamilyTable().ModelsOf("DefaultFamily")->size()); }},
     {"ClassInfo",
      [] {
