@@ -194,6 +194,18 @@ TEST_F(EndToEnd, LifeCycleFromC)
     EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, sizeof record, record), VI_SUCCESS);
     EXPECT_STREQ(record, "Attribute IDorvex.RangeDCVolts coerced from 5 to 10.");
 
+    // Attributes of the other types against the instrument.
+    ViReal64 range = 0;
+    EXPECT_EQ(dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, &range), VI_SUCCESS);
+    EXPECT_EQ(range, 10.0);
+    ViInt32 function = 0;
+    EXPECT_EQ(dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, IVIDMM_VAL_AC_VOLTS), VI_SUCCESS);
+    EXPECT_EQ(dorvex_GetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, &function), VI_SUCCESS);
+    EXPECT_EQ(function, IVIDMM_VAL_AC_VOLTS);
+    ViBoolean polling = VI_FALSE;
+    EXPECT_EQ(dorvex_GetAttributeViBoolean(vi, "", IVI_ATTR_QUERY_INSTRUMENT_STATUS, &polling), VI_SUCCESS);
+    EXPECT_EQ(polling, VI_TRUE);
+
     ViChar text[256];
     EXPECT_EQ(dorvex_error_message(VI_NULL, IVIDMM_WARN_OVER_RANGE, text), VI_SUCCESS);
     EXPECT_STREQ(text, "Over Range");
