@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,56 +115,6 @@ TEST_F(Functions, SelfTestAndErrorQueryPassTheirNumberInAndOut)
     EXPECT_STREQ(message, "untouched");
 }
 
-// viWrite sends the caller's bytes; viRead reads no more than the buffer holds, so a reply comes in pieces.
-TEST_F(Functions, DirectIoReadsAReplyInPiecesWithNothingLost)
-{
-    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
-    ViByte query[] = {'*', 'I', 'D', 'N', '?', '\n'};
-    ViInt64 count = -1;
-    ASSERT_EQ(dorvex_viWrite(vi, sizeof query, query, &count), VI_SUCCESS) << GetRecordedError(vi).text;
-    EXPECT_EQ(count, 6);
-
-    std::string pieces;
-    for (int i = 0; i < 100 && (pieces.empty() || pieces.back() != '\n'); ++i) {
-        ViByte buffer[8];
-        std::memset(buffer, 0xEE, sizeof buffer);
-        ASSERT_EQ(dorvex_viRead(vi, 4, buffer, &count), VI_SUCCESS) << GetRecordedError(vi).text;
-        ASSERT_GE(count, 1);
-        ASSERT_LE(count, 4);
-        EXPECT_EQ(buffer[4], 0xEE) << "nothing past the caller's size";
-        pieces.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(count));
-    }
-    ASSERT_EQ(dorvex_viWrite(vi, sizeof query, query, &count), VI_SUCCESS);
-    ViByte whole[256];
-    ASSERT_EQ(dorvex_viRead(vi, sizeof whole, whole, &count), VI_SUCCESS);
-    EXPECT_EQ(pieces, std::string(reinterpret_cast<char*>(whole), static_cast<std::size_t>(count)));
-    EXPECT_GT(pieces.size(), 8u);
-}
-
-TEST_F(Functions, DirectIoArgumentChecks)
-{
-    ASSERT_EQ(Open(), VI_SUCCESS);
-    ViByte buffer[4] = {1, 2, 3, 4};
-    ViInt64 count = 77;
-    EXPECT_EQ(dorvex_viRead(vi, 4, buffer, nullptr), IVI_ERROR_NULL_POINTER);
-    EXPECT_EQ(GetRecordedError(vi).text, "Parameter ReturnCount is VI_NULL.");
-    EXPECT_EQ(dorvex_viRead(vi, -1, buffer, &count), IVI_ERROR_INVALID_VALUE);
-    EXPECT_EQ(GetRecordedError(vi).text, "Invalid value '-1' for method 'viRead', parameter 'BufferSize'.");
-    EXPECT_EQ(dorvex_viRead(vi, 4, nullptr, &count), IVI_ERROR_NULL_POINTER);
-    EXPECT_EQ(GetRecordedError(vi).text, "Parameter Buffer is VI_NULL.");
-    EXPECT_EQ(count, 77);
-    EXPECT_EQ(dorvex_viRead(vi, 0, nullptr, &count), VI_SUCCESS);
-    EXPECT_EQ(count, 0);
-
-    EXPECT_EQ(dorvex_viWrite(vi, 4, buffer, nullptr), IVI_ERROR_NULL_POINTER);
-    EXPECT_EQ(dorvex_viWrite(vi, 0, buffer, &count), VI_SUCCESS);
-    EXPECT_EQ(count, 0);
-    count = 77;
-    EXPECT_LT(dorvex_viWrite(vi, 4, nullptr, &count), 0) << "a null array is refused";
-    EXPECT_LT(dorvex_viWrite(vi, -4, buffer, &count), 0);
-    EXPECT_EQ(count, 77);
-}
-
 // The real driver object from C against the simulator.
 using EndToEnd = CApiFixture<>;
 
@@ -212,6 +165,125 @@ TEST_F(EndToEnd, LifeCycleFromC)
     EXPECT_EQ(dorvex_close(vi), VI_SUCCESS);
     vi = VI_NULL;
     EXPECT_EQ(DorvexObjects::Live(), 0);
+}
+
+// viWrite sends the caller's bytes; viRead reads no more than the buffer holds, so a reply comes in pieces.
+TEST_F(EndToEnd, DirectIoReadsAReplyInPiecesWithNothingLost)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    ViByte query[] = {'*', 'I', 'D', 'N', '?', '\n'};
+    ViInt64 count = -1;
+    ASSERT_EQ(dorvex_viWrite(vi, sizeof query, query, &count), VI_SUCCESS) << GetRecordedError(vi).text;
+    EXPECT_EQ(count, 6);
+
+    std::string pieces;
+    for (int i = 0; i < 100 && (pieces.empty() || pieces.back() != '\n'); ++i) {
+        ViByte buffer[8];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        ASSERT_EQ(dorvex_viRead(vi, 4, buffer, &count), VI_SUCCESS) << GetRecordedError(vi).text;
+        ASSERT_GE(count, 1);
+        ASSERT_LE(count, 4);
+        EXPECT_EQ(buffer[4], 0xEE) << "nothing past the caller's size";
+        pieces.append(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(count));
+    }
+    ASSERT_EQ(dorvex_viWrite(vi, sizeof query, query, &count), VI_SUCCESS);
+    ViByte whole[256];
+    ASSERT_EQ(dorvex_viRead(vi, sizeof whole, whole, &count), VI_SUCCESS);
+    EXPECT_EQ(pieces, std::string(reinterpret_cast<char*>(whole), static_cast<std::size_t>(count)));
+    EXPECT_GT(pieces.size(), 8u);
+}
+
+TEST_F(EndToEnd, DirectIoArgumentChecks)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS);
+    ViByte buffer[4] = {1, 2, 3, 4};
+    ViInt64 count = 77;
+    EXPECT_EQ(dorvex_viRead(vi, 4, buffer, nullptr), IVI_ERROR_NULL_POINTER);
+    EXPECT_EQ(GetRecordedError(vi).text, "Parameter ReturnCount is VI_NULL.");
+    EXPECT_EQ(dorvex_viRead(vi, -1, buffer, &count), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(GetRecordedError(vi).text, "Invalid value '-1' for method 'viRead', parameter 'BufferSize'.");
+    EXPECT_EQ(dorvex_viRead(vi, 4, nullptr, &count), IVI_ERROR_NULL_POINTER);
+    EXPECT_EQ(GetRecordedError(vi).text, "Parameter Buffer is VI_NULL.");
+    EXPECT_EQ(count, 77);
+    EXPECT_EQ(dorvex_viRead(vi, 0, nullptr, &count), VI_SUCCESS);
+    EXPECT_EQ(count, 0);
+
+    EXPECT_EQ(dorvex_viWrite(vi, 4, buffer, nullptr), IVI_ERROR_NULL_POINTER);
+    EXPECT_EQ(dorvex_viWrite(vi, 0, buffer, &count), VI_SUCCESS);
+    EXPECT_EQ(count, 0);
+    count = 77;
+    // A null or negative buffer passes a null array, which the session refuses.
+    for (const ViInt64 size : {static_cast<ViInt64>(4), static_cast<ViInt64>(-4)}) {
+        EXPECT_EQ(dorvex_viWrite(vi, size, size > 0 ? nullptr : buffer, &count), IVI_ERROR_NULL_POINTER);
+        EXPECT_EQ(GetRecordedError(vi).text,
+                  "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'ppsaData'.");
+    }
+    EXPECT_EQ(count, 77);
+}
+
+// The pattern functions against the simulator: each sends its member's command and maps its result.
+TEST_F(EndToEnd, PatternFunctionsReachTheInstrument)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    ASSERT_EQ(dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, IVIDMM_VAL_DC_VOLTS), VI_SUCCESS);
+    ViReal64 watts = -1;
+    ViReal64 voltAmperes = -1;
+    const struct {
+        const char* what;
+        std::function<ViStatus()> call;
+        ViStatus status;
+        const char* sent;
+    } rows[] = {
+        {"ConfigureWatts", [&] { return dorvex_ConfigureWatts(vi, 600); }, VI_SUCCESS, "WATTS 600"},
+        {"MeasureWatts", [&] { return dorvex_MeasureWatts(vi, &watts); }, VI_SUCCESS, "WATTS?"},
+        {"CancelWatts", [&] { return dorvex_CancelWatts(vi); }, VI_SUCCESS, "CANCEL"},
+        {"ConfigureVA", [&] { return dorvex_ConfigureVA(vi); }, VI_SUCCESS, "VA"},
+        {"MeasureVA", [&] { return dorvex_MeasureVA(vi, &voltAmperes); }, VI_SUCCESS, "VA?"},
+        {"CancelVA", [&] { return dorvex_CancelVA(vi); }, VI_SUCCESS, "CANCEL"},
+        // dB needs AC volts as the primary function: a bare warning, recorded with its (empty) status text.
+        {"ConfigureDB", [&] { return dorvex_ConfigureDB(vi, 600); },
+         DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT, nullptr},
+        {"CancelDB", [&] { return dorvex_CancelDB(vi); }, VI_SUCCESS, "DBOFF"},
+        {"ConfigureAXplusB", [&] { return dorvex_ConfigureAXplusB(vi, 2.5, -1); }, VI_SUCCESS, "AXB 2.5 -1"},
+        {"CancelAXplusB", [&] { return dorvex_CancelAXplusB(vi); }, VI_SUCCESS, "CANCEL"},
+        {"ConfigureRTD_2W", [&] { return dorvex_ConfigureRTD_2W(vi, 2, 0); }, VI_SUCCESS, "2WTEMP PT100 C"},
+        {"ConfigureRTD_4W", [&] { return dorvex_ConfigureRTD_4W(vi, 3, 1); }, VI_SUCCESS, "4WTEMP PT385 F"},
+    };
+    for (const auto& row : rows) {
+        sim.ClearReceivedLines();
+        dorvex_ClearError(vi);
+        EXPECT_EQ(row.call(), row.status) << row.what << ": " << GetRecordedError(vi).text;
+        const auto sent = row.sent ? std::vector<std::string>{row.sent} : std::vector<std::string>{};
+        sim.WaitForLines(sent.size(), std::chrono::seconds(5));
+        EXPECT_EQ(sim.ReceivedLines(), sent) << row.what;
+    }
+    EXPECT_GT(watts, 0);
+    EXPECT_GT(voltAmperes, 0);
+    dorvex_ConfigureDB(vi, 600);
+    EXPECT_EQ(GetRecordedError(vi).code, DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT);
+
+    // The system's attributes.
+    ViInt32 timeout = 0;
+    EXPECT_EQ(dorvex_GetAttributeViInt32(vi, "", DORVEX_ATTR_IO_TIMEOUT, &timeout), VI_SUCCESS);
+    EXPECT_EQ(timeout, 5000);
+    ViChar serial[64] = "";
+    EXPECT_EQ(dorvex_GetAttributeViString(vi, "", DORVEX_ATTR_SERIAL_NUMBER, sizeof serial, serial), VI_SUCCESS);
+    EXPECT_GT(std::strlen(serial), 0u);
+}
+
+// While simulating the driver does no I/O, and says so.
+TEST_F(EndToEnd, DirectIoIsRefusedWhileSimulating)
+{
+    ASSERT_EQ(OpenSimulated(), VI_SUCCESS);
+    ViByte buffer[4] = {'*', 'R', 'S', 'T'};
+    ViInt64 count = 77;
+    const std::string refusal = "Direct I/O operations are not available in simulation mode.";
+    EXPECT_EQ(dorvex_viRead(vi, sizeof buffer, buffer, &count), DORVEX_ERROR_IO_GENERAL);
+    EXPECT_TRUE(GetRecordedError(vi).text.ends_with(refusal));
+    EXPECT_EQ(dorvex_viWrite(vi, sizeof buffer, buffer, &count), DORVEX_ERROR_IO_GENERAL);
+    EXPECT_TRUE(GetRecordedError(vi).text.ends_with(refusal));
+    EXPECT_EQ(count, 77);
+    EXPECT_TRUE(sim.ReceivedLines().empty());
 }
 
 } // namespace

@@ -45,13 +45,3 @@ HRESULT ProbeForC::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMess
 {
     return NumberAndText(ErrorCode, ErrorMessage);
 }
-
-HRESULT ProbeForC::IDorvexSystem_get_DirectIO(IFormattedIO488** val)
-{
-    return GetVisaComSession()->GetIFormattedIO488Pointer(val);
-}
-
-HRESULT ProbeForC::IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val)
-{
-    return GetVisaComSession()->get_DirectIo()->WriteBytes(Buffer, val);
-}

@@ -1,7 +1,6 @@
 #pragma once
 // The coclass with the members behind a few functions replaced by probes that record what they received and answer
-// what the test sets, so the C side's conversions and output rules can be watched. The direct-I/O members pass
-// straight to the session, as a client of the session would.
+// what the test sets, so the C side's conversions and output rules can be watched.
 
 #include "com/driver/Dorvex.h"
 
@@ -31,8 +30,6 @@ public:
     HRESULT IDorvex_Null(VARIANT_BOOL Enable) override;
     HRESULT IIviDriverUtility_SelfTest(LONG* TestResult, BSTR* TestMessage) override;
     HRESULT IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage) override;
-    HRESULT IDorvexSystem_get_DirectIO(IFormattedIO488** val) override;
-    HRESULT IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val) override;
 
 private:
     HRESULT Answer();
