@@ -159,6 +159,19 @@ TEST_F(EndToEnd, LifeCycleFromC)
     EXPECT_EQ(dorvex_GetAttributeViBoolean(vi, "", IVI_ATTR_QUERY_INSTRUMENT_STATUS, &polling), VI_SUCCESS);
     EXPECT_EQ(polling, VI_TRUE);
 
+    // The instrument has no self-test: a warning with the member's description; the result stays as passed.
+    ViInt16 testResult = 0;
+    ViChar testMessage[256] = "x";
+    EXPECT_EQ(dorvex_self_test(vi, &testResult, testMessage), IVI_WARN_NSUP_SELF_TEST);
+    EXPECT_EQ(testResult, 0);
+    EXPECT_STREQ(testMessage, "");
+    EXPECT_EQ(GetRecordedError(vi).text, "Dorvex: Self test is not supported by this instrument.");
+    ViInt32 errorCode = -1;
+    ViChar errorMessage[256] = "";
+    EXPECT_EQ(dorvex_error_query(vi, &errorCode, errorMessage), VI_SUCCESS);
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_STREQ(errorMessage, "No error.");
+
     ViChar text[256];
     EXPECT_EQ(dorvex_error_message(VI_NULL, IVIDMM_WARN_OVER_RANGE, text), VI_SUCCESS);
     EXPECT_STREQ(text, "Over Range");
