@@ -4,6 +4,7 @@
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/dorvexclass/CApiFixture.h"
 #include "c_api/functions/ProbeForC.h"
+#include "sim/SimTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -234,42 +235,64 @@ TEST_F(EndToEnd, DirectIoArgumentChecks)
     EXPECT_EQ(count, 77);
 }
 
-// The pattern functions against the simulator: each sends its member's command and maps its result.
+// The pattern functions against the simulator: each sends its member's commands and maps its result; Booleans
+// cross as true or false (Null with 2 switches the null offset on).
 TEST_F(EndToEnd, PatternFunctionsReachTheInstrument)
 {
     ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
     ASSERT_EQ(dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, IVIDMM_VAL_DC_VOLTS), VI_SUCCESS);
+    ViReal64 secondary = -1;
     ViReal64 watts = -1;
     ViReal64 voltAmperes = -1;
     const struct {
         const char* what;
         std::function<ViStatus()> call;
         ViStatus status;
-        const char* sent;
+        std::vector<std::string> sent;
     } rows[] = {
-        {"ConfigureWatts", [&] { return dorvex_ConfigureWatts(vi, 600); }, VI_SUCCESS, "WATTS 600"},
-        {"MeasureWatts", [&] { return dorvex_MeasureWatts(vi, &watts); }, VI_SUCCESS, "WATTS?"},
-        {"CancelWatts", [&] { return dorvex_CancelWatts(vi); }, VI_SUCCESS, "CANCEL"},
-        {"ConfigureVA", [&] { return dorvex_ConfigureVA(vi); }, VI_SUCCESS, "VA"},
-        {"MeasureVA", [&] { return dorvex_MeasureVA(vi, &voltAmperes); }, VI_SUCCESS, "VA?"},
-        {"CancelVA", [&] { return dorvex_CancelVA(vi); }, VI_SUCCESS, "CANCEL"},
+        {"Continuity", [&] { return dorvex_Continuity(vi); }, VI_SUCCESS, {"NULLOFF", "CONT"}},
+        {"Diode", [&] { return dorvex_Diode(vi); }, VI_SUCCESS, {"NULLOFF", "DIODE"}},
+        {"ConfigurePrimary",
+         [&] { return dorvex_ConfigurePrimary(vi, IVIDMM_VAL_AC_VOLTS, 8); },
+         VI_SUCCESS,
+         {"VAC 10V"}},
+        {"Null", [&] { return dorvex_Null(vi, 2); }, VI_SUCCESS, {"NULL"}},
+        {"ReadingRate",
+         [&] { return dorvex_ReadingRate(vi, DORVEX_VAL_READING_RATE_SLOW); },
+         VI_SUCCESS,
+         {"SPEED SLOW"}},
+        {"Configure",
+         [&] { return dorvex_Configure(vi, IVIDMM_VAL_DC_VOLTS, 5.0); },
+         VI_SUCCESS,
+         {"VDC 10V", "NULLOFF"}},
+        {"ConfigureSecondary", [&] { return dorvex_ConfigureSecondary(vi, 2, 0); }, VI_SUCCESS, {"VAC2 ;"}},
+        {"Configure2", [&] { return dorvex_Configure2(vi, 2, 10.0); }, VI_SUCCESS, {"VAC2 ;"}},
+        {"ReadSecondary", [&] { return dorvex_ReadSecondary(vi, &secondary); }, VI_SUCCESS, {"READ2?"}},
+        {"ConfigureWatts", [&] { return dorvex_ConfigureWatts(vi, 600); }, VI_SUCCESS, {"WATTS 600"}},
+        {"MeasureWatts", [&] { return dorvex_MeasureWatts(vi, &watts); }, VI_SUCCESS, {"WATTS?"}},
+        {"CancelWatts", [&] { return dorvex_CancelWatts(vi); }, VI_SUCCESS, {"CANCEL"}},
+        {"ConfigureVA", [&] { return dorvex_ConfigureVA(vi); }, VI_SUCCESS, {"VA"}},
+        {"MeasureVA", [&] { return dorvex_MeasureVA(vi, &voltAmperes); }, VI_SUCCESS, {"VA?"}},
+        {"CancelVA", [&] { return dorvex_CancelVA(vi); }, VI_SUCCESS, {"CANCEL"}},
         // dB needs AC volts as the primary function: a bare warning, recorded with its (empty) status text.
-        {"ConfigureDB", [&] { return dorvex_ConfigureDB(vi, 600); },
-         DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT, nullptr},
-        {"CancelDB", [&] { return dorvex_CancelDB(vi); }, VI_SUCCESS, "DBOFF"},
-        {"ConfigureAXplusB", [&] { return dorvex_ConfigureAXplusB(vi, 2.5, -1); }, VI_SUCCESS, "AXB 2.5 -1"},
-        {"CancelAXplusB", [&] { return dorvex_CancelAXplusB(vi); }, VI_SUCCESS, "CANCEL"},
-        {"ConfigureRTD_2W", [&] { return dorvex_ConfigureRTD_2W(vi, 2, 0); }, VI_SUCCESS, "2WTEMP PT100 C"},
-        {"ConfigureRTD_4W", [&] { return dorvex_ConfigureRTD_4W(vi, 3, 1); }, VI_SUCCESS, "4WTEMP PT385 F"},
+        {"ConfigureDB",
+         [&] { return dorvex_ConfigureDB(vi, 600); },
+         DORVEX_WARN_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT,
+         {}},
+        {"CancelDB", [&] { return dorvex_CancelDB(vi); }, VI_SUCCESS, {"DBOFF"}},
+        {"ConfigureAXplusB", [&] { return dorvex_ConfigureAXplusB(vi, 2.5, -1); }, VI_SUCCESS, {"AXB 2.5 -1"}},
+        {"CancelAXplusB", [&] { return dorvex_CancelAXplusB(vi); }, VI_SUCCESS, {"CANCEL"}},
+        {"ConfigureRTD_2W", [&] { return dorvex_ConfigureRTD_2W(vi, 2, 0); }, VI_SUCCESS, {"2WTEMP PT100 C"}},
+        {"ConfigureRTD_4W", [&] { return dorvex_ConfigureRTD_4W(vi, 3, 1); }, VI_SUCCESS, {"4WTEMP PT385 F"}},
     };
     for (const auto& row : rows) {
         sim.ClearReceivedLines();
         dorvex_ClearError(vi);
         EXPECT_EQ(row.call(), row.status) << row.what << ": " << GetRecordedError(vi).text;
-        const auto sent = row.sent ? std::vector<std::string>{row.sent} : std::vector<std::string>{};
-        sim.WaitForLines(sent.size(), std::chrono::seconds(5));
-        EXPECT_EQ(sim.ReceivedLines(), sent) << row.what;
+        sim.WaitForLines(row.sent.size(), std::chrono::seconds(5));
+        EXPECT_EQ(sim.ReceivedLines(), row.sent) << row.what;
     }
+    EXPECT_GT(secondary, 0);
     EXPECT_GT(watts, 0);
     EXPECT_GT(voltAmperes, 0);
     dorvex_ConfigureDB(vi, 600);
@@ -282,6 +305,29 @@ TEST_F(EndToEnd, PatternFunctionsReachTheInstrument)
     ViChar serial[64] = "";
     EXPECT_EQ(dorvex_GetAttributeViString(vi, "", DORVEX_ATTR_SERIAL_NUMBER, sizeof serial, serial), VI_SUCCESS);
     EXPECT_GT(std::strlen(serial), 0u);
+}
+
+// Readings from C against the simulator, an over-range one included.
+TEST_F(EndToEnd, ReadingsFromC)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    sim.SetInput(dorvex::sim::Quantity::DcVolts, 5.0);
+    ASSERT_EQ(dorvex_Configure(vi, IVIDMM_VAL_DC_VOLTS, 10.0), VI_SUCCESS) << GetRecordedError(vi).text;
+    ViReal64 reading = 0;
+    EXPECT_EQ(dorvex_Read2(vi, 1000, &reading), VI_SUCCESS) << GetRecordedError(vi).text;
+    EXPECT_NEAR(reading, 5.0, 0.01);
+    ViBoolean overRange = 7;
+    EXPECT_EQ(dorvex_IsOverRange2(vi, reading, &overRange), VI_SUCCESS);
+    EXPECT_EQ(overRange, VI_FALSE);
+
+    sim.SetInput(dorvex::sim::Quantity::DcVolts, 50.0);
+    EXPECT_EQ(dorvex_Read2(vi, 1000, &reading), IVIDMM_WARN_OVER_RANGE);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(reading), 0xFFF8000000000000ull);
+    const RecordedError error = GetRecordedError(vi);
+    EXPECT_EQ(error.code, IVIDMM_WARN_OVER_RANGE);
+    EXPECT_EQ(error.text, "Over Range");
+    EXPECT_EQ(dorvex_IsOverRange2(vi, reading, &overRange), VI_SUCCESS);
+    EXPECT_EQ(overRange, VI_TRUE);
 }
 
 // While simulating the driver does no I/O, and says so.
