@@ -330,6 +330,34 @@ TEST_F(EndToEnd, ReadingsFromC)
     EXPECT_EQ(overRange, VI_TRUE);
 }
 
+// The IviDmm class functions from C against the simulator.
+TEST_F(EndToEnd, ClassFunctionsFromC)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    sim.SetInput(dorvex::sim::Quantity::DcVolts, 5.0);
+    EXPECT_EQ(dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_VOLTS, 10.0, 0.001), VI_SUCCESS)
+        << GetRecordedError(vi).text;
+    ViInt32 function = 0;
+    EXPECT_EQ(dorvex_GetAttributeViInt32(vi, "", IVIDMM_ATTR_FUNCTION, &function), VI_SUCCESS);
+    EXPECT_EQ(function, IVIDMM_VAL_DC_VOLTS);
+    ViReal64 reading = 0;
+    EXPECT_EQ(dorvex_Read(vi, 1000, &reading), VI_SUCCESS) << GetRecordedError(vi).text;
+    EXPECT_NEAR(reading, 5.0, 0.01);
+
+    sim.SetInput(dorvex::sim::Quantity::DcVolts, 50.0);
+    EXPECT_EQ(dorvex_Read(vi, 1000, &reading), IVIDMM_WARN_OVER_RANGE);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(reading), 0xFFF8000000000000ull);
+    ViBoolean overRange = 7;
+    EXPECT_EQ(dorvex_IsOverRange(vi, reading, &overRange), VI_SUCCESS);
+    EXPECT_EQ(overRange, VI_TRUE);
+
+    // The trigger members the driver leaves unimplemented: E_NOTIMPL without error information, still described.
+    EXPECT_EQ(dorvex_ConfigureTrigger(vi, 1, 0.0), DORVEX_ERROR_UNMAPPED_HRESULT);
+    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
+    EXPECT_EQ(dorvex_ConfigureTriggerSlope(vi, 1), DORVEX_ERROR_UNMAPPED_HRESULT);
+    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
+}
+
 // While simulating the driver does no I/O, and says so.
 TEST_F(EndToEnd, DirectIoIsRefusedWhileSimulating)
 {
