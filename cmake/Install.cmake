@@ -12,10 +12,11 @@ set(DORVEX_PUBLIC_HEADERS
     com/interfaces/DorvexMembers.h
     com/interfaces/DorvexLibrary.h
     com/interfaces/MemberMacros.h)
-# The C client's headers (the IVI-C layer's public header joins this list).
-set(DORVEX_C_PUBLIC_HEADERS)
+# The C client's headers, installed beside the folders so that C code includes <dorvex.h>.
+set(DORVEX_C_PUBLIC_HEADERS c_api/include/dorvex.h)
 # The platform headers that the public headers include, by their library's folder.
-set(DORVEX_PUBLIC_PLATFORM_HEADER_DIRS platform/comrt/include/comrt platform/ivi/include/ivi)
+set(DORVEX_PUBLIC_PLATFORM_HEADER_DIRS platform/comrt/include/comrt platform/ivi/include/ivi
+                                       platform/ivicshared/include/ivicshared)
 
 set(_dorvex_runtime dorvex comrt visacom iviconfig ivicshared IviDriverTypeLib IviDmmTypeLib)
 set_target_properties(${_dorvex_runtime} PROPERTIES INSTALL_RPATH "$ORIGIN")
@@ -24,9 +25,12 @@ set_target_properties(comrt_regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${_dorvex_b
 
 install(TARGETS ${_dorvex_runtime} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS comrt_regsvr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(_header IN LISTS DORVEX_PUBLIC_HEADERS DORVEX_C_PUBLIC_HEADERS)
+foreach(_header IN LISTS DORVEX_PUBLIC_HEADERS)
   get_filename_component(_dir ${_header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex/${_dir})
+endforeach()
+foreach(_header IN LISTS DORVEX_C_PUBLIC_HEADERS)
+  install(FILES ${PROJECT_SOURCE_DIR}/${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
 endforeach()
 foreach(_dir IN LISTS DORVEX_PUBLIC_PLATFORM_HEADER_DIRS)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)

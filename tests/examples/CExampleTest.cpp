@@ -1,5 +1,5 @@
 // The C example run as a process, as a user would run it: against a registry that does not know the driver, and
-// against the simulator once the library is registered as the coclass's in-process server.
+// against the simulator with the library registered as the coclass's in-process server.
 #include "com/identity/DorvexIds.h"
 #include "examples/ProgramRun.h"
 #include "sim/Simulator.h"
@@ -8,8 +8,6 @@
 #include <comrt/registry.h>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -39,13 +37,6 @@ TEST_F(CExample, ReportsAnUnregisteredDriverAndExits1)
 
 TEST_F(CExample, DrivesTheSimulatorThroughTheRegisteredLibrary)
 {
-    void* library = dlopen(DORVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    const bool servesClassObject = dlsym(library, "DllGetClassObject") != nullptr;
-    dlclose(library);
-    if (!servesClassObject)
-        GTEST_SKIP() << "libdorvex.so does not serve its class object yet";
-
     setenv("COMRT_REGISTRY_DIR", registry.c_str(), 1);
     ASSERT_EQ(
         ComRtRegSetString(HKEY_CLASSES_ROOT, ComRtClsidKey(CLSID_Dorvex) + "\\InprocServer32", "", DORVEX_LIBRARY_PATH),
