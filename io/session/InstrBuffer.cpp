@@ -155,7 +155,13 @@ int CInstrBuffer::TerminatorBytesAtEnd() const
     }
     // Mid-message, a chunk may end inside the terminator: hold back the longest tail that starts
     // it, so that a terminator split between two chunks is still recognised.
-    for (int k = std::min({length - 1, m_unread, m_readCapacity - 1}); k > 0; --k) {
+    return TerminatorStartAtEnd(end, std::min(m_unread, m_readCapacity - 1));
+}
+
+int CInstrBuffer::TerminatorStartAtEnd(const char* end, int available) const
+{
+    const int length = static_cast<int>(m_readTerminator.size());
+    for (int k = std::min(length - 1, available); k > 0; --k) {
         if (std::memcmp(end - k, m_readTerminator.data(), static_cast<std::size_t>(k)) == 0) {
             return k;
         }
@@ -241,6 +247,56 @@ HRESULT CInstrBuffer::Read(char* data, int count, int* actual, bool flushAfter)
         return FlushReadBuffer();
     }
     return (m_visible > 0 || !m_ended) ? IO_S_MORE_DATA : S_OK;
+}
+
+HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
+{
+    *direct = false;
+    // What the area still shows of the message is handed out first, all but its last byte while
+    // the message goes on, so that the ordinary read makes no chunk-sized transfers of its own.
+    if (count <= m_readCapacity) {
+        return Read(data, count, actual, false);
+    }
+    const bool newMessage = m_ended && m_visible == 0;
+    if (!newMessage && (m_ended || m_visible > 1)) {
+        return Read(data, std::min(count, m_ended ? m_visible : m_visible - 1), actual, false);
+    }
+    // A new message, or one with at most its last byte and a possible start of the terminator
+    // left in the area: those lead, and the device's bytes follow them in the caller's memory.
+    const int carry = newMessage ? 0 : m_unread;
+    if (carry > 0) {
+        std::memcpy(data, m_readArea.get() + m_position, static_cast<std::size_t>(carry));
+    }
+    int received = 0;
+    const HRESULT hr = LowRead(data + carry, count - carry, &received, kSessionTimeout);
+    if (FAILED(hr)) {
+        // The area keeps its bytes: they lead whatever the transport kept for the next read.
+        *actual = 0;
+        return hr;
+    }
+    ++m_chunksRead;
+    *direct = true;
+    int total = carry + std::clamp(received, 0, count - carry);
+    ResetReadState();
+    m_ended = hr != IO_S_MORE_DATA;
+    const int length = static_cast<int>(m_readTerminator.size());
+    if (m_ended) {
+        // The whole terminator at the end of the message stays hidden.
+        if (length > 0 && total >= length &&
+            std::memcmp(data + total - length, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0) {
+            total -= length;
+        }
+    } else {
+        // A tail that may start the terminator waits in the area for the bytes behind it.
+        const int held = TerminatorStartAtEnd(data + total, total);
+        total -= held;
+        if (held > 0) {
+            std::memcpy(m_readArea.get(), data + total, static_cast<std::size_t>(held));
+            m_unread = held;
+        }
+    }
+    *actual = total;
+    return m_ended ? S_OK : IO_S_MORE_DATA;
 }
 
 HRESULT CInstrBuffer::ReadBstr(BSTR* text, int count, bool flushAfter)

@@ -101,6 +101,12 @@ public:
     }
     HRESULT Read(char* data, int count, int* actual, bool flushAfter) override;
     HRESULT ReadBinary(char* data, int count, int* actual, bool flushAfter) override;
+    // Text as Read gives it (the read terminator hidden at the end of the message, the status
+    // says whether the message goes on), for a reader that parses in its own memory: once the
+    // read area holds no more than its last byte, the rest of the message comes straight from
+    // the device, up to count bytes in one transfer, with no pass through the area. *direct
+    // says that the bytes did not pass the area: UnreadChar cannot give them back.
+    HRESULT ReadBulk(char* data, int count, int* actual, bool* direct);
     HRESULT WriteChar(char c, bool sendEnd) override;
     HRESULT WriteBstr(BSTR text, int* written, bool sendEnd) override;
     HRESULT WriteSafeArray(SAFEARRAY* data, int count, int* written, bool sendEnd) override;
@@ -152,6 +158,7 @@ private:
     HRESULT UnreadCharSlow();
     HRESULT FillReadArea();
     int TerminatorBytesAtEnd() const;
+    int TerminatorStartAtEnd(const char* end, int available) const;
     void TakeBytes(char* destination, int n, bool hideTerminator);
     void ResetReadState();
     HRESULT WriteStep(const char* data, int count, int* written, bool sendEnd);

@@ -152,8 +152,12 @@ public:
     bool Full() const { return false; }
     HRESULT Store(double value)
     {
-        const HRESULT hr = m_session.template CheckRange<T>(value);
-        return FAILED(hr) ? hr : m_array.Append(Convert<T>(value));
+        if constexpr (!std::is_same_v<T, double>) { // every double fits
+            if (HRESULT hr = m_session.template CheckRange<T>(value); FAILED(hr)) {
+                return hr;
+            }
+        }
+        return m_array.Append(Convert<T>(value));
     }
 
 private:

@@ -4,8 +4,11 @@
 // that on the session's own (final) buffer no character costs a virtual call. A list of numbers
 // is taken from the buffer a chunk at a time and scanned in place, with no allocation per element.
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -21,6 +24,21 @@ inline bool IsSeparator(std::string_view separators, char c)
 {
     return separators.find(c) != std::string_view::npos;
 }
+
+// The separators of a list as a table: one look-up per element instead of a search.
+class CSeparatorSet {
+public:
+    explicit CSeparatorSet(std::string_view separators)
+    {
+        for (const char c : separators) {
+            m_member[static_cast<unsigned char>(c)] = true;
+        }
+    }
+    bool operator()(char c) const { return m_member[static_cast<unsigned char>(c)]; }
+
+private:
+    bool m_member[256] = {};
+};
 
 // One real number, as "%e" with the width limit reads it: leading blanks skipped; sign,
 // digits, fraction, exponent taken; the character that ended the number given back. S_OK
@@ -107,13 +125,17 @@ HRESULT ScanReal(Buffer& buffer, double& value)
     return error == std::errc() ? status : E_UNEXPECTED;
 }
 
-// The reply as the list reader sees it: taken from the buffer a chunk at a time into local
-// memory, so that scanning a number costs no call per character. Bytes taken but not used are
-// given back to the buffer when a failed list must leave the rest of its reply unread.
+// The reply as the list reader sees it: taken from the buffer in pieces into local memory, so
+// that scanning a number costs no call per character. The first piece is the size of the read
+// area; while the reply goes on, each piece doubles (up to kLargestPiece) and comes straight
+// from the device. Bytes taken but not used are given back to the buffer when a failed list must
+// leave the rest of its reply unread.
 template <class Buffer>
 class CBulkInput {
 public:
     explicit CBulkInput(Buffer& buffer) : m_buffer(buffer) {}
+    CBulkInput(const CBulkInput&) = delete;
+    CBulkInput& operator=(const CBulkInput&) = delete;
 
     const char* Current() const { return m_data + m_position; }
     const char* Limit() const { return m_data + m_end; }
@@ -152,7 +174,12 @@ public:
     }
 
 private:
-    static constexpr int kChunk = 4096;
+    static constexpr int kFirstPiece = 4096;
+    // Large enough that a long reply takes few transfers, small enough to stay in the cache
+    // between its arrival and its parsing.
+    static constexpr int kLargestPiece = 256 * 1024;
+    // Room behind a piece for the kept start of a number.
+    static constexpr int kKeptRoom = kNumberWidth + 1;
 
     void Fetch(int keep)
     {
@@ -161,21 +188,81 @@ private:
             std::memmove(m_data, m_data + keep, static_cast<std::size_t>(kept));
         }
         m_position -= keep;
+        m_end = kept;
+        if (kept + m_piece > m_capacity) {
+            Grow(kept + m_piece);
+        }
         int got = 0;
-        m_status = m_buffer.Read(m_data + kept, kChunk, &got, false);
-        m_lastTaken = SUCCEEDED(m_status) ? got : 0;
-        m_end = kept + m_lastTaken;
+        bool direct = false;
+        m_status = m_buffer.ReadBulk(m_data + kept, m_capacity - kept, &got, &direct);
+        m_lastTaken = SUCCEEDED(m_status) && !direct ? got : 0;
+        m_end = kept + (SUCCEEDED(m_status) ? got : 0);
         m_ended = m_status != IO_S_MORE_DATA;
+        if (direct && got >= m_piece / 2) {
+            m_piece = std::min(m_piece * 2, kLargestPiece);
+        }
+    }
+
+    // Falls back to the piece it has when no larger memory is to be had.
+    void Grow(int capacity)
+    {
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
+        if (!larger) {
+            m_piece = m_capacity - kKeptRoom;
+            return;
+        }
+        if (m_end > 0) {
+            std::memcpy(larger.get(), m_data, static_cast<std::size_t>(m_end));
+        }
+        m_heap = std::move(larger);
+        m_data = m_heap.get();
+        m_capacity = capacity;
     }
 
     Buffer& m_buffer;
-    char m_data[kChunk + kNumberWidth + 1];
+    char m_inline[kFirstPiece + kKeptRoom];
+    std::unique_ptr<char[]> m_heap;
+    char* m_data = m_inline;
+    int m_capacity = kFirstPiece + kKeptRoom;
+    int m_piece = kFirstPiece;
     int m_position = 0;
     int m_end = 0;
     int m_lastTaken = 0;
     bool m_ended = false;
     HRESULT m_status = S_OK;
 };
+
+// The usual number of a list, without blanks before it, whose end is in sight: scanned as
+// ScanRealFrom scans it, inline. False (with nothing taken) for anything else.
+template <class Input>
+inline bool ScanUsualReal(Input& input, double& value)
+{
+    const char* const start = input.Current();
+    const char* const limit = input.Limit();
+    if (start == limit) {
+        return false;
+    }
+    const char* digits = *start == '+' || *start == '-' ? start + 1 : start;
+    if (digits == limit || !((*digits >= '0' && *digits <= '9') || *digits == '.')) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(*start == '+' ? start + 1 : start, limit, value);
+    if (error != std::errc()) {
+        return false;
+    }
+    const char* q = end;
+    if (q < limit && (*q == 'e' || *q == 'E')) {
+        ++q;
+        if (q < limit && (*q == '+' || *q == '-')) {
+            ++q;
+        }
+    }
+    if (q == limit || q - start > kNumberWidth) {
+        return false;
+    }
+    input.MoveTo(q);
+    return true;
+}
 
 // One number of a list, scanned in memory with the grammar of ScanReal.
 template <class Input>
@@ -210,7 +297,8 @@ HRESULT ScanRealFrom(Input& input, double& value)
                         ++q;
                     }
                 }
-                if (q == limit && !input.Ended()) {
+                // Beyond the width limit the number is cut, below: no need to see its end.
+                if (q == limit && !input.Ended() && q - start < kNumberWidth) {
                     input.Fetch(start);
                     continue;
                 }
@@ -275,9 +363,10 @@ template <class Buffer, class Sink>
 HRESULT ReadNumberList(Buffer& buffer, std::string_view separators, Sink& sink)
 {
     CBulkInput<Buffer> input(buffer);
+    const CSeparatorSet isSeparator(separators);
     while (!sink.Full()) {
         double value = 0;
-        HRESULT hr = ScanRealFrom(input, value);
+        HRESULT hr = ScanUsualReal(input, value) ? S_OK : ScanRealFrom(input, value);
         if (SUCCEEDED(hr)) {
             hr = sink.Store(value);
         }
@@ -287,14 +376,19 @@ HRESULT ReadNumberList(Buffer& buffer, std::string_view separators, Sink& sink)
             }
             return hr;
         }
+        // The usual case: a separator right behind the number, and more of the reply behind it.
+        if (const char* p = input.Current(); p + 1 < input.Limit() && isSeparator(*p)) {
+            input.MoveTo(p + 1);
+            continue;
+        }
         char c = 0;
         do {
             if (input.AtEnd()) {
                 return input.Status(); // the reply ended (after blanks)
             }
             c = input.Take();
-        } while (IsScanSpace(c) && !IsSeparator(separators, c));
-        if (!IsSeparator(separators, c) || input.AtEnd()) {
+        } while (IsScanSpace(c) && !isSeparator(c));
+        if (!isSeparator(c) || input.AtEnd()) {
             return input.Status();
         }
     }

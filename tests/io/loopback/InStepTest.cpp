@@ -215,3 +215,34 @@ TEST_F(InStep, ABulkReadOfAReplysLastBytesSaysItEnded)
         ExpectInStep();
     }
 }
+
+TEST_F(InStep, ALongListThatFailsOrStopsPastItsFirstPieceLeavesNothingBehind)
+{
+    std::string ones;
+    for (int i = 0; i < 5000; ++i) {
+        ones += "1,";
+    }
+    struct Case {
+        const char* name;
+        std::string reply;
+        LONG elementType;   // 2 long, 5 double
+        const char* report; // the last report, "" for the device's own failure
+    };
+    const Case cases[] = {
+        {"a number that does not parse", ones + "X,1\n", 5, ""},
+        {"a number that does not fit", ones + "9e99,1\n", 2, "ReportIoError"},
+        {"a reply that stops half-way", ones + "1", 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reporter.reports.clear();
+        server.QueueReply(c.reply);
+        SAFEARRAY* array = nullptr;
+        EXPECT_TRUE(FAILED(session.QueryListNoPoll("DATA?", &array, c.elementType, ",", -2)));
+        EXPECT_EQ(nullptr, array);
+        if (*c.report != '\0') {
+            EXPECT_EQ(c.report, reporter.Last().operation);
+        }
+        ExpectInStep(3);
+    }
+}

@@ -256,6 +256,67 @@ TEST_F(Transfers, NumbersSplitAcrossReadsAreJoined)
     EXPECT_TRUE(session.io.AllChunksRead());
 }
 
+TEST_F(Transfers, LongListsKeepTheirGrammarAcrossTheEdgesOfLargePieces)
+{
+    // Past the read area a list comes straight from the device, in pieces of any size: numbers, separators and the
+    // read terminator are cut at their edges. This terminator would lengthen the last number's exponent were it not
+    // hidden, whichever piece holds its first byte.
+    const std::string terminator = "5\n";
+    session.SetReadTerminator(terminator);
+    const std::string text = ListText(3000, terminator);
+    struct Case {
+        const char* name;
+        std::size_t lastChunk; // bytes of the reply's last chunk
+    };
+    const Case cases[] = {{"terminator cut", 1}, {"terminator alone", 2}, {"terminator behind a digit", 3}};
+    const std::size_t sizes[] = {1, 9000, 2, 333, 17, 4099};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t at = 0;
+        for (std::size_t i = 0; at < text.size() - c.lastChunk; ++i) {
+            const std::size_t n = std::min(i == 0 ? 4096 : sizes[i % std::size(sizes)], text.size() - c.lastChunk - at);
+            session.io.QueueChunk(text.substr(at, n), IO_S_MORE_DATA);
+            at += n;
+        }
+        session.io.QueueChunk(text.substr(at));
+        SAFEARRAY* array = nullptr;
+        ASSERT_EQ(S_OK, session.ReadListNoPoll(&array, 5, ",", -2)) << LastReport() << " " << LastExtra();
+        const std::vector<double> values = Elements<double>(array);
+        SafeArrayDestroy(array);
+        ASSERT_EQ(3000u, values.size());
+        for (int i = 0; i < 3000; ++i) {
+            ASSERT_EQ(ListValue(i), values[static_cast<std::size_t>(i)]) << i;
+        }
+        EXPECT_TRUE(session.io.AllChunksRead());
+    }
+
+    // A reply that arrives as fast as it is read is taken in few transfers, not a read area's worth at a time.
+    session.SetReadTerminator("\n");
+    session.io.reads.clear();
+    session.io.QueueMessage(ListText(100000));
+    SAFEARRAY* array = nullptr;
+    ASSERT_EQ(S_OK, session.ReadListNoPoll(&array, 5, ",", -2));
+    EXPECT_EQ(100000u, Elements<double>(array).size());
+    SafeArrayDestroy(array);
+    EXPECT_LT(session.io.reads.size(), 40u);
+}
+
+TEST_F(Transfers, ListNumbersLongerThanTheWidthAreCutAtIt)
+{
+    // A number runs past the first piece: it is cut at the width limit, as a lone number is, and the digits behind
+    // the cut end the list.
+    session.io.QueueChunk("2,1." + std::string(5000, '0'), IO_S_MORE_DATA);
+    session.io.QueueChunk("0,3\n");
+    session.io.QueueMessage("next\n");
+    double values[3] = {};
+    LONG actual = -1;
+    EXPECT_EQ(S_OK, session.ReadListNoPoll(values, 3, &actual, ",", -2));
+    EXPECT_EQ(2, actual);
+    EXPECT_EQ(2.0, values[0]);
+    EXPECT_EQ(1.0, values[1]);
+    EXPECT_EQ("next", Rest());
+}
+
 TEST_F(Transfers, NewArrayTakesEachElementTypeAndRefusesOtherCodes)
 {
     session.io.QueueMessage("1,2\n");
