@@ -2,7 +2,7 @@
 // Readers of the typed reads: numbers as the "%e" conversion reads them, lists of numbers and
 // lists of strings between separator characters. They are templates over the buffer type, so
 // that on the session's own (final) buffer no character costs a virtual call. A list of numbers
-// is taken from the buffer a chunk at a time and scanned in place, with no allocation per element.
+// is taken from the buffer in growing pieces and scanned in place, with no allocation per element.
 
 #include <algorithm>
 #include <charconv>
