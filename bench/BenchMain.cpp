@@ -35,6 +35,10 @@ constexpr Bar kBars[] = {
      "ReadQuery/PlainSocket", 1.3},
     {"10000 readings, IIviDmmMeasurement::Read / plain socket + from_chars", "DriverRead/IIviDmmMeasurement",
      "ReadQuery/PlainSocket", 1.3},
+    {"10000 readings, dorvex_Read / plain socket + from_chars", "DriverRead/dorvex_Read", "ReadQuery/PlainSocket",
+     1.35},
+    {"cached property get, dorvex_GetAttributeViReal64 / the COM wrapper", "CachedGet/CAccessor", "CachedGet/Wrapper",
+     4.0},
     {"8 objects on 8 simulators reading at once / one object (6x its rate)", "ParallelRead/EightObjects",
      "ParallelRead/OneObject", 1.33},
     {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
@@ -42,6 +46,17 @@ constexpr Bar kBars[] = {
     {"the same block through scanf \"%$SZb\" -> SAFEARRAY / copy+swap", "BlockRead/ScanfEngine", "BlockRead/CopySwap",
      2.0},
 };
+
+// A median in milliseconds, or in nanoseconds when it is below a microsecond.
+std::string Time(double seconds)
+{
+    char text[24];
+    if (seconds < 1e-6)
+        std::snprintf(text, sizeof text, "%10.1fns", seconds * 1e9);
+    else
+        std::snprintf(text, sizeof text, "%10.3fms", seconds * 1e3);
+    return text;
+}
 
 std::string Limit(const Bar& bar)
 {
@@ -123,14 +138,14 @@ public:
             }
             const double ratio = e / b;
             if (bar.limit == 0) {
-                std::printf("%-74s %10.3fms %10.3fms %7.2f %5s  %-6s %s\n", bar.name, e * 1e3, b * 1e3, ratio, "-", "-",
-                            Range(*engine, *baseline).c_str());
+                std::printf("%-74s %12s %12s %7.2f %5s  %-6s %s\n", bar.name, Time(e).c_str(), Time(b).c_str(), ratio,
+                            "-", "-", Range(*engine, *baseline).c_str());
                 continue;
             }
             const bool met = ratio <= bar.limit;
             if (!met)
                 failed.push_back(std::string("missed: ") + bar.name);
-            std::printf("%-74s %10.3fms %10.3fms %7.2f %5s  %-6s %s\n", bar.name, e * 1e3, b * 1e3, ratio,
+            std::printf("%-74s %12s %12s %7.2f %5s  %-6s %s\n", bar.name, Time(e).c_str(), Time(b).c_str(), ratio,
                         Limit(bar).c_str(), met ? "met" : "MISSED", Range(*engine, *baseline).c_str());
         }
         std::printf("\n");

@@ -1,0 +1,112 @@
+// The driver through its C functions, against the same work through the coclass:
+//   DriverRead/dorvex_Read   10 000 dorvex_Read calls on one IVI-C session against the simulated meter over loopback
+//                            TCP (status poll off); baseline: the plain socket client of ReadQuery/PlainSocket
+//   CachedGet/CAccessor      one dorvex_GetAttributeViReal64 of a cached property (DORVEX_ATTR_RANGE_DC_VOLTS while
+//                            simulating): session lookup, session lock, the wrapper's own work; against
+//                            CachedGet/Wrapper, the same get through the COM wrapper alone
+// The coclass is made creatable in the process from the library's own class object, as registration would make it.
+#include <benchmark/benchmark.h>
+
+#include "c_api/include/dorvex.h"
+#include "com/identity/DorvexIds.h"
+#include "sim/Simulator.h"
+
+#include <comlib/comlib.h>
+#include <comrt/inproc.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kReadings = 10000;
+constexpr ViStatus kNotCreatable = -1; // shown as such; no IVI-C status means it
+
+dorvex::sim::Simulator& TheSimulator()
+{
+    static const std::unique_ptr<dorvex::sim::Simulator> simulator = [] {
+        auto s = std::make_unique<dorvex::sim::Simulator>();
+        s->Start();
+        return s;
+    }();
+    return *simulator;
+}
+
+// The library's class object in the run-time class table, once for the whole run.
+bool CoclassCreatable()
+{
+    static const bool registered = [] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        CComPtr<IUnknown> factory;
+        DWORD cookie = 0;
+        return SUCCEEDED(DllGetClassObject(CLSID_Dorvex, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&
+               SUCCEEDED(
+                   CoRegisterClassObject(CLSID_Dorvex, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+    }();
+    return registered;
+}
+
+std::string ErrorText(ViSession vi, ViStatus status)
+{
+    ViChar text[512] = "";
+    ViStatus code = status;
+    dorvex_GetError(vi, &code, sizeof text, text);
+    return std::to_string(status) + " " + text;
+}
+
+void CRead(benchmark::State& state)
+{
+    ViSession vi = VI_NULL;
+    std::string resource = TheSimulator().ResourceName();
+    ViStatus status = CoclassCreatable()
+                          ? dorvex_InitWithOptions(resource.data(), VI_FALSE, VI_FALSE, "QueryInstrStatus=false", &vi)
+                          : kNotCreatable;
+    ViReal64 value = 0;
+    if (status >= VI_SUCCESS)
+        status = dorvex_Read(vi, 1000, &value);
+    if (status < VI_SUCCESS) {
+        state.SkipWithError(("dorvex_Read could not read from the simulator: " + ErrorText(vi, status)).c_str());
+    } else {
+        for (auto _ : state) {
+            for (int i = 0; i < kReadings && status >= VI_SUCCESS; ++i) {
+                status = dorvex_Read(vi, 1000, &value);
+                benchmark::DoNotOptimize(value);
+            }
+            if (status < VI_SUCCESS) {
+                state.SkipWithError("a reading failed");
+                break;
+            }
+        }
+    }
+    if (vi != VI_NULL)
+        dorvex_close(vi);
+}
+
+void CAccessor(benchmark::State& state)
+{
+    ViSession vi = VI_NULL;
+    std::string resource = "TCPIP::127.0.0.1::9::SOCKET"; // never opened while simulating
+    ViStatus status = CoclassCreatable()
+                          ? dorvex_InitWithOptions(resource.data(), VI_FALSE, VI_FALSE, "Simulate=true", &vi)
+                          : kNotCreatable;
+    if (status >= VI_SUCCESS)
+        status = dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 10.0);
+    ViReal64 range = 0;
+    if (status >= VI_SUCCESS)
+        status = dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, &range);
+    if (status < VI_SUCCESS) {
+        state.SkipWithError(("the simulated session could not keep a range: " + ErrorText(vi, status)).c_str());
+    } else {
+        for (auto _ : state) {
+            dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, &range);
+            benchmark::DoNotOptimize(range);
+        }
+    }
+    if (vi != VI_NULL)
+        dorvex_close(vi);
+}
+
+} // namespace
+
+BENCHMARK(CRead)->Name("DriverRead/dorvex_Read")->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CAccessor)->Name("CachedGet/CAccessor")->Unit(benchmark::kNanosecond);
