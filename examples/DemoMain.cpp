@@ -1,18 +1,24 @@
-// dorvex_demo: initialises the driver, identifies the meter, configures it,
-// takes readings and shows how an instrument error reaches the caller.
+// dorvex_demo: a COM client of the Dorvex driver, as a user's program would be. It registers libdorvex.so through
+// the library's own DllRegisterServer, creates "Dorvex.Dorvex" by its ProgID (the runtime loads the library named by
+// InprocServer32), then initialises it, identifies the meter, configures it, takes readings and shows how an
+// instrument error reaches the caller. Only the installed headers and the COM runtime are used; nothing of the driver
+// is linked in.
 //
 //   dorvex_demo                        against the built-in simulator on a loopback port
 //   dorvex_demo --resource <VISA>      against a real meter, e.g. TCPIP::192.0.2.7::5025::SOCKET
 //   dorvex_demo --simulate             the driver's simulation mode, no I/O at all
 
-#include "DemoMeter.h"
-
 #include "com/identity/DorvexIds.h"
+#include "com/interfaces/DorvexInterfaces.h"
 #include "sim/Simulator.h"
 
+#include <comlib/combstr.h>
+#include <comlib/comptr.h>
 #include <comrt/com.h>
 #include <comrt/inproc.h>
-#include <comrt/registry.h>
+#include <ivi/dmm.h>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +30,16 @@
 
 namespace {
 
+// The library as the build wrote it (a compile definition of this program).
+constexpr const char* kLibraryPath = DORVEX_LIBRARY_PATH;
+constexpr char16_t kProgId[] = u"Dorvex.Dorvex";
+
 constexpr int kReadings = 3;
-constexpr const char* kRangeCommand = "VDC 10V";
-// A command the meter does not know: the status poll after it reports the error.
-constexpr const char* kUnknownCommand = "VOLTS 10";
+constexpr LONG kReadTimeoutMs = 2000;
+constexpr DOUBLE kRangeVolts = 10.0;
+// DC volts on a current range ("VDC 10MA"): the driver sends it as it stands, the meter refuses it, and the status
+// poll that follows the command reports the error.
+constexpr DorvexRangeEnum kRefusedRange = DorvexRange10mADC;
 
 struct DemoOptions {
     std::string resource; // empty: the built-in simulator
@@ -63,24 +75,21 @@ std::optional<DemoOptions> ParseArguments(int argc, char** argv)
     return options;
 }
 
-// The registry folder: COMRT_REGISTRY_DIR when set, else one beside the program, so
-// a demo run never writes to the user's own registry. The ProgID entry names the
-// source of the driver's error information.
-bool PrepareRegistry()
+// The registry folder: COMRT_REGISTRY_DIR when set, else one beside the program, so that a demo run never writes to
+// the user's own registry.
+std::string ChooseRegistryFolder()
 {
     const char* dir = std::getenv("COMRT_REGISTRY_DIR");
-    if (dir == nullptr || *dir == '\0') {
-        std::error_code error;
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error)
-            return false;
-        setenv("COMRT_REGISTRY_DIR", (program.parent_path() / "registry").c_str(), 1);
-    }
-    const std::string key = ComRtClsidKey(CLSID_Dorvex) + "\\ProgID";
-    return ComRtRegSetString(HKEY_CLASSES_ROOT, key, "", kDorvexProgId) == 0;
+    if (dir != nullptr && *dir != '\0')
+        return dir;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string folder = error ? std::string("registry") : (program.parent_path() / "registry").string();
+    setenv("COMRT_REGISTRY_DIR", folder.c_str(), 1);
+    return folder;
 }
 
-// The thread's COM error information: who raised it and what it says.
+// The thread's COM error information: what it says and who raised it.
 std::string TakeErrorDescription()
 {
     CComPtr<IErrorInfo> info;
@@ -94,9 +103,16 @@ std::string TakeErrorDescription()
     // An extra text follows the message on a line of its own.
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
         text.replace(at, 2, "\n    ");
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n'))
+        text.pop_back();
     if (source.Length() != 0)
         text += "\n    (source " + NarrowFromBstr(source) + ")";
     return text;
+}
+
+void PrintError(std::FILE* to, HRESULT hr)
+{
+    std::fprintf(to, "  HRESULT 0x%08X:\n    %s\n", static_cast<unsigned>(hr), TakeErrorDescription().c_str());
 }
 
 // Prints a failed step with its HRESULT and error information; true when it failed.
@@ -104,55 +120,130 @@ bool Failed(HRESULT hr, const char* step)
 {
     if (SUCCEEDED(hr))
         return false;
-    std::fprintf(stderr, "dorvex_demo: %s failed, HRESULT 0x%08X:\n    %s\n", step, static_cast<unsigned>(hr),
-                 TakeErrorDescription().c_str());
+    std::fprintf(stderr, "dorvex_demo: %s failed\n", step);
+    PrintError(stderr, hr);
     return true;
 }
 
-// Initialised meter: identity, configuration, readings, one instrument error.
-bool Exercise(CDemoMeter& meter, bool simulate)
+// What regsvr does: load the library and let it write its own entries (AppID, ProgIDs, InprocServer32, type library).
+bool RegisterLibrary(const std::string& registry)
 {
-    if (Failed(meter.ResetInstrument(), "Reset"))
+    void* library = ::dlopen(kLibraryPath, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = ::dlerror();
+        std::fprintf(stderr, "dorvex_demo: cannot load %s: %s\n", kLibraryPath, reason != nullptr ? reason : "");
+        return false;
+    }
+    bool registered = false;
+    if (auto entry = reinterpret_cast<LPFNREGISTERSERVER>(::dlsym(library, "DllRegisterServer")); entry == nullptr)
+        std::fprintf(stderr, "dorvex_demo: %s has no DllRegisterServer\n", kLibraryPath);
+    else
+        registered =
+            !Failed(entry(), ("DllRegisterServer of " + std::string(kLibraryPath) + " in " + registry).c_str());
+    // From here on the library is reached through the registry alone.
+    ::dlclose(library);
+    if (registered)
+        std::printf("Registered:   %s in %s\n", kLibraryPath, registry.c_str());
+    return registered;
+}
+
+// The driver's and the instrument's identity. In simulation the instrument is never asked.
+bool PrintIdentity(IDorvex& dorvex, bool simulate)
+{
+    CComPtr<IIviDriverIdentity> identity;
+    CComPtr<IDorvexSystem> system;
+    CComBSTR manufacturer, model, serial, firmware;
+    if (Failed(dorvex.get_Identity(&identity), "get_Identity") || Failed(dorvex.get_System(&system), "get_System") ||
+        Failed(identity->get_InstrumentManufacturer(&manufacturer), "InstrumentManufacturer") ||
+        Failed(identity->get_InstrumentModel(&model), "InstrumentModel") ||
+        Failed(system->get_SerialNumber(&serial), "SerialNumber") ||
+        Failed(identity->get_InstrumentFirmwareRevision(&firmware), "InstrumentFirmwareRevision"))
+        return false;
+    const auto show = [simulate](const CComBSTR& text) {
+        return text.Length() == 0 && simulate ? std::string("(not queried in simulation)") : NarrowFromBstr(text);
+    };
+    std::printf("Manufacturer: %s\n", show(manufacturer).c_str());
+    std::printf("Model:        %s\n", show(model).c_str());
+    std::printf("Serial:       %s\n", show(serial).c_str());
+    std::printf("Firmware:     %s\n", show(firmware).c_str());
+    return true;
+}
+
+// DC volts on the 10 V range through the IviDmm class interface, then readings.
+bool ConfigureAndRead(IDorvex& dorvex)
+{
+    CComPtr<IIviDmm> dmm;
+    CComPtr<IIviDmmMeasurement> measurement;
+    // The meter has no resolution setting; the class interface takes one all the same.
+    if (Failed(dorvex.QueryInterface(IID_IIviDmm, reinterpret_cast<void**>(&dmm)), "QueryInterface(IIviDmm)") ||
+        Failed(dmm->Configure(IviDmmFunctionDCVolts, kRangeVolts, 0.0), "Configure") ||
+        Failed(dmm->get_Measurement(&measurement), "get_Measurement"))
+        return false;
+    std::printf("Configure:    DC volts, %g V range\n", kRangeVolts);
+    for (int i = 1; i <= kReadings; ++i) {
+        DOUBLE volts = 0;
+        if (Failed(measurement->Read(kReadTimeoutMs, &volts), "Read"))
+            return false;
+        std::printf("Reading %d:    %.6f V\n", i, volts);
+    }
+    return true;
+}
+
+// A command the meter refuses: the call fails with the status poll's error.
+bool ShowInstrumentError(IDorvex& dorvex)
+{
+    std::printf("Sending \"VDC 10MA\" (ConfigurePrimary: DC volts on a current range), which the meter refuses:\n");
+    const HRESULT hr = dorvex.ConfigurePrimary(DorvexIviDmmFunctionDCVolts, kRefusedRange);
+    if (SUCCEEDED(hr)) {
+        std::fprintf(stderr, "dorvex_demo: the meter accepted \"VDC 10MA\"; no error to show\n");
+        return false;
+    }
+    PrintError(stdout, hr);
+    return true;
+}
+
+// Initialised driver: reset, identity, configuration, readings, one instrument error and the error query.
+bool Exercise(IDorvex& dorvex, bool simulate)
+{
+    CComPtr<IIviDriverUtility> utility;
+    if (Failed(dorvex.get_Utility(&utility), "get_Utility") || Failed(utility->Reset(), "Reset"))
         return false;
     std::printf("Reset:        done\n");
 
-    CInstrumentIdentity identity;
-    if (Failed(meter.GetInstrumentIdentity(identity), "reading the instrument identity"))
+    if (!PrintIdentity(dorvex, simulate) || !ConfigureAndRead(dorvex))
         return false;
-    const char* notQueried = simulate ? "(not queried in simulation)" : "";
-    std::printf("Manufacturer: %s\n", identity.manufacturer.empty() ? notQueried : identity.manufacturer.c_str());
-    std::printf("Model:        %s\n", identity.model.c_str());
-    std::printf("Serial:       %s\n", identity.serialNumber.empty() ? notQueried : identity.serialNumber.c_str());
-    std::printf("Firmware:     %s\n",
-                identity.firmwareRevision.empty() ? notQueried : identity.firmwareRevision.c_str());
-
-    if (simulate) {
-        std::printf("Simulation: no instrument I/O, so no configuration, readings or instrument errors\n");
-    } else {
-        if (Failed(meter.Configure(kRangeCommand), "Configure"))
-            return false;
-        std::printf("Configure:    \"%s\" (DC volts, 10 V range)\n", kRangeCommand);
-        for (int i = 1; i <= kReadings; ++i) {
-            double volts = 0;
-            if (Failed(meter.Read(&volts), "Read"))
-                return false;
-            std::printf("Reading %d:    %.6f V\n", i, volts);
-        }
-
-        std::printf("Sending the unknown command \"%s\":\n", kUnknownCommand);
-        const HRESULT hr = meter.Configure(kUnknownCommand);
-        if (SUCCEEDED(hr)) {
-            std::fprintf(stderr, "dorvex_demo: the meter accepted \"%s\"; no error to show\n", kUnknownCommand);
-            return false;
-        }
-        std::printf("  HRESULT 0x%08X:\n    %s\n", static_cast<unsigned>(hr), TakeErrorDescription().c_str());
-    }
+    if (simulate)
+        std::printf("Simulation:   no instrument I/O, so the meter refuses nothing\n");
+    else if (!ShowInstrumentError(dorvex))
+        return false;
 
     LONG code = 0;
-    std::string message;
-    if (Failed(meter.QueryError(&code, message), "ErrorQuery"))
+    CComBSTR message;
+    if (Failed(utility->ErrorQuery(&code, &message), "ErrorQuery"))
         return false;
-    std::printf("ErrorQuery:   %d, \"%s\"\n", static_cast<int>(code), message.c_str());
+    std::printf("ErrorQuery:   %d, \"%s\"\n", static_cast<int>(code), NarrowFromBstr(message).c_str());
+    return true;
+}
+
+// The driver by its ProgID: the class identifier from the registry, the object from the library it names.
+bool CreateDriver(CComPtr<IDorvex>& dorvex)
+{
+    CLSID clsid{};
+    if (Failed(CLSIDFromProgID(kProgId, &clsid), "CLSIDFromProgID(\"Dorvex.Dorvex\")") ||
+        Failed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDorvex, reinterpret_cast<void**>(&dorvex)),
+               "CoCreateInstance"))
+        return false;
+    std::printf("Created:      Dorvex.Dorvex %s through InprocServer32\n", ComRtClsidKey(clsid).substr(6).c_str());
+
+    CComPtr<IIviDriverIdentity> identity;
+    CComBSTR identifier, revision, vendor, models;
+    if (Failed(dorvex->get_Identity(&identity), "get_Identity") ||
+        Failed(identity->get_Identifier(&identifier), "Identifier") ||
+        Failed(identity->get_Revision(&revision), "Revision") || Failed(identity->get_Vendor(&vendor), "Vendor") ||
+        Failed(identity->get_SupportedInstrumentModels(&models), "SupportedInstrumentModels"))
+        return false;
+    std::printf("Driver:       %s %s by %s, for %s\n", NarrowFromBstr(identifier).c_str(),
+                NarrowFromBstr(revision).c_str(), NarrowFromBstr(vendor).c_str(), NarrowFromBstr(models).c_str());
     return true;
 }
 
@@ -169,21 +260,19 @@ int RunDemo(const DemoOptions& options)
     if (resource.empty())
         resource = "TCPIP::127.0.0.1::5025::SOCKET"; // never opened while simulating
 
-    CComPtr<CDemoMeter> meter;
-    if (Failed(CDemoMeter::Create(&meter), "creating the driver object"))
+    CComPtr<IDorvex> dorvex;
+    if (!CreateDriver(dorvex))
         return 1;
-    const CDriverIdentity& driver = meter->GetIdentity();
-    std::printf("Driver:       %s %s by %s, for %s\n", driver.identifier.c_str(), driver.revision.c_str(),
-                driver.vendor.c_str(), driver.supportedInstrumentModels.c_str());
 
     const std::string optionString =
         options.simulate ? "QueryInstrStatus=true, Simulate=true" : "QueryInstrStatus=true";
     std::printf("Initialize:   %s, IdQuery on, options \"%s\"\n", resource.c_str(), optionString.c_str());
-    if (Failed(meter->Open(resource, optionString), "Initialize"))
+    if (Failed(dorvex->Initialize(CComBSTR(resource), VARIANT_TRUE, VARIANT_FALSE, CComBSTR(optionString)),
+               "Initialize"))
         return 1;
 
-    const bool exercised = Exercise(*meter, options.simulate);
-    const bool closed = !Failed(meter->CloseSession(), "Close");
+    const bool exercised = Exercise(*dorvex, options.simulate);
+    const bool closed = !Failed(dorvex->Close(), "Close");
     if (closed)
         std::printf("Close:        done\n");
     return exercised && closed ? 0 : 1;
@@ -199,8 +288,7 @@ int main(int argc, char** argv)
         PrintUsage(stderr);
         return 2;
     }
-    if (!PrepareRegistry())
-        std::fprintf(stderr, "dorvex_demo: note: the registry is not writable; errors will name no source\n");
+    const std::string registry = ChooseRegistryFolder();
 
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
         std::fprintf(stderr, "dorvex_demo: the COM runtime could not be initialised\n");
@@ -208,7 +296,8 @@ int main(int argc, char** argv)
     }
     int status = 1;
     try {
-        status = RunDemo(*options);
+        if (RegisterLibrary(registry))
+            status = RunDemo(*options);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dorvex_demo: %s\n", error.what());
     }

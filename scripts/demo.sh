@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the driver and runs the demo against the built-in 7452 simulator.
+# Builds the driver and runs the demo against the built-in 7452 simulator. The demo registers libdorvex.so in the
+# build's registry folder and creates the driver by its ProgID.
 # Arguments go to the demo: --resource <VISA resource> for a real meter, --simulate for no I/O.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,5 +1,5 @@
-// The demo program run as a process, against its own simulator, a separate one and
-// in simulation: exit status and the lines a user reads.
+// The demo program run as a process, against its own simulator, a separate one and in simulation: exit status, the
+// lines a user reads and the registry it registered the driver in.
 
 #include "examples/ProgramRun.h"
 #include "sim/Simulator.h"
@@ -7,27 +7,41 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
 
 namespace {
 
 using DemoRun = ProgramRun;
 
-// The demo writes its ProgID entry, into a registry folder of the run's own.
+// Runs the demo with the environment settings given (a shell prefix such as "COMRT_REGISTRY_DIR='/x'").
+DemoRun RunDemoIn(const std::string& environment, const std::string& arguments)
+{
+    return RunProgram(environment + " '" + DORVEX_DEMO_PROGRAM + "' " + arguments);
+}
+
+DemoRun RunDemo(const std::string& arguments, const std::string& registry)
+{
+    return RunDemoIn("COMRT_REGISTRY_DIR='" + registry + "'", arguments);
+}
+
 DemoRun RunDemo(const std::string& arguments)
 {
     const RegistryFolder registry;
-    if (registry.Path().empty())
-        return {};
-    return RunProgram("COMRT_REGISTRY_DIR='" + registry.Path() + "' '" + DORVEX_DEMO_PROGRAM + "' " + arguments);
+    return registry.Path().empty() ? DemoRun{} : RunDemo(arguments, registry.Path());
+}
+
+// The per-machine hive of a registry folder, as text.
+std::string MachineHive(const std::string& registry)
+{
+    std::ifstream file(registry + "/HKEY_LOCAL_MACHINE.hive", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 void ExpectLines(const DemoRun& run, std::initializer_list<const char*> lines)
@@ -38,12 +52,19 @@ void ExpectLines(const DemoRun& run, std::initializer_list<const char*> lines)
 
 TEST(DemoRun, BuiltInSimulatorShowsIdentityReadingsAndAnInstrumentError)
 {
-    const DemoRun run = RunDemo("");
+    const RegistryFolder registry;
+    ASSERT_FALSE(registry.Path().empty());
+    const DemoRun run = RunDemo("", registry.Path());
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectLines(run,
-                {"Manufacturer: Brevalon\n", "Model:        7452P\n", "Serial:       SN000001\n",
-                 "Firmware:     1.00\n", "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).",
-                 "ErrorQuery:   1, \"Unknown command.\"", "Close:        done"});
+    const std::string registered = std::string("Registered:   ") + DORVEX_LIBRARY_PATH + " in " + registry.Path();
+    ExpectLines(run, {registered.c_str(),
+                      "Created:      Dorvex.Dorvex {BA6CAE24-71AA-445D-8A18-AC7C563FEADB} through InprocServer32\n",
+                      "Manufacturer: Brevalon\n", "Model:        7452P\n", "Serial:       SN000001\n",
+                      "Firmware:     1.00\n", "  HRESULT 0x80047001:\n",
+                      "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).",
+                      "ErrorQuery:   3, \"Instrument error 3.\"", "Close:        done"});
+    // The class entry went to the folder the demo was given, naming the library it loaded.
+    EXPECT_NE(MachineHive(registry.Path()).find(DORVEX_LIBRARY_PATH), std::string::npos);
     // Three readings, each a number in volts.
     const std::regex reading(R"(Reading [1-3]: +[-+]?[0-9]+\.[0-9]+ V\n)");
     EXPECT_EQ(
@@ -68,15 +89,19 @@ TEST(DemoRun, ResourceOptionTalksToThatInstrument)
     ASSERT_EQ(std::from_chars(text.data(), text.data() + text.size(), volts).ec, std::errc()) << text;
     EXPECT_NEAR(volts, 2.5, 1e-3); // the input, within the meter's noise
     const std::vector<std::string> lines = simulator.ReceivedLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "VDC 10V"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "EER?"), lines.end());
+    for (const char* sent : {"VDC 10V", "VDC 10MA", "EER?"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), sent), lines.end()) << sent;
 }
 
-TEST(DemoRun, SimulationNeedsNoInstrument)
+// Without COMRT_REGISTRY_DIR the demo registers into registry/ beside the program, never into the user's own.
+TEST(DemoRun, SimulationNeedsNoInstrumentNorARegistryFolder)
 {
-    const DemoRun run = RunDemo("--simulate");
+    const DemoRun run = RunDemoIn("env -u COMRT_REGISTRY_DIR", "--simulate");
     ASSERT_EQ(run.status, 0) << run.output;
-    ExpectLines(run, {"Model:        7452P\n", "ErrorQuery:   0, \"No error.\"", "Close:        done"});
+    const std::string besideProgram = (std::filesystem::path(DORVEX_DEMO_PROGRAM).parent_path() / "registry").string();
+    const std::string registered = std::string("Registered:   ") + DORVEX_LIBRARY_PATH + " in " + besideProgram;
+    ExpectLines(run, {registered.c_str(), "Model:        7452P\n", "Reading 3:    1.234000 V\n",
+                      "ErrorQuery:   0, \"No error.\"", "Close:        done"});
 }
 
 TEST(DemoRun, FailuresExitNonZeroWithAMessage)
@@ -89,6 +114,16 @@ TEST(DemoRun, FailuresExitNonZeroWithAMessage)
     const DemoRun closed = RunDemo("--resource " + unreachable);
     EXPECT_EQ(closed.status, 1) << closed.output;
     ExpectLines(closed, {"Initialize failed", "Failed to open VISA resource."});
+
+    // A registry folder that is a file: the library's own registration fails.
+    const RegistryFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string notAFolder = folder.Path() + "/file";
+    std::ofstream(notAFolder) << "x";
+    const DemoRun unregistered = RunDemo("--simulate", notAFolder);
+    EXPECT_EQ(unregistered.status, 1) << unregistered.output;
+    ExpectLines(unregistered, {"DllRegisterServer of", "failed\n  HRESULT 0x8"});
+    EXPECT_EQ(unregistered.output.find("Created:"), std::string::npos) << unregistered.output;
 
     const DemoRun wrongArgument = RunDemo("--resource");
     EXPECT_EQ(wrongArgument.status, 2) << wrongArgument.output;
