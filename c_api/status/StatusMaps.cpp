@@ -3,6 +3,8 @@
 #include "c_api/status/DorvexStatus.h"
 #include "com/errors/MessageTable.h"
 
+#include <ivicshared/ivisession.h>
+
 #include <array>
 #include <unordered_map>
 
@@ -15,7 +17,7 @@ struct CStatusRow {
 };
 
 // The texts are the C layer's own and differ in places from the message table's.
-constexpr std::array<CStatusRow, 55> kStatusRows{{
+constexpr std::array<CStatusRow, 56> kStatusRows{{
     {VI_SUCCESS, MSG_SUCCESS, "Success."},
     {IVI_ERROR_CANNOT_RECOVER, MSG_UNRECOVERABLE_FAILURE, "Failure cannot recover."},
     {IVI_ERROR_INSTRUMENT_STATUS, MSG_INSTRUMENT_ERROR,
@@ -65,6 +67,8 @@ constexpr std::array<CStatusRow, 55> kStatusRows{{
     {IVI_ERROR_UNKNOWN_PHYSICAL_IDENTIFIER, MSG_UNKNOWN_PHYSICAL_SELECTOR,
      "Unknown physical repeated capability selector."},
     {IVI_ERROR_INVALID_SESSION_HANDLE, 0, "Invalid session handle."},
+    // dorvex_UnlockSession passes the session lock's own status through; it records no text of its own.
+    {IVISESSION_ERROR_LOCK_NOT_HELD, 0, "The calling thread does not hold the session lock."},
     {IVIDMM_ERROR_TRIGGER_NOT_SOFTWARE, MSG_TRIGGER_NOT_SOFTWARE, "The trigger source is not set to software trigger."},
     {IVIDMM_ERROR_MAX_TIME_EXCEEDED, MSG_MAX_TIME_EXCEEDED, "Max time exceeded."},
     {DORVEX_ERROR_IO_GENERAL, MSG_IO_GENERAL, "I/O error."},

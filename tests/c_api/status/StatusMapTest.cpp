@@ -62,6 +62,7 @@ const Row kRows[] = {
     {0xBFFA0066, 0x80047066, "The repeated capability selector is badly-formed."},
     {0xBFFA0067, 0x80047067, "Unknown physical repeated capability selector."},
     {0xBFFA1190, std::nullopt, "Invalid session handle."},
+    {0xBFFA1191, std::nullopt, "The calling thread does not hold the session lock."},
     {0xBFFA2001, 0x80041001, "The trigger source is not set to software trigger."},
     {0xBFFA2003, 0x80042003, "Max time exceeded."},
     {0xBFFA4214, 0x80044214, "I/O error."},
