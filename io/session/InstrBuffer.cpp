@@ -518,6 +518,18 @@ void CInstrBuffer::Settle()
 
 HRESULT CInstrBuffer::DrainArrived()
 {
+    // One byte is the cheapest question: when not even one is there, there is nothing to drain,
+    // which after a reply read to its end is the usual case.
+    {
+        if (HRESULT due = Due(); FAILED(due)) {
+            return due;
+        }
+        std::string dropped;
+        if (FAILED(m_io->LowLevelReadStringNoPoll(dropped, 1, kNoWait))) {
+            SetErrorInfo(0, nullptr); // the read that found nothing is the normal end
+            return S_OK;
+        }
+    }
     // Only what is already there: large pieces first, then smaller ones, since a counted read
     // waits for a piece that has not arrived whole, and the last bytes one at a time.
     for (const int count : {kDrainChunk, kDiscardChunk, 1}) {
