@@ -5,7 +5,7 @@
 #include "com/driver/Dorvex.h"
 #include "dmm/ividmm/ClassFunctions.h"
 #include "dmm/ividmm/RangeValues.h"
-#include "dmm/ividmm/SubInterfaceGetters.h"
+#include "com/driver/SubInterfaceGetter.h"
 
 #include <string>
 

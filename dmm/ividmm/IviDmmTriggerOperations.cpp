@@ -4,7 +4,7 @@
 
 #include "com/driver/Dorvex.h"
 #include "dmm/ividmm/ClassRefusals.h"
-#include "dmm/ividmm/SubInterfaceGetters.h"
+#include "com/driver/SubInterfaceGetter.h"
 
 HRESULT Dorvex::IIviDmmTrigger_Configure(IviDmmTriggerSourceEnum TriggerSource, DOUBLE TriggerDelay)
 {

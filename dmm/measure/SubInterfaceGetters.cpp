@@ -1,24 +1,8 @@
-// The driver's other own interfaces, handed out by IDorvex: the same object with one reference added, in every
-// state of the driver.
+// The driver's other own interfaces, handed out by IDorvex.
 
-#include "com/driver/Dorvex.h"
+#include "com/driver/SubInterfaceGetter.h"
 
-HRESULT Dorvex::IDorvex_get_System(IDorvexSystem** val)
-{
-    return QuerySelf(val);
-}
-
-HRESULT Dorvex::IDorvex_get_Measurement(IDorvexMeasurement** val)
-{
-    return QuerySelf(val);
-}
-
-HRESULT Dorvex::IDorvex_get_ProcessedMeasurement(IDorvexProcessedMeasurement** val)
-{
-    return QuerySelf(val);
-}
-
-HRESULT Dorvex::IDorvex_get_Temperature(IDorvexTemperature** val)
-{
-    return QuerySelf(val);
-}
+DORVEX_SUB_INTERFACE_GETTER(IDorvex, System, IDorvexSystem)
+DORVEX_SUB_INTERFACE_GETTER(IDorvex, Measurement, IDorvexMeasurement)
+DORVEX_SUB_INTERFACE_GETTER(IDorvex, ProcessedMeasurement, IDorvexProcessedMeasurement)
+DORVEX_SUB_INTERFACE_GETTER(IDorvex, Temperature, IDorvexTemperature)

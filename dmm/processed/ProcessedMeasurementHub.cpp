@@ -1,23 +1,8 @@
-// IDorvexProcessedMeasurement: the way to the four processed measurements, answered in every state of the driver.
+// IDorvexProcessedMeasurement: the way to the four processed measurements.
 
-#include "com/driver/Dorvex.h"
+#include "com/driver/SubInterfaceGetter.h"
 
-HRESULT Dorvex::IDorvexProcessedMeasurement_get_Watts(IDorvexProcessedMeasurementWatts** val)
-{
-    return QuerySelf(val);
-}
-
-HRESULT Dorvex::IDorvexProcessedMeasurement_get_VA(IDorvexProcessedMeasurementVA** val)
-{
-    return QuerySelf(val);
-}
-
-HRESULT Dorvex::IDorvexProcessedMeasurement_get_DB(IDorvexProcessedMeasurementDB** val)
-{
-    return QuerySelf(val);
-}
-
-HRESULT Dorvex::IDorvexProcessedMeasurement_get_AXplusB(IDorvexProcessedMeasurementAXplusB** val)
-{
-    return QuerySelf(val);
-}
+DORVEX_SUB_INTERFACE_GETTER(IDorvexProcessedMeasurement, Watts, IDorvexProcessedMeasurementWatts)
+DORVEX_SUB_INTERFACE_GETTER(IDorvexProcessedMeasurement, VA, IDorvexProcessedMeasurementVA)
+DORVEX_SUB_INTERFACE_GETTER(IDorvexProcessedMeasurement, DB, IDorvexProcessedMeasurementDB)
+DORVEX_SUB_INTERFACE_GETTER(IDorvexProcessedMeasurement, AXplusB, IDorvexProcessedMeasurementAXplusB)

@@ -1,8 +1,5 @@
-// IDorvexTemperature: the way to the RTD interface, answered in every state of the driver.
+// IDorvexTemperature: the way to the RTD interface.
 
-#include "com/driver/Dorvex.h"
+#include "com/driver/SubInterfaceGetter.h"
 
-HRESULT Dorvex::IDorvexTemperature_get_RTD(IDorvexTemperatureRTD** val)
-{
-    return QuerySelf(val);
-}
+DORVEX_SUB_INTERFACE_GETTER(IDorvexTemperature, RTD, IDorvexTemperatureRTD)

@@ -1,5 +1,6 @@
 #pragma once
-// A getter of another class interface of the same object: answered in every state, with one reference added.
+// A getter of another interface of the same object: answered in every state of the driver, with one reference
+// added (counted by the outer object when aggregated).
 
 #include "com/driver/Dorvex.h"
 
