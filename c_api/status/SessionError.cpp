@@ -14,7 +14,9 @@ ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) n
 {
     try {
         const std::string copy(text);
-        IviSession_SetError(vi, status, copy.c_str());
+        // A session closed under the call takes no record: the thread keeps it, where GetError with VI_NULL finds it.
+        if (IviSession_SetError(vi, status, copy.c_str()) == IVI_ERROR_INVALID_SESSION_HANDLE && vi != VI_NULL)
+            IviSession_SetError(VI_NULL, status, copy.c_str());
     } catch (const std::bad_alloc&) {
         // Recording is best effort; the caller still gets its status.
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Turning a COM member's result into an IVI-C status, with the member's error description recorded on the
-// IVI-C session (or, for VI_NULL, on the calling thread) for GetError to return.
+// IVI-C session (or, for VI_NULL or a session closed meanwhile, on the calling thread) for GetError to return.
 
 #include <comrt/com.h>
 #include <ivicshared/visatype.h>

@@ -133,8 +133,9 @@ TEST_F(CSessionThreads, CloseWhileAReadWaitsOnASilentMeter)
     reader.join();
 
     EXPECT_EQ(closed, VI_SUCCESS) << RecordedText(vi);
-    // A failure's text is recorded on the session, and goes with it when the close wins the race to it.
-    EXPECT_TRUE(readStatus == VI_SUCCESS || readStatus < VI_SUCCESS) << std::hex << readStatus << " " << readText;
+    // The read fails on the silent meter; its text is on the session, or on the thread when the close came first.
+    EXPECT_LT(readStatus, VI_SUCCESS);
+    EXPECT_NE(readText.find("imeout"), std::string::npos) << std::hex << readStatus << " " << readText;
     ViReal64 reading = 0;
     EXPECT_EQ(dorvex_Read(vi, 100, &reading), kInvalidSession);
     EXPECT_EQ(dorvex_close(vi), kInvalidSession);

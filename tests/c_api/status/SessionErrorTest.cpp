@@ -107,14 +107,21 @@ TEST_F(HResultToStatusTest, ResultsWithoutErrorInfoAreRecordedWithTheStatusText)
     }
 }
 
-TEST_F(HResultToStatusTest, NullSessionRecordsOnTheThreadAndBadSessionStillGetsItsStatus)
+TEST_F(HResultToStatusTest, NullOrClosedSessionRecordsOnTheThread)
 {
     LeaveErrorInfo(u"Dorvex: Unknown resource.\r\n");
     EXPECT_EQ(HResultToStatus(VI_NULL, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
     EXPECT_EQ(Read(VI_NULL).text, "Dorvex: Unknown resource.\r\n");
 
-    LeaveErrorInfo(u"lost");
-    EXPECT_EQ(HResultToStatus(0xFFFFFFF0u, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
+    // A call whose session was closed under it keeps its text where the caller can still ask for it.
+    ViSession closed = VI_NULL;
+    ASSERT_EQ(IviSession_New(&closed), VI_SUCCESS);
+    ASSERT_EQ(IviSession_Dispose(closed), VI_SUCCESS);
+    LeaveErrorInfo(u"Timeout expired before the read completed.");
+    EXPECT_EQ(HResultToStatus(closed, static_cast<HRESULT>(0x80047060)), static_cast<ViStatus>(0xBFFA0060));
+    const Recorded onThread = Read(VI_NULL);
+    EXPECT_EQ(onThread.code, static_cast<ViStatus>(0xBFFA0060));
+    EXPECT_EQ(onThread.text, "Timeout expired before the read completed.");
 }
 
 TEST_F(HResultToStatusTest, SetSessionErrorReturnsTheStatusItWasGiven)
@@ -122,7 +129,7 @@ TEST_F(HResultToStatusTest, SetSessionErrorReturnsTheStatusItWasGiven)
     EXPECT_EQ(SetSessionError(vi, static_cast<ViStatus>(0xBFFA0058), "Parameter Reading is VI_NULL."),
               static_cast<ViStatus>(0xBFFA0058));
     EXPECT_EQ(Read(vi).text, "Parameter Reading is VI_NULL.");
-    EXPECT_EQ(SetSessionError(0xFFFFFFF0u, 5, "nowhere to go"), 5);
+    EXPECT_EQ(SetSessionError(0xFFFFFFF0u, 5, "on the thread"), 5);
 }
 
 } // namespace
