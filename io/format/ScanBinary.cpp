@@ -2,6 +2,8 @@
 // (%y) of the scanf side, into a caller's buffer or a new SAFEARRAY ($S), or dropped (*).
 #include "io/format/ScanContext.h"
 
+#include "io/format/ByteSwap.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -28,33 +30,6 @@ ElementType BlockElement(char size)
         return {8, VT_I8};
     default:
         return {1, VT_UI1};
-    }
-}
-
-// Reverses the bytes of each element in place.
-void SwapElements(char* data, int64_t count, int size)
-{
-    auto swapAll = [data, count](auto word, auto swap) {
-        using Word = decltype(word);
-        for (int64_t i = 0; i < count; ++i) {
-            Word w;
-            std::memcpy(&w, data + i * sizeof(Word), sizeof(Word));
-            w = swap(w);
-            std::memcpy(data + i * sizeof(Word), &w, sizeof(Word));
-        }
-    };
-    switch (size) {
-    case 2:
-        swapAll(uint16_t{}, [](uint16_t w) { return __builtin_bswap16(w); });
-        break;
-    case 4:
-        swapAll(uint32_t{}, [](uint32_t w) { return __builtin_bswap32(w); });
-        break;
-    case 8:
-        swapAll(uint64_t{}, [](uint64_t w) { return __builtin_bswap64(w); });
-        break;
-    default:
-        break;
     }
 }
 
@@ -172,7 +147,8 @@ HRESULT ReadIntoNewArray(IIoBuffer& buffer, const DataPlan& plan, int64_t bytes,
                 if (plan.swap) {
                     // Whole elements only: a piece may end inside one.
                     const int64_t from = kept / size;
-                    SwapElements(bytesOfArray + from * size, (kept + got) / size - from, size);
+                    SwapBytesInPlace(bytesOfArray + from * size, static_cast<std::size_t>((kept + got) / size - from),
+                                     static_cast<std::size_t>(size));
                 }
             }
             SafeArrayUnaccessData(array.get());
@@ -251,7 +227,7 @@ HRESULT ReadData(CScanContext& ctx, const ReadConversion& conv, const DataPlan& 
         return status;
     const int64_t count = kept / size;
     if (plan.swap)
-        SwapElements(destination, count, size);
+        SwapBytesInPlace(destination, static_cast<std::size_t>(count), static_cast<std::size_t>(size));
     if (conv.countPointer)
         *conv.countPointer = static_cast<int>(count);
     return status;

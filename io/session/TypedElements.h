@@ -3,11 +3,12 @@
 // type, the element-type codes of the reads into a new SAFEARRAY, and the in-place byte swap
 // of a block.
 
-#include <cstdint>
-#include <cstring>
+#include <cstddef>
 #include <type_traits>
 
 #include <comrt/com.h>
+
+#include "io/format/ByteSwap.h"
 
 template <class T>
 struct ElementTag {
@@ -69,26 +70,5 @@ bool ForElementCode(LONG code, bool stringsAccepted, F&& f, HRESULT& result)
 template <class T>
 void SwapElementsInPlace(T* data, std::size_t count)
 {
-    if constexpr (sizeof(T) == 2) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint16_t v;
-            std::memcpy(&v, data + i, 2);
-            v = __builtin_bswap16(v);
-            std::memcpy(data + i, &v, 2);
-        }
-    } else if constexpr (sizeof(T) == 4) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, data + i, 4);
-            v = __builtin_bswap32(v);
-            std::memcpy(data + i, &v, 4);
-        }
-    } else if constexpr (sizeof(T) == 8) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint64_t v;
-            std::memcpy(&v, data + i, 8);
-            v = __builtin_bswap64(v);
-            std::memcpy(data + i, &v, 8);
-        }
-    }
+    SwapBytesInPlace(data, count, sizeof(T));
 }
