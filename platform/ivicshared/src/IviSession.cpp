@@ -19,13 +19,13 @@ CRecordedError& ThreadError()
     return error;
 }
 
-// Runs op on the session of vi; IVI_ERROR_INVALID_SESSION_HANDLE when vi names none.
+// Runs op(session, held, keep) on the session of vi (CSessionTable::With); IVI_ERROR_INVALID_SESSION_HANDLE when vi
+// names none.
 template <class Op>
 ViStatus OnSession(ViSession vi, Op op)
 {
     try {
-        const auto session = CSessionTable::Instance().Find(vi);
-        return session ? op(*session) : IVI_ERROR_INVALID_SESSION_HANDLE;
+        return CSessionTable::Instance().With(vi, op);
     } catch (const std::bad_alloc&) {
         return IVI_ERROR_OUT_OF_MEMORY;
     }
@@ -43,18 +43,15 @@ IVICSHARED_EXPORT ViStatus IviSession_New(ViSession* vi)
 
 IVICSHARED_EXPORT ViStatus IviSession_Dispose(ViSession vi)
 {
-    const ViStatus status = OnSession(vi, [](CSession& s) { return s.Dispose(); });
-    if (status == VI_SUCCESS)
-        CSessionTable::Instance().Remove(vi);
-    return status;
+    return CSessionTable::Instance().Dispose(vi);
 }
 
 IVICSHARED_EXPORT ViStatus IviSession_Lock(ViSession vi, ViBoolean* callerHasLock)
 {
-    return OnSession(vi, [&](CSession& s) {
+    return OnSession(vi, [&](CSession& s, CSession::Held& held, std::shared_ptr<CSession>& keep) {
         if (callerHasLock && *callerHasLock)
             return VI_SUCCESS;
-        const ViStatus status = s.Lock();
+        const ViStatus status = s.Lock(held, keep);
         if (status == VI_SUCCESS && callerHasLock)
             *callerHasLock = VI_TRUE;
         return status;
@@ -63,7 +60,7 @@ IVICSHARED_EXPORT ViStatus IviSession_Lock(ViSession vi, ViBoolean* callerHasLoc
 
 IVICSHARED_EXPORT ViStatus IviSession_Unlock(ViSession vi, ViBoolean* callerHasLock)
 {
-    return OnSession(vi, [&](CSession& s) {
+    return OnSession(vi, [&](CSession& s, auto&...) {
         if (callerHasLock && !*callerHasLock)
             return VI_SUCCESS;
         const ViStatus status = s.Unlock();
@@ -75,14 +72,14 @@ IVICSHARED_EXPORT ViStatus IviSession_Unlock(ViSession vi, ViBoolean* callerHasL
 
 IVICSHARED_EXPORT ViStatus IviSession_SetDataPtr(ViSession vi, ViAddr dataPtr)
 {
-    return OnSession(vi, [&](CSession& s) { return s.SetData(dataPtr); });
+    return OnSession(vi, [&](CSession& s, auto&...) { return s.SetData(dataPtr); });
 }
 
 IVICSHARED_EXPORT ViStatus IviSession_GetDataPtr(ViSession vi, ViAddr* dataPtr)
 {
     if (!dataPtr)
         return IVI_ERROR_NULL_POINTER;
-    return OnSession(vi, [&](CSession& s) { return s.GetData(dataPtr); });
+    return OnSession(vi, [&](CSession& s, auto&...) { return s.GetData(dataPtr); });
 }
 
 IVICSHARED_EXPORT ViStatus IviSession_SetError(ViSession vi, ViStatus errorCode, ViConstString description)
@@ -95,7 +92,7 @@ IVICSHARED_EXPORT ViStatus IviSession_SetError(ViSession vi, ViStatus errorCode,
             return IVI_ERROR_OUT_OF_MEMORY;
         }
     }
-    return OnSession(vi, [&](CSession& s) { return s.SetError(errorCode, description); });
+    return OnSession(vi, [&](CSession& s, auto&...) { return s.SetError(errorCode, description); });
 }
 
 IVICSHARED_EXPORT ViStatus IviSession_GetError(ViSession vi, ViInt32 bufferSize, ViStatus* errorCode,
@@ -103,7 +100,7 @@ IVICSHARED_EXPORT ViStatus IviSession_GetError(ViSession vi, ViInt32 bufferSize,
 {
     if (vi == VI_NULL)
         return ThreadError().Deliver(bufferSize, errorCode, description);
-    return OnSession(vi, [&](CSession& s) { return s.GetError(bufferSize, errorCode, description); });
+    return OnSession(vi, [&](CSession& s, auto&...) { return s.GetError(bufferSize, errorCode, description); });
 }
 
 IVICSHARED_EXPORT ViStatus IviSession_ClearError(ViSession vi)
@@ -112,5 +109,5 @@ IVICSHARED_EXPORT ViStatus IviSession_ClearError(ViSession vi)
         ThreadError().Clear();
         return VI_SUCCESS;
     }
-    return OnSession(vi, [](CSession& s) { return s.ClearError(); });
+    return OnSession(vi, [](CSession& s, auto&...) { return s.ClearError(); });
 }

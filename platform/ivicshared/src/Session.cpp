@@ -2,21 +2,27 @@
 
 #include <ivicshared/ivisession.h>
 
-ViStatus CSession::Lock()
+void CSession::WaitUntilFree(Held& held, std::shared_ptr<CSession>& keep)
 {
     const auto me = std::this_thread::get_id();
-    std::unique_lock guard(m_mutex);
-    m_released.wait(guard, [&] { return m_disposed || FreeFor(me); });
+    if (m_disposed || FreeFor(me))
+        return;
+    keep = shared_from_this();
+    m_released.wait(held, [&] { return m_disposed || FreeFor(me); });
+}
+
+ViStatus CSession::Lock(Held& held, std::shared_ptr<CSession>& keep)
+{
+    WaitUntilFree(held, keep);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
-    m_owner = me;
+    m_owner = std::this_thread::get_id();
     ++m_holds;
     return VI_SUCCESS;
 }
 
 ViStatus CSession::Unlock()
 {
-    std::lock_guard guard(m_mutex);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     if (m_holds == 0 || m_owner != std::this_thread::get_id())
@@ -28,11 +34,9 @@ ViStatus CSession::Unlock()
     return VI_SUCCESS;
 }
 
-ViStatus CSession::Dispose()
+ViStatus CSession::Dispose(Held& held, std::shared_ptr<CSession>& keep)
 {
-    const auto me = std::this_thread::get_id();
-    std::unique_lock guard(m_mutex);
-    m_released.wait(guard, [&] { return m_disposed || FreeFor(me); });
+    WaitUntilFree(held, keep);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     m_disposed = true;
@@ -46,16 +50,14 @@ ViStatus CSession::Dispose()
 
 ViStatus CSession::SetData(ViAddr data)
 {
-    std::lock_guard guard(m_mutex);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     m_data = data;
     return VI_SUCCESS;
 }
 
-ViStatus CSession::GetData(ViAddr* data)
+ViStatus CSession::GetData(ViAddr* data) const
 {
-    std::lock_guard guard(m_mutex);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     *data = m_data;
@@ -64,7 +66,6 @@ ViStatus CSession::GetData(ViAddr* data)
 
 ViStatus CSession::SetError(ViStatus code, const ViChar* description)
 {
-    std::lock_guard guard(m_mutex);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     m_error.Set(code, description);
@@ -73,7 +74,6 @@ ViStatus CSession::SetError(ViStatus code, const ViChar* description)
 
 ViStatus CSession::GetError(ViInt32 bufferSize, ViStatus* code, ViChar* description)
 {
-    std::lock_guard guard(m_mutex);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     return m_error.Deliver(bufferSize, code, description);
@@ -81,7 +81,6 @@ ViStatus CSession::GetError(ViInt32 bufferSize, ViStatus* code, ViChar* descript
 
 ViStatus CSession::ClearError()
 {
-    std::lock_guard guard(m_mutex);
     if (m_disposed)
         return IVI_ERROR_INVALID_SESSION_HANDLE;
     m_error.Clear();

@@ -30,20 +30,21 @@ ViStatus CSessionTable::Add(ViSession* vi)
     }
 }
 
-std::shared_ptr<CSession> CSessionTable::Find(ViSession vi) const
+ViStatus CSessionTable::Dispose(ViSession vi)
 {
-    std::lock_guard guard(m_mutex);
-    const auto it = m_sessions.find(vi);
-    return it == m_sessions.end() ? nullptr : it->second;
-}
-
-void CSessionTable::Remove(ViSession vi) noexcept
-{
-    std::shared_ptr<CSession> last; // destroyed outside the table's lock
-    std::lock_guard guard(m_mutex);
-    const auto it = m_sessions.find(vi);
+    std::shared_ptr<CSession> keep; // the last reference goes after the mutex
+    CSession::Held held(m_mutex);
+    auto it = m_sessions.find(vi);
+    if (it == m_sessions.end())
+        return IVI_ERROR_INVALID_SESSION_HANDLE;
+    const ViStatus status = it->second->Dispose(held, keep);
+    if (status != VI_SUCCESS)
+        return status;
+    // The wait let go of the mutex: the table may have changed meanwhile.
+    it = m_sessions.find(vi);
     if (it != m_sessions.end()) {
-        last = std::move(it->second);
+        keep = std::move(it->second);
         m_sessions.erase(it);
     }
+    return VI_SUCCESS;
 }
