@@ -224,6 +224,9 @@ HRESULT CInstrBuffer::Read(char* data, int count, int* actual, bool flushAfter)
             stalled = !m_ended && m_unread == before;
         }
         if (m_visible == 0) {
+            if (!m_ended && !stalled) {
+                continue; // all the chunk brought may start the terminator: the next one tells
+            }
             break;
         }
         int n = std::min(count - taken, m_visible);

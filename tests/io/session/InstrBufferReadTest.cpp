@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,18 @@ TEST_F(IoBufferRead, HeldBackBytesThatAreNotTheTerminatorAreDelivered)
 
     EXPECT_EQ(S_OK, buffer->Read(data.data(), 10000, &actual, false));
     EXPECT_EQ(std::string(4095, 'a') + "\rb", data.substr(0, static_cast<std::size_t>(actual)));
+}
+
+TEST_F(IoBufferRead, AChunkThatMayOnlyStartTheTerminatorDoesNotEndTheRead)
+{
+    Make("\r\n", "\n");
+    for (const char* chunk : {"a", "\r", "\r", "!", "\r", "\r\n"})
+        io.QueueChunk(chunk, std::string(chunk) == "\r\n" ? S_OK : IO_S_MORE_DATA);
+    std::string data(100, '\0');
+    int actual = -1;
+
+    EXPECT_EQ(S_OK, buffer->Read(data.data(), 100, &actual, false));
+    EXPECT_EQ("a\r\r!\r", data.substr(0, static_cast<std::size_t>(std::max(actual, 0))));
 }
 
 TEST_F(IoBufferRead, ReadOfNothingOnAnIdleBufferMakesNoDeviceRead)
