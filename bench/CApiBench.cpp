@@ -9,28 +9,17 @@
 
 #include "c_api/include/dorvex.h"
 #include "com/identity/DorvexIds.h"
-#include "sim/Simulator.h"
+#include "bench/BenchSimulators.h"
 
 #include <comlib/comlib.h>
 #include <comrt/inproc.h>
 
-#include <memory>
 #include <string>
 
 namespace {
 
 constexpr int kReadings = 10000;
 constexpr ViStatus kNotCreatable = -1; // shown as such; no IVI-C status means it
-
-dorvex::sim::Simulator& TheSimulator()
-{
-    static const std::unique_ptr<dorvex::sim::Simulator> simulator = [] {
-        auto s = std::make_unique<dorvex::sim::Simulator>();
-        s->Start();
-        return s;
-    }();
-    return *simulator;
-}
 
 // The library's class object in the run-time class table, once for the whole run.
 bool CoclassCreatable()
@@ -57,7 +46,7 @@ std::string ErrorText(ViSession vi, ViStatus status)
 void CRead(benchmark::State& state)
 {
     ViSession vi = VI_NULL;
-    std::string resource = TheSimulator().ResourceName();
+    std::string resource = BenchSimulator().ResourceName();
     ViStatus status = CoclassCreatable()
                           ? dorvex_InitWithOptions(resource.data(), VI_FALSE, VI_FALSE, "QueryInstrStatus=false", &vi)
                           : kNotCreatable;

@@ -10,13 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include "com/driver/Dorvex.h"
-#include "sim/Simulator.h"
+#include "bench/BenchSimulators.h"
 
 #include <comlib/comlib.h>
 
-#include <array>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,21 +22,7 @@
 namespace {
 
 constexpr int kReadings = 10000;
-constexpr int kObjects = 8;
-
-// A simulator per object, started once for the whole run.
-dorvex::sim::Simulator& SimulatorNumber(int n)
-{
-    static const auto simulators = [] {
-        std::array<std::unique_ptr<dorvex::sim::Simulator>, kObjects> all;
-        for (auto& s : all) {
-            s = std::make_unique<dorvex::sim::Simulator>();
-            s->Start();
-        }
-        return all;
-    }();
-    return *simulators[static_cast<std::size_t>(n)];
-}
+constexpr int kObjects = kBenchSimulators;
 
 // A driver object initialised on the resource (status poll off), or the failure as text.
 HRESULT OpenDriver(const std::string& resource, const char* options, CComPtr<IIviDmm>& dmm, std::string& failure)
@@ -84,7 +68,7 @@ void DriverRead(benchmark::State& state)
     {
         CComPtr<IIviDmm> dmm;
         std::string failure;
-        if (FAILED(OpenDriver(SimulatorNumber(0).ResourceName(), kOptions, dmm, failure)) || !ReadMany(dmm, 1)) {
+        if (FAILED(OpenDriver(BenchSimulator(0).ResourceName(), kOptions, dmm, failure)) || !ReadMany(dmm, 1)) {
             state.SkipWithError(("the driver could not read from the simulator: " + failure).c_str());
         } else {
             for (auto _ : state) {
@@ -134,7 +118,7 @@ void ParallelRead(benchmark::State& state)
         std::string failure;
         bool ready = true;
         for (int i = 0; i < objects && ready; ++i)
-            ready = SUCCEEDED(OpenDriver(SimulatorNumber(i).ResourceName(), kOptions, dmms[i], failure)) &&
+            ready = SUCCEEDED(OpenDriver(BenchSimulator(i).ResourceName(), kOptions, dmms[i], failure)) &&
                     ReadMany(dmms[i], 1);
         if (!ready) {
             state.SkipWithError(("a driver could not read from its simulator: " + failure).c_str());

@@ -12,11 +12,10 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "bench/LoopbackPeer.h"
-#include "sim/Simulator.h"
+#include "bench/BenchSimulators.h"
 
 #include "bench/BenchServices.h"
 #include "io/visacom/VisaComSession.h"
@@ -24,16 +23,6 @@
 namespace {
 
 constexpr int kQueries = 10000;
-
-dorvex::sim::Simulator& TheSimulator()
-{
-    static const std::unique_ptr<dorvex::sim::Simulator> simulator = [] {
-        auto s = std::make_unique<dorvex::sim::Simulator>();
-        s->Start();
-        return s;
-    }();
-    return *simulator;
-}
 
 // ---- the plain client ----
 
@@ -76,7 +65,7 @@ private:
 
 void ReadQueryPlainSocket(benchmark::State& state)
 {
-    CPlainClient client(TheSimulator().Port());
+    CPlainClient client(BenchSimulator().Port());
     double value = 0;
     if (!client.Connected() || !client.Query("READ?\n", 6, value)) {
         state.SkipWithError("the plain socket client could not query the simulator");
@@ -104,7 +93,7 @@ void ReadQueryVisaComSession(benchmark::State& state)
         const std::string command = "READ?";
         double value = 0;
         HRESULT hr =
-            session.Initialize(TheSimulator().ResourceName(), &services.poller, &services.reporter, &services.enums);
+            session.Initialize(BenchSimulator().ResourceName(), &services.poller, &services.reporter, &services.enums);
         if (SUCCEEDED(hr))
             hr = session.QueryNumberNoPoll(command, &value, true, -2);
         if (FAILED(hr)) {
