@@ -19,4 +19,6 @@ void FillDorvexIdentity(CDriverIdentity& identity)
     identity.disableTimeout = 2000;
     identity.resetTimeout = 2000;
     identity.coercionRecordLimit = 1000;
+    identity.inStepQuery = "*OPC?";
+    identity.inStepReply = "1";
 }

@@ -22,4 +22,8 @@ struct CDriverIdentity {
     LONG disableTimeout = 30000;
     LONG resetTimeout = 30000;
     LONG coercionRecordLimit = 0;
+    // The query the instrument answers in order, once all before it is done, and its reply: the
+    // session sends it to prove itself in step after a failed read. Empty: the instrument has none.
+    std::string inStepQuery;
+    std::string inStepReply;
 };

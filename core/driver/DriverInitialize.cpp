@@ -246,6 +246,7 @@ HRESULT CDriver::OpenIo()
     if (m_flags.simulate)
         return S_OK;
     IIoSession* session = GetIoSession();
+    session->SetInStepMarker(m_identity.inStepQuery, m_identity.inStepReply);
     const HRESULT hr = session->Initialize(m_ioResourceDescriptor, static_cast<IInstrErrorPoller*>(this),
                                            GetErrorReporter(), static_cast<IEnumFormatter*>(this));
     if (FAILED(hr)) {

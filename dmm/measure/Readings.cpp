@@ -16,8 +16,13 @@ namespace {
 HRESULT QueryReading(CDriver& driver, const char* query, DOUBLE* val)
 {
     std::string reply;
-    const HRESULT queried = driver.GetIoSession()->QueryStringNoPoll(query, reply, CTimeoutGuard::kKeepSessionTimeout);
-    return InterpretReadingReply(*driver.GetErrorReporter(), reply, queried, val);
+    IIoSession* session = driver.GetIoSession();
+    const HRESULT queried = session->QueryStringNoPoll(query, reply, CTimeoutGuard::kKeepSessionTimeout);
+    const HRESULT hr = InterpretReadingReply(*driver.GetErrorReporter(), reply, queried, val);
+    // A reply that is no reading may answer another command.
+    if (SUCCEEDED(queried) && FAILED(hr))
+        session->MarkOutOfStep();
+    return hr;
 }
 
 } // namespace

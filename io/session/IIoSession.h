@@ -229,6 +229,15 @@ public:
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)
 #undef DORVEX_X
 
+    // Staying in step. The marker is a query the instrument answers in order, once everything sent
+    // before it is done, with `reply` (compared without the read terminator); the session sends it
+    // after a failed read, before its next command, and drops everything up to its reply. An empty
+    // query: the instrument has none. Kept across Close, like the terminators.
+    virtual void SetInStepMarker(const std::string& query, const std::string& reply) = 0;
+    // The caller could not use a reply (it did not parse): it may answer another command, so the
+    // session is out of step until the marker's reply comes.
+    virtual void MarkOutOfStep() = 0;
+
 protected:
     ~IIoSession() = default;
 };

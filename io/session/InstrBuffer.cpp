@@ -21,6 +21,9 @@ constexpr LONG kNoWait = 0;
 constexpr int kDiscardChunk = 1000;
 // Piece in which input that has already arrived is dropped.
 constexpr int kDrainChunk = 65536;
+// The in-step marker is sent once, then twice, ... up to this many times in one message, then once
+// again: a reply late by this many attempts is taken for the marker's.
+constexpr int kMarkerRepeatCycle = 8;
 
 char* AllocateWithNew(std::size_t bytes)
 {
@@ -138,6 +141,9 @@ HRESULT CInstrBuffer::FillReadArea()
     m_position = 0;
     m_unread = carry + std::clamp(received, 0, m_readCapacity - carry);
     m_ended = hr != IO_S_MORE_DATA;
+    if (m_ended) {
+        MessageEnded();
+    }
     m_terminatorConsumed = false;
     m_visible = m_unread - TerminatorBytesAtEnd();
     return hr;
@@ -284,6 +290,7 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
     m_ended = hr != IO_S_MORE_DATA;
     const int length = static_cast<int>(m_readTerminator.size());
     if (m_ended) {
+        MessageEnded();
         // The whole terminator at the end of the message stays hidden.
         if (length > 0 && total >= length &&
             std::memcmp(data + total - length, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0) {
@@ -448,6 +455,9 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
         m_terminatorConsumed = false;
         if (SUCCEEDED(hr)) {
             m_ended = hr != IO_S_MORE_DATA;
+            if (m_ended) {
+                MessageEnded();
+            }
         }
     } else {
         hr = (m_unread > 0 || !m_ended) ? IO_S_MORE_DATA : S_OK;
@@ -484,28 +494,132 @@ HRESULT CInstrBuffer::DiscardMessage()
     do {
         hr = LowDiscard(kDiscardChunk, kSessionTimeout);
     } while (hr == IO_S_MORE_DATA);
+    if (SUCCEEDED(hr)) {
+        MessageEnded();
+    }
     ResetReadState();
     return hr;
 }
 
+void CInstrBuffer::MessageEnded()
+{
+    if (m_unansweredCommands > 0) {
+        --m_unansweredCommands;
+    }
+}
+
 HRESULT CInstrBuffer::DiscardInput()
 {
-    // After a failed read the rest of its message is not waited for twice: the settling wait
-    // takes it, or its clock runs out.
-    HRESULT hr = S_OK;
-    if (m_readFailed) {
-        Settle();
-    } else {
-        hr = FlushReadBuffer();
+    // Out of step, the rest of the failed read's message is dropped with everything up to the
+    // marker's reply, not waited for on its own.
+    HRESULT hr = m_outOfStep ? ProveInStep() : FlushReadBuffer();
+    if (SUCCEEDED(hr)) {
+        hr = DrainArrived();
     }
-    return FAILED(hr) ? hr : DrainArrived();
+    if (SUCCEEDED(hr)) {
+        m_unansweredCommands = 0;
+    }
+    return hr;
+}
+
+HRESULT CInstrBuffer::ProveInStep()
+{
+    if (m_markerQuery.empty()) {
+        // Without a marker only a failed device read is waited out; the rest of a reply that did
+        // not parse is read to its end.
+        m_outOfStep = false;
+        if (m_deviceReadFailed) {
+            Settle();
+            return S_OK;
+        }
+        return FlushReadBuffer();
+    }
+    ResetReadState();
+    const int repeat = m_markerAttempts % kMarkerRepeatCycle + 1;
+    ++m_markerAttempts;
+    HRESULT hr = SendMarker(repeat);
+    if (FAILED(hr)) {
+        return m_reporter->ReportIoError("The session is out of step with the instrument, and \"" + m_markerQuery +
+                                         "\", which would bring it back in step, could not be sent; the next call "
+                                         "tries again.");
+    }
+    // The instrument answers in order: once the marker's reply is here, nothing sent before it is
+    // still to come. Whatever comes before it is dropped.
+    std::string awaited = m_markerReply;
+    for (int i = 1; i < repeat; ++i) {
+        awaited += ";" + m_markerReply;
+    }
+    for (bool found = false; !found;) {
+        hr = DropMessage(awaited, &found);
+        if (FAILED(hr)) {
+            const std::string within =
+                m_deadline ? "within " + std::to_string(m_span.count()) + " ms" : "before the read failed";
+            return m_reporter->ReportIoTimeout("The instrument did not answer \"" + m_markerQuery + "\" " + within +
+                                               ": the session is out of step with it, and no reply is trusted "
+                                               "before it does; the next call tries again.");
+        }
+    }
+    m_outOfStep = false;
+    m_deviceReadFailed = false;
+    m_markerAttempts = 0;
+    m_unansweredCommands = 0;
+    return S_OK;
+}
+
+HRESULT CInstrBuffer::SendMarker(int repeat)
+{
+    // Straight to the device: the write area may hold the command that waits for the proof.
+    std::string message = m_markerQuery;
+    for (int i = 1; i < repeat; ++i) {
+        message += ";" + m_markerQuery;
+    }
+    if (!message.ends_with(m_writeTerminator)) {
+        message += m_writeTerminator;
+    }
+    HRESULT hr = Due();
+    int sent = 0;
+    if (SUCCEEDED(hr)) {
+        hr = m_io->LowLevelWriteNoPoll(message.data(), static_cast<int>(message.size()), &sent, kSessionTimeout);
+    }
+    if (SUCCEEDED(hr) && sent != static_cast<int>(message.size())) {
+        hr = E_FAIL;
+    }
+    return hr;
+}
+
+HRESULT CInstrBuffer::DropMessage(const std::string& awaited, bool* wasAwaited)
+{
+    // Only as much of the message is kept as tells the awaited reply apart; the rest is dropped as
+    // it arrives, so a message without end costs no memory.
+    const std::size_t keep = awaited.size() + 8;
+    std::string head;
+    std::size_t total = 0;
+    char piece[kDiscardChunk];
+    HRESULT hr = S_OK;
+    do {
+        int received = 0;
+        hr = LowRead(piece, kDiscardChunk, &received, kSessionTimeout);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        const auto n = static_cast<std::size_t>(std::clamp(received, 0, kDiscardChunk));
+        total += n;
+        head.append(piece, std::min(n, keep - std::min(keep, head.size())));
+    } while (hr == IO_S_MORE_DATA);
+    // The reply is compared without the blanks and line ends behind it.
+    const std::size_t last = head.find_last_not_of(" \t\r\n");
+    head.erase(last == std::string::npos ? 0 : last + 1);
+    *wasAwaited = total <= keep && head == awaited;
+    return S_OK;
 }
 
 void CInstrBuffer::Settle()
 {
-    // The reply to the read that failed may still be on its way: it gets the session's time-out
-    // to arrive and is dropped. The wait is not the operation's own: its clock starts after it.
-    m_readFailed = false;
+    // Without a marker the best the session can do: replies still on their way get the session's
+    // time-out to arrive and are dropped. The wait is not the operation's own: its clock starts
+    // after it.
+    m_outOfStep = false;
+    m_deviceReadFailed = false;
     ResetReadState();
     RestartClock();
     HRESULT hr = S_OK;
@@ -578,7 +692,10 @@ HRESULT CInstrBuffer::LowRead(char* data, int count, int* received, LONG timeout
     if (SUCCEEDED(hr)) {
         hr = m_io->LowLevelReadNoPoll(data, count, received, timeout);
     }
-    m_readFailed = m_readFailed || FAILED(hr);
+    if (FAILED(hr)) {
+        m_outOfStep = true;
+        m_deviceReadFailed = true;
+    }
     return hr;
 }
 
@@ -589,7 +706,10 @@ HRESULT CInstrBuffer::LowDiscard(int count, LONG timeout)
         std::string discarded;
         hr = m_io->LowLevelReadStringNoPoll(discarded, count, timeout);
     }
-    m_readFailed = m_readFailed || FAILED(hr);
+    if (FAILED(hr)) {
+        m_outOfStep = true;
+        m_deviceReadFailed = true;
+    }
     return hr;
 }
 
@@ -717,10 +837,15 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     if (m_writeCount <= 0) {
         return S_OK;
     }
-    // A new command first lets a late reply to an earlier one arrive, so that it cannot answer
-    // this one.
-    if (m_readFailed && !m_messageOpen) {
-        Settle();
+    // Out of step, a new command goes out only once the session is back in step, so that a late
+    // reply to an earlier one cannot answer it. A command that cannot go out is dropped, never sent
+    // later.
+    if (m_outOfStep && !m_messageOpen) {
+        const HRESULT proven = ProveInStep();
+        if (FAILED(proven)) {
+            m_writeCount = 0;
+            return proven;
+        }
     }
 
     bool switchedOff = false;
@@ -756,6 +881,9 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     // to the next command, and a part that went out before a failure is not sent again.
     m_writeCount = 0;
     m_messageOpen = SUCCEEDED(hr) && !sendEnd;
+    if (SUCCEEDED(hr) && sendEnd) {
+        ++m_unansweredCommands;
+    }
 
     if (switchedOff) {
         const HRESULT restored = m_io->SetSendEndEnabled(true);

@@ -24,9 +24,14 @@ class IErrorReporter;
 // bytes follow, and the caller's END flush sends the rest plus the write terminator (never
 // doubled) with END. A message whose send failed is dropped whole.
 //
-// Staying in step: a read that failed (a time-out above all) may leave its reply on its way; the
-// next command first lets it arrive and drops it. A session operation bounded by BeginOperation
-// starts no further transfer once its time-out has passed.
+// Staying in step: a read that failed (a time-out, a reply cut short, a reply the caller could not
+// parse) may leave replies on their way, so the session is out of step. Before its next command it
+// sends the in-step marker, a query the instrument answers in order, and drops everything up to the
+// marker's reply; until that reply has come, no command goes out. The n-th attempt sends the marker
+// n times in one message ("*OPC?;*OPC?"), whose reply ("1;1") no earlier attempt's can be. An instrument without a marker
+// gets the older best effort: one whole time-out for late replies to arrive, dropped.
+// A session operation bounded by BeginOperation starts no further transfer once its time-out has
+// passed.
 class CInstrBuffer final : public IIoBuffer {
 public:
     static constexpr int kDefaultCapacity = 4096;
@@ -133,8 +138,25 @@ public:
     // Reads and drops the rest of the current message from the device even when the read area
     // saw it end: the end was a data byte that equals the termination character.
     HRESULT DiscardMessage();
-    // A read of the device failed since the last command; its reply may still arrive.
-    bool ReadFailed() const { return m_readFailed; }
+    // A read of the device failed, or a reply could not be used: replies may be on their way that
+    // answer no command still to come.
+    bool OutOfStep() const { return m_outOfStep; }
+    // A read of the device itself failed since the session was last in step: the rest of its reply
+    // may still be on its way.
+    bool DeviceReadFailed() const { return m_deviceReadFailed; }
+    void MarkOutOfStep() { m_outOfStep = true; }
+    // A command went out without a read of its reply (a direct write): its reply, if any, is stale.
+    void MarkCommandSent() { ++m_unansweredCommands; }
+    // Input that no read asked for may be waiting: out of step, a message not read to its end, or
+    // commands sent since the input was last made clean whose replies were not read.
+    bool StaleInputPossible() const { return m_outOfStep || !m_ended || m_unansweredCommands > 0; }
+    // The query that proves the session in step, and its reply without the read terminator; an
+    // empty query: the instrument has none.
+    void SetInStepMarker(const std::string& query, const std::string& reply)
+    {
+        m_markerQuery = query;
+        m_markerReply = reply;
+    }
 
     // Replaces the read terminator; the state of the current chunk is not recomputed.
     void SetReadTerminator(const std::string& terminator) { m_readTerminator = terminator; }
@@ -154,6 +176,10 @@ private:
     HRESULT LowRead(char* data, int count, int* received, LONG timeout);
     HRESULT LowDiscard(int count, LONG timeout);
     void Settle();
+    HRESULT ProveInStep();
+    HRESULT SendMarker(int repeat);
+    HRESULT DropMessage(const std::string& awaited, bool* wasAwaited);
+    void MessageEnded();
     HRESULT DrainArrived();
     HRESULT UnreadCharSlow();
     HRESULT FillReadArea();
@@ -189,7 +215,15 @@ private:
     bool m_byteSwap = true;
     // Part of the current output message went out without END.
     bool m_messageOpen = false;
-    bool m_readFailed = false;
+    bool m_outOfStep = false;
+    bool m_deviceReadFailed = false;
+    // Commands sent since the input was last made clean, less the replies received to their end.
+    int m_unansweredCommands = 0;
+    // Attempts to prove the session in step since it fell out of step. Each sends the marker as many
+    // times over, in one message, so that a late reply to an earlier attempt is told from its own.
+    int m_markerAttempts = 0;
+    std::string m_markerQuery;
+    std::string m_markerReply;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::chrono::milliseconds m_span{0};
     int m_transfers = 0; // of the bounded operation

@@ -45,6 +45,7 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
         delete buffer;
         return hr;
     }
+    buffer->SetInStepMarker(m_markerQuery, m_markerReply);
     m_buffer = buffer;
     m_poller = poller;
     m_reporter = reporter;
@@ -81,6 +82,24 @@ HRESULT CIoSession::PollInstrumentErrors()
         return ReportNotConnected();
     }
     return m_poller->CheckInstrumentStatus();
+}
+
+// ---- staying in step ----
+
+void CIoSession::SetInStepMarker(const std::string& query, const std::string& reply)
+{
+    m_markerQuery = query;
+    m_markerReply = reply;
+    if (m_buffer != nullptr) {
+        m_buffer->SetInStepMarker(query, reply);
+    }
+}
+
+void CIoSession::MarkOutOfStep()
+{
+    if (m_buffer != nullptr) {
+        m_buffer->MarkOutOfStep();
+    }
 }
 
 // ---- terminators and byte order ----

@@ -48,6 +48,8 @@ public:
     HRESULT FlushWriteBuffer(bool sendEnd, LONG timeout) override;
     HRESULT FlushReadBuffer(LONG timeout) override;
     HRESULT PollInstrumentErrors() override;
+    void SetInStepMarker(const std::string& query, const std::string& reply) override;
+    void MarkOutOfStep() override;
 
     HRESULT Printf(const char* format, ...) override;
     HRESULT PrintfNoPoll(const char* format, ...) override;
@@ -311,5 +313,7 @@ private:
     CInstrBuffer::AreaAllocator m_areaAllocator = nullptr;
     std::string m_readTerminator = "\n";
     std::string m_writeTerminator = "\n";
+    std::string m_markerQuery;
+    std::string m_markerReply;
     int m_operationDepth = 0;
 };

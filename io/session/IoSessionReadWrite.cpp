@@ -11,6 +11,9 @@
 
 namespace {
 constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+// The longest text reply a string read keeps (16 MiB): past it the reply is dropped as it arrives,
+// so a peer that never ends its reply cannot make the read hold its stream.
+constexpr std::size_t kTextReplyLimit = std::size_t{16} << 20;
 } // namespace
 
 // ---- writes ----
@@ -114,16 +117,28 @@ HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
         // The text ends at the first NUL; the rest of the reply is still read, and dropped, so
         // that text after the NUL is never joined to the text before it.
         bool nulSeen = false;
+        bool tooLong = false;
         HRESULT hr = S_OK;
         do {
             int taken = 0;
             hr = ReadNoPoll(chunk.get(), capacity, &taken, false, kKeep);
-            if (SUCCEEDED(hr) && !nulSeen) {
+            if (SUCCEEDED(hr) && !nulSeen && !tooLong) {
                 const void* nul = std::memchr(chunk.get(), '\0', static_cast<std::size_t>(taken));
                 nulSeen = nul != nullptr;
-                result.append(chunk.get(), nulSeen ? static_cast<const char*>(nul) - chunk.get() : taken);
+                const std::size_t n = nulSeen ? static_cast<const char*>(nul) - chunk.get() : taken;
+                tooLong = n > kTextReplyLimit - result.size();
+                if (tooLong) {
+                    std::string().swap(result);
+                } else {
+                    result.append(chunk.get(), n);
+                }
             }
         } while (hr == IO_S_MORE_DATA);
+        if (SUCCEEDED(hr) && tooLong) {
+            return Reporter()->ReportIoError("The reply is longer than " + std::to_string(kTextReplyLimit) +
+                                             " bytes (16 MiB), the most a text reply may hold; it was read to its "
+                                             "end and dropped.");
+        }
         return hr;
     });
 }

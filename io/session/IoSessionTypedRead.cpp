@@ -275,10 +275,11 @@ HRESULT CIoSession::CheckOutputArray(const void* values, LONG count, const char*
 HRESULT CIoSession::DropFailedReply(CInstrBuffer& buffer, HRESULT status)
 {
     // A failed device read is left alone: its reply may still be coming, and the next command
-    // lets it arrive and drops it.
-    if (SUCCEEDED(status) || buffer.ReadFailed()) {
+    // proves the session in step first. A reply that did not parse may not be this read's own.
+    if (SUCCEEDED(status) || buffer.DeviceReadFailed()) {
         return status;
     }
+    buffer.MarkOutOfStep();
     buffer.FlushReadBuffer();
     return status;
 }

@@ -43,7 +43,11 @@ HRESULT CIoSession::ScanBuffer(CInstrBuffer& buffer, const char* format, va_list
     const bool pending = buffer.ReplyPending();
     const uint64_t chunks = buffer.ChunksRead();
     const HRESULT hr = CFormattedIo::Scanf(&buffer, EnumFormatter(), text, args);
-    if (hr != E_UNEXPECTED || Reporter() == nullptr)
+    if (hr != E_UNEXPECTED)
+        return hr;
+    // A reply that does not match may answer another command.
+    buffer.MarkOutOfStep();
+    if (Reporter() == nullptr)
         return hr;
     std::string detail = "The reply does not match the format " + Quoted(text) + "; ";
     if (pending || buffer.ChunksRead() != chunks)

@@ -237,6 +237,14 @@ private:
     HRESULT EventCall(HRESULT (IEventManager::*call)(EventType, EventMechanism, LONG), LONG eventType, LONG mechanism,
                       LONG customEventType);
 
+    // The whole-message direct reads; a failure leaves the session out of step, since the rest of the reply may
+    // still be on its way.
+    HRESULT ReadWholeBytes(SAFEARRAY** data);
+    HRESULT ReadWholeString(BSTR* data);
+    HRESULT AfterDirectRead(HRESULT hr);
+    // A direct write went past the session's buffer: the reply to it, if any, is not the session's to read.
+    HRESULT AfterDirectWrite(HRESULT hr);
+
     // The direct-I/O pointer getters: one added reference, or null.
     template <class I>
     HRESULT HandOut(const CComPtr<I>& held, I** out, const char* method, const char* parameter);

@@ -91,7 +91,33 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager)
 // the session's own reads map it, so a reply that ended (END or the termination character) is a plain success.
 // A chunk that stopped at its count with nothing in it ends the loop (more data pending) rather than spin.
 
+HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
+{
+    if (FAILED(hr) && Buffer() != nullptr) {
+        Buffer()->MarkOutOfStep();
+    }
+    return hr;
+}
+
+HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr)
+{
+    if (SUCCEEDED(hr) && Buffer() != nullptr) {
+        Buffer()->MarkCommandSent();
+    }
+    return hr;
+}
+
 HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data)
+{
+    return AfterDirectRead(ReadWholeBytes(data));
+}
+
+HRESULT CVisaComSession::ReadString(BSTR* data)
+{
+    return AfterDirectRead(ReadWholeString(data));
+}
+
+HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
 {
     if (data == nullptr) {
         return ReportNull("ReadBytes", "ppsaData");
@@ -140,7 +166,7 @@ HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data)
     return MapReadStatus(hr);
 }
 
-HRESULT CVisaComSession::ReadString(BSTR* data)
+HRESULT CVisaComSession::ReadWholeString(BSTR* data)
 {
     if (data == nullptr) {
         return ReportNull("ReadString", "pbstrData");
@@ -217,7 +243,7 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
     if (SUCCEEDED(hr)) {
         *count = sent;
     }
-    return hr;
+    return AfterDirectWrite(hr);
 }
 
 HRESULT CVisaComSession::WriteString(BSTR data)
@@ -231,7 +257,7 @@ HRESULT CVisaComSession::WriteString(BSTR data)
         return NotOpen();
     }
     LONG sent = 0;
-    return message->WriteString(data, &sent);
+    return AfterDirectWrite(message->WriteString(data, &sent));
 }
 
 HRESULT CVisaComSession::WriteString(const std::string& data)

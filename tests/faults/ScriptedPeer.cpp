@@ -1,5 +1,7 @@
 #include "ScriptedPeer.h"
 
+#include "LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,17 +13,7 @@
 
 CScriptedPeer::CScriptedPeer()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 4) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_stop, O_CLOEXEC) != 0)
-        throw std::runtime_error("cannot listen on the loopback interface");
-    m_port = ntohs(address.sin_port);
+    ListenOnLoopback(m_listener, m_port, m_stop);
     m_thread = std::thread([this] { Serve(); });
 }
 

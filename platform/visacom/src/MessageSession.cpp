@@ -317,12 +317,6 @@ bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, CVi
     return complete;
 }
 
-void CVisaMessageSession::KeepPending(CVisaReceiveBuffer& data)
-{
-    m_pending.insert(0, data.Data() ? data.Data() : "", data.Size());
-    data.Clear();
-}
-
 HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid)
 {
     data.Clear();
@@ -346,8 +340,8 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
             return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
         }
         if (!m_pending.empty() || !data.Reserve()) {
-            KeepPending(data);
-            return Fail(E_OUTOFMEMORY, iid, "Out of memory for the read data.");
+            data.Clear();
+            return Fail(E_OUTOFMEMORY, iid, "Out of memory for the read data; the bytes received were dropped.");
         }
         // Never past the count: what the instrument sends beyond it stays in the socket for the next read.
         size_t got = 0;
@@ -369,13 +363,14 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         } else if (hr == S_FALSE) {
             m_peerClosed = true;
         } else if (hr == VISA_E_TMO) {
-            // What arrived stays pending: the next read starts with it.
-            KeepPending(data);
+            // A read that fails frees what it gathered: a fragment of a reply must never lead a later read.
+            const size_t dropped = data.Size();
+            data.Clear();
             return Fail(hr, iid,
-                        "Timeout expired before the read completed (" + std::to_string(m_timeout) + " ms, " +
-                            std::to_string(m_pending.size()) + " bytes received and kept for the next read).");
+                        "Timeout expired before the read completed (" + std::to_string(m_timeout) + " ms; " +
+                            std::to_string(dropped) + " bytes received and dropped).");
         } else {
-            KeepPending(data);
+            data.Clear();
             return Fail(hr, iid, error);
         }
     }
@@ -410,10 +405,8 @@ HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
         return hr;
     // The array takes the received bytes over as they are.
     SAFEARRAY* psa = SafeArrayCreateVectorFromBytes(VT_UI1, 0, data.Data(), static_cast<ULONG>(data.Size()));
-    if (!psa) {
-        KeepPending(data); // nothing is lost
-        return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data.");
-    }
+    if (!psa)
+        return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data; the bytes received were dropped.");
     data.Release();
     *pBuffer = psa;
     return hr;
@@ -430,10 +423,8 @@ HRESULT CVisaMessageSession::ReadString(LONG count, BSTR* pBuffer)
     if (FAILED(hr))
         return hr;
     *pBuffer = SysAllocStringFromNarrow(std::string_view(data.Data() ? data.Data() : "", data.Size()));
-    if (!*pBuffer) {
-        KeepPending(data);
-        return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data.");
-    }
+    if (!*pBuffer)
+        return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for the read data; the bytes received were dropped.");
     return hr;
 }
 

@@ -84,13 +84,12 @@ private:
     HRESULT Fail(HRESULT hr, REFIID iid, const std::string& description);
     // Open and not locked by another session; otherwise fails with a description.
     HRESULT Usable(REFIID iid);
-    // Received straight into `data`; input past the termination character stays pending.
+    // Received straight into `data`; input past the termination character stays pending. A read that fails drops
+    // what it received.
     HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid);
     HRESULT WriteMessage(const std::string& data, LONG& written, REFIID iid);
     // Moves the pending input into the read; true with the read's status when that completes it.
     bool TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data, HRESULT& status);
-    // Bytes of a read that cannot be handed over go back in front of the pending input.
-    void KeepPending(CVisaReceiveBuffer& data);
     HRESULT Refuse4882(const char* operation, REFIID iid);
     HRESULT EventNotSupported(EventType type);
     void Shutdown();

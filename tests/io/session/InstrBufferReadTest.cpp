@@ -400,7 +400,7 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->FlushReadBuffer());
     EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
     EXPECT_EQ(1u, io.reads.size());
-    EXPECT_TRUE(buffer->ReadFailed());
+    EXPECT_TRUE(buffer->OutOfStep());
 
     // A long write likewise: its first piece goes, the next one is refused.
     const std::string data(10000, 'y');
@@ -422,5 +422,63 @@ TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
     EXPECT_EQ("1", std::string(data, static_cast<std::size_t>(actual)));
-    EXPECT_FALSE(buffer->ReadFailed());
+    EXPECT_FALSE(buffer->OutOfStep());
+}
+
+TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropped)
+{
+    buffer->SetInStepMarker("*OPC?", "1");
+    char data[8];
+    int actual = 0;
+    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
+    EXPECT_TRUE(buffer->OutOfStep());
+    io.QueueMessage("+9\n"); // the late reply
+    io.QueueChunk("1\r", IO_S_MORE_DATA);
+    io.QueueMessage("\n"); // the marker's, in two pieces
+    io.QueueMessage("+2\n");
+    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ("*OPC?\nREAD?\n", io.Sent());
+    EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
+    EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
+    EXPECT_FALSE(buffer->OutOfStep());
+}
+
+TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsToldFromIt)
+{
+    buffer->SetInStepMarker("*OPC?", "1");
+    buffer->MarkOutOfStep();
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
+    EXPECT_EQ("*OPC?\n", io.Sent()) << "the command is dropped, never sent later";
+    EXPECT_TRUE(buffer->OutOfStep());
+
+    // The first marker's reply comes late, with a reply that reads like it: neither counts for the second attempt.
+    io.QueueMessage("1\n");
+    io.QueueMessage("1\n");
+    io.QueueMessage("1;1\n");
+    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ("*OPC?\n*OPC?;*OPC?\nREAD?\n", io.Sent());
+    EXPECT_TRUE(io.AllChunksRead());
+    EXPECT_FALSE(buffer->OutOfStep());
+}
+
+TEST_F(IoBufferRead, StaleInputIsPossibleWhileAReplyIsUnreadOrNotReadToItsEnd)
+{
+    EXPECT_FALSE(buffer->StaleInputPossible());
+    ASSERT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
+    EXPECT_TRUE(buffer->StaleInputPossible()) << "a command whose reply, if any, nobody reads";
+    ASSERT_EQ(S_OK, buffer->DiscardInput());
+    EXPECT_FALSE(buffer->StaleInputPossible());
+
+    ASSERT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    io.QueueChunk("+1", IO_S_MORE_DATA);
+    io.QueueMessage("5\n");
+    char c = 0;
+    ASSERT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c));
+    EXPECT_TRUE(buffer->StaleInputPossible()) << "the reply goes on";
+    ASSERT_EQ(S_OK, buffer->FlushReadBuffer());
+    EXPECT_FALSE(buffer->StaleInputPossible());
+
+    buffer->MarkOutOfStep();
+    EXPECT_TRUE(buffer->StaleInputPossible());
 }

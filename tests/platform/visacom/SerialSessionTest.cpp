@@ -94,7 +94,7 @@ TEST_F(SerialSession, WritesReachTheLineUnchanged)
     EXPECT_EQ("MEAS:VOLT:DC?\r\n", Receive()); // raw mode: no CR/LF translation
 }
 
-TEST_F(SerialSession, TimeoutKeepsPartialInputAndClearDropsIt)
+TEST_F(SerialSession, TimeoutDropsPartialInputAndClearDropsStaleInput)
 {
     message->put_Timeout(100);
     Send("12");
@@ -102,7 +102,7 @@ TEST_F(SerialSession, TimeoutKeepsPartialInputAndClearDropsIt)
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
     Send("3\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
-    EXPECT_EQ("123\n", text);
+    EXPECT_EQ("3\n", text);
 
     Send("stale\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -152,26 +152,28 @@ TEST_F(SocketSession, LargeReadsTakeExactlyTheirCountAndKeepTheRest)
         EXPECT_EQ(VISA_E_TMO, read(1 << 20, text));
         sender.join();
     }
+    // What the failed read gathered is gone: the next read starts with what follows it.
     peer.Send(block.substr(200000, 100000) + "\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, read(1 << 20, text));
-    EXPECT_TRUE(text == block.substr(0, 300000) + "\n");
+    EXPECT_TRUE(text == block.substr(200000, 100000) + "\n");
 }
 
-TEST_F(SocketSession, TimeoutFailsWithDescriptionAndLosesNothing)
+TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGathered)
 {
     EnableTermChar();
     ASSERT_EQ(S_OK, message->put_Timeout(150));
     peer.Send("+1.5");
     std::string text;
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
-    EXPECT_NE(std::string::npos, ThreadErrorDescription().find("Timeout expired"));
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped).",
+              ThreadErrorDescription());
     HRESULT last = S_OK;
     message->get_LastStatus(&last);
     EXPECT_EQ(VISA_E_TMO, last);
 
     peer.Send("E+00\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
-    EXPECT_EQ("+1.5E+00\n", text);
+    EXPECT_EQ("E+00\n", text);
 }
 
 TEST_F(SocketSession, ClearDiscardsPendingInput)
