@@ -4,12 +4,14 @@
 
 #include <comrt/ascii.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kSupported = "supported are TCPIP[board]::host::port::SOCKET and ASRL[board]::INSTR";
+constexpr std::string_view kSupported =
+    "supported are TCPIP[board]::host::port::SOCKET, ASRL[board]::INSTR and ASRL/dev/<device>::INSTR";
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -76,6 +78,24 @@ bool SplitInterface(std::string_view part, std::string_view keyword, long& board
     return ParseNumber(digits, 3, board);
 }
 
+// A device below /dev, as pyvisa-py users write it: printable, without blanks and without ".." components, so the
+// name can reach nothing but a device file.
+bool ValidDevicePath(std::string_view path)
+{
+    if (path.size() <= 5 || path.size() > 255 || !path.starts_with("/dev/") || path.back() == '/')
+        return false;
+    for (char c : path)
+        if (c <= 0x20 || c >= 0x7F)
+            return false;
+    for (size_t start = 1; start < path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        if (path.substr(start, end - start) == ".." || path.substr(start, end - start) == "." || end == start)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 HRESULT Invalid(std::string_view text, std::string& error, std::string_view why)
 {
     error = "Invalid resource name " + VisaQuoteForMessage(text) + ": " + std::string(why) + ".";
@@ -135,6 +155,19 @@ HRESULT ParseVisaResourceName(std::string_view text, CVisaResource& out, std::st
             out = std::move(r);
             return S_OK;
         }
+    } else if (StartsWithNoCase(parts[0], "ASRL/")) {
+        if (parts.size() != 2 || !EqualsIgnoringAsciiCase(parts[1], "INSTR"))
+            return Invalid(text, error, "a serial resource is written ASRL[board]::INSTR or ASRL/dev/<device>::INSTR");
+        const std::string_view path = parts[0].substr(4);
+        if (!ValidDevicePath(path))
+            return Invalid(text, error, "a serial device path is a device below /dev/, such as /dev/ttyUSB0");
+        r.kind = CVisaResource::Kind::Serial;
+        r.devicePath = std::string(path);
+        r.interfaceName = "ASRL" + r.devicePath;
+        r.resourceClass = "INSTR";
+        r.canonical = r.interfaceName + "::INSTR";
+        out = std::move(r);
+        return S_OK;
     } else if (SplitInterface(parts[0], "ASRL", board, hasBoard) && parts[0].size() <= 7) {
         if (parts.size() == 2 && EqualsIgnoringAsciiCase(parts[1], "INSTR")) {
             r.kind = CVisaResource::Kind::Serial;
@@ -145,7 +178,7 @@ HRESULT ParseVisaResourceName(std::string_view text, CVisaResource& out, std::st
             out = std::move(r);
             return S_OK;
         }
-        return Invalid(text, error, "a serial resource is written ASRL[board]::INSTR");
+        return Invalid(text, error, "a serial resource is written ASRL[board]::INSTR or ASRL/dev/<device>::INSTR");
     }
 
     // Well-formed names of other kinds are recognised so that the caller learns they are not served here.

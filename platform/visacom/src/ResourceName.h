@@ -17,8 +17,9 @@ struct CVisaResource {
     int board = 0;
     std::string host;          // Socket: a host name or a numeric address
     uint16_t port = 0;         // Socket
-    std::string canonical;     // "TCPIP0::host::port::SOCKET", "ASRL1::INSTR"
-    std::string interfaceName; // "TCPIP0", "ASRL1"
+    std::string devicePath;    // Serial: the device the name gives ("ASRL/dev/ttyUSB0::INSTR"), else empty
+    std::string canonical;     // "TCPIP0::host::port::SOCKET", "ASRL1::INSTR", "ASRL/dev/ttyUSB0::INSTR"
+    std::string interfaceName; // "TCPIP0", "ASRL1", "ASRL/dev/ttyUSB0"
     std::string resourceClass; // "SOCKET", "INSTR"
 };
 

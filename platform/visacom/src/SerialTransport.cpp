@@ -1,4 +1,4 @@
-// Serial transport of ASRL[board]::INSTR resources (termios, raw mode).
+// Serial transport of ASRL[board]::INSTR and ASRL/dev/<device>::INSTR resources (termios, raw mode).
 #include "ResourceName.h"
 #include "Transport.h"
 
@@ -93,13 +93,17 @@ std::string VisaSerialDevicePath(int board, std::string& error)
 
 HRESULT VisaOpenSerial(const CVisaResource& resource, std::unique_ptr<CVisaTransport>& out, std::string& error)
 {
-    std::string path = VisaSerialDevicePath(resource.board, error);
+    const bool named = !resource.devicePath.empty();
+    std::string path = named ? resource.devicePath : VisaSerialDevicePath(resource.board, error);
     if (path.empty())
         return VISA_E_RSRC_NFOUND;
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int err = errno;
         error = "Cannot open serial device " + path + " for " + resource.canonical + ": " + VisaErrnoText(err) + ".";
+        // A numbered board maps to a device; say how to reach another one.
+        if (!named)
+            error += " Set VISACOM_ASRL" + std::to_string(resource.board) + " to the device, or name the device: ASRL/dev/ttyUSB0::INSTR.";
         return err == EBUSY ? VISA_E_RSRC_LOCKED : VISA_E_RSRC_NFOUND;
     }
     struct stat st {};

@@ -24,6 +24,13 @@ TEST(ResourceManager, RefusesUnsupportedAndMalformedNamesWithADescription)
         {"ASRL1::INSTR::EXTRA", VISA_E_INV_RSRC_NAME, "ASRL[board]::INSTR"},
         {std::string("ASRL1::INSTR\0x", 14), VISA_E_INV_RSRC_NAME, "\\x00"},
         {"/dev/ttyS0", VISA_E_INV_RSRC_NAME, "supported are"},
+        // A device path names a device below /dev and nothing else.
+        {"ASRL/etc/passwd::INSTR", VISA_E_INV_RSRC_NAME, "below /dev/"},
+        {"ASRL/dev/../etc/passwd::INSTR", VISA_E_INV_RSRC_NAME, "below /dev/"},
+        {"ASRL/dev/::INSTR", VISA_E_INV_RSRC_NAME, "below /dev/"},
+        {"ASRL/dev/tty S0::INSTR", VISA_E_INV_RSRC_NAME, "below /dev/"},
+        {"ASRL/dev/ttyUSB0::SOCKET", VISA_E_INV_RSRC_NAME, "ASRL/dev/<device>::INSTR"},
+        {"ASRL/dev/nonexistent-tty::INSTR", VISA_E_RSRC_NFOUND, "Cannot open serial device /dev/nonexistent-tty"},
     };
     CComPtr<IResourceManager> rm = ResourceManager();
     for (const BadName& c : cases) {

@@ -128,6 +128,35 @@ TEST_F(SerialSession, DescribesItselfAsASerialInstrument)
     EXPECT_EQ(VISA_E_NSUP_ATTR_STATE, message->SetAttribute(VISA_ATTR_ASRL_BAUD, odd));
 }
 
+// The device-path form that pyvisa-py users write: the slave side of the pair named in the resource itself.
+TEST(SerialDevice, OpensTheDeviceNamedInTheResource)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(0, ::grantpt(master));
+    ASSERT_EQ(0, ::unlockpt(master));
+    char name[128];
+    ASSERT_EQ(0, ::ptsname_r(master, name, sizeof name));
+    const std::string resource = std::string("ASRL") + name + "::INSTR";
+    {
+        CComPtr<IMessage> message;
+        ASSERT_EQ(S_OK, OpenResource(resource, message)) << ThreadErrorDescription();
+        message->put_Timeout(1000);
+        message->put_TerminationCharacterEnabled(VARIANT_TRUE);
+        CComBSTR text;
+        message->get_ResourceName(&text);
+        EXPECT_EQ(resource, Narrow(text));
+        SHORT type = 0;
+        message->get_HardwareInterfaceType(&type);
+        EXPECT_EQ(INTF_ASRL, type);
+        ASSERT_EQ(3, ::write(master, "ok\n", 3));
+        std::string reply;
+        EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, reply));
+        EXPECT_EQ("ok\n", reply);
+    }
+    ::close(master);
+}
+
 TEST(SerialDevice, OnlyTerminalsAreOpened)
 {
     struct Case {
