@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include "sim/LineAssembler.h"
@@ -24,9 +26,27 @@ constexpr std::size_t kMaxClients = 16;
 constexpr std::size_t kMaxPendingOutput = 64u << 20;
 constexpr std::size_t kReceiveChunk = 64u << 10;
 
-[[noreturn]] void ThrowErrno(const char* what)
+[[noreturn]] void ThrowErrno(const std::string& what)
 {
     throw std::system_error(errno, std::generic_category(), what);
+}
+
+// A line as it may be shown on a terminal: control and non-ASCII bytes as \xNN.
+std::string Printable(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out += c;
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
 }
 
 void CloseFd(int& fd)
@@ -73,7 +93,7 @@ void Simulator::Start(std::uint16_t port)
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(port);
         if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            ThrowErrno("bind");
+            ThrowErrno("cannot listen on 127.0.0.1 port " + std::to_string(port));
         if (::listen(listenFd_, 16) != 0)
             ThrowErrno("listen");
         socklen_t length = sizeof address;
@@ -214,6 +234,12 @@ void Simulator::HandleLine(Client& client, std::string_view line)
     lines_.emplace_back(line);
     inputArrived_.notify_all();
     std::optional<std::string> reply = instrument_.ProcessLine(line);
+    if (config_.log != nullptr) {
+        *config_.log << "received: " << Printable(line) << '\n';
+        if (reply && !silent_)
+            *config_.log << "replied:  " << Printable(*reply) << '\n';
+        config_.log->flush();
+    }
     if (!reply || silent_)
         return;
     std::string bytes = std::move(*reply) + "\r\n";

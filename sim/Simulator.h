@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct SimConfig {
     std::uint64_t seed = 1;
     std::size_t maxLineLength = 4096;        // longer lines are dropped with a device-dependent error
     std::size_t maxRecordedBytes = 1u << 20; // raw input kept for ReceivedBytes; the count goes on beyond it
+    std::ostream* log = nullptr;             // when set, every line received and every reply sent, as it happens
 };
 
 // One event-loop thread serves every connection (sequential reconnects and a few at once); all of them talk to
@@ -32,7 +34,8 @@ public:
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
 
-    // Listens on 127.0.0.1; port 0 picks a free one. Throws std::system_error when the port cannot be bound.
+    // Listens on 127.0.0.1; port 0 picks a free one. Throws std::system_error, naming the port, when it cannot be
+    // bound.
     void Start(std::uint16_t port = 0);
     void Stop(); // closes every connection; idempotent
     std::uint16_t Port() const { return port_; }

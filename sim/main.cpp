@@ -1,5 +1,6 @@
 // dorvex_sim: a 7452/7452P multimeter on a loopback TCP port, for the demo and for manual trials.
-// The first line on stdout is the bound port; the program runs until SIGINT or SIGTERM.
+// The first line on stdout says where it listens, ending with the resource name a client opens; with --log every line
+// received and every reply follow. It runs until SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
 
@@ -19,13 +20,14 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: dorvex_sim [--port N] [--model TEXT] [--seed N] [--serial TEXT] [--firmware TEXT]\n"
-    "                  [--reply COMMAND=TEXT]...\n"
+    "                  [--reply COMMAND=TEXT]... [--log]\n"
     "  --port N         TCP port on 127.0.0.1 (0, the default, picks a free one)\n"
     "  --model TEXT     model in the *IDN? reply (default 7452P)\n"
     "  --seed N         seed of the simulated inputs and noise (default 1)\n"
     "  --serial TEXT    serial number in the *IDN? reply\n"
     "  --firmware TEXT  firmware revision in the *IDN? reply\n"
-    "  --reply C=TEXT   answer the command C (any case) with TEXT, e.g. READ?=OVLOAD; may be repeated\n";
+    "  --reply C=TEXT   answer the command C (any case) with TEXT, e.g. READ?=OVLOAD; may be repeated\n"
+    "  --log            print every command line received and every reply sent\n";
 
 template <typename T>
 std::optional<T> ParseUnsigned(std::string_view text)
@@ -63,6 +65,7 @@ struct Options {
     std::uint16_t port = 0;
     dorvex::sim::SimConfig config;
     std::vector<std::pair<std::string, std::string>> replies;
+    bool log = false;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv)
@@ -70,6 +73,10 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view name = argv[i];
+        if (name == "--log") {
+            options.log = true;
+            continue;
+        }
         std::string_view value;
         if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
             value = name.substr(equals + 1);
@@ -140,11 +147,15 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
-        dorvex::sim::Simulator simulator(options->config);
+        dorvex::sim::SimConfig config = options->config;
+        if (options->log)
+            config.log = &std::cout;
+        dorvex::sim::Simulator simulator(config);
         for (const auto& [command, reply] : options->replies)
             simulator.SetCannedReply(command, reply);
         simulator.Start(options->port);
-        std::cout << simulator.Port() << std::endl;
+        std::cout << "dorvex_sim: " << config.identity.model << " listening on 127.0.0.1 port " << simulator.Port()
+                  << ", resource " << simulator.ResourceName() << std::endl;
         int received = 0;
         sigwait(&stopSignals, &received);
         simulator.Stop();

@@ -1,4 +1,5 @@
-// The dorvex_sim program: options, the port on the first line of stdout, and a clean stop on SIGTERM.
+// The dorvex_sim program: options, where it listens on the first line of stdout, the log of what it receives, a
+// failed bind that names the port, and a clean stop on SIGTERM.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "sim/SimClient.h"
+#include "sim/Simulator.h"
 
 extern char** environ;
 
@@ -34,7 +36,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -51,9 +53,10 @@ public:
             std::fclose(stdout_);
     }
 
-    std::string FirstLine()
+    // The next line of stdout and stderr, without its line feed.
+    std::string NextLine()
     {
-        char line[64] = {};
+        char line[256] = {};
         if (!stdout_ || !std::fgets(line, sizeof line, stdout_))
             return {};
         std::string text(line);
@@ -77,13 +80,27 @@ private:
     std::FILE* stdout_ = nullptr;
 };
 
-TEST(SimProgram, PrintsItsPortServesTheConfiguredIdentityAndStopsOnSigterm)
+// The port of the first line, "dorvex_sim: <model> listening on 127.0.0.1 port <n>, resource <resource>", checked
+// against the resource that ends it; 0 when the line is not of that form.
+std::uint16_t ListeningPort(const std::string& line, const std::string& model)
+{
+    const std::string head = "dorvex_sim: " + model + " listening on 127.0.0.1 port ";
+    if (line.rfind(head, 0) != 0)
+        return 0;
+    const std::string port = line.substr(head.size(), line.find(',') - head.size());
+    if (line.substr(head.size() + port.size()) != ", resource TCPIP::127.0.0.1::" + port + "::SOCKET")
+        return 0;
+    return static_cast<std::uint16_t>(std::stoi(port));
+}
+
+TEST(SimProgram, SaysWhereItListensServesTheConfiguredIdentityAndStopsOnSigterm)
 {
     SimProgram program({"--port", "0", "--model", "7452", "--serial=S9", "--firmware", "4.5", "--seed", "3", "--reply",
                         "read?=OVLOAD", "--reply=READ2?=x=1"});
-    const std::string port = program.FirstLine();
-    ASSERT_FALSE(port.empty());
-    testing::SimClient client(static_cast<std::uint16_t>(std::stoi(port)));
+    const std::string line = program.NextLine();
+    const std::uint16_t port = ListeningPort(line, "7452");
+    ASSERT_NE(port, 0) << line;
+    testing::SimClient client(port);
     EXPECT_EQ(client.Query("*IDN?"), "Brevalon,7452,S9,4.5");
     EXPECT_EQ(client.Query("READ?"), "OVLOAD");
     EXPECT_EQ(client.Query("READ2?;*ESR?"), "x=1;0");
@@ -91,6 +108,34 @@ TEST(SimProgram, PrintsItsPortServesTheConfiguredIdentityAndStopsOnSigterm)
     const int status = program.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SimProgram, LogsWhatItReceivesAndWhatItAnswersOnRequest)
+{
+    SimProgram program({"--log", "--model=7452P"});
+    const std::string line = program.NextLine();
+    const std::uint16_t port = ListeningPort(line, "7452P");
+    ASSERT_NE(port, 0) << line;
+    testing::SimClient client(port);
+    EXPECT_EQ(client.Query("*IDN?"), "Brevalon,7452P,SN000001,1.00");
+    client.Send("VDC 10V\x01\n");
+    EXPECT_EQ(program.NextLine(), "received: *IDN?");
+    EXPECT_EQ(program.NextLine(), "replied:  Brevalon,7452P,SN000001,1.00");
+    EXPECT_EQ(program.NextLine(), "received: VDC 10V\\x01");
+}
+
+TEST(SimProgram, APortInUseIsNamedInTheFailure)
+{
+    Simulator holder;
+    holder.Start();
+    const std::string port = std::to_string(holder.Port());
+    SimProgram program({"--port", port});
+    const std::string line = program.NextLine();
+    EXPECT_NE(line.find("127.0.0.1 port " + port), std::string::npos) << line;
+    EXPECT_NE(line.find("in use"), std::string::npos) << line;
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 TEST(SimProgram, RefusesBadOptions)
