@@ -1,6 +1,6 @@
 /* dorvex_example: a C client of the driver through its IVI-C functions. It opens a 7452 meter (or the driver's
- * simulation), prints the model, selects DC volts on the 10 V range, takes a reading, shows how an error reads with
- * dorvex_GetError, and closes the session.
+ * simulation), prints the model, selects DC volts on the 10 V range at the slow (six-digit) rate, takes a reading,
+ * shows how an error reads with dorvex_GetError, and closes the session.
  *
  *     cc -std=c99 dorvex_example.c $(pkg-config --cflags --libs dorvex) -o dorvex_example
  *     ./dorvex_example TCPIP::192.0.2.7::5025::SOCKET         (a meter)
@@ -45,7 +45,10 @@ int main(int argc, char** argv)
                 "model");
     if (ok)
         printf("model: %s\n", model);
-    ok = ok && Report(vi, dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_VOLTS, 10.0, 0.001), "configure");
+    /* The enumerated arguments by their names in dorvex.h: DC volts on the 10 V range, six digits. */
+    ok = ok && Report(vi, dorvex_ConfigurePrimary(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, DORVEX_VAL_RANGE_10V_DC),
+                      "configure");
+    ok = ok && Report(vi, dorvex_ReadingRate(vi, DORVEX_VAL_READING_RATE_SLOW), "reading rate");
     if (ok) {
         status = dorvex_Read(vi, 1000, &reading);
         ok = Report(vi, status, "read");

@@ -82,7 +82,11 @@ extern "C" {
 #define DORVEX_ATTR_RANGE_CAPACITANCE 1150013
 #define DORVEX_ATTR_SERIAL_NUMBER 1150014
 
-/* ---- measurement functions (Function parameters and IVIDMM_ATTR_FUNCTION) ---- */
+/* ---- values of the enumerated parameters and attributes ----
+ * The numbers are those of the driver's enumerations; a build check keeps the two equal. */
+
+/* IviDmm class functions: dorvex_ConfigureMeasurement's Function and IVIDMM_ATTR_FUNCTION. The meter has no period
+ * or class temperature function; capacitance, continuity and diode are its own. */
 #define IVIDMM_VAL_DC_VOLTS 1
 #define IVIDMM_VAL_AC_VOLTS 2
 #define IVIDMM_VAL_DC_CURRENT 3
@@ -90,14 +94,126 @@ extern "C" {
 #define IVIDMM_VAL_2_WIRE_RES 5
 #define IVIDMM_VAL_4_WIRE_RES 101
 #define IVIDMM_VAL_FREQ 104
+#define IVIDMM_VAL_PERIOD 105
 #define IVIDMM_VAL_AC_PLUS_DC_VOLTS 106
 #define IVIDMM_VAL_AC_PLUS_DC_CURRENT 107
+#define IVIDMM_VAL_TEMPERATURE 108
 #define DORVEX_VAL_CAPACITANCE 500
 #define DORVEX_VAL_CONTINUITY 501
 #define DORVEX_VAL_DIODE 502
 
+/* The meter's functions: Function of dorvex_Configure and dorvex_ConfigurePrimary, DORVEX_ATTR_PRIMARY_FUNCTION. */
+#define DORVEX_VAL_FUNCTION_DC_VOLTS 1
+#define DORVEX_VAL_FUNCTION_AC_VOLTS 2
+#define DORVEX_VAL_FUNCTION_2_WIRE_RES 5
+#define DORVEX_VAL_FUNCTION_4_WIRE_RES 101
+#define DORVEX_VAL_FUNCTION_DC_CURRENT 3
+#define DORVEX_VAL_FUNCTION_AC_CURRENT 4
+#define DORVEX_VAL_FUNCTION_AC_PLUS_DC_VOLTS 106
+#define DORVEX_VAL_FUNCTION_AC_PLUS_DC_CURRENT 107
+#define DORVEX_VAL_FUNCTION_FREQ 104
+#define DORVEX_VAL_FUNCTION_CAPACITANCE 500
+#define DORVEX_VAL_FUNCTION_CONTINUITY 501
+#define DORVEX_VAL_FUNCTION_DIODE 502
+#define DORVEX_VAL_FUNCTION_TEMPERATURE 0
+
+/* The meter's ranges: Range of dorvex_ConfigurePrimary and DORVEX_ATTR_PRIMARY_RANGE. Each belongs to one function
+ * (DC, AC or AC+DC volts or current, resistance, capacitance, frequency); DORVEX_VAL_RANGE_AUTO suits them all. */
+#define DORVEX_VAL_RANGE_100MV_DC 0
+#define DORVEX_VAL_RANGE_1000MV_DC 1
+#define DORVEX_VAL_RANGE_10V_DC 2
+#define DORVEX_VAL_RANGE_100V_DC 3
+#define DORVEX_VAL_RANGE_1000V_DC 4
+#define DORVEX_VAL_RANGE_AUTO 5
+#define DORVEX_VAL_RANGE_100MV_AC 6
+#define DORVEX_VAL_RANGE_1000MV_AC 7
+#define DORVEX_VAL_RANGE_10V_AC 8
+#define DORVEX_VAL_RANGE_100V_AC 9
+#define DORVEX_VAL_RANGE_750V_AC 10
+#define DORVEX_VAL_RANGE_100MV_AC_DC 11
+#define DORVEX_VAL_RANGE_1000MV_AC_DC 12
+#define DORVEX_VAL_RANGE_10V_AC_DC 13
+#define DORVEX_VAL_RANGE_100V_AC_DC 14
+#define DORVEX_VAL_RANGE_750V_AC_DC 15
+#define DORVEX_VAL_RANGE_10MA_DC 16
+#define DORVEX_VAL_RANGE_100MA_DC 17
+#define DORVEX_VAL_RANGE_10A_DC 18
+#define DORVEX_VAL_RANGE_10MA_AC 19
+#define DORVEX_VAL_RANGE_100MA_AC 20
+#define DORVEX_VAL_RANGE_10A_AC 21
+#define DORVEX_VAL_RANGE_10MA_AC_DC 22
+#define DORVEX_VAL_RANGE_100MA_AC_DC 23
+#define DORVEX_VAL_RANGE_10A_AC_DC 24
+#define DORVEX_VAL_RANGE_100_OHMS 25
+#define DORVEX_VAL_RANGE_1000_OHMS 26
+#define DORVEX_VAL_RANGE_10K_OHMS 27
+#define DORVEX_VAL_RANGE_100K_OHMS 28
+#define DORVEX_VAL_RANGE_1000K_OHMS 29
+#define DORVEX_VAL_RANGE_10M_OHMS 30
+#define DORVEX_VAL_RANGE_10NF 31
+#define DORVEX_VAL_RANGE_100NF 32
+#define DORVEX_VAL_RANGE_1UF 33
+#define DORVEX_VAL_RANGE_10UF 34
+#define DORVEX_VAL_RANGE_100UF 35
+#define DORVEX_VAL_RANGE_100HZ 36
+#define DORVEX_VAL_RANGE_1000HZ 37
+#define DORVEX_VAL_RANGE_10KHZ 38
+#define DORVEX_VAL_RANGE_100KHZ 39
+#define DORVEX_VAL_RANGE_1000MA_DC 40
+#define DORVEX_VAL_RANGE_1000MA_AC 41
+
+/* dorvex_ReadingRate's Parameter: 5 or 6 significant digits. */
 #define DORVEX_VAL_READING_RATE_FAST 0
 #define DORVEX_VAL_READING_RATE_SLOW 1
+
+/* Function of dorvex_Configure2 and dorvex_ConfigureSecondary, DORVEX_ATTR_SECONDARY_FUNCTION. */
+#define DORVEX_VAL_SECONDARY_FUNCTION_NONE 0
+#define DORVEX_VAL_SECONDARY_FUNCTION_DC_VOLTS 1
+#define DORVEX_VAL_SECONDARY_FUNCTION_AC_VOLTS 2
+#define DORVEX_VAL_SECONDARY_FUNCTION_DC_CURRENT 3
+#define DORVEX_VAL_SECONDARY_FUNCTION_AC_CURRENT 4
+#define DORVEX_VAL_SECONDARY_FUNCTION_FREQ 5
+
+/* Range of dorvex_ConfigureSecondary; only the current functions take one other than auto. */
+#define DORVEX_VAL_SECONDARY_RANGE_AUTO 0
+#define DORVEX_VAL_SECONDARY_RANGE_10MA 1
+#define DORVEX_VAL_SECONDARY_RANGE_100MA 2
+#define DORVEX_VAL_SECONDARY_RANGE_1000MA 3
+#define DORVEX_VAL_SECONDARY_RANGE_10A 4
+
+/* RTDSensorType of dorvex_ConfigureRTD_2W and dorvex_ConfigureRTD_4W. */
+#define DORVEX_VAL_RTD_SENSOR_D100 0
+#define DORVEX_VAL_RTD_SENSOR_F100 1
+#define DORVEX_VAL_RTD_SENSOR_PT100 2
+#define DORVEX_VAL_RTD_SENSOR_PT385 3
+#define DORVEX_VAL_RTD_SENSOR_PT3196 4
+
+/* Units of dorvex_ConfigureRTD_2W and dorvex_ConfigureRTD_4W. */
+#define DORVEX_VAL_TEMPERATURE_UNITS_CELSIUS 0
+#define DORVEX_VAL_TEMPERATURE_UNITS_FAHRENHEIT 1
+
+/* ReferenceImpedance of dorvex_ConfigureDB, in ohms: the meter takes these and no others. */
+#define DORVEX_VAL_DB_REF_IMPEDANCE_50 50
+#define DORVEX_VAL_DB_REF_IMPEDANCE_75 75
+#define DORVEX_VAL_DB_REF_IMPEDANCE_93 93
+#define DORVEX_VAL_DB_REF_IMPEDANCE_110 110
+#define DORVEX_VAL_DB_REF_IMPEDANCE_124 124
+#define DORVEX_VAL_DB_REF_IMPEDANCE_125 125
+#define DORVEX_VAL_DB_REF_IMPEDANCE_135 135
+#define DORVEX_VAL_DB_REF_IMPEDANCE_150 150
+#define DORVEX_VAL_DB_REF_IMPEDANCE_250 250
+#define DORVEX_VAL_DB_REF_IMPEDANCE_300 300
+#define DORVEX_VAL_DB_REF_IMPEDANCE_500 500
+#define DORVEX_VAL_DB_REF_IMPEDANCE_600 600
+#define DORVEX_VAL_DB_REF_IMPEDANCE_800 800
+#define DORVEX_VAL_DB_REF_IMPEDANCE_900 900
+#define DORVEX_VAL_DB_REF_IMPEDANCE_1000 1000
+#define DORVEX_VAL_DB_REF_IMPEDANCE_1200 1200
+#define DORVEX_VAL_DB_REF_IMPEDANCE_8000 8000
+
+/* dorvex_ConfigureTrigger, dorvex_ConfigureTriggerSlope, IVIDMM_ATTR_TRIGGER_SOURCE, IVIDMM_ATTR_TRIGGER_SLOPE and
+ * IVIDMM_ATTR_TEMP_TRANSDUCER_TYPE take the IviDmm class's values. The meter has no trigger or transducer setting:
+ * they are refused, and in simulation the value is kept as given without being looked at. */
 
 /* ---- life cycle, session lock and errors ---- */
 DORVEX_API ViStatus dorvex_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi);

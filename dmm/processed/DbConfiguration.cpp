@@ -3,24 +3,17 @@
 #include "com/driver/Dorvex.h"
 #include "com/driver/PendingCommand.h"
 #include "com/identity/DorvexErrorCodes.h"
+#include "dmm/processed/DbReferenceImpedances.h"
 #include "dmm/processed/RecordedPrimaryFunction.h"
 
 #include <algorithm>
-
-namespace {
-
-// Ohms; only these exact values.
-constexpr SHORT kReferenceImpedances[] = {50,  75,  93,  110, 124, 125,  135,  150, 250,
-                                          300, 500, 600, 800, 900, 1000, 1200, 8000};
-
-} // namespace
 
 HRESULT Dorvex::IDorvexProcessedMeasurementDB_ConfigureDB(SHORT ReferenceImpedance)
 {
     // The impedance is not examined while the meter cannot take dB at all.
     if (RecordedPrimaryFunction(*this) != DorvexIviDmmFunctionACVolts)
         return S_DORVEX_DB_MODE_REQUIRES_VOLTS_AC_AS_PRIMARY_MEASUREMENT;
-    if (std::ranges::find(kReferenceImpedances, ReferenceImpedance) == std::ranges::end(kReferenceImpedances))
+    if (std::ranges::find(kDbReferenceImpedances, ReferenceImpedance) == std::ranges::end(kDbReferenceImpedances))
         return ReportInvalidValueShort("IDorvexProcessMeasurementDB_ConfigureDB", "ReferenceImpedance",
                                        ReferenceImpedance);
     return SendPendingCommand(*this);
