@@ -1,8 +1,11 @@
 // The driver's own interfaces: IDorvex (the coclass's default interface) and the nine it leads to, declared from
 // their member tables (DorvexMembers.h). IDorvex derives from IIviDriver; the other nine derive from IUnknown.
+// A client that includes this header alone also has the IVI interfaces the driver offers (IIviDriver..., IIviDmm...)
+// and the COM runtime's functions.
 #pragma once
 
 #include <comrt/com.h>
+#include <ivi/dmm.h>
 #include <ivi/driver.h>
 
 #include "com/interfaces/DorvexEnums.h"

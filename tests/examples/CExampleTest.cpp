@@ -1,5 +1,6 @@
-// The C example run as a process, as a user would run it: against a registry that does not know the driver, and
-// against the simulator with the library registered as the coclass's in-process server.
+// The C and C++ examples run as processes, as a user would run them: against a registry that does not know the
+// driver, and against the simulator with the library registered as the coclass's in-process server. Beside them, a
+// C client that passes every enumerated argument by its dorvex.h name, checked by what the meter received.
 #include "com/identity/DorvexIds.h"
 #include "examples/ProgramRun.h"
 #include "sim/Simulator.h"
@@ -9,47 +10,94 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-ProgramRun RunExample(const std::string& registry, const std::string& arguments)
+ProgramRun RunIn(const char* program, const std::string& registry, const std::string& arguments)
 {
-    return RunProgram("COMRT_REGISTRY_DIR='" + registry + "' '" + DORVEX_C_EXAMPLE + "' " + arguments);
+    return RunProgram("COMRT_REGISTRY_DIR='" + registry + "' '" + program + "' " + arguments);
 }
 
-class CExample : public ::testing::Test {
+class Examples : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(folder.Path().empty()); }
+    void Register()
+    {
+        setenv("COMRT_REGISTRY_DIR", registry.c_str(), 1);
+        ASSERT_EQ(ComRtRegSetString(HKEY_CLASSES_ROOT, ComRtClsidKey(CLSID_Dorvex) + "\\InprocServer32", "",
+                                    DORVEX_LIBRARY_PATH),
+                  0);
+        // The ProgID, for the C++ example, which creates the driver by it.
+        ASSERT_EQ(
+            ComRtRegSetString(HKEY_CLASSES_ROOT, "Dorvex.Dorvex\\CLSID", "", ComRtClsidKey(CLSID_Dorvex).substr(6)),
+            0);
+    }
     RegistryFolder folder;
     const std::string& registry = folder.Path();
 };
 
-TEST_F(CExample, ReportsAnUnregisteredDriverAndExits1)
+// What each example prints when the class is not registered, and when the range it sets is refused.
+struct Example {
+    const char* program;
+    const char* unregistered;
+    const char* refused;
+};
+const Example kExamples[] = {
+    {DORVEX_C_EXAMPLE,
+     "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result 0x80040154).\n",
+     "expected error: status 0xBFFA0010: Dorvex: Invalid value '5000'"},
+    {DORVEX_CPP_EXAMPLE, "CLSIDFromProgID: HRESULT 0x800401F3", "expected error: HRESULT 0x80047010:"},
+};
+
+TEST_F(Examples, ReportAnUnregisteredDriverAndExit1)
 {
-    const ProgramRun run = RunExample(registry, "TCPIP::127.0.0.1::1::SOCKET");
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_EQ(run.output,
-              "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result 0x80040154).\n");
-    EXPECT_EQ(RunExample(registry, "").status, 2);
+    for (const Example& example : kExamples) {
+        SCOPED_TRACE(example.program);
+        const ProgramRun run = RunIn(example.program, registry, "TCPIP::127.0.0.1::1::SOCKET");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.output.rfind(example.unregistered, 0), 0u) << run.output;
+        EXPECT_EQ(RunIn(example.program, registry, "").status, 2);
+    }
 }
 
-TEST_F(CExample, DrivesTheSimulatorThroughTheRegisteredLibrary)
+TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
 {
-    setenv("COMRT_REGISTRY_DIR", registry.c_str(), 1);
-    ASSERT_EQ(
-        ComRtRegSetString(HKEY_CLASSES_ROOT, ComRtClsidKey(CLSID_Dorvex) + "\\InprocServer32", "", DORVEX_LIBRARY_PATH),
-        0);
+    Register();
+    for (const Example& example : kExamples) {
+        SCOPED_TRACE(example.program);
+        dorvex::sim::Simulator sim;
+        sim.Start();
+        const ProgramRun run = RunIn(example.program, registry, "'" + sim.ResourceName() + "'");
+        sim.Stop();
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("model: 7452"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("reading: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(example.refused), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Invalid value '5000'"), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
+{
+    Register();
     dorvex::sim::Simulator sim;
     sim.Start();
-    const ProgramRun run = RunExample(registry, "'" + sim.ResourceName() + "'");
+    const ProgramRun run = RunIn(DORVEX_VALUE_NAMES_PROGRAM, registry, "'" + sim.ResourceName() + "'");
     sim.Stop();
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("model: 7452"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("reading: "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("expected error: status 0xBFFA0010: Dorvex: Invalid value '5000'"), std::string::npos)
-        << run.output;
+    const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K", "CAP 1UF",
+                                               "FREQ 100KHZ", "SPEED FAST", "VDC ;",      "IAC2 100MA",
+                                               "DB 600",      "4WTEMP PT3196 F"};
+    const std::vector<std::string> lines = sim.ReceivedLines();
+    auto at = lines.begin();
+    for (const std::string& command : expected) {
+        at = std::find(at, lines.end(), command);
+        ASSERT_NE(at, lines.end()) << "no \"" << command << "\" in order among " << ::testing::PrintToString(lines);
+    }
 }
 
 } // namespace

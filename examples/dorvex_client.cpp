@@ -1,0 +1,117 @@
+// dorvex_client: a small C++ client of the driver through its COM interfaces. It creates the driver by its ProgID,
+// opens a meter, selects DC volts on the 10 V range, takes a reading, shows how a refused call reads, and closes.
+//
+//     c++ -std=c++20 dorvex_client.cpp $(pkg-config --cflags --libs dorvex) -o dorvex_client
+//     ./dorvex_client TCPIP::192.0.2.7::5025::SOCKET          (a meter)
+//     ./dorvex_client TCPIP::127.0.0.1::5025::SOCKET Simulate=true
+//
+// The driver must be registered first (comrt-regsvr register <dir>/lib/libdorvex.so). Exits 0 when every step
+// worked, 1 when one failed (after printing its HRESULT and error description), 2 for wrong arguments.
+#include <com/interfaces/DorvexInterfaces.h> // IDorvex, IIviDmm, IIviDriverIdentity, ... and their IIDs
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Releases an interface pointer when it goes out of scope.
+template <class I>
+struct Held {
+    I* p = nullptr;
+    Held() = default;
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    ~Held()
+    {
+        if (p != nullptr)
+            p->Release();
+    }
+    void** Out() { return reinterpret_cast<void**>(&p); }
+    I* operator->() const { return p; }
+};
+
+// A BSTR made from narrow text, freed with the object.
+struct Text {
+    BSTR b;
+    explicit Text(const std::string& text) : b(SysAllocStringFromNarrow(text)) {}
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    ~Text() { SysFreeString(b); }
+};
+
+// The description the failed call left on the thread.
+std::string ErrorText()
+{
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || info == nullptr)
+        return "(no error information)";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    std::string text = NarrowFromBstr(description);
+    SysFreeString(description);
+    info->Release();
+    return text;
+}
+
+// Prints a failed step with its HRESULT and description; true when the step worked.
+bool Check(HRESULT hr, const char* step)
+{
+    if (SUCCEEDED(hr))
+        return true;
+    std::printf("%s: HRESULT 0x%08X: %s\n", step, static_cast<unsigned>(hr), ErrorText().c_str());
+    return false;
+}
+
+int Run(const std::string& resource, const std::string& options)
+{
+    CLSID clsid{};
+    Held<IDorvex> dorvex;
+    if (!Check(CLSIDFromProgID(u"Dorvex.Dorvex", &clsid), "CLSIDFromProgID") ||
+        !Check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDorvex, dorvex.Out()), "CoCreateInstance")) {
+        std::printf("Is the driver registered in this registry? comrt-regsvr register <dir>/lib/libdorvex.so\n");
+        return 1;
+    }
+    if (!Check(dorvex->Initialize(Text(resource).b, VARIANT_TRUE, VARIANT_TRUE, Text(options).b), "Initialize"))
+        return 1;
+
+    bool ok = true;
+    Held<IIviDriverIdentity> identity;
+    BSTR model = nullptr;
+    if (Check(dorvex->get_Identity(&identity.p), "get_Identity") &&
+        Check(identity->get_InstrumentModel(&model), "InstrumentModel"))
+        std::printf("model: %s\n", NarrowFromBstr(model).c_str());
+    SysFreeString(model);
+
+    Held<IIviDmm> dmm;
+    Held<IIviDmmMeasurement> measurement;
+    DOUBLE reading = 0.0;
+    ok = Check(dorvex->QueryInterface(IID_IIviDmm, dmm.Out()), "QueryInterface(IIviDmm)") &&
+         Check(dmm->Configure(IviDmmFunctionDCVolts, 10.0, 0.001), "Configure") &&
+         Check(dmm->get_Measurement(&measurement.p), "get_Measurement") &&
+         Check(measurement->Read(1000, &reading), "Read");
+    if (ok)
+        std::printf("reading: %.6g V\n", reading);
+
+    // 5000 V is beyond every DC range: the driver refuses it, and the error description says why.
+    if (ok)
+        Check(dorvex->put_RangeDCVolts(5000.0), "expected error");
+
+    if (!Check(dorvex->Close(), "Close"))
+        ok = false;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s <VISA resource> [option string]\n", argv[0]);
+        return 2;
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+        return 1;
+    const int status = Run(argv[1], argc > 2 ? argv[2] : "");
+    CoUninitialize();
+    return status;
+}
