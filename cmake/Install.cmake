@@ -1,5 +1,5 @@
 # What `cmake --install` puts in place: libdorvex.so with the platform stand-ins it loads, the registration program,
-# the headers a client compiles against (below include/dorvex, with the platform headers they include) and the
+# the simulator, the headers a client compiles against (below include/dorvex, with the platform headers they include) and the
 # pkg-config file dorvex.pc. The installed libraries find each other through their RUNPATH ($ORIGIN).
 include(GNUInstallDirs)
 
@@ -24,7 +24,8 @@ file(RELATIVE_PATH _dorvex_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTA
 set_target_properties(comrt_regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${_dorvex_bin_to_lib}")
 
 install(TARGETS ${_dorvex_runtime} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS comrt_regsvr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The registration program and the meter's simulator, for trying a client without a meter.
+install(TARGETS comrt_regsvr dorvex_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(_header IN LISTS DORVEX_PUBLIC_HEADERS)
   get_filename_component(_dir ${_header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex/${_dir})

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The README's steps from a fresh clone to a reading, in order, on a copy of the tree in <work>: the demo, the
+# install command it prints, registration with the installed comrt-regsvr, the installed simulator, and the C
+# example, the C++ example and the README's C++ snippet built with pkg-config against the install and run against
+# the simulator. Nothing is written outside <work>.
+#
+#   readme_steps.sh <source tree> <work folder>
+set -euo pipefail
+src=$(cd "$1" && pwd)
+work=$2
+
+step() { printf '\n== %s\n' "$*"; }
+fail() {
+  printf 'readme_steps: %s\n' "$*" >&2
+  exit 1
+}
+
+sim_pid=
+cleanup() { if [[ -n $sim_pid ]]; then kill "$sim_pid" 2>/dev/null || true; wait "$sim_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT
+
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+clone=$work/dorvex
+prefix=$work/prefix
+user_registry=$work/user-registry
+
+step "a fresh clone: the files git knows of, without any build folder"
+mkdir -p "$clone"
+git -C "$src" ls-files -z --cached --others --exclude-standard |
+  (cd "$src" && tar --null --ignore-failed-read -T - -cf -) | tar -xf - -C "$clone"
+[[ -f $clone/README.md && ! -e $clone/build ]] || fail "the copy of $src is incomplete"
+readme=$clone/README.md
+
+# A registry of the user's own, which the demo must leave alone and which the later steps use.
+export COMRT_REGISTRY_DIR=$user_registry
+
+step "bash scripts/demo.sh"
+(cd "$clone" && DORVEX_BUILD_TYPE=Release bash scripts/demo.sh) | tee "$work/demo.log"
+[[ ! -e $user_registry ]] || fail "the demo wrote into the user's COMRT_REGISTRY_DIR"
+[[ -d $clone/build/registry ]] || fail "the demo did not register into build/registry"
+
+step "the install command the demo printed"
+install_line=$(sed -n 's/^ *\(cmake --install .*\)$/\1/p' "$work/demo.log")
+[[ $install_line == "cmake --install $clone/build --prefix <dir>" ]] || fail "unexpected install line: $install_line"
+grep -qF 'cmake --install build --prefix <dir>' "$readme" || fail "the README no longer shows the install command"
+read -r -a install_command <<<"${install_line//<dir>/$prefix}"
+(cd "$clone" && "${install_command[@]}")
+for installed in bin/comrt-regsvr bin/dorvex_sim lib/libdorvex.so lib/pkgconfig/dorvex.pc include/dorvex/dorvex.h; do
+  [[ -e $prefix/$installed ]] || fail "not installed: $installed"
+done
+
+step "<dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so"
+grep -qF '<dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so' "$readme" || fail "the README lost the register step"
+"$prefix/bin/comrt-regsvr" register "$prefix/lib/libdorvex.so"
+
+step "<dir>/bin/dorvex_sim --log &"
+grep -qF '<dir>/bin/dorvex_sim --log &' "$readme" || fail "the README lost the simulator step"
+"$prefix/bin/dorvex_sim" --log >"$work/sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/sim.log ]] && break
+  sleep 0.1
+done
+resource=$(sed -n '1s/^dorvex_sim: .* listening on 127\.0\.0\.1 port [0-9]*, resource \(TCPIP::127\.0\.0\.1::[0-9]*::SOCKET\)$/\1/p' \
+  "$work/sim.log")
+[[ -n $resource ]] || fail "the simulator did not say where it listens: $(cat "$work/sim.log")"
+echo "resource: $resource"
+
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+# The README's build lines, run as they stand in the clone.
+readme_line() {
+  local line
+  line=$(grep -m1 -E "^$1" "$readme") || fail "the README has no line starting with: $1"
+  printf '%s\n' "$line"
+}
+run_example() {
+  local output
+  output=$("$@") || fail "$* failed: $output"
+  printf '%s\n' "$output"
+  grep -q '^reading: ' <<<"$output" || fail "$1 printed no reading"
+}
+
+step "the C example"
+c_build=$(readme_line 'cc -std=c99 examples/dorvex_example.c ')
+(cd "$clone" && eval "$c_build")
+run_example "$clone/dorvex_example" "$resource"
+
+step "the C++ example"
+cpp_build=$(readme_line 'c\+\+ -std=c\+\+20 examples/dorvex_client.cpp ')
+(cd "$clone" && eval "$cpp_build")
+run_example "$clone/dorvex_client" "$resource"
+
+step "the README's C++ snippet"
+awk '/^```cpp$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$work/client.cpp"
+grep -q 'CoCreateInstance' "$work/client.cpp" || fail "no C++ snippet found in the README"
+snippet_build=$(grep -m1 -o 'c++ -std=c++20 client.cpp $(pkg-config --cflags --libs dorvex)' "$readme") ||
+  fail "the README lost the snippet's build line"
+(cd "$work" && eval "$snippet_build -o client")
+"$work/client" || fail "the snippet could not create the driver"
+
+grep -q '^received: \*IDN?' "$work/sim.log" || fail "the simulator logged no identity query"
+step "all steps passed"
