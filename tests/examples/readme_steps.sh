@@ -28,8 +28,12 @@ user_registry=$work/user-registry
 
 step "a fresh clone: the files git knows of, without any build folder"
 mkdir -p "$clone"
-git -C "$src" ls-files -z --cached --others --exclude-standard |
-  (cd "$src" && tar --null --ignore-failed-read -T - -cf -) | tar -xf - -C "$clone"
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git -C "$src" ls-files -z --cached --others --exclude-standard |
+    (cd "$src" && tar --null --ignore-failed-read -T - -cf -) | tar -xf - -C "$clone"
+else # an unpacked archive of the sources
+  tar -C "$src" --exclude='./build*' -cf - . | tar -xf - -C "$clone"
+fi
 [[ -f $clone/README.md && ! -e $clone/build ]] || fail "the copy of $src is incomplete"
 readme=$clone/README.md
 
