@@ -17,6 +17,15 @@
 
 namespace {
 
+// A shell word in single quotes (resource names hold no quote).
+std::string Quoted(const std::string& word)
+{
+    std::string quoted = "'";
+    quoted += word;
+    quoted += '\'';
+    return quoted;
+}
+
 ProgramRun RunIn(const char* program, const std::string& registry, const std::string& arguments)
 {
     return RunProgram("COMRT_REGISTRY_DIR='" + registry + "' '" + program + "' " + arguments);
@@ -71,7 +80,7 @@ TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
         SCOPED_TRACE(example.program);
         dorvex::sim::Simulator sim;
         sim.Start();
-        const ProgramRun run = RunIn(example.program, registry, "'" + sim.ResourceName() + "'");
+        const ProgramRun run = RunIn(example.program, registry, Quoted(sim.ResourceName()));
         sim.Stop();
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("model: 7452"), std::string::npos) << run.output;
@@ -86,7 +95,7 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
     Register();
     dorvex::sim::Simulator sim;
     sim.Start();
-    const ProgramRun run = RunIn(DORVEX_VALUE_NAMES_PROGRAM, registry, "'" + sim.ResourceName() + "'");
+    const ProgramRun run = RunIn(DORVEX_VALUE_NAMES_PROGRAM, registry, Quoted(sim.ResourceName()));
     sim.Stop();
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K", "CAP 1UF",
