@@ -91,7 +91,7 @@ ViStatus GetIdentity(ViSession vi, ViConstString, ViInt32 bufferSize, void* valu
 }
 
 // Unlike the other Boolean getters, this one calls the member before it looks at the value pointer; a null pointer
-// after a clean read is the unmapped failure, with nothing recorded.
+// after a clean read is the unmapped failure, recorded with the text that names the pointer.
 ViStatus GetQueryInstrumentStatus(ViSession vi, ViConstString, ViInt32, void* value) noexcept
 {
     CComPtr<IIviDriverOperation> operation;
@@ -107,7 +107,7 @@ ViStatus GetQueryInstrumentStatus(ViSession vi, ViConstString, ViInt32, void* va
         *static_cast<ViBoolean*>(value) = flag ? VI_TRUE : VI_FALSE;
     if (status != VI_SUCCESS)
         return status;
-    return value != nullptr ? VI_SUCCESS : DORVEX_ERROR_UNMAPPED_HRESULT;
+    return value != nullptr ? VI_SUCCESS : SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, kNullValue);
 }
 
 ViStatus GetPrefix(ViSession, ViConstString, ViInt32 bufferSize, void* value) noexcept

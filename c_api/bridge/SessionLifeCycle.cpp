@@ -1,6 +1,7 @@
 // init and close: the driver object created, initialised and registered under a new session; closed and revoked.
 #include "c_api/bridge/SessionBridge.h"
 
+#include "c_api/bridge/KeptRecords.h"
 #include "c_api/status/DorvexStatus.h"
 
 #include <ivi/driver.h>
@@ -69,8 +70,11 @@ ViStatus CloseImpl(ViSession vi) noexcept
     if (status != VI_SUCCESS)
         return status;
     CComQIPtr<IIviDriver> driver(object);
+    MarkSessionClosing(vi);
     ClearThreadErrorInfo();
     const ViStatus closed = HResultToStatus(vi, driver ? driver->Close() : E_NOINTERFACE);
     const ViStatus disposed = DisposeDriverSession(vi);
+    ForgetSessionClosing(vi);
+    DropKeptRecords(vi);
     return closed != VI_SUCCESS ? closed : disposed;
 }

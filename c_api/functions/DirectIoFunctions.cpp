@@ -12,11 +12,12 @@
 
 namespace {
 
-ViStatus InvalidBufferSize(ViSession vi, ViInt32 size)
+// A size the caller passed that no transfer can have, named with its function and parameter.
+ViStatus InvalidSize(ViSession vi, const char* function, const char* parameter, ViInt64 size)
 {
     char text[128];
-    std::snprintf(text, sizeof text, "Invalid value '%d' for method 'viRead', parameter 'BufferSize'.",
-                  static_cast<int>(size));
+    std::snprintf(text, sizeof text, "Invalid value '%lld' for method '%s', parameter '%s'.",
+                  static_cast<long long>(size), function, parameter);
     return SetSessionError(vi, IVI_ERROR_INVALID_VALUE, text);
 }
 
@@ -67,7 +68,7 @@ ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt6
     if (ReturnCount == nullptr)
         return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter ReturnCount is VI_NULL.");
     if (BufferSize < 0)
-        return InvalidBufferSize(vi, BufferSize);
+        return InvalidSize(vi, "viRead", "BufferSize", BufferSize);
     if (Buffer == nullptr && BufferSize > 0)
         return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter Buffer is VI_NULL.");
     CComPtr<IMessage> message;
@@ -94,19 +95,23 @@ ViStatus dorvex_viWrite(ViSession vi, ViInt64 Count, ViByte Buffer[], ViInt64* R
 {
     if (ReturnCount == nullptr)
         return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter ReturnCount is VI_NULL.");
+    if (Count < 0)
+        return InvalidSize(vi, "viWrite", "Count", Count);
+    if (Buffer == nullptr && Count > 0)
+        return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter Buffer is VI_NULL.");
     CComPtr<IDorvexSystem> system;
     ViStatus status = GetSessionInterface(vi, &system);
     if (status != VI_SUCCESS)
         return status;
-    // A null or negative buffer passes a null array, which the member refuses.
     const ViInt64 count = std::min<ViInt64>(Count, 0x7FFFFFFF);
     CComSafeArrayHolder array;
-    if (Buffer != nullptr && count >= 0 && array.CreateVector(VT_UI1, 0, static_cast<ULONG>(count)) && count > 0) {
+    if (!array.CreateVector(VT_UI1, 0, static_cast<ULONG>(count)))
+        return SetSessionError(vi, IVI_ERROR_OUT_OF_MEMORY, "Could not allocate necessary memory.");
+    if (count > 0) {
         CComSafeArrayAccess<BYTE> bytes(array);
-        if (bytes.Succeeded())
-            std::memcpy(bytes.Data(), Buffer, static_cast<std::size_t>(count));
-        else
-            array.Destroy();
+        if (!bytes.Succeeded())
+            return SetSessionError(vi, IVI_ERROR_OUT_OF_MEMORY, "Could not allocate necessary memory.");
+        std::memcpy(bytes.Data(), Buffer, static_cast<std::size_t>(count));
     }
     SAFEARRAY* passed = array;
     LONGLONG written = 0;

@@ -13,7 +13,6 @@
     X(ResetWithDefaults, IIviDriverUtility, ResetWithDefaults)                                                         \
     X(Disable, IIviDriverUtility, Disable)                                                                             \
     X(InvalidateAllAttributes, IIviDriverOperation, InvalidateAllAttributes)                                           \
-    X(ClearInterchangeWarnings, IIviDriverOperation, ClearInterchangeWarnings)                                         \
     X(ResetInterchangeCheck, IIviDriverOperation, ResetInterchangeCheck)                                               \
     X(ConfigureMeasurement, IIviDmm, Configure, (ViInt32, Function), (ViReal64, Range), (ViReal64, Resolution))        \
     X(ConfigureTrigger, IIviDmmTrigger, Configure, (ViInt32, TriggerSource), (ViReal64, TriggerDelay))                \
@@ -50,11 +49,6 @@
     Y(MeasureVA, IDorvexProcessedMeasurementVA, MeasureVA, ViReal64, Val)                                              \
     Y(MeasureWatts, IDorvexProcessedMeasurementWatts, MeasureWatts, ViReal64, Val)
 
-// One string output by the string-output rule with the caller's size: S(function, interface, member, output name)
-#define DORVEX_C_STRING_FUNCTIONS(S)                                                                                   \
-    S(GetNextInterchangeWarning, IIviDriverOperation, GetNextInterchangeWarning, InterchangeWarning)                   \
-    S(GetNextCoercionRecord, IIviDriverOperation, GetNextCoercionRecord, CoercionRecord)
-
 #define DORVEX_C_PARAM_DECL(T, name) T name
 #define DORVEX_C_PARAM_NAME(T, name) name
 
@@ -72,13 +66,7 @@
                                  __VA_OPT__(, DORVEX_PP_FOR_EACH(DORVEX_C_PARAM_NAME, __VA_ARGS__)));                  \
     }
 
-#define DORVEX_C_STRING_FUNCTION(function, I, member, out)                                                             \
-    ViStatus dorvex_##function(ViSession vi, ViInt32 BufferSize, ViChar out[])                                         \
-    {                                                                                                                  \
-        return CallWithString<I>(vi, &I::member, BufferSize, out);                                                     \
-    }
 // clang-format on
 
 DORVEX_C_INPUT_FUNCTIONS(DORVEX_C_INPUT_FUNCTION)
 DORVEX_C_OUTPUT_FUNCTIONS(DORVEX_C_OUTPUT_FUNCTION)
-DORVEX_C_STRING_FUNCTIONS(DORVEX_C_STRING_FUNCTION)

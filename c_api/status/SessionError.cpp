@@ -7,15 +7,61 @@
 #include <ivicshared/ivisession.h>
 
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_set>
+
+namespace {
+
+struct ClosingSessions {
+    std::mutex mutex;
+    std::unordered_set<ViSession> sessions;
+};
+
+ClosingSessions& Closing()
+{
+    static ClosingSessions closing;
+    return closing;
+}
+
+bool IsClosing(ViSession vi)
+{
+    ClosingSessions& closing = Closing();
+    const std::lock_guard lock(closing.mutex);
+    return closing.sessions.count(vi) != 0;
+}
+
+} // namespace
+
+void MarkSessionClosing(ViSession vi) noexcept
+{
+    try {
+        ClosingSessions& closing = Closing();
+        const std::lock_guard lock(closing.mutex);
+        closing.sessions.insert(vi);
+    } catch (const std::bad_alloc&) {
+        // Unmarked, a racing call's text stays on the session only.
+    }
+}
+
+void ForgetSessionClosing(ViSession vi) noexcept
+{
+    ClosingSessions& closing = Closing();
+    const std::lock_guard lock(closing.mutex);
+    closing.sessions.erase(vi);
+}
 
 ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) noexcept
 {
     try {
         const std::string copy(text);
-        // A session closed under the call takes no record: the thread keeps it, where GetError with VI_NULL finds it.
-        if (IviSession_SetError(vi, status, copy.c_str()) == IVI_ERROR_INVALID_SESSION_HANDLE && vi != VI_NULL)
+        // A call that fails because its session is closing (the mark is set before the driver closes, so such a
+        // failure always sees it) keeps its text on the thread too: the session may be gone, or another caller may
+        // have taken its record, before this caller asks. A session already gone takes no record at all.
+        const bool closing = vi != VI_NULL && IsClosing(vi);
+        if ((IviSession_SetError(vi, status, copy.c_str()) == IVI_ERROR_INVALID_SESSION_HANDLE || closing) &&
+            vi != VI_NULL)
             IviSession_SetError(VI_NULL, status, copy.c_str());
     } catch (const std::bad_alloc&) {
         // Recording is best effort; the caller still gets its status.

@@ -8,8 +8,14 @@
 #include <string>
 #include <string_view>
 
-// Records text under status; returns status whatever the recording does.
+// Records text under status; returns status whatever the recording does. While vi is being closed the text goes to
+// the calling thread as well, since the session and what it holds may be gone before the caller asks for it.
+
 ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) noexcept;
+
+// Brackets the close of vi: from Mark (before the driver closes) to Forget (after the session is disposed of).
+void MarkSessionClosing(ViSession vi) noexcept;
+void ForgetSessionClosing(ViSession vi) noexcept;
 
 // Records the description of the thread's COM error information under status, taking the information off
 // the thread; records nothing when there is none. Returns status.

@@ -142,68 +142,77 @@ TEST_F(CSessionThreads, CloseWhileAReadWaitsOnASilentMeter)
 }
 
 // Threads call into a simulated session while another closes it under their feet: each call completes, sees the
-// invalid session, or fails with a text; close itself returns once.
+// invalid session, or fails with a text that GetError finds right after the call, on the session or on the thread;
+// close itself returns once. Many rounds, the close coming at a different moment in each, so that calls land in
+// every stage of the close.
 TEST_F(CSessionThreads, CloseRacingWithCallsOnTheSession)
 {
-    ViSession vi = VI_NULL;
-    char resource[] = "TCPIP::127.0.0.1::9::SOCKET"; // never opened: the session is simulated
-    ASSERT_EQ(dorvex_InitWithOptions(resource, VI_FALSE, VI_FALSE, "Simulate=true", &vi), VI_SUCCESS);
-    std::latch start(kThreads + 1);
-    std::atomic<bool> closed{false};
+    constexpr int kRounds = 12;
     std::vector<std::vector<Failure>> failures(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
+    std::atomic<long> failedCalls{0};
+    for (int round = 0; round < kRounds; ++round) {
+        ViSession vi = VI_NULL;
+        char resource[] = "TCPIP::127.0.0.1::9::SOCKET"; // never opened: the session is simulated
+        ASSERT_EQ(dorvex_InitWithOptions(resource, VI_FALSE, VI_FALSE, "Simulate=true", &vi), VI_SUCCESS);
+        std::latch start(kThreads + 1);
+        std::atomic<bool> closed{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                // Calls until well past the close.
+                for (int i = 0, after = 0; after < 20 && i < 100000; ++i) {
+                    const bool closedBefore = closed.load();
+                    after += closedBefore ? 1 : 0;
+                    ViReal64 value = 0;
+                    ViStatus status = VI_SUCCESS;
+                    const char* call = "";
+                    switch ((t + i) % 4) {
+                    case 0:
+                        call = "Read";
+                        status = dorvex_Read(vi, 100, &value);
+                        break;
+                    case 1:
+                        call = "SetRange";
+                        status = dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 10.0);
+                        break;
+                    case 2:
+                        call = "GetRange";
+                        status = dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, &value);
+                        break;
+                    default:
+                        call = "ConfigureMeasurement";
+                        status = dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_VOLTS, 10.0, 0.001);
+                        break;
+                    }
+                    if (closedBefore && status != kInvalidSession)
+                        failures[t].push_back({call, status, "after close"});
+                    else if (status < VI_SUCCESS && status != kInvalidSession) {
+                        ++failedCalls;
+                        if (StatusText(vi, status).empty())
+                            failures[t].push_back({call, status, "no text"});
+                    }
+                }
+            });
+        }
+        ViStatus closeStatus = VI_SUCCESS;
+        std::thread closer([&] {
             start.arrive_and_wait();
-            for (int i = 0; i < 200; ++i) {
-                const bool closedBefore = closed.load();
-                ViReal64 value = 0;
-                ViStatus status = VI_SUCCESS;
-                const char* call = "";
-                switch ((t + i) % 4) {
-                case 0:
-                    call = "Read";
-                    status = dorvex_Read(vi, 100, &value);
-                    break;
-                case 1:
-                    call = "SetRange";
-                    status = dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 10.0);
-                    break;
-                case 2:
-                    call = "GetRange";
-                    status = dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, &value);
-                    break;
-                default:
-                    call = "ConfigureMeasurement";
-                    status = dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_VOLTS, 10.0, 0.001);
-                    break;
-                }
-                if (closedBefore && status != kInvalidSession)
-                    failures[t].push_back({call, status, "after close"});
-                else if (status < VI_SUCCESS && status != kInvalidSession) {
-                    if (StatusText(vi, status).empty())
-                        failures[t].push_back({call, status, "no text"});
-                }
-            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500 * (round % 6)));
+            closeStatus = dorvex_close(vi);
+            closed = true;
         });
+        closer.join();
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(closeStatus, VI_SUCCESS);
+        EXPECT_EQ(dorvex_close(vi), kInvalidSession);
     }
-    ViStatus closeStatus = VI_SUCCESS;
-    std::thread closer([&] {
-        start.arrive_and_wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        closeStatus = dorvex_close(vi);
-        closed = true;
-    });
-    closer.join();
-    for (auto& thread : threads)
-        thread.join();
-
-    EXPECT_EQ(closeStatus, VI_SUCCESS);
     for (int t = 0; t < kThreads; ++t)
         for (const Failure& failure : failures[t])
             ADD_FAILURE() << "thread " << t << ": " << failure.call << " gave 0x" << std::hex << failure.status << " "
                           << failure.text;
-    EXPECT_EQ(dorvex_close(vi), kInvalidSession);
+    RecordProperty("FailedCalls", std::to_string(failedCalls.load()));
 }
 
 } // namespace

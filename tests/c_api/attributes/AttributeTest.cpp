@@ -103,7 +103,10 @@ TEST(AttributesUnregistered, NoSessionRowFailsWithTheUnmappedStatus)
     EXPECT_EQ(dorvex_GetAttributeViString(VI_NULL, "", IVI_ATTR_SPECIFIC_DRIVER_DESCRIPTION, sizeof text, text),
               DORVEX_ERROR_UNMAPPED_HRESULT);
     EXPECT_STREQ(text, "untouched");
-    EXPECT_EQ(GetRecordedError(VI_NULL).text, "Could not create the IVI-COM driver (result 0x80040154).");
+    EXPECT_EQ(GetRecordedError(VI_NULL).text.rfind("Could not create the IVI-COM driver (result 0x80040154): the class "
+                                                    "Dorvex.Dorvex is not registered",
+                                                    0),
+              0u);
 }
 
 TEST_F(Attributes, ValuesOfEveryTypeThroughASession)
@@ -154,10 +157,12 @@ TEST_F(Attributes, NullValuePointers)
     dorvex_ClearError(vi);
     EXPECT_EQ(dorvex_GetAttributeViBoolean(vi, "", IVI_ATTR_SIMULATE, nullptr), IVI_ERROR_NULL_POINTER);
     EXPECT_EQ(GetRecordedError(vi).text, "Parameter AttributeValue is VI_NULL.");
-    // This one reads the member first and then refuses the pointer, recording nothing.
+    // This one reads the member first and then refuses the pointer with its own status, yet with a text.
     EXPECT_EQ(dorvex_GetAttributeViBoolean(vi, "", IVI_ATTR_QUERY_INSTRUMENT_STATUS, nullptr),
               DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(GetRecordedError(vi).code, VI_SUCCESS);
+    const auto recorded = GetRecordedError(vi);
+    EXPECT_EQ(recorded.code, DORVEX_ERROR_UNMAPPED_HRESULT);
+    EXPECT_EQ(recorded.text, "Parameter AttributeValue is VI_NULL.");
     ViChar text[8] = "x";
     EXPECT_EQ(dorvex_GetAttributeViString(vi, "", IVI_ATTR_LOGICAL_NAME, sizeof text, nullptr), 1)
         << "an empty value needs one byte";

@@ -181,6 +181,51 @@ TEST_F(EndToEnd, LifeCycleFromC)
     EXPECT_EQ(DorvexObjects::Live(), 0);
 }
 
+// A coercion record that did not fit (a size query included) stays first in line until it is delivered whole.
+TEST_F(EndToEnd, ACoercionRecordThatDidNotFitIsHandedOutNextTime)
+{
+    ASSERT_EQ(OpenSimulated(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    ASSERT_EQ(dorvex_SetAttributeViBoolean(vi, "", IVI_ATTR_RECORD_COERCIONS, VI_TRUE), VI_SUCCESS);
+    ASSERT_EQ(dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 5.0), VI_SUCCESS);
+    ASSERT_EQ(dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 50.0), VI_SUCCESS);
+    const std::string first = "Attribute IDorvex.RangeDCVolts coerced from 5 to 10.";
+    const std::string second = "Attribute IDorvex.RangeDCVolts coerced from 50 to 100.";
+
+    // Ask for the size, allocate, call again.
+    const ViStatus needed = dorvex_GetNextCoercionRecord(vi, 0, nullptr);
+    ASSERT_EQ(needed, static_cast<ViStatus>(first.size() + 1));
+    std::vector<ViChar> exact(static_cast<std::size_t>(needed), 'x');
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, needed, exact.data()), VI_SUCCESS);
+    EXPECT_EQ(std::string(exact.data()), first);
+
+    // A buffer too small gets the start; the next call still gets the record whole, and only then the list moves on.
+    ViChar small[8] = "";
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, sizeof small, small), static_cast<ViStatus>(second.size() + 1));
+    EXPECT_EQ(std::string(small), second.substr(0, sizeof small - 1));
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, 0, small), static_cast<ViStatus>(second.size() + 1));
+    ViChar record[256] = "x";
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, sizeof record, record), VI_SUCCESS);
+    EXPECT_EQ(std::string(record), second);
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, sizeof record, record), VI_SUCCESS);
+    EXPECT_STREQ(record, "");
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, 0, nullptr), 1) << "an empty list keeps nothing";
+
+    // A record kept when the session closes goes with it.
+    ASSERT_EQ(dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 5.0), VI_SUCCESS);
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, 0, nullptr), static_cast<ViStatus>(first.size() + 1));
+    EXPECT_EQ(dorvex_close(vi), VI_SUCCESS);
+    const ViSession closed = vi;
+    vi = VI_NULL;
+    ASSERT_EQ(OpenSimulated(), VI_SUCCESS);
+    ASSERT_EQ(dorvex_SetAttributeViBoolean(vi, "", IVI_ATTR_RECORD_COERCIONS, VI_TRUE), VI_SUCCESS);
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(vi, sizeof record, record), VI_SUCCESS);
+    EXPECT_STREQ(record, "");
+    EXPECT_EQ(dorvex_GetNextCoercionRecord(closed, sizeof record, record), IVI_ERROR_INVALID_SESSION_HANDLE);
+
+    // The interchange warnings take the same way; the driver keeps none, so the call fails as the member does.
+    EXPECT_EQ(dorvex_GetNextInterchangeWarning(vi, 0, nullptr), IVI_ERROR_FUNCTION_NOT_SUPPORTED);
+}
+
 // viWrite sends the caller's bytes; viRead reads no more than the buffer holds, so a reply comes in pieces.
 TEST_F(EndToEnd, DirectIoReadsAReplyInPiecesWithNothingLost)
 {
@@ -225,14 +270,30 @@ TEST_F(EndToEnd, DirectIoArgumentChecks)
     EXPECT_EQ(dorvex_viWrite(vi, 4, buffer, nullptr), IVI_ERROR_NULL_POINTER);
     EXPECT_EQ(dorvex_viWrite(vi, 0, buffer, &count), VI_SUCCESS);
     EXPECT_EQ(count, 0);
-    count = 77;
-    // A null or negative buffer passes a null array, which the session refuses.
-    for (const ViInt64 size : {static_cast<ViInt64>(4), static_cast<ViInt64>(-4)}) {
-        EXPECT_EQ(dorvex_viWrite(vi, size, size > 0 ? nullptr : buffer, &count), IVI_ERROR_NULL_POINTER);
-        EXPECT_EQ(GetRecordedError(vi).text,
-                  "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'ppsaData'.");
+    // viWrite checks its own arguments as viRead does; nothing reaches the meter.
+    ViByte command[] = {'*', 'C', 'L', 'S', '\n'};
+    sim.ClearReceivedLines();
+    const struct {
+        ViInt64 count;
+        ViByte* buffer;
+        ViStatus status;
+        const char* text;
+    } refused[] = {
+        {5, nullptr, IVI_ERROR_NULL_POINTER, "Parameter Buffer is VI_NULL."},
+        {-5, command, IVI_ERROR_INVALID_VALUE, "Invalid value '-5' for method 'viWrite', parameter 'Count'."},
+        {-5, nullptr, IVI_ERROR_INVALID_VALUE, "Invalid value '-5' for method 'viWrite', parameter 'Count'."},
+    };
+    for (const auto& row : refused) {
+        count = 77;
+        EXPECT_EQ(dorvex_viWrite(vi, row.count, row.buffer, &count), row.status) << row.count;
+        EXPECT_EQ(GetRecordedError(vi).text, row.text);
+        EXPECT_EQ(count, 77);
     }
-    EXPECT_EQ(count, 77);
+    EXPECT_EQ(dorvex_viWrite(vi, 0, nullptr, &count), VI_SUCCESS) << "no bytes need no buffer";
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(dorvex_viWrite(vi, sizeof command, command, &count), VI_SUCCESS);
+    ASSERT_TRUE(sim.WaitForLines(1, std::chrono::seconds(5)));
+    EXPECT_EQ(sim.ReceivedLines(), std::vector<std::string>{"*CLS"});
 }
 
 // The pattern functions against the simulator: each sends its member's commands and maps its result; Booleans
