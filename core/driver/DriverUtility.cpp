@@ -5,11 +5,14 @@
 #include "core/cache/CoercionRecordList.h"
 #include "core/config/OptionText.h"
 #include "contracts/IErrorReporter.h"
+#include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 
 #include <comlib/comlib.h>
 #include <ivi/driver.h>
 
+#include <chrono>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -57,15 +60,45 @@ private:
     bool m_saved;
 };
 
+// Enough of a reply to recognise it.
+constexpr std::size_t kShownReply = 40;
+
+// Resets the meter and waits for it: "*OPC?" answers with a number once the reset is done. Any other reply is an
+// unexpected response that names it, never a bare failure.
+HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, LONG timeout)
+{
+    std::string reply;
+    const HRESULT hr = session.QueryString(kResetCommand, reply, timeout);
+    if (FAILED(hr))
+        return hr;
+    double complete = 0;
+    if (SUCCEEDED(TextToNumber(reply, 10, complete)))
+        return hr;
+    std::string shown(TrimmedOf(reply, "\r\n"));
+    if (shown.size() > kShownReply)
+        shown = shown.substr(0, kShownReply) + "...";
+    return reporter.ReportUnexpectedResponse(std::string("Reply to '") + kResetCommand + "': '" + shown + "'");
+}
+
+// What the status query met when it got no usable answer, for the line under the instrument-error message: a meter
+// that never answers (wrong port, wrong cable) fails this way before any session exists to ask for its errors.
+std::string StatusQueryFailure(IIoSession& session, bool sent, std::chrono::steady_clock::duration waited)
+{
+    if (!sent)
+        return "The status query '*ESR?' could not be sent.";
+    LONG timeout = -1;
+    if (SUCCEEDED(session.GetTimeout(&timeout)) && timeout >= 0 && waited >= std::chrono::milliseconds(timeout))
+        return "The status query '*ESR?' got no answer within " + std::to_string(timeout) + " ms.";
+    return "The status query '*ESR?' got no answer: the read failed.";
+}
+
 } // namespace
 
 HRESULT CDriver::Reset()
 {
     HRESULT hr = S_OK;
-    if (!m_flags.simulate) {
-        LONG complete = 0;
-        hr = GetIoSession()->QueryNumber(kResetCommand, &complete, true, m_identity.resetTimeout);
-    }
+    if (!m_flags.simulate)
+        hr = ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.resetTimeout);
     // The instrument may have reset even when its reply went missing: assume nothing that was cached.
     ResetChildren();
     if (GetRoot() != nullptr)
@@ -85,8 +118,7 @@ HRESULT CDriver::Disable()
 {
     if (m_flags.simulate)
         return S_OK;
-    LONG complete = 0;
-    return GetIoSession()->QueryNumber(kResetCommand, &complete, true, m_identity.disableTimeout);
+    return ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.disableTimeout);
 }
 
 HRESULT CDriver::ApplyInitialSettings()
@@ -207,18 +239,23 @@ HRESULT CDriver::CheckInstrumentStatus()
 
     // Both transfers are the forms without a poll, so the check never calls itself.
     IIoSession* session = GetIoSession();
+    std::string failure;
     HRESULT hr = session->WriteStringNoPoll("*ESR?", true, kSessionTimeout);
     if (SUCCEEDED(hr)) {
         std::string reply;
+        const auto start = std::chrono::steady_clock::now();
         hr = session->ReadStringNoPoll(reply, kSessionTimeout);
-        if (SUCCEEDED(hr) && (ParseOptionInteger(reply) & kEsrErrorBits) != 0)
+        if (SUCCEEDED(hr) && (ParseOptionInteger(reply) & kEsrErrorBits) != 0) {
             hr = E_FAIL;
-        else if (FAILED(hr))
+        } else if (FAILED(hr)) {
+            failure = StatusQueryFailure(*session, true, std::chrono::steady_clock::now() - start);
             session->Clear();
+        }
     } else {
+        failure = StatusQueryFailure(*session, false, {});
         session->Clear();
     }
     if (FAILED(hr))
-        return GetErrorReporter()->ReportInstrumentError(std::string());
+        return GetErrorReporter()->ReportInstrumentError(failure);
     return hr;
 }

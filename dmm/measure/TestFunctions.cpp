@@ -1,4 +1,4 @@
-// The continuity and diode tests: recorded as the primary function, null switched off, then the test's own command.
+// The continuity and diode tests: null switched off, then the test's own command, then the function recorded.
 
 #include "com/driver/Dorvex.h"
 #include "dmm/measure/PendingCommand.h"
@@ -7,10 +7,16 @@ namespace {
 
 HRESULT SelectTest(Dorvex& driver, IDorvex& dorvex, DorvexIviDmmFunctionEnum function)
 {
-    // Only the test's own command decides the result.
-    if (SUCCEEDED(dorvex.put_PrimaryFunction(function)))
-        dorvex.Null(VARIANT_FALSE);
-    return dorvex_measure::SendPendingCommandUnlessSimulating(driver);
+    // The meter gets null off and then the test's command; either one refused (its status poll included) is the
+    // result, and the function is recorded only once the meter has taken both.
+    HRESULT hr = dorvex.Null(VARIANT_FALSE);
+    if (FAILED(hr))
+        return hr;
+    hr = dorvex_measure::SendPendingCommandUnlessSimulating(driver);
+    if (FAILED(hr))
+        return hr;
+    const HRESULT recorded = dorvex.put_PrimaryFunction(function);
+    return FAILED(recorded) ? recorded : hr;
 }
 
 } // namespace

@@ -62,6 +62,18 @@ TEST_F(SimulatorInitializeTest, StatusErrorAtInitializeClosesTheSession)
     EXPECT_EQ(Initialize(true, false, ""), S_OK);
 }
 
+// A meter that never answers: the instrument-error message, and under it what the status query met, since no
+// session is left to ask for errors.
+TEST_F(SimulatorInitializeTest, SilentMeterNamesTheStatusQueryThatGotNoAnswer)
+{
+    simulator.SetSilent(true);
+    EXPECT_EQ(Initialize(false, false, "QueryInstrStatus=true"), kInstrumentError);
+    EXPECT_EQ(ErrorInfoProbe::Take().description,
+              "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).\r\n"
+              "The status query '*ESR?' got no answer within 2000 ms.");
+    EXPECT_FALSE(driver->IsInitialized());
+}
+
 TEST_F(SimulatorInitializeTest, ErrorBitsFailThePolledOperation)
 {
     ASSERT_EQ(Initialize(true, false, "QueryInstrStatus=true"), S_OK);

@@ -33,7 +33,7 @@ TEST_F(UtilityTest, ResetWaitsForCompletionAndForgetsTheCache)
     session.io.QueueMessage("1\n");
     const int resetStates = driver->resetStateCalls;
     EXPECT_EQ(ResetThroughInterface(), S_OK);
-    EXPECT_EQ(session.calls, (Strings{"QueryNumber<long> *RST;*OPC? flush=1 t=2000"}));
+    EXPECT_EQ(session.Commands(), (Strings{"*RST;*OPC?"}));
     EXPECT_EQ(driver->resetStateCalls, resetStates + 1);
     EXPECT_FALSE(CachedFunction().IsValid());
 }
@@ -76,9 +76,43 @@ TEST_F(UtilityTest, DisableOnlyWaitsForTheInstrument)
     session.io.QueueMessage("1\n");
     const int resetStates = driver->resetStateCalls;
     EXPECT_EQ(InCall([](CDriver& d) { return d.Disable(); }), S_OK);
-    EXPECT_EQ(session.calls, (Strings{"QueryNumber<long> *RST;*OPC? flush=1 t=2000"}));
+    EXPECT_EQ(session.Commands(), (Strings{"*RST;*OPC?"}));
     EXPECT_EQ(driver->resetStateCalls, resetStates);
     EXPECT_TRUE(CachedFunction().IsValid());
+}
+
+// Reset, ResetWithDefaults and Disable wait for "*OPC?"; a reply that is not a number is an unexpected response
+// that names it.
+TEST_F(UtilityTest, ResetsNameAReplyToTheCompletionQueryThatIsNoNumber)
+{
+    const struct {
+        const char* member;
+        HRESULT (IIviDriverUtility::*call)();
+    } members[] = {{"Reset", &IIviDriverUtility::Reset},
+                   {"ResetWithDefaults", &IIviDriverUtility::ResetWithDefaults},
+                   {"Disable", &IIviDriverUtility::Disable}};
+    const struct {
+        const char* reply;
+        HRESULT expected;
+        const char* shown;
+    } replies[] = {{"1\n", S_OK, ""},
+                   {"+1\r\n", S_OK, ""},
+                   {"garbage\n", kUnexpectedResponse, "garbage"},
+                   {"\n", kUnexpectedResponse, ""},
+                   {"OPC done\n", kUnexpectedResponse, "OPC done"}};
+    CComQIPtr<IIviDriverUtility> utility(static_cast<IIviDriverUtility*>(driver.p));
+    for (const auto& member : members) {
+        for (const auto& row : replies) {
+            SCOPED_TRACE(std::string(member.member) + " with " + row.reply);
+            session.io.QueueMessage(row.reply);
+            SetErrorInfo(0, nullptr);
+            EXPECT_EQ((utility.p->*member.call)(), row.expected);
+            if (FAILED(row.expected)) {
+                EXPECT_EQ(Description(), std::string("Dorvex: Unexpected response from the instrument.\r\n") +
+                                             "Reply to '*RST;*OPC?': '" + row.shown + "'");
+            }
+        }
+    }
 }
 
 struct StatusCase {

@@ -193,6 +193,42 @@ TEST_F(Configuration, TheStatusPollReportsACommandTheMeterRefuses)
     EXPECT_EQ(secondary, DorvexSecondaryFunctionNone);
 }
 
+// Continuity and Diode with the status poll on: a refused null-off or a refused test command is the result, and the
+// recorded function stays as it was; only once the meter took both is the test recorded.
+TEST_F(Configuration, ContinuityAndDiodeReportARefusedCommandAndRecordNothing)
+{
+    Open("QueryInstrStatus=true");
+    const struct {
+        const char* command;
+        HRESULT (IDorvex::*call)();
+        DorvexIviDmmFunctionEnum function;
+    } tests[] = {{"CONT", &IDorvex::Continuity, DorvexIviDmmFunctionContinuity},
+                 {"DIODE", &IDorvex::Diode, DorvexIviDmmFunctionDiode}};
+    for (const auto& test : tests) {
+        SCOPED_TRACE(test.command);
+        ClearWire();
+        sim.SetErrorBits(dorvex::sim::kEsrExecutionError); // as if the meter had refused NULLOFF
+        EXPECT_EQ(Code((dmm.p->*test.call)()), kInstrumentError);
+        EXPECT_EQ(LastError(), kInstrumentErrorText);
+        EXPECT_EQ(Wire(2), (Lines{"NULLOFF", "*ESR?"}));
+        EXPECT_EQ(Recorded(), kInitialState);
+
+        ClearWire();
+        sim.QueueReply("0");  // NULLOFF taken
+        sim.QueueReply("16"); // the test's command refused
+        EXPECT_EQ(Code((dmm.p->*test.call)()), kInstrumentError);
+        EXPECT_EQ(LastError(), kInstrumentErrorText);
+        EXPECT_EQ(Wire(4), (Lines{"NULLOFF", "*ESR?", test.command, "*ESR?"}));
+        EXPECT_EQ(Recorded(), kInitialState);
+
+        ClearWire();
+        ASSERT_EQ((dmm.p->*test.call)(), S_OK) << LastError();
+        EXPECT_EQ(Wire(4), (Lines{"NULLOFF", "*ESR?", test.command, "*ESR?"}));
+        EXPECT_EQ(Recorded().primary, test.function);
+        ASSERT_EQ(dmm->Configure(DorvexIviDmmFunctionDCVolts, -1), S_OK) << LastError();
+    }
+}
+
 TEST_F(Configuration, ConfigureWhileSimulatingRecordsTheSameStateWithoutIo)
 {
     OpenSimulated();
