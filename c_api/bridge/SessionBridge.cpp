@@ -5,9 +5,12 @@
 #include "com/identity/DorvexIds.h"
 
 #include <comrt/git.h>
+#include <comrt/registry.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -42,10 +45,22 @@ HRESULT CreateDriverInstance(IUnknown** driver) noexcept
 
 ViStatus CreationFailure(ViSession vi, HRESULT hr) noexcept
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "Could not create the IVI-COM driver (result 0x%08X).",
-                  static_cast<unsigned>(FAILED(hr) ? hr : E_NOINTERFACE));
-    return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, text);
+    const HRESULT result = FAILED(hr) ? hr : E_NOINTERFACE;
+    char code[64];
+    std::snprintf(code, sizeof code, "Could not create the IVI-COM driver (result 0x%08X)",
+                  static_cast<unsigned>(result));
+    try {
+        std::string text = code;
+        if (result == REGDB_E_CLASSNOTREG)
+            text += ": the class Dorvex.Dorvex is not registered in the registry folder '" + ComRtRegistryDirectory() +
+                    "'. Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
+                    "COMRT_REGISTRY_DIR to the folder where it is registered.";
+        else
+            text += ".";
+        return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, text);
+    } catch (const std::bad_alloc&) {
+        return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, code);
+    }
 }
 
 ViStatus RegisterDriverSession(IUnknown* driver, ViSession* vi) noexcept

@@ -57,7 +57,8 @@ struct Example {
 };
 const Example kExamples[] = {
     {DORVEX_C_EXAMPLE,
-     "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result 0x80040154).\n",
+     "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result 0x80040154): the class "
+     "Dorvex.Dorvex is not registered in the registry folder '",
      "expected error: status 0xBFFA0010: Dorvex: Invalid value '5000'"},
     {DORVEX_CPP_EXAMPLE, "CLSIDFromProgID: HRESULT 0x800401F3", "expected error: HRESULT 0x80047010:"},
 };
@@ -71,6 +72,11 @@ TEST_F(Examples, ReportAnUnregisteredDriverAndExit1)
         EXPECT_EQ(run.output.rfind(example.unregistered, 0), 0u) << run.output;
         EXPECT_EQ(RunIn(example.program, registry, "").status, 2);
     }
+    // The C example's text names the folder searched and what to do.
+    const ProgramRun run = RunIn(DORVEX_C_EXAMPLE, registry, "TCPIP::127.0.0.1::1::SOCKET");
+    EXPECT_EQ(run.output, std::string(kExamples[0].unregistered) + registry +
+                              "'. Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
+                              "COMRT_REGISTRY_DIR to the folder where it is registered.\n");
 }
 
 TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)

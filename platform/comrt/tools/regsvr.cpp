@@ -7,6 +7,7 @@
 
 #include <comrt/com.h>
 #include <comrt/inproc.h>
+#include <comrt/registry.h>
 
 #include "module_symbols.h"
 
@@ -43,6 +44,19 @@ std::string LibraryPath(const char* given)
     return ::realpath(given, resolved) != nullptr ? std::string(resolved) : std::string(given);
 }
 
+// What a failed registration most likely met, and what to do about it.
+std::string Explanation(HRESULT hr, bool install, const std::string& folder)
+{
+    if (hr == TYPE_E_REGISTRYACCESS && !install)
+        return "the registry holds no registration of the library to remove; it is not registered in " + folder +
+               " (already unregistered?)";
+    if (hr == HRESULT_FROM_WIN32(ERROR_CANTREAD) || hr == HRESULT_FROM_WIN32(ERROR_CANTWRITE) ||
+        hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) || hr == TYPE_E_REGISTRYACCESS)
+        return "the registry folder " + folder +
+               " could not be read or written; make it a folder you may write, or set COMRT_REGISTRY_DIR to one";
+    return "the library refused; the registry folder was " + folder;
+}
+
 int Call(void* library, const std::string& path, bool install, bool perUser)
 {
     const char* name = perUser ? "DllInstall" : install ? "DllRegisterServer" : "DllUnregisterServer";
@@ -54,12 +68,14 @@ int Call(void* library, const std::string& path, bool install, bool perUser)
     }
     const HRESULT hr = perUser ? reinterpret_cast<LPFNINSTALL>(entry)(install ? TRUE : FALSE, u"user")
                                : reinterpret_cast<LPFNREGISTERSERVER>(entry)();
+    const std::string folder = ComRtRegistryDirectory();
     if (FAILED(hr)) {
-        std::fprintf(stderr, "comrt-regsvr: %s of %s failed: 0x%08X\n", name, path.c_str(), static_cast<unsigned>(hr));
+        std::fprintf(stderr, "comrt-regsvr: %s of %s failed: 0x%08X: %s\n", name, path.c_str(),
+                     static_cast<unsigned>(hr), Explanation(hr, install, folder).c_str());
         return kCallFailed;
     }
-    std::printf("%s %s%s\n", install ? "registered" : "unregistered", path.c_str(),
-                perUser ? " for the current user" : "");
+    std::printf("%s %s%s in the registry folder %s\n", install ? "registered" : "unregistered", path.c_str(),
+                perUser ? " for the current user" : "", folder.c_str());
     return kDone;
 }
 

@@ -5,6 +5,7 @@
 #include "fakes/dorvexclass/CApiFixture.h"
 #include "fakes/dorvexclass/FaultyInterfaceTable.h"
 
+#include <comrt/registry.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -96,7 +97,12 @@ TEST(BridgeUnregistered, InitFailsWithTheUnmappedStatusAndSaysWhy)
     EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL));
     const RecordedError error = GetRecordedError(VI_NULL);
     EXPECT_EQ(error.code, DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(error.text, "Could not create the IVI-COM driver (result 0x80040154).");
+    // What failed, and what to do about it.
+    EXPECT_EQ(error.text, std::string("Could not create the IVI-COM driver (result 0x80040154): the class Dorvex.Dorvex is "
+                                      "not registered in the registry folder '") +
+                              ComRtRegistryDirectory() +
+                              "'. Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
+                              "COMRT_REGISTRY_DIR to the folder where it is registered.");
 }
 
 // Table failures, one per step that uses the table, with the text each records and what is left afterwards.

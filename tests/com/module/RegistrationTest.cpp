@@ -147,6 +147,38 @@ TEST_F(Registration, UnregisteringWhatWasNeverRegisteredFailsAtTheTypeLibrary)
     EXPECT_EQ(install(FALSE, nullptr), unregisterServer());
 }
 
+// The coclass's type information comes from the registered type library, loaded once per process: an object still
+// answers GetClassInfo after the library was unregistered in the same process, and so does a new one.
+TEST_F(Registration, ClassInformationOutlivesAnUnregistrationInTheSameProcess)
+{
+    ASSERT_EQ(registerServer(), S_OK);
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(getClassObject(CLSID_Dorvex, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
+    const auto className = [&] {
+        IProvideClassInfo* provider = nullptr;
+        std::string name = "<no object>";
+        if (FAILED(factory->CreateInstance(nullptr, IID_IProvideClassInfo, reinterpret_cast<void**>(&provider))))
+            return name;
+        ITypeInfo* info = nullptr;
+        BSTR bstr = nullptr;
+        const HRESULT hr = provider->GetClassInfo(&info);
+        name = FAILED(hr) ? "<failed>" : info->GetDocumentation(MEMBERID_NIL, &bstr, nullptr, nullptr, nullptr) == S_OK
+                                             ? NarrowFromBstr(bstr)
+                                             : "<no name>";
+        SysFreeString(bstr);
+        if (info != nullptr)
+            info->Release();
+        provider->Release();
+        return name;
+    };
+    EXPECT_EQ(className(), "Dorvex");
+    ASSERT_EQ(unregisterServer(), S_OK);
+    ExpectNothingRegisteredIn(HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(className(), "Dorvex");
+    EXPECT_EQ(className(), "Dorvex");
+    factory->Release();
+}
+
 TEST_F(Registration, VersionRecordCarriesTheModuleStrings)
 {
     DWORD handle = 0;

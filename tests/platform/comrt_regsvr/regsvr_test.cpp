@@ -73,10 +73,13 @@ TEST_F(Regsvr, EachCommandCallsItsExport)
         std::string call;
         std::string printed;
     } cases[] = {
-        {"register " + probe, "DllRegisterServer", "registered " + probe + "\n"},
-        {"unregister " + probe, "DllUnregisterServer", "unregistered " + probe + "\n"},
-        {"--user register " + probe, "DllInstall 1 user", "registered " + probe + " for the current user\n"},
-        {"unregister " + probe + " --user", "DllInstall 0 user", "unregistered " + probe + " for the current user\n"},
+        {"register " + probe, "DllRegisterServer", "registered " + probe + " in the registry folder " + dir + "\n"},
+        {"unregister " + probe, "DllUnregisterServer",
+         "unregistered " + probe + " in the registry folder " + dir + "\n"},
+        {"--user register " + probe, "DllInstall 1 user",
+         "registered " + probe + " for the current user in the registry folder " + dir + "\n"},
+        {"unregister " + probe + " --user", "DllInstall 0 user",
+         "unregistered " + probe + " for the current user in the registry folder " + dir + "\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = Tool(c.arguments);
@@ -88,11 +91,32 @@ TEST_F(Regsvr, EachCommandCallsItsExport)
 
 TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
 {
-    setenv("REGSVR_PROBE_RESULT", "8002801C", 1);
-    ToolRun run = Tool(std::string("register ") + PROBE_SERVER_PATH);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x8002801C"), std::string::npos)
-        << run.output;
+    // A failed call says what it most likely met, and in which registry folder.
+    const struct {
+        const char* result;
+        const char* command;
+        std::string printed;
+    } failures[] = {
+        {"8002801C", "unregister",
+         "comrt-regsvr: DllUnregisterServer of " PROBE_SERVER_PATH " failed: 0x8002801C: the registry holds no "
+         "registration of the library to remove; it is not registered in " + dir + " (already unregistered?)\n"},
+        {"800703F4", "register",
+         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x800703F4: the registry folder " + dir +
+             " could not be read or written; make it a folder you may write, or set COMRT_REGISTRY_DIR to one\n"},
+        {"8002801C", "register",
+         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x8002801C: the registry folder " + dir +
+             " could not be read or written; make it a folder you may write, or set COMRT_REGISTRY_DIR to one\n"},
+        {"80004005", "register",
+         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x80004005: the library refused; the "
+         "registry folder was " + dir + "\n"},
+    };
+    ToolRun run;
+    for (const auto& failure : failures) {
+        setenv("REGSVR_PROBE_RESULT", failure.result, 1);
+        run = Tool(std::string(failure.command) + " " + PROBE_SERVER_PATH);
+        EXPECT_EQ(run.exitCode, 1) << failure.result;
+        EXPECT_EQ(run.output, failure.printed);
+    }
 
     run = Tool("register /nonexistent/libnothing.so");
     EXPECT_EQ(run.exitCode, 3);
@@ -102,7 +126,7 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
     run = Tool(std::string("register ") + NO_EXPORTS_PATH);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.output.find("has no DllRegisterServer"), std::string::npos) << run.output;
-    EXPECT_EQ(LastCall(), "DllRegisterServer"); // only the probe's failed call above reached a library
+    EXPECT_EQ(LastCall(), "DllRegisterServer"); // only the probe's failed calls above reached a library
 }
 
 TEST_F(Regsvr, WrongArgumentsPrintTheUsage)
