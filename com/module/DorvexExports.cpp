@@ -5,12 +5,24 @@
 #include "com/module/DorvexRegistrar.h"
 
 #include <comrt/inproc.h>
+#include <comrt/registry.h>
 
 namespace {
 
 CDorvexRegistrar Registrar()
 {
     return CDorvexRegistrar(DorvexModule(), DorvexModulePath());
+}
+
+// A registration or unregistration is one change of the registry: a client creating the class meanwhile finds the
+// old entries or the new ones, never none, and a second installer waits for the first.
+template <class Step>
+HRESULT AsOneRegistryChange(Step step)
+{
+    ComRtRegBeginChange();
+    const HRESULT hr = step();
+    const LONG written = ComRtRegEndChange();
+    return FAILED(hr) || written == ERROR_SUCCESS ? hr : HRESULT_FROM_WIN32(written);
 }
 
 } // namespace
@@ -27,15 +39,15 @@ extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv)
 
 extern "C" HRESULT DllRegisterServer()
 {
-    return Registrar().RegisterServer(false);
+    return AsOneRegistryChange([] { return Registrar().RegisterServer(false); });
 }
 
 extern "C" HRESULT DllUnregisterServer()
 {
-    return Registrar().UnregisterServer(false);
+    return AsOneRegistryChange([] { return Registrar().UnregisterServer(false); });
 }
 
 extern "C" HRESULT DllInstall(BOOL bInstall, LPCWSTR pszCmdLine)
 {
-    return Registrar().Install(bInstall, pszCmdLine);
+    return AsOneRegistryChange([&] { return Registrar().Install(bInstall, pszCmdLine); });
 }

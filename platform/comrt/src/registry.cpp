@@ -518,6 +518,16 @@ std::string ComRtRegistryDirectory()
     return StorageDirectory();
 }
 
+LONG ComRtRegBeginChange()
+{
+    return comrt_registry::BeginChange();
+}
+
+LONG ComRtRegEndChange()
+{
+    return comrt_registry::EndChange();
+}
+
 LONG ComRtRegGetString(HKEY root, const std::string& subKey, const std::string& valueName, std::string& out)
 {
     out.clear();

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -210,6 +212,84 @@ private:
     int fd_ = -1;
 };
 
+// The current version of the hive file at `path` as a tree of its own: a copy of the cached one while the file is
+// still that version, else read afresh. Called under the cross-process lock, so the file cannot change meanwhile.
+Status LoadCurrent(const std::string& path, std::unique_ptr<Key>& root)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        struct stat current {};
+        auto cached = Cache().find(path);
+        if (cached != Cache().end() && ::stat(path.c_str(), &current) == 0 &&
+            cached->second.sig == SignatureOf(current)) {
+            root = cached->second.root->Clone();
+            return ERROR_SUCCESS;
+        }
+    }
+    Signature sig;
+    return Load(path, sig, root);
+}
+
+// Writes the tree to `path` through a new file renamed over it, and caches it.
+Status WriteHive(const std::string& path, std::unique_ptr<Key> root)
+{
+    std::string text = Serialize(*root);
+    // A fresh file of a unique name, created exclusively: a link planted at a guessed name is never followed.
+    std::string temp = path + ".tmp.XXXXXX";
+    {
+        Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+        if (fd.get() < 0)
+            return Win32FromErrno(errno);
+        if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
+            ::unlink(temp.c_str());
+            return ERROR_CANTWRITE;
+        }
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        Status s = Win32FromErrno(errno);
+        ::unlink(temp.c_str());
+        return s;
+    }
+    struct stat st {};
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (::stat(path.c_str(), &st) == 0)
+        Cache()[path] = CacheEntry{SignatureOf(st), std::shared_ptr<const Key>(std::move(root))};
+    return ERROR_SUCCESS;
+}
+
+// The changes one thread gathers between BeginChange and EndChange.
+struct Batch {
+    int depth = 0;
+    std::string dir;
+    std::unique_ptr<DirectoryLock> lock; // from the first access to the end
+    std::map<Hive, std::unique_ptr<Key>> roots;
+    std::set<Hive> modified;
+};
+
+thread_local std::unique_ptr<Batch> t_batch;
+
+// The batch's own copy of the hive, taken under the lock at the first access.
+Status BatchRoot(Batch& batch, Hive hive, Key*& out)
+{
+    if (!batch.lock) {
+        auto lock = std::make_unique<DirectoryLock>();
+        std::string dir = StorageDirectory();
+        if (Status s = lock->Acquire(dir); s != ERROR_SUCCESS)
+            return s;
+        batch.dir = std::move(dir);
+        batch.lock = std::move(lock);
+    }
+    std::unique_ptr<Key>& root = batch.roots[hive];
+    if (!root) {
+        if (Status s = LoadCurrent(batch.dir + "/" + HiveFileName(hive), root); s != ERROR_SUCCESS) {
+            batch.roots.erase(hive);
+            return s;
+        }
+    }
+    out = root.get();
+    return ERROR_SUCCESS;
+}
+
 } // namespace
 
 std::string StorageDirectory()
@@ -235,6 +315,13 @@ std::string StorageDirectory()
 
 Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
 {
+    // Within a change the thread reads what it has changed so far; when the store cannot be locked, it reads as
+    // any reader does, and the first change reports why.
+    Key* pending = nullptr;
+    if (t_batch && BatchRoot(*t_batch, hive, pending) == ERROR_SUCCESS) {
+        out = std::shared_ptr<const Key>(pending->Clone());
+        return ERROR_SUCCESS;
+    }
     std::string path = StorageDirectory() + "/" + HiveFileName(hive);
     struct stat st {};
     Signature now;
@@ -259,52 +346,62 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
 
 Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>& change)
 {
+    if (t_batch) {
+        Key* pending = nullptr;
+        if (Status s = BatchRoot(*t_batch, hive, pending); s != ERROR_SUCCESS)
+            return s;
+        // On a copy, so that a change that fails half-way leaves nothing of itself.
+        std::unique_ptr<Key> copy = pending->Clone();
+        bool modified = false;
+        Status result = change(*copy, &modified);
+        if (result != ERROR_SUCCESS || !modified)
+            return result;
+        t_batch->roots[hive] = std::move(copy);
+        t_batch->modified.insert(hive);
+        return ERROR_SUCCESS;
+    }
+
     std::string dir = StorageDirectory();
     std::string path = dir + "/" + HiveFileName(hive);
 
-    std::lock_guard<std::mutex> lock(g_mutex);
+    // The cross-process lock first: it also keeps out this process's other writers, and a thread that holds it for
+    // a whole change takes the mutex only briefly.
     DirectoryLock fileLock;
     if (Status s = fileLock.Acquire(dir); s != ERROR_SUCCESS)
         return s;
 
-    // Under the lock the file cannot change: when it is still the version cached, a copy saves parsing it again.
     std::unique_ptr<Key> root;
-    struct stat current {};
-    auto cached = Cache().find(path);
-    if (cached != Cache().end() && ::stat(path.c_str(), &current) == 0 && cached->second.sig == SignatureOf(current)) {
-        root = cached->second.root->Clone();
-    } else {
-        Signature sig;
-        if (Status s = Load(path, sig, root); s != ERROR_SUCCESS)
-            return s;
-    }
-
+    if (Status s = LoadCurrent(path, root); s != ERROR_SUCCESS)
+        return s;
     bool modified = false;
     Status result = change(*root, &modified);
     if (result != ERROR_SUCCESS || !modified)
         return result;
+    return WriteHive(path, std::move(root));
+}
 
-    std::string text = Serialize(*root);
-    // A fresh file of a unique name, created exclusively: a link planted at a guessed name is never followed.
-    std::string temp = path + ".tmp.XXXXXX";
-    {
-        Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-        if (fd.get() < 0)
-            return Win32FromErrno(errno);
-        if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
-            ::unlink(temp.c_str());
-            return ERROR_CANTWRITE;
-        }
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        Status s = Win32FromErrno(errno);
-        ::unlink(temp.c_str());
-        return s;
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        Cache()[path] = CacheEntry{SignatureOf(st), std::shared_ptr<const Key>(std::move(root))};
+Status BeginChange()
+{
+    if (!t_batch)
+        t_batch = std::make_unique<Batch>();
+    ++t_batch->depth;
     return ERROR_SUCCESS;
+}
+
+Status EndChange()
+{
+    if (!t_batch)
+        return ERROR_INVALID_FUNCTION;
+    if (--t_batch->depth > 0)
+        return ERROR_SUCCESS;
+    std::unique_ptr<Batch> batch = std::move(t_batch);
+    Status result = ERROR_SUCCESS;
+    for (Hive hive : batch->modified) {
+        Status s = WriteHive(batch->dir + "/" + HiveFileName(hive), std::move(batch->roots[hive]));
+        if (result == ERROR_SUCCESS)
+            result = s;
+    }
+    return result; // the lock goes with the batch
 }
 
 } // namespace comrt_registry

@@ -26,4 +26,11 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out);
 // the hive is written back atomically. Its result is returned.
 Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>& change);
 
+// Gathers the changes the calling thread makes until the matching EndChange into one: from its first access to the
+// store the thread holds the cross-process lock, reads and changes its own copies of the hives, and EndChange
+// writes each changed hive back with one atomic replacement. Another reader sees every hive as it was before the
+// change or after it, never in between. Pairs nest; the outermost EndChange writes.
+Status BeginChange();
+Status EndChange();
+
 } // namespace comrt_registry

@@ -1,6 +1,9 @@
 // A COM client in a process of its own: it knows the driver only by its ProgID and its interface declarations, and
 // finds the library through the registry (InprocServer32). Prints one "name=value" line per result; exits 1 at the
 // first failure, naming the call and its HRESULT.
+//
+// With --until FILE it creates and releases objects again and again instead, from the first success until FILE
+// exists: it prints "started" after the first object, then the counts and the first failure, if any.
 
 #include "com/interfaces/DorvexInterfaces.h"
 
@@ -8,7 +11,10 @@
 #include <comrt/typeinfo.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,13 +77,47 @@ int Run()
     return status;
 }
 
+HRESULT CreateOnce()
+{
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(u"Dorvex.Dorvex", &clsid);
+    IUnknown* object = nullptr;
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object));
+    if (object != nullptr)
+        object->Release();
+    return hr;
+}
+
+int CreateUntil(const char* stopFile)
+{
+    while (FAILED(CreateOnce()))
+        if (::access(stopFile, F_OK) == 0)
+            return 1;
+    std::printf("started\n");
+    std::fflush(stdout);
+    long created = 1;
+    long failed = 0;
+    HRESULT first = S_OK;
+    while (::access(stopFile, F_OK) != 0) {
+        const HRESULT hr = CreateOnce();
+        if (SUCCEEDED(hr)) {
+            ++created;
+        } else if (failed++ == 0) {
+            first = hr;
+        }
+    }
+    std::printf("created>0=%d failed=%ld first=0x%08X\n", created > 0 ? 1 : 0, failed, static_cast<unsigned>(first));
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     if (!Check("CoInitializeEx", CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
         return 1;
-    const int status = Run();
+    const int status = argc == 3 && std::strcmp(argv[1], "--until") == 0 ? CreateUntil(argv[2]) : Run();
     CoUninitialize();
     return status;
 }

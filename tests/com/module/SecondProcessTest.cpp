@@ -5,7 +5,9 @@
 #include "ServerFixture.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,41 @@ TEST_F(SecondProcess, CreatesTheDriverByProgIdThroughTheRegistryAlone)
     const std::string output = RunProgram(PROGID_CLIENT_PATH, status);
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "vendor=Brevalon\nsimulate=-1\nclass=Dorvex\n");
+}
+
+// A registration is one change of the registry: processes that create the class while the library is registered
+// again and again always find it, old entries or new.
+TEST_F(SecondProcess, CreationsNeverFailWhileTheLibraryIsRegisteredAgain)
+{
+    constexpr int kClients = 2;
+    constexpr int kRegistrations = 200;
+    ASSERT_EQ(registerServer(), S_OK);
+    const std::string stop = registries.back() + "/stop";
+    std::vector<std::unique_ptr<FILE, PipeCloser>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back(popen((std::string(PROGID_CLIENT_PATH) + " --until " + stop + " 2>&1").c_str(), "r"));
+        ASSERT_TRUE(clients.back());
+    }
+    // Made on every way out, before the clients are waited for.
+    struct StopFile {
+        std::string path;
+        ~StopFile() { std::ofstream(path).put('x'); }
+    } stopFile{stop};
+    char line[256];
+    for (auto& client : clients) {
+        ASSERT_NE(std::fgets(line, sizeof line, client.get()), nullptr);
+        EXPECT_STREQ(line, "started\n");
+    }
+    for (int i = 0; i < kRegistrations; ++i)
+        ASSERT_EQ(registerServer(), S_OK) << i;
+    std::ofstream(stop).put('x');
+    for (auto& client : clients) {
+        std::string output;
+        while (std::fgets(line, sizeof line, client.get()) != nullptr)
+            output += line;
+        EXPECT_EQ(output, "created>0=1 failed=0 first=0x00000000\n");
+        EXPECT_EQ(pclose(client.release()), 0);
+    }
 }
 
 TEST_F(SecondProcess, FailsCleanlyWhenTheLibraryIsNotRegistered)

@@ -105,6 +105,14 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
 // The directory that holds the hive files for the current environment.
 std::string ComRtRegistryDirectory();
 
+// Makes what the calling thread changes in the registry until the matching ComRtRegEndChange one change: other
+// threads and processes see the registry as it was before or as it is after, never a part of it (a registration
+// that deletes a key and writes it again is never seen without the key). The thread holds the registry's lock from
+// its first access until the end, so other writers wait. Pairs nest; the outermost end writes, and returns the
+// first failure of writing.
+LONG ComRtRegBeginChange();
+LONG ComRtRegEndChange();
+
 // Convenience for callers of this stand-in: a string value (REG_SZ or REG_EXPAND_SZ, not expanded) of a key, or
 // ERROR_FILE_NOT_FOUND / ERROR_INVALID_DATA. The stored terminating NUL is dropped.
 LONG ComRtRegGetString(HKEY root, const std::string& subKey, const std::string& valueName, std::string& out);
