@@ -7,6 +7,6 @@ class IErrorReporter;
 
 // S_OK when psa is a one-dimensional, zero-based array whose element type is expectedType (VT_NULL
 // accepts any type). Otherwise, without a reporter, E_POINTER for a null array and E_INVALIDARG for
-// the rest; with one, the reporter's null-pointer report (message 22) or invalid-value report
-// (message 8, parameter "psa") and its result.
+// the rest; with one, the reporter's null-pointer report (MSG_NULL_POINTER) or invalid-value
+// report (MSG_INVALID_VALUE, parameter "psa") and its result.
 HRESULT ValidateSafeArray(SAFEARRAY* psa, VARTYPE expectedType, IErrorReporter* reporter);

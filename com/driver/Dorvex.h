@@ -18,9 +18,9 @@
 
 #include <string>
 
-#define DORVEX_INTERFACE_BASE(itf) , public __##itf<Dorvex>
+#define DORVEX_INTERFACE_BASE(itf) , public itf##Wrappers<Dorvex>
 
-class Dorvex : public _Driver<Dorvex, &CLSID_Dorvex> DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_BASE) {
+class Dorvex : public CDriverObject<Dorvex, &CLSID_Dorvex> DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_BASE) {
 public:
     // IUnknown answers with the first entry. IIviDriver and IIviComponentIdentity are answered with the tables
     // that derive them, so their own tables are never handed out.

@@ -1,5 +1,5 @@
 #pragma once
-// The interface classes of the coclass, __I<interface><T>, one per interface. Every entry of an interface's table,
+// The interface classes of the coclass, <interface>Wrappers<T>, one per interface. Every entry of an interface's table,
 // the base's entries first, leads to the wrapper made from the member's row, which runs the frame around the driver
 // class's implementation operation <interface>_<member>. An inherited entry reaches the base's row, so a member that
 // several tables share keeps one wrapper body and one descriptor.
@@ -21,7 +21,7 @@
 #define DORVEX_INTERFACE_CLASS(I, Base, ...)                                              \
     static_assert(dorvex_members::k##Base##Table.depth <= 1);                             \
     template <class T>                                                                    \
-    class __##I : public I {                                                              \
+    class I##Wrappers : public I {                                                        \
     public:                                                                               \
         DORVEX_MEMBERS_##Base(DORVEX_WRAPPER, Base) DORVEX_MEMBERS_##I(DORVEX_WRAPPER, I) \
     };

@@ -4,6 +4,7 @@
 
 #include "core/errors/ErrorReporter.h"
 #include "com/errors/MessageTable.h"
+#include "com/identity/DorvexIds.h"
 
 // Conditions reported by message id with the extra text only.
 #define DORVEX_PLAIN_REPORTS(X)                                          \

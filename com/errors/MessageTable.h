@@ -62,7 +62,6 @@ enum DorvexMessageId : ULONG {
 
 inline constexpr ULONG kFirstMessageId = 1;
 inline constexpr ULONG kLastMessageId = 50;
-inline constexpr const char* kDorvexHelpFile = "Dorvex.chm";
 
 // The entry of id, or null when the table has none.
 const CMessageTableEntry* FindMessage(ULONG id);

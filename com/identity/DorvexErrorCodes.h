@@ -15,7 +15,7 @@ enum DorvexErrorCodesEnum : int32_t {
     S_DORVEX_DB_MODE_REQUIRES_VOLTS_AC_OR_VOLTS_DC_AS_PRIMARY_MEASUREMENT = 0x00044003,
 };
 
-// IviDmm class codes of messages 48 to 50.
+// IviDmm class codes of MSG_TRIGGER_NOT_SOFTWARE, MSG_MAX_TIME_EXCEEDED and MSG_OVER_RANGE.
 inline constexpr HRESULT kIviDmmTriggerNotSoftware = COMRT_HR(0x80041001);
 inline constexpr HRESULT kIviDmmMaxTimeExceeded = COMRT_HR(0x80042003);
 inline constexpr HRESULT kIviDmmOverRange = COMRT_HR(0x00042001);

@@ -1,4 +1,7 @@
 #include "com/identity/DorvexIdentity.h"
+#include "com/identity/DorvexModels.h"
+
+#include <string>
 
 void FillDorvexIdentity(CDriverIdentity& identity)
 {
@@ -10,8 +13,13 @@ void FillDorvexIdentity(CDriverIdentity& identity)
     identity.groupCapabilities = "IviDmmBase,IviDmmACMeasurement,IviDmmFrequencyMeasurement,"
                                  "IviDmmTemperatureMeasurement,IviDmmResistanceTemperatureDevice,"
                                  "IviDmmSoftwareTrigger";
-    identity.supportedInstrumentModels = "7452P,7452";
-    identity.defaultModel = "7452P";
+    identity.supportedInstrumentModels.clear();
+    for (const char* model : kDorvexModels) {
+        if (!identity.supportedInstrumentModels.empty())
+            identity.supportedInstrumentModels += ',';
+        identity.supportedInstrumentModels += model;
+    }
+    identity.defaultModel = kDorvexModels.front();
     identity.specificationMinorVersion = 1;
     identity.specificationMajorVersion = 4;
     identity.interchangeCheckSupported = false;

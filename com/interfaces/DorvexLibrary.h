@@ -5,7 +5,7 @@
 #include <comrt/guid.h>
 #include <comrt/types.h>
 
-// The coclass's CLSID and ProgIDs are the driver object's; the type library lists the same class.
+// The coclass's CLSID, ProgIDs and help file are the driver object's; the type library lists the same class.
 #include "com/identity/DorvexIds.h"
 
 inline constexpr GUID LIBID_DorvexLib = MakeGuid("{28461A64-9E02-436D-8CB8-D1264AF2B439}");
@@ -13,4 +13,3 @@ inline constexpr WORD kDorvexLibMajorVersion = 1;
 inline constexpr WORD kDorvexLibMinorVersion = 1;
 inline constexpr const char* kDorvexLibName = "DorvexLib";
 inline constexpr const char* kDorvexLibHelpString = "IVI Dorvex 1.1 Type Library";
-inline constexpr const char* kDorvexHelpFile = "Dorvex.chm";

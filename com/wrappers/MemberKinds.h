@@ -1,5 +1,5 @@
 #pragma once
-// The bodies of the member kinds (step 8 of the frame), one small policy each. A body gets the member's
+// The bodies of the member kinds (what RunMember runs inside the method trace), one small policy each. A body gets the member's
 // descriptor, the driver, the implementation operation and the arguments; its outcome is the member's result.
 
 #include "com/interfaces/MemberRow.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The pointer checks of the frame: every output and in-out pointer in parameter order must be usable (message 22
+// The pointer checks of the frame: every output and in-out pointer in parameter order must be usable (MSG_NULL_POINTER
 // names the member and the parameter); a member whose one output is a plain output then clears it to its empty value,
 // so that it is cleared even when an [in] pointer, tested last, is refused.
 

@@ -2,11 +2,15 @@
 
 CModelFamilyRegistry::CModelFamilyRegistry(std::initializer_list<CModelFamilyRow> rows)
 {
-    for (const CModelFamilyRow& row : rows) {
-        if (!row.family.empty())
-            modelsByFamily[row.family][row.model] = row.family;
-        familyByModel[row.model] = row.family;
-    }
+    for (const CModelFamilyRow& row : rows)
+        Add(row);
+}
+
+void CModelFamilyRegistry::Add(const CModelFamilyRow& row)
+{
+    if (!row.family.empty())
+        modelsByFamily[row.family][row.model] = row.family;
+    familyByModel[row.model] = row.family;
 }
 
 bool CModelFamilyRegistry::IsModelInFamily(const std::string& model, const std::string& family) const
@@ -19,14 +23,4 @@ const CModelFamilyRegistry::ModelSet* CModelFamilyRegistry::ModelsOf(const std::
 {
     const auto found = modelsByFamily.find(family);
     return found == modelsByFamily.end() ? nullptr : &found->second;
-}
-
-const CModelFamilyRegistry& GetModelFamilyTable()
-{
-    // A function-local static: two threads arriving together see one complete registry.
-    static const CModelFamilyRegistry registry{
-        {"7452P", "DefaultFamily"},
-        {"7452", "DefaultFamily"},
-    };
-    return registry;
 }

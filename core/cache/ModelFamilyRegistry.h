@@ -18,6 +18,8 @@ public:
 
     // Rows are applied in order; a later row for the same model replaces its family.
     CModelFamilyRegistry(std::initializer_list<CModelFamilyRow> rows);
+    // One more row, applied after the others.
+    void Add(const CModelFamilyRow& row);
 
     bool IsModel(const std::string& model) const { return familyByModel.contains(model); }
     bool IsFamily(const std::string& family) const { return modelsByFamily.contains(family); }
@@ -31,5 +33,6 @@ private:
     std::unordered_map<std::string, std::string> familyByModel;
 };
 
-// The process-wide registry: "DefaultFamily" with "7452P" and "7452". Built once, on first use.
+// The process-wide registry of the driver's models. The core knows no model: the driver defines this function,
+// building its registry once, on first use.
 const CModelFamilyRegistry& GetModelFamilyTable();

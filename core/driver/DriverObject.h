@@ -1,8 +1,9 @@
 #pragma once
-// _Driver<T, pclsid>: joins the driver core to the COM object machinery (reference
-// count and object lock, error-information support, the coclass's type
-// information). T is the driver class; it adds the COM map and interfaces.
-// pclsid is the coclass that T stands for: the driver's own identity, never the core's.
+// CDriverObject<T, pclsid>: joins the driver core to the COM object machinery (reference
+// count and object lock, error-information support, class information). T is the driver
+// class; it adds the COM map and interfaces, and the type information of its coclass, which
+// lives in the driver's own type library. pclsid is the coclass that T stands for: the
+// driver's own identity, never the core's.
 
 #include "core/driver/Driver.h"
 
@@ -10,12 +11,12 @@
 #include <comrt/com.h>
 #include <comrt/typeinfo.h>
 
-template <class T, const CLSID* pclsid, const GUID* plibid = &GUID_NULL, WORD wMajor = 1, WORD wMinor = 0>
-class _Driver : public CDriver,
-                public CComObjectRootEx<CComMultiThreadModel>,
-                public ISupportErrorInfo,
-                public IProvideClassInfo2,
-                public CComCoClass<T, pclsid> {
+template <class T, const CLSID* pclsid>
+class CDriverObject : public CDriver,
+                      public CComObjectRootEx<CComMultiThreadModel>,
+                      public ISupportErrorInfo,
+                      public IProvideClassInfo2,
+                      public CComCoClass<T, pclsid> {
 public:
     // The driver core's life-cycle steps, not the object root's empty ones.
     using CDriver::FinalConstruct;
@@ -25,25 +26,19 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override
     {
         IUnknown* unknown = nullptr;
-        if (FAILED(static_cast<T*>(this)->_InternalQueryInterface(riid, reinterpret_cast<void**>(&unknown))))
+        if (FAILED(static_cast<T*>(this)->QueryMapInterface(riid, reinterpret_cast<void**>(&unknown))))
             return S_FALSE;
         unknown->Release();
         return S_OK;
     }
 
-    // The coclass's type information from the registered type library.
+    // The core has no type library: the driver class answers with its coclass's type information.
     HRESULT GetClassInfo(ITypeInfo** ppTI) override
     {
         if (ppTI == nullptr)
             return E_POINTER;
         *ppTI = nullptr;
-        ITypeLib* library = nullptr;
-        HRESULT hr = LoadRegTypeLib(*plibid, wMajor, wMinor, 0, &library);
-        if (FAILED(hr))
-            return hr;
-        hr = library->GetTypeInfoOfGuid(*pclsid, ppTI);
-        library->Release();
-        return hr;
+        return TYPE_E_LIBNOTREGISTERED;
     }
 
     // The coclass has no outgoing interface.

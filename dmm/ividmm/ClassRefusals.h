@@ -1,6 +1,6 @@
 #pragma once
-// The class features the instrument lacks: a method refused with message 9 and its text, a property refused with
-// message 10 naming the property and explaining why on a line of its own.
+// The class features the instrument lacks: a method refused with MSG_METHOD_NOT_SUPPORTED and its text, a property
+// refused with MSG_PROPERTY_NOT_SUPPORTED naming the property and explaining why on a line of its own.
 
 #include "com/driver/Dorvex.h"
 

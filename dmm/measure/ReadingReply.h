@@ -19,7 +19,7 @@ bool IsOverRangeReply(std::string_view reply);
 bool ParseReading(std::string_view reply, double& value);
 
 // The reading of a reply to a reading query that returned `queried`: the over-range value with 0x00042001 for a
-// marker, the number for a number, message 23 for a reply that holds neither. A failed query keeps its own code,
+// marker, the number for a number, MSG_UNEXPECTED_RESPONSE for a reply that holds neither. A failed query keeps its own code,
 // and the value is what had arrived of the number, 0 when nothing.
 HRESULT InterpretReadingReply(IErrorReporter& reporter, std::string_view reply, HRESULT queried, double* value);
 

@@ -1,6 +1,6 @@
 #pragma once
 // A NaN or an infinity would go to the meter as "nan" or "inf", which it cannot take: such a value is refused with
-// message 8 before anything is sent.
+// MSG_INVALID_VALUE before anything is sent.
 
 #include "com/interfaces/MemberRow.h"
 #include "core/driver/Node.h"

@@ -12,7 +12,7 @@ template <class Call>
 HRESULT WithDirectIo(Dorvex& driver, Call&& call)
 {
     if (driver.GetSimulate()) {
-        // Message 42 with an empty insert: the wrapper has just cleared the thread's error information.
+        // MSG_IO_GENERAL with an empty insert: the wrapper has just cleared the thread's error information.
         IErrorReporter* reporter = driver.GetErrorReporter();
         return reporter != nullptr ? reporter->ReportIoError(kSimulationRefusal) : E_DORVEX_IO_GENERAL;
     }

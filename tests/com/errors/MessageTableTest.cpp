@@ -3,6 +3,10 @@
 
 #include "ReporterFixture.h"
 
+// The message table and the type library name one help file, and one source file may include both.
+#include "com/errors/MessageTable.h"
+#include "com/interfaces/DorvexLibrary.h"
+
 namespace {
 
 struct Expected {
@@ -87,6 +91,14 @@ TEST_F(CoreErrorReporterTest, EveryMessageGivesItsTextHresultAndHelpContext)
         EXPECT_EQ(info.source, "Dorvex.Dorvex.1");
         EXPECT_EQ(info.iid, kOuterIid);
     }
+}
+
+// Error reports and the type library point at the same help file.
+TEST_F(CoreErrorReporterTest, ReportsNameTheTypeLibrarysHelpFile)
+{
+    provider.calls.push_back(&outer);
+    reporter.Report(MSG_IO_GENERAL, "", "", "");
+    EXPECT_EQ(ErrorInfoProbe::Take().helpFile, kDorvexHelpFile);
 }
 
 } // namespace

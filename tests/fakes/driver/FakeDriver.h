@@ -20,7 +20,7 @@
 #include <vector>
 #include <string>
 
-class CFakeDriver : public _Driver<CFakeDriver, &CLSID_Dorvex> {
+class CFakeDriver : public CDriverObject<CFakeDriver, &CLSID_Dorvex> {
 public:
     BEGIN_COM_MAP(CFakeDriver)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)

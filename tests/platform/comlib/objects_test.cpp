@@ -42,7 +42,7 @@ public:
         EXPECT_TRUE(IsLockInitialized()) << "the lock comes first";
         // A reference taken and dropped here must not destroy the half-made object.
         IWidget* self = nullptr;
-        _InternalQueryInterface(IWidget::iid, reinterpret_cast<void**>(&self));
+        QueryMapInterface(IWidget::iid, reinterpret_cast<void**>(&self));
         self->Release();
         m_name = "allocated during construction"; // freed on failure too (LeakSanitizer)
         return g_journal.finalConstructResult;

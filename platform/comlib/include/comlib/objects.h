@@ -67,10 +67,7 @@ public:
             delete this;
         return l;
     }
-    HRESULT QueryInterface(REFIID iid, void** ppvObject) override
-    {
-        return this->_InternalQueryInterface(iid, ppvObject);
-    }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override { return this->QueryMapInterface(iid, ppvObject); }
     template <class Q>
     HRESULT QueryInterface(Q** pp)
     {
@@ -118,10 +115,7 @@ public:
             delete this;
         return l;
     }
-    HRESULT QueryInterface(REFIID iid, void** ppvObject) override
-    {
-        return this->_InternalQueryInterface(iid, ppvObject);
-    }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override { return this->QueryMapInterface(iid, ppvObject); }
 };
 
 // An object the module keeps for its whole life (a cached class factory). The module's own reference does not hold
@@ -160,10 +154,7 @@ public:
             delete this;
         return l;
     }
-    HRESULT QueryInterface(REFIID iid, void** ppvObject) override
-    {
-        return this->_InternalQueryInterface(iid, ppvObject);
-    }
+    HRESULT QueryInterface(REFIID iid, void** ppvObject) override { return this->QueryMapInterface(iid, ppvObject); }
 
 private:
     std::mutex m_cached;
@@ -236,7 +227,7 @@ public:
             AddRef();
             return S_OK;
         }
-        return m_contained._InternalQueryInterface(iid, ppvObject);
+        return m_contained.QueryMapInterface(iid, ppvObject);
     }
 
     // A constructed aggregate with count 0; pUnkOuter is required.

@@ -133,43 +133,43 @@ typedef CComObjectRootEx<CComObjectThreadModel> CComObjectRoot;
 // Keeps the count from reaching zero again while the destructor runs (a Release from FinalRelease).
 inline constexpr LONG ComObjectDestroyingCount = -(INT32_MAX / 2);
 
-#define BEGIN_COM_MAP(x)                                                          \
-public:                                                                           \
-    typedef x _ComMapClass;                                                       \
-    HRESULT _InternalQueryInterface(REFIID iid, void** ppvObject)                 \
-    {                                                                             \
-        return this->InternalQueryInterface(this, _GetEntries(), iid, ppvObject); \
-    }                                                                             \
-    IUnknown* _GetRawUnknown()                                                    \
-    {                                                                             \
-        return _GetEntries()[0].cast(this);                                       \
-    }                                                                             \
-    IUnknown* GetUnknown()                                                        \
-    {                                                                             \
-        return _GetRawUnknown();                                                  \
-    }                                                                             \
-    static const _ATL_INTMAP_ENTRY* _GetEntries()                                 \
-    {                                                                             \
+#define BEGIN_COM_MAP(x)                                                               \
+public:                                                                                \
+    typedef x ComMapClass;                                                             \
+    HRESULT QueryMapInterface(REFIID iid, void** ppvObject)                            \
+    {                                                                                  \
+        return this->InternalQueryInterface(this, GetComMapEntries(), iid, ppvObject); \
+    }                                                                                  \
+    IUnknown* GetRawUnknown()                                                          \
+    {                                                                                  \
+        return GetComMapEntries()[0].cast(this);                                       \
+    }                                                                                  \
+    IUnknown* GetUnknown()                                                             \
+    {                                                                                  \
+        return GetRawUnknown();                                                        \
+    }                                                                                  \
+    static const _ATL_INTMAP_ENTRY* GetComMapEntries()                                 \
+    {                                                                                  \
         static const _ATL_INTMAP_ENTRY _entries[] = {
 #define COM_INTERFACE_ENTRY(I) \
-    {&::uuidof<I>(), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }, nullptr},
+    {&::uuidof<I>(), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<ComMapClass*>(p)); }, nullptr},
 
 #define COM_INTERFACE_ENTRY_IID(iid, I) \
-    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<_ComMapClass*>(p)); }, nullptr},
+    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<ComMapClass*>(p)); }, nullptr},
 
 // Interface I reached through base I2 (when I is inherited more than once).
 #define COM_INTERFACE_ENTRY2(I, I2) \
     {&::uuidof<I>(),                \
-     [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<_ComMapClass*>(p))); }, nullptr},
+     [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<ComMapClass*>(p))); }, nullptr},
 
-#define COM_INTERFACE_ENTRY2_IID(iid, I, I2)                                                                        \
-    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<_ComMapClass*>(p))); }, \
+#define COM_INTERFACE_ENTRY2_IID(iid, I, I2)                                                                       \
+    {&(iid), [](void* p) -> IUnknown* { return static_cast<I*>(static_cast<I2*>(static_cast<ComMapClass*>(p))); }, \
      nullptr},
 
 // Answered by an aggregated inner object held in member `punk` (an IUnknown*), when it is there.
 #define COM_INTERFACE_ENTRY_AGGREGATE(iid, punk)                          \
     {&(iid), nullptr, [](void* p, REFIID riid, void** ppv) -> HRESULT {   \
-         IUnknown* inner = static_cast<_ComMapClass*>(p)->punk;           \
+         IUnknown* inner = static_cast<ComMapClass*>(p)->punk;            \
          return inner ? inner->QueryInterface(riid, ppv) : E_NOINTERFACE; \
      }},
 

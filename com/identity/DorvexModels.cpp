@@ -1,0 +1,17 @@
+// The core's model registry, filled with the driver's models.
+
+#include "com/identity/DorvexModels.h"
+
+#include "core/cache/ModelFamilyRegistry.h"
+
+const CModelFamilyRegistry& GetModelFamilyTable()
+{
+    // A function-local static: two threads arriving together see one complete registry.
+    static const CModelFamilyRegistry registry = [] {
+        CModelFamilyRegistry models{};
+        for (const char* model : kDorvexModels)
+            models.Add({model, kDorvexModelFamily});
+        return models;
+    }();
+    return registry;
+}
