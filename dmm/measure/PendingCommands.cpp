@@ -1,21 +1,19 @@
 // The members that send the command their wrapper formatted, unless simulating, and record nothing.
 
 #include "com/driver/Dorvex.h"
-#include "dmm/measure/PendingCommand.h"
-
-using dorvex_measure::SendPendingCommandUnlessSimulating;
+#include "com/driver/PendingCommand.h"
 
 HRESULT Dorvex::IDorvex_ConfigurePrimary(DorvexIviDmmFunctionEnum, DorvexRangeEnum)
 {
-    return SendPendingCommandUnlessSimulating(*this);
+    return SendPendingCommand(*this);
 }
 
 HRESULT Dorvex::IDorvex_Null(VARIANT_BOOL)
 {
-    return SendPendingCommandUnlessSimulating(*this);
+    return SendPendingCommand(*this);
 }
 
 HRESULT Dorvex::IDorvex_ReadingRate(DorvexReadingRateEnum)
 {
-    return SendPendingCommandUnlessSimulating(*this);
+    return SendPendingCommand(*this);
 }

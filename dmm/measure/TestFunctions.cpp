@@ -1,7 +1,7 @@
 // The continuity and diode tests: null switched off, then the test's own command, then the function recorded.
 
 #include "com/driver/Dorvex.h"
-#include "dmm/measure/PendingCommand.h"
+#include "com/driver/PendingCommand.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ HRESULT SelectTest(Dorvex& driver, IDorvex& dorvex, DorvexIviDmmFunctionEnum fun
     HRESULT hr = dorvex.Null(VARIANT_FALSE);
     if (FAILED(hr))
         return hr;
-    hr = dorvex_measure::SendPendingCommandUnlessSimulating(driver);
+    hr = SendPendingCommand(driver);
     if (FAILED(hr))
         return hr;
     const HRESULT recorded = dorvex.put_PrimaryFunction(function);
