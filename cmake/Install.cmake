@@ -9,6 +9,8 @@ set(DORVEX_PUBLIC_HEADERS
     com/identity/DorvexErrorCodes.h
     com/interfaces/DorvexInterfaces.h
     com/interfaces/DorvexEnums.h
+    com/interfaces/DorvexRangeTable.h
+    com/interfaces/DorvexRanges.h
     com/interfaces/DorvexMembers.h
     com/interfaces/DorvexLibrary.h
     com/interfaces/MemberMacros.h)

@@ -9,6 +9,7 @@
 
 // The HRESULTs of the driver's own errors and warnings live with the error reporter that returns them.
 #include "com/identity/DorvexErrorCodes.h"
+#include "com/interfaces/DorvexRangeTable.h"
 
 // Each enumeration is one list, X(member, value) in declaration order, from which the enumeration and the type
 // library's constants are produced.
@@ -29,50 +30,9 @@
     X(DorvexIviDmmFunctionDiode, 502)                                                                                 \
     X(DorvexIviDmmFunctionTemperature, 0)
 
-// Primary range settings, numbered 0 to 41 in declaration order; the two 1000 mA ranges were added last.
-#define DORVEX_ENUM_DorvexRangeEnum(X)                                                                                 \
-    X(DorvexRange100mVDC, 0)                                                                                          \
-    X(DorvexRange1000mVDC, 1)                                                                                         \
-    X(DorvexRange10VDC, 2)                                                                                            \
-    X(DorvexRange100VDC, 3)                                                                                           \
-    X(DorvexRange1000VDC, 4)                                                                                          \
-    X(DorvexRangeAutoRange, 5)                                                                                        \
-    X(DorvexRange100mVAC, 6)                                                                                          \
-    X(DorvexRange1000mVAC, 7)                                                                                         \
-    X(DorvexRange10VAC, 8)                                                                                            \
-    X(DorvexRange100VAC, 9)                                                                                           \
-    X(DorvexRange750VAC, 10)                                                                                          \
-    X(DorvexRange100mVACDC, 11)                                                                                       \
-    X(DorvexRange1000mVACDC, 12)                                                                                      \
-    X(DorvexRange10VACDC, 13)                                                                                         \
-    X(DorvexRange100VACDC, 14)                                                                                        \
-    X(DorvexRange750VACDC, 15)                                                                                        \
-    X(DorvexRange10mADC, 16)                                                                                          \
-    X(DorvexRange100mADC, 17)                                                                                         \
-    X(DorvexRange10ADC, 18)                                                                                           \
-    X(DorvexRange10mAAC, 19)                                                                                          \
-    X(DorvexRange100mAAC, 20)                                                                                         \
-    X(DorvexRange10AAC, 21)                                                                                           \
-    X(DorvexRange10mAACDC, 22)                                                                                        \
-    X(DorvexRange100mAACDC, 23)                                                                                       \
-    X(DorvexRange10AACDC, 24)                                                                                         \
-    X(DorvexRange100OHMS, 25)                                                                                         \
-    X(DorvexRange1000OHMS, 26)                                                                                        \
-    X(DorvexRange10KOHMS, 27)                                                                                         \
-    X(DorvexRange100KOHMS, 28)                                                                                        \
-    X(DorvexRange1000KOHMS, 29)                                                                                       \
-    X(DorvexRange10MOHMS, 30)                                                                                         \
-    X(DorvexRange10nF, 31)                                                                                            \
-    X(DorvexRange100nF, 32)                                                                                           \
-    X(DorvexRange1uF, 33)                                                                                             \
-    X(DorvexRange10uF, 34)                                                                                            \
-    X(DorvexRange100uF, 35)                                                                                           \
-    X(DorvexRange100Hz, 36)                                                                                           \
-    X(DorvexRange1000Hz, 37)                                                                                          \
-    X(DorvexRange10KHz, 38)                                                                                           \
-    X(DorvexRange100KHz, 39)                                                                                          \
-    X(DorvexRange1000mADC, 40)                                                                                        \
-    X(DorvexRange1000mAAC, 41)
+// Primary range settings: the rows of the range table.
+#define DORVEX_RANGE_ENUMERATOR(X, setting, number, ...) X(setting, number)
+#define DORVEX_ENUM_DorvexRangeEnum(X) DORVEX_RANGE_ROWS(DORVEX_RANGE_ENUMERATOR, X)
 
 #define DORVEX_ENUM_DorvexReadingRateEnum(X)                                                                           \
     X(DorvexReadingRateFast, 0)                                                                                       \

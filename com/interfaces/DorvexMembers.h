@@ -3,6 +3,7 @@
 // put. Every retval is named "val", as the messages and traces name it; the type library calls it "Val".
 #pragma once
 
+#include "com/interfaces/DorvexRanges.h"
 #include "com/interfaces/MemberMacros.h"
 
 // The own interfaces, in the type library's order: X(Interface, Base, IID, help string, help context).
@@ -25,7 +26,7 @@
     X(IDorvexTemperatureRTD, IUnknown, "{9CFDE0FD-33CD-4BEA-80D4-8B50C651A5F5}", "IDorvexTemperatureRTD interface.", 58)
 
 // Primary and secondary configuration, the measurement state, and the way to the other driver interfaces. The range
-// puts coerce up to the next value of their list (MemberTables.h).
+// puts coerce up to the next value of their list (DorvexRanges.h).
 #define DORVEX_MEMBERS_IDorvex(M, I)                                                                                   \
     M(I, Configure, Command,                                                                                           \
       (.command = "%{DorvexIviDmmFunctionEnum}s %0.15lg",                                                              \
@@ -64,14 +65,7 @@
       (.help = "Specifies the secondary measurement function.", .helpContext = 29),                                    \
       (DorvexSecondaryFunctionEnum*, val, Out, Int32))                                                                 \
     M(I, put_SecondaryFunction, CacheAware, (), (DorvexSecondaryFunctionEnum, val, In, Int32))                         \
-    DORVEX_RANGE_PROPERTY(M, I, RangeDCVolts, 32)                                                                      \
-    DORVEX_RANGE_PROPERTY(M, I, RangeACVolts, 33)                                                                      \
-    DORVEX_RANGE_PROPERTY(M, I, RangeDCCurrent, 38)                                                                    \
-    DORVEX_RANGE_PROPERTY(M, I, RangeACCurrent, 39)                                                                    \
-    DORVEX_RANGE_PROPERTY(M, I, Range2WResistance, 40)                                                                 \
-    DORVEX_RANGE_PROPERTY(M, I, Range4WResistance, 41)                                                                 \
-    DORVEX_RANGE_PROPERTY(M, I, RangeFrequency, 42)                                                                    \
-    DORVEX_RANGE_PROPERTY(M, I, RangeCapacitance, 43)                                                                  \
+    DORVEX_RANGE_PROPERTIES(DORVEX_RANGE_PROPERTY, M, I)                                                               \
     M(I, get_ProcessedMeasurement, PlainNoInitCheck,                                                                   \
       (.help = "Pointer to the IDorvexProcessedMeasurement interface.", .helpContext = 22),                            \
       (IDorvexProcessedMeasurement**, val, Out, Interface))                                                            \
@@ -79,12 +73,13 @@
       (.help = "Pointer to the IDorvexTemperature interface.", .helpContext = 57),                                     \
       (IDorvexTemperature**, val, Out, Interface))
 
-// A range property: a simulation-cached get that reads 0.0 while unset, and a range-coerced put whose coercion and
-// check lists are dorvex_members::k<Name>Ranges.
-#define DORVEX_RANGE_PROPERTY(M, I, Name, helpContextValue)                                                            \
+// A range property (DORVEX_RANGE_PROPERTIES): a simulation-cached get that reads 0.0 while unset, and a range-coerced
+// put whose coercion and check list is its family's list of the range table.
+#define DORVEX_RANGE_PROPERTY(M, I, Name, family, helpContextValue, ...)                                               \
     M(I, get_##Name, SimulationCached, (.helpContext = helpContextValue), (DOUBLE*, val, Out, Double))                 \
-    M(I, put_##Name, RangeCoerced, (.coercion = dorvex_members::k##Name##Ranges,                                       \
-                                    .check = dorvex_members::k##Name##Ranges), (DOUBLE, val, In, Double))
+    M(I, put_##Name, RangeCoerced, (.coercion = dorvex_ranges::kPropertyValues<dorvex_ranges::RangeFamily::family>,   \
+                                    .check = dorvex_ranges::kPropertyValues<dorvex_ranges::RangeFamily::family>),     \
+      (DOUBLE, val, In, Double))
 
 // Direct I/O beside the driver's own traffic. Byte arrays are one-dimensional SAFEARRAYs of VT_UI1. The time-out is
 // read-only, although its help string speaks of setting it.
@@ -192,18 +187,3 @@
        .help = "Configures the meter for 4 wire RTD temperature measurements.", .helpContext = 60),                    \
       (DorvexRTDSensorTypeEnum, RTDSensorType, In, Int32), (DorvexTemperatureUnitsEnum, Units, In, Int32))
 // clang-format on
-
-namespace dorvex_members {
-
-// Coercion and check lists of the range puts, ascending, in volts, amperes, ohms, hertz and farads. Each property's
-// two lists hold the same values. The AC voltage list ends at 750, the DC voltage list at 1000.
-inline constexpr double kRangeDCVoltsRanges[] = {0, 0.1, 1, 10, 100, 1000};
-inline constexpr double kRangeACVoltsRanges[] = {0, 0.1, 1, 10, 100, 750};
-inline constexpr double kRangeDCCurrentRanges[] = {0, 0.01, 0.1, 1, 10};
-inline constexpr double kRangeACCurrentRanges[] = {0, 0.01, 0.1, 1, 10};
-inline constexpr double kRange2WResistanceRanges[] = {0, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
-inline constexpr double kRange4WResistanceRanges[] = {0, 100, 1e3, 1e4, 1e5, 1e6, 1e7};
-inline constexpr double kRangeFrequencyRanges[] = {0, 100, 1e3, 1e4, 1e5};
-inline constexpr double kRangeCapacitanceRanges[] = {0, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4};
-
-} // namespace dorvex_members

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -28,6 +29,11 @@ class CEnumCommand : public CModelBasedType {
 public:
     // Later entries win: for a repeated value its sent text, for a repeated text its value.
     CEnumCommand(std::string modelName, std::initializer_list<CEnumCommandEntry<T>> entries)
+        : CEnumCommand(std::move(modelName), std::span<const CEnumCommandEntry<T>>(entries.begin(), entries.size()))
+    {}
+
+    // The same from entries built at run time, from a table of the driver.
+    CEnumCommand(std::string modelName, std::span<const CEnumCommandEntry<T>> entries)
         : CModelBasedType(std::move(modelName))
     {
         for (const CEnumCommandEntry<T>& entry : entries) {

@@ -2,16 +2,13 @@
 // Which range property serves a primary function, and which range setting a value of that property selects.
 
 #include "com/interfaces/DorvexInterfaces.h"
+#include "com/interfaces/DorvexRanges.h"
 
 #include <span>
 
 namespace dorvex_measure {
 
-// A value strictly above `above` selects `range`; the steps run from the largest range down.
-struct RangeStep {
-    double above;
-    DorvexRangeEnum range;
-};
+using dorvex_ranges::RangeStep;
 
 struct PrimaryRangeRule {
     HRESULT (IDorvex::*put)(DOUBLE);

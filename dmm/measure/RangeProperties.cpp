@@ -28,19 +28,13 @@ HRESULT PutRange(CNode& node, const char* key, DOUBLE val)
 
 } // namespace
 
-// clang-format off
-#define DORVEX_MEASURE_RANGE_PROPERTIES(X)                                                                             \
-    X(RangeDCVolts) X(RangeACVolts) X(RangeDCCurrent) X(RangeACCurrent) X(Range2WResistance) X(Range4WResistance)    \
-    X(RangeFrequency) X(RangeCapacitance)
-// clang-format on
-
-#define DORVEX_DEFINE_RANGE_PROPERTY(Name)          \
-    HRESULT Dorvex::IDorvex_get_##Name(DOUBLE* val) \
-    {                                               \
-        return GetRange(*this, #Name, val);         \
-    }                                               \
-    HRESULT Dorvex::IDorvex_put_##Name(DOUBLE val)  \
-    {                                               \
-        return PutRange(*this, #Name, val);         \
+#define DORVEX_DEFINE_RANGE_PROPERTY(A, B, Name, ...) \
+    HRESULT Dorvex::IDorvex_get_##Name(DOUBLE* val)    \
+    {                                                  \
+        return GetRange(*this, #Name, val);            \
+    }                                                  \
+    HRESULT Dorvex::IDorvex_put_##Name(DOUBLE val)     \
+    {                                                  \
+        return PutRange(*this, #Name, val);            \
     }
-DORVEX_MEASURE_RANGE_PROPERTIES(DORVEX_DEFINE_RANGE_PROPERTY)
+DORVEX_RANGE_PROPERTIES(DORVEX_DEFINE_RANGE_PROPERTY, ~, ~)
