@@ -1,5 +1,5 @@
-// IIviDriverUtility.ErrorQuery: the meter's oldest queued error number ("EER?"), read without a status poll, which
-// would only point back here.
+// IIviDriverUtility.ErrorQuery: the meter's oldest queued error number (the row's query), read without a status poll,
+// which would only point back here.
 
 #include "com/driver/Dorvex.h"
 
@@ -34,7 +34,8 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
     HRESULT hr = S_OK;
     if (!GetSimulate()) {
         LONG code = 0;
-        if (FAILED(GetIoSession()->QueryfNoPoll("EER?", "%d", &code)))
+        constexpr const MemberRow& row = dorvex_members::IIviDriverUtility_ErrorQuery;
+        if (FAILED(GetIoSession()->QueryfNoPoll(row.command, row.reply, &code)))
             hr = reporter->ReportUnexpectedResponse(std::string()); // whatever the I/O said, the reply is unusable
         else
             *ErrorCode = code;

@@ -98,8 +98,8 @@
       (IFormattedIO488**, val, Out, Interface))                                                                        \
     M(I, get_SerialNumber, Plain, (.helpContext = 34), (BSTR*, val, Out, String))
 
-// Readings of the primary and secondary measurement and the over-range test. The queries' implementations send
-// their own text; the wrapper pushes it all the same.
+// Readings of the primary and secondary measurement and the over-range test. The queries' implementations send the
+// row's command themselves; the wrapper pushes it all the same.
 #define DORVEX_MEMBERS_IDorvexMeasurement(M, I)                                                                        \
     M(I, IsOverRange, Plain, (.helpContext = 20), (DOUBLE, MeasurementValue, In, Double),                              \
       (VARIANT_BOOL*, val, Out, Boolean))                                                                              \
@@ -122,7 +122,7 @@
       (.help = "Pointer to the IDorvexProcessedMeasurementAXplusB interface.", .helpContext = 54),                     \
       (IDorvexProcessedMeasurementAXplusB**, val, Out, Interface))
 
-// The Measure members query their result themselves.
+// The Measure members send their own query, the row's command, and read its reply themselves.
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurementWatts(M, I)                                                          \
     M(I, CancelWatts, Command, (.command = "CANCEL", .help = "Cancels the Watts measurement function.",                \
                                 .helpContext = 48))                                                                    \
@@ -133,7 +133,8 @@
        .helpContext = 49),                                                                                             \
       (DOUBLE, ReferenceImpedance, In, Double))                                                                        \
     M(I, MeasureWatts, Plain,                                                                                          \
-      (.help = "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary "            \
+      (.command = "WATTS?", .reply = "%lg",                                                                            \
+       .help = "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary "            \
                "measurement function then the returned value is zero.",                                                \
        .helpContext = 50),                                                                                             \
       (DOUBLE*, val, Out, Double))
@@ -146,7 +147,8 @@
                "measurements.",                                                                                        \
        .helpContext = 46))                                                                                             \
     M(I, MeasureVA, Plain,                                                                                             \
-      (.help = "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "   \
+      (.command = "VA?", .reply = "%lg",                                                                               \
+       .help = "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "   \
                "function then the returned value is zero.",                                                            \
        .helpContext = 47),                                                                                             \
       (DOUBLE*, val, Out, Double))

@@ -84,7 +84,8 @@
     M(I, ResetWithDefaults, Plain, ())                                                                                 \
     M(I, Disable, Plain, ())                                                                                           \
     M(I, SelfTest, Plain, (), (LONG*, TestResult, InOut, Int32), (BSTR*, TestMessage, InOut, String))                  \
-    M(I, ErrorQuery, Plain, (), (LONG*, ErrorCode, InOut, Int32), (BSTR*, ErrorMessage, InOut, String))                \
+    M(I, ErrorQuery, Plain, (.command = "EER?", .reply = "%d"), (LONG*, ErrorCode, InOut, Int32),                     \
+      (BSTR*, ErrorMessage, InOut, String))                                                                            \
     M(I, LockObject, Plain, ())                                                                                        \
     M(I, UnlockObject, Plain, ())
 

@@ -11,8 +11,10 @@
 //   kind         the body the wrapper runs (MemberKind)
 //   params       in declaration order (MemberParam: name in messages and traces, direction, trace type, type-library
 //                type with the GUID of the type it names); an Out parameter is the retval of the type library
-//   command      Command: the format string of the formatted-I/O engine
-//   reply        Command: the reply format a query pushes on the response-format list, else null
+//   command      Command: the format string of the formatted-I/O engine; Plain: the query its implementation sends
+//                itself, if any
+//   reply        Command: the reply format a query pushes on the response-format list, else null; Plain: the
+//                format its implementation reads the reply of its query with
 //   coercion     RangeCoerced: ascending coercion list
 //   check        RangeCoerced: ascending check list, as long as the coercion list
 //   unset        SimulationCached get: what it reads while its cache entry holds no value, converted to the type

@@ -35,7 +35,8 @@ HRESULT Dorvex::IDorvexMeasurement_Read(DOUBLE MaxTimeMilliseconds, DOUBLE* val)
         *val = kSimulatedReading;
         return recorded;
     }
-    return QueryReading(*this, "READ?", val); // the query's result replaces the read's
+    return QueryReading(*this, dorvex_members::IDorvexMeasurement_Read.command,
+                        val); // the query's result replaces the read's
 }
 
 HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
@@ -50,5 +51,5 @@ HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
         *val = kSimulatedReading;
         return S_OK;
     }
-    return QueryReading(*this, "READ2?", val);
+    return QueryReading(*this, dorvex_members::IDorvexMeasurement_ReadSecondary.command, val);
 }

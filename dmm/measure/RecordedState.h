@@ -2,16 +2,18 @@
 // The measurement state the driver records in its attribute cache. The meter cannot be asked for its function or
 // range, so these entries are the only source of them.
 
+#include "com/interfaces/CallDescriptor.h"
+#include "com/interfaces/MemberTables.h"
 #include "core/driver/Node.h"
 
 #include <string>
 
 namespace dorvex_measure {
 
-// The enumerated properties share their entries with their cache-aware wrappers.
-inline const std::string kPrimaryFunctionKey = "IDorvex.PrimaryFunction";
-inline const std::string kPrimaryRangeKey = "IDorvex.PrimaryRange";
-inline const std::string kSecondaryFunctionKey = "IDorvex.SecondaryFunction";
+// The enumerated properties share their entries with their cache-aware wrappers: the key is the row's qualified name.
+inline const std::string kPrimaryFunctionKey{kQualifiedName<dorvex_members::IDorvex_get_PrimaryFunction>.View()};
+inline const std::string kPrimaryRangeKey{kQualifiedName<dorvex_members::IDorvex_get_PrimaryRange>.View()};
+inline const std::string kSecondaryFunctionKey{kQualifiedName<dorvex_members::IDorvex_get_SecondaryFunction>.View()};
 
 enum class Revalidate : bool {
     No,

@@ -2,6 +2,7 @@
 // secondary function against the recorded primary one and records it once the meter has it.
 
 #include "com/driver/Dorvex.h"
+#include "dmm/tables/CommandConverters.h"
 #include "dmm/tables/NameConverters.h"
 #include "io/session/IIoSession.h"
 #include "io/session/TimeoutGuard.h"
@@ -76,8 +77,8 @@ HRESULT Dorvex::IDorvex_ConfigureSecondary(DorvexSecondaryFunctionEnum Function,
         hr = SendCommand();
     } else if (Range == DorvexSecondaryRangeAutoRange) {
         // An automatic current range is the header alone.
-        const char* header = Function == DorvexSecondaryFunctionDCCurrent ? "IDC2" : "IAC2";
-        hr = GetIoSession()->WriteStringNoPoll(header, true, CTimeoutGuard::kKeepSessionTimeout);
+        hr = GetIoSession()->WriteStringNoPoll(SecondaryFunctionHeader(Function), true,
+                                               CTimeoutGuard::kKeepSessionTimeout);
     } else {
         hr = SendCommand();
     }

@@ -45,10 +45,10 @@ HRESULT MeasurePower(Dorvex& driver, const char* query, DOUBLE* val)
 
 HRESULT Dorvex::IDorvexProcessedMeasurementVA_MeasureVA(DOUBLE* val)
 {
-    return MeasurePower(*this, "VA?", val);
+    return MeasurePower(*this, dorvex_members::IDorvexProcessedMeasurementVA_MeasureVA.command, val);
 }
 
 HRESULT Dorvex::IDorvexProcessedMeasurementWatts_MeasureWatts(DOUBLE* val)
 {
-    return MeasurePower(*this, "WATTS?", val);
+    return MeasurePower(*this, dorvex_members::IDorvexProcessedMeasurementWatts_MeasureWatts.command, val);
 }

@@ -34,7 +34,7 @@ IEnumCommandConverter* DigitVariant()
 
 IEnumCommandConverter* GetBoolCommandConverter(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.Null"))
+    if (member.empty() || EqualsIgnoringCase(member, kMemberName<dorvex_members::IDorvex_Null>))
         return NullVariant();
     return DigitVariant();
 }

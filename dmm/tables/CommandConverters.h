@@ -4,10 +4,11 @@
 // process-wide, built on first use (safely when threads arrive together), never changed afterwards and
 // never freed by callers. Its table serves every instrument model.
 //
-// The member argument is the qualified name of the call in progress ("IDorvex.ConfigurePrimary"),
-// compared without regard to case; an empty name selects the table's default variant. A member that the
-// table does not serve gets null.
+// The member argument is the qualified name of the call in progress, compared without regard to case
+// with the names of the member rows each table lists (MemberName.h); an empty name selects the table's
+// default variant. A member that the table does not serve gets null.
 
+#include "com/interfaces/DorvexEnums.h"
 #include "core/cache/IEnumCommandConverter.h"
 
 #include <string>
@@ -38,6 +39,9 @@ IEnumCommandConverter* GetReadingRateCommandConverter(const std::string& member)
 // DorvexSecondaryFunctionEnum: "IDorvex.ConfigureSecondary" (default) and "IDorvex.Configure2", which
 // has no text for None.
 IEnumCommandConverter* GetSecondaryFunctionCommandConverter(const std::string& member);
+
+// The header of a secondary function, its command without a range ("IDC2"); null for None.
+const char* SecondaryFunctionHeader(DorvexSecondaryFunctionEnum function);
 
 // DorvexSecondaryRangeEnum: "IDorvex.ConfigureSecondary".
 IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& member);

@@ -46,11 +46,9 @@ IEnumCommandConverter* ConfigurePrimaryVariant()
 
 IEnumCommandConverter* GetFunctionCommandConverter(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.Configure"))
-        return ConfigureVariant();
-    if (EqualsIgnoringCase(member, "IDorvex.ConfigurePrimary"))
-        return ConfigurePrimaryVariant();
-    return nullptr;
+    return ConverterForMember(member,
+                              {{kMemberName<dorvex_members::IDorvex_Configure>, &ConfigureVariant},
+                               {kMemberName<dorvex_members::IDorvex_ConfigurePrimary>, &ConfigurePrimaryVariant}});
 }
 
 const IEnumNameConverter* GetFunctionNameConverter()

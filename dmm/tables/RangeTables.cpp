@@ -27,7 +27,6 @@ IEnumCommandConverter* ConfigurePrimaryVariant()
 
 IEnumCommandConverter* GetRangeCommandConverter(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.ConfigurePrimary"))
-        return ConfigurePrimaryVariant();
-    return nullptr;
+    return ConverterForMember(member,
+                              {{kMemberName<dorvex_members::IDorvex_ConfigurePrimary>, &ConfigurePrimaryVariant}});
 }

@@ -20,7 +20,5 @@ IEnumCommandConverter* ReadingRateVariant()
 
 IEnumCommandConverter* GetReadingRateCommandConverter(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.ReadingRate"))
-        return ReadingRateVariant();
-    return nullptr;
+    return ConverterForMember(member, {{kMemberName<dorvex_members::IDorvex_ReadingRate>, &ReadingRateVariant}});
 }

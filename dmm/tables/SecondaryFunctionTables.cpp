@@ -6,35 +6,45 @@
 #include "core/cache/EnumCommandConverter.h"
 #include "core/cache/EnumNameConverter.h"
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 namespace {
 
 using SecondaryFunctionConverter = CEnumCommandConverter<DorvexSecondaryFunctionEnum>;
 
+struct SecondaryFunctionText {
+    DorvexSecondaryFunctionEnum function;
+    const char* text;
+};
+
+// The secondary functions' headers; None ends the command after nothing.
+constexpr SecondaryFunctionText kTexts[] = {
+    {DorvexSecondaryFunctionNone, ";"},         {DorvexSecondaryFunctionDCVolts, "VDC2"},
+    {DorvexSecondaryFunctionACVolts, "VAC2"},   {DorvexSecondaryFunctionDCCurrent, "IDC2"},
+    {DorvexSecondaryFunctionACCurrent, "IAC2"}, {DorvexSecondaryFunctionFreq, "FREQ2"},
+};
+
+CEnumCommand<DorvexSecondaryFunctionEnum>* NewTable(bool withNone)
+{
+    std::vector<CEnumCommandEntry<DorvexSecondaryFunctionEnum>> entries;
+    for (const SecondaryFunctionText& entry : kTexts)
+        if (withNone || entry.function != DorvexSecondaryFunctionNone)
+            entries.emplace_back(entry.function, std::initializer_list<std::string>{entry.text});
+    return new CEnumCommand<DorvexSecondaryFunctionEnum>("", entries);
+}
+
 IEnumCommandConverter* ConfigureSecondaryVariant()
 {
-    static SecondaryFunctionConverter converter{
-        new CEnumCommand<DorvexSecondaryFunctionEnum>("", {
-                                                              {DorvexSecondaryFunctionNone, {";"}},
-                                                              {DorvexSecondaryFunctionDCVolts, {"VDC2"}},
-                                                              {DorvexSecondaryFunctionACVolts, {"VAC2"}},
-                                                              {DorvexSecondaryFunctionDCCurrent, {"IDC2"}},
-                                                              {DorvexSecondaryFunctionACCurrent, {"IAC2"}},
-                                                              {DorvexSecondaryFunctionFreq, {"FREQ2"}},
-                                                          })};
+    static SecondaryFunctionConverter converter{NewTable(true)};
     return &converter;
 }
 
 // No text for None: Configure2 cannot switch the secondary measurement off.
 IEnumCommandConverter* Configure2Variant()
 {
-    static SecondaryFunctionConverter converter{
-        new CEnumCommand<DorvexSecondaryFunctionEnum>("", {
-                                                              {DorvexSecondaryFunctionDCVolts, {"VDC2"}},
-                                                              {DorvexSecondaryFunctionACVolts, {"VAC2"}},
-                                                              {DorvexSecondaryFunctionDCCurrent, {"IDC2"}},
-                                                              {DorvexSecondaryFunctionACCurrent, {"IAC2"}},
-                                                              {DorvexSecondaryFunctionFreq, {"FREQ2"}},
-                                                          })};
+    static SecondaryFunctionConverter converter{NewTable(false)};
     return &converter;
 }
 
@@ -42,10 +52,16 @@ IEnumCommandConverter* Configure2Variant()
 
 IEnumCommandConverter* GetSecondaryFunctionCommandConverter(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.ConfigureSecondary"))
-        return ConfigureSecondaryVariant();
-    if (EqualsIgnoringCase(member, "IDorvex.Configure2"))
-        return Configure2Variant();
+    return ConverterForMember(member,
+                              {{kMemberName<dorvex_members::IDorvex_ConfigureSecondary>, &ConfigureSecondaryVariant},
+                               {kMemberName<dorvex_members::IDorvex_Configure2>, &Configure2Variant}});
+}
+
+const char* SecondaryFunctionHeader(DorvexSecondaryFunctionEnum function)
+{
+    for (const SecondaryFunctionText& entry : kTexts)
+        if (entry.function == function && function != DorvexSecondaryFunctionNone)
+            return entry.text;
     return nullptr;
 }
 

@@ -25,9 +25,8 @@ IEnumCommandConverter* ConfigureSecondaryVariant()
 
 IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvex.ConfigureSecondary"))
-        return ConfigureSecondaryVariant();
-    return nullptr;
+    return ConverterForMember(member,
+                              {{kMemberName<dorvex_members::IDorvex_ConfigureSecondary>, &ConfigureSecondaryVariant}});
 }
 
 const IEnumNameConverter* GetSecondaryRangeNameConverter()

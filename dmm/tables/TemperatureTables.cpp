@@ -45,11 +45,8 @@ IEnumCommandConverter* UnitsVariant()
 template <IEnumCommandConverter* (*TwoWire)(), IEnumCommandConverter* (*FourWire)()>
 IEnumCommandConverter* ForRtdMember(const std::string& member)
 {
-    if (member.empty() || EqualsIgnoringCase(member, "IDorvexTemperatureRTD.ConfigureRTD_2W"))
-        return TwoWire();
-    if (EqualsIgnoringCase(member, "IDorvexTemperatureRTD.ConfigureRTD_4W"))
-        return FourWire();
-    return nullptr;
+    return ConverterForMember(member, {{kMemberName<dorvex_members::IDorvexTemperatureRTD_ConfigureRTD_2W>, TwoWire},
+                                       {kMemberName<dorvex_members::IDorvexTemperatureRTD_ConfigureRTD_4W>, FourWire}});
 }
 
 } // namespace
