@@ -2,30 +2,8 @@
 // poll, under the session's time-out; MaxTimeMilliseconds is traced and otherwise not used.
 
 #include "com/driver/Dorvex.h"
+#include "com/driver/ReadingReply.h"
 #include "com/driver/ReadingValues.h"
-#include "dmm/measure/ReadingReply.h"
-#include "io/session/IIoSession.h"
-#include "io/session/TimeoutGuard.h"
-
-#include <string>
-
-using namespace dorvex_measure;
-
-namespace {
-
-HRESULT QueryReading(CDriver& driver, const char* query, DOUBLE* val)
-{
-    std::string reply;
-    IIoSession* session = driver.GetIoSession();
-    const HRESULT queried = session->QueryStringNoPoll(query, reply, CTimeoutGuard::kKeepSessionTimeout);
-    const HRESULT hr = InterpretReadingReply(*driver.GetErrorReporter(), reply, queried, val);
-    // A reply that is no reading may answer another command.
-    if (SUCCEEDED(queried) && FAILED(hr))
-        session->MarkOutOfStep();
-    return hr;
-}
-
-} // namespace
 
 HRESULT Dorvex::IDorvexMeasurement_Read(DOUBLE MaxTimeMilliseconds, DOUBLE* val)
 {
@@ -35,8 +13,8 @@ HRESULT Dorvex::IDorvexMeasurement_Read(DOUBLE MaxTimeMilliseconds, DOUBLE* val)
         *val = kSimulatedReading;
         return recorded;
     }
-    return QueryReading(*this, dorvex_members::IDorvexMeasurement_Read.command,
-                        val); // the query's result replaces the read's
+    // The query's result replaces the read's.
+    return QueryReading(*this, dorvex_members::IDorvexMeasurement_Read, kMeasurementRefusal, val);
 }
 
 HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
@@ -51,5 +29,5 @@ HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
         *val = kSimulatedReading;
         return S_OK;
     }
-    return QueryReading(*this, dorvex_members::IDorvexMeasurement_ReadSecondary.command, val);
+    return QueryReading(*this, dorvex_members::IDorvexMeasurement_ReadSecondary, kMeasurementRefusal, val);
 }

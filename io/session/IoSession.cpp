@@ -8,8 +8,8 @@
 
 namespace {
 
-// Status of message 12 ("A connection to the instrument has not been established."), returned
-// as it is when the session has no reporter to report it through (before Initialize, after Close).
+// Status of the reporter's ReportNotInitialized ("A connection to the instrument has not been established."),
+// returned as it is when the session has no reporter to report it through (before Initialize, after Close).
 constexpr HRESULT kNotConnectedStatus = static_cast<HRESULT>(0x8004701DL);
 
 } // namespace

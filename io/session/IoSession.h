@@ -15,7 +15,7 @@
 // to the concrete session.
 //
 // Rules every operation follows:
-// - not connected (no buffer): report message 12 and do nothing else;
+// - not connected (no buffer): the reporter's ReportNotInitialized, and nothing else;
 // - time-out: a timeout of -1 or more applies for the one call (CTimeoutGuard), and bounds it as a
 //   whole: once it has passed, the call starts no further transfer;
 // - queries start from a clean input, and a typed read that fails on its reply drops the reply;
@@ -212,7 +212,7 @@ protected:
         return m_reporter;
     }
 
-    // Reports the not-connected error (message 12) and returns its status.
+    // Reports the not-connected error (the reporter's ReportNotInitialized) and returns its status.
     HRESULT ReportNotConnected();
 
     // The polling rule. PollAfter: a write or transfer that polls when `condition` holds.

@@ -189,7 +189,7 @@ private:
     HRESULT ReleaseVisaCom();
     bool HoldsVisaCom() const;
     HRESULT ReportNull(const char* method, const char* parameter);
-    // An I/O error (message 42) with the text; E_FAIL when there is no reporter.
+    // An I/O error (the reporter's ReportIoError) with the text; E_FAIL when there is no reporter.
     HRESULT ReportIo(const std::string& text);
     // A VISA-level call on a session that is not open: the not-connected report.
     HRESULT NotOpen() { return ReportNotConnected(); }
