@@ -115,6 +115,8 @@ TEST_F(SocketSession, ReplyLongerThan4096BytesComesInCountSizedChunks)
 // keeps what arrived.
 TEST_F(SocketSession, LargeReadsTakeExactlyTheirCountAndKeepTheRest)
 {
+    // Counts are under test, not speed: a loaded machine under a sanitizer may need seconds for 3 MB.
+    ASSERT_EQ(S_OK, message->put_Timeout(60000));
     std::string block(3 * 1024 * 1024 + 7, '\0');
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<char>('a' + i % 23);
