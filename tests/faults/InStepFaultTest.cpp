@@ -222,7 +222,8 @@ TEST_P(InStepFaults, AnEndlessReplyEndsWithinTheTimeOutAndCostsNoMemoryInProport
     EXPECT_LT(Since(start), milliseconds(kTimeoutMs * 3));
     EXPECT_FALSE(reader->Error().empty());
     meter.StopStream();
-    EXPECT_LT(MaxResidentKb() - before, 64 * 1024) << "kilobytes";
+    // Half the stream: a reply kept whole would cost all of it, and a sanitizer's quarantine needs room.
+    EXPECT_LT(MaxResidentKb() - before, 128 * 1024) << "kilobytes";
     ExpectBackInStepWithin(3);
     ExpectOwnReading("after");
 }
