@@ -16,7 +16,7 @@ set(DORVEX_LAYERS
     "11 dmm/tables com/wrappers"
     "12 c_api/status"
     "13 com/driver"
-    "14 com/module dmm/measure dmm/processed dmm/system dmm/temperature dmm/ividmm"
+    "14 com/module dmm/measure dmm/processed dmm/system dmm/ividmm"
     "15 c_api/bridge"
     "16 c_api/attributes c_api/functions")
 

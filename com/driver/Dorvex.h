@@ -4,8 +4,9 @@
 // and the error reporter, writes the driver's identity at final construction and supplies what the core leaves
 // to the driver class.
 //
-// Behind every wrapper stands one implementation operation, <interface>_<member>, defined by the file that
-// writes that interface's behaviour (com/driver for the inherent interfaces, dmm/ for the multimeter's).
+// Behind every wrapper stands one implementation operation, <interface>_<member>. What its row's implementation
+// token says (MemberMacros.h) is defined from the row in RowOperations.cpp; an Own one is written in the file its
+// interface names (README "Layout").
 
 #include "com/driver/InterfaceClasses.h"
 #include "com/identity/DorvexIds.h"
@@ -89,8 +90,9 @@ public:
     // The embedded session itself, for the members that need more of it than IIoSession.
     virtual CVisaComSession* GetVisaComSession() { return &m_session; }
 
-    // The implementation operations, one per wrapper.
-#define DORVEX_DECLARE_IMPLEMENTATION(I, member, kind, data, ...) \
+    // The implementation operations, one per wrapper. All are virtual, those defined from the rows too, so that a
+    // derived class can stand in for any of them.
+#define DORVEX_DECLARE_IMPLEMENTATION(I, member, kind, implementation, data, ...) \
     virtual HRESULT I##_##member(DORVEX_PARAM_DECLS(__VA_ARGS__));
 #define DORVEX_DECLARE_IMPLEMENTATIONS(I, ...) DORVEX_MEMBERS_##I(DORVEX_DECLARE_IMPLEMENTATION, I)
     DORVEX_IVI_INTERFACES(DORVEX_DECLARE_IMPLEMENTATIONS)
@@ -101,19 +103,6 @@ public:
 protected:
     // The reporter final construction installs; null when it cannot be allocated.
     virtual CDorvexErrorReporter* CreateErrorReporter() noexcept;
-
-    // The one body of the IviDmm members that the driver leaves unimplemented: E_NOTIMPL, no error information (the
-    // wrapper has already cleared the thread's).
-    template <class... A>
-    static HRESULT ReturnNotImplemented(A...) noexcept
-    {
-        return E_NOTIMPL;
-    }
-
-    // What an implementation operation does when its member has no behaviour of its own
-    // (DefaultImplementation.h).
-    template <const MemberRow& Row, class... A>
-    HRESULT DefaultImplementation(A... args);
 
 private:
     // Another interface of this same object, with one reference added (counted by the outer object when

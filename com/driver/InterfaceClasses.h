@@ -10,7 +10,7 @@
 // IUnknown's three entries are the object's own.
 #define DORVEX_MEMBERS_IUnknown(M, I)
 
-#define DORVEX_WRAPPER(I, member, kind, data, ...)                                                   \
+#define DORVEX_WRAPPER(I, member, kind, implementation, data, ...)                                   \
     HRESULT member(DORVEX_PARAM_DECLS(__VA_ARGS__)) override                                         \
     {                                                                                                \
         return RunMember<dorvex_members::I##_##member>(                                              \

@@ -2,10 +2,24 @@
 //
 // A table is a macro DORVEX_MEMBERS_<Interface>(M, I) that calls M once per own member, in table order:
 //
-//     M(I, Name, Kind, (row data), params...)
+//     M(I, Name, Kind, Implementation, (row data), params...)
 //
 //   Name       the member with "get_"/"put_", as C++ declares it
 //   Kind       a MemberKind enumerator
+//   Implementation
+//              what the driver class's operation I_Name does behind the wrapper:
+//                Own                 written by hand, in the file that the member's name leads to (README "Layout")
+//                Core                the driver core's operation of the same name
+//                SubInterface        hands out another interface of the same object (a getter with one output)
+//                Sends               sends the command its wrapper formatted; nothing while simulating
+//                Refused(text)       a method refused with MSG_METHOD_NOT_SUPPORTED and text, or a get or put
+//                                    refused with MSG_PROPERTY_NOT_SUPPORTED naming the property, text explaining
+//                Refused(get, put)   a property pair refused with its own explanation for each accessor
+//                RefusedByOperation  a method refused with the driver operation's name ("Dorvex::I_Name") as text
+//                NotImplemented      E_NOTIMPL without error information
+//              Every token but Own is defined from the row (com/driver/RowOperations.cpp); an unknown token, a Core
+//              member the core lacks or a SubInterface member without one output fails to compile, and an Own
+//              member left unwritten fails to link.
 //   row data   parenthesised designated initialisers of MemberRow after .params, in field order, or ()
 //   params     one (CppType, name, Direction, TraceType [, traceName]) per parameter, in declaration order; CppType
 //              is the declared type (an output is a pointer), Direction a ParamDirection, TraceType a TraceType
@@ -36,6 +50,6 @@
 #define DORVEX_PARAM_NAMES(...) DORVEX_PP_FOR_EACH(DORVEX_PARAM_NAME, __VA_ARGS__)
 
 // The pure virtual declaration of a member.
-#define DORVEX_DECLARE_MEMBER(I, name, kind, data, ...) \
+#define DORVEX_DECLARE_MEMBER(I, name, kind, implementation, data, ...) \
     virtual HRESULT name(DORVEX_PARAM_DECLS(__VA_ARGS__)) = 0;
 // clang-format on

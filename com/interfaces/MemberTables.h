@@ -127,7 +127,7 @@ inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
 // clang-format off
 #define DORVEX_PARAM_ROW(T, n, direction, trace, ...)                                                                  \
     ParamOf<T>(#n, ParamDirection::direction, TraceType::trace DORVEX_PP_TAIL(__VA_ARGS__))
-#define DORVEX_MEMBER_ROW(I, member, memberKind, data, ...)                                                            \
+#define DORVEX_MEMBER_ROW(I, member, memberKind, implementation, data, ...)                                            \
     static_assert(std::is_same_v<decltype(&I::member), HRESULT (I::*)(DORVEX_PARAM_TYPES(__VA_ARGS__))>,               \
                   #I "::" #member " is declared otherwise than its row");                                              \
     inline constexpr auto I##_##member##_params = Params(DORVEX_PP_FOR_EACH(DORVEX_PARAM_ROW, __VA_ARGS__));          \

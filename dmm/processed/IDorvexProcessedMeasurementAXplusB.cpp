@@ -1,4 +1,5 @@
-// Ax + B scales any primary measurement, so the recorded primary function is not consulted.
+// IDorvexProcessedMeasurementAXplusB: Ax + B scales any primary measurement, so the recorded primary function is not
+// consulted.
 
 #include "com/driver/Dorvex.h"
 #include "com/driver/PendingCommand.h"

@@ -1,4 +1,4 @@
-// dB is measured on an AC voltage against one of the meter's reference impedances.
+// IDorvexProcessedMeasurementDB: dB is measured on an AC voltage against one of the meter's reference impedances.
 
 #include "com/driver/Dorvex.h"
 #include "com/driver/PendingCommand.h"

@@ -1,5 +1,5 @@
-// IIviDriverUtility.ErrorQuery: the meter's oldest queued error number (the row's query), read without a status poll,
-// which would only point back here.
+// IIviDriverUtility's own members (the others are the core's): the meter has no self-test, and its error query reads
+// the oldest queued error number (the row's query) without a status poll, which would only point back here.
 
 #include "com/driver/Dorvex.h"
 
@@ -19,6 +19,12 @@ std::string ErrorMessageFor(LONG code)
 }
 
 } // namespace
+
+// No I/O: a warning (a success code with error information), and the caller's values stay as they came.
+HRESULT Dorvex::IIviDriverUtility_SelfTest(LONG* /*TestResult*/, BSTR* /*TestMessage*/)
+{
+    return GetErrorReporter()->ReportSelfTestNotSupported(std::string());
+}
 
 HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage)
 {

@@ -1,11 +1,10 @@
 // IIviDmm: the class function and range mapped onto the driver's own primary function and range. Every step that
 // touches the driver's state is a call through the object's own IDorvex interface, so it is locked, checked and
-// traced like a client's call. Resolution has no counterpart on the instrument.
+// traced like a client's call. Resolution has no counterpart on the instrument (its row leaves it unimplemented).
 
 #include "com/driver/Dorvex.h"
 #include "dmm/ividmm/ClassFunctions.h"
 #include "dmm/ividmm/RangeValues.h"
-#include "com/driver/SubInterfaceGetter.h"
 
 #include <string>
 
@@ -63,20 +62,3 @@ HRESULT Dorvex::IIviDmm_put_Range(DOUBLE val)
         return hr;
     return IIviDmm_Configure(function, val, 0.0);
 }
-
-HRESULT Dorvex::IIviDmm_get_Resolution(DOUBLE* val)
-{
-    return ReturnNotImplemented(val);
-}
-
-HRESULT Dorvex::IIviDmm_put_Resolution(DOUBLE val)
-{
-    return ReturnNotImplemented(val);
-}
-
-DORVEX_SUB_INTERFACE_GETTER(IIviDmm, AC, IIviDmmAC)
-DORVEX_SUB_INTERFACE_GETTER(IIviDmm, Advanced, IIviDmmAdvanced)
-DORVEX_SUB_INTERFACE_GETTER(IIviDmm, Frequency, IIviDmmFrequency)
-DORVEX_SUB_INTERFACE_GETTER(IIviDmm, Measurement, IIviDmmMeasurement)
-DORVEX_SUB_INTERFACE_GETTER(IIviDmm, Temperature, IIviDmmTemperature)
-DORVEX_SUB_INTERFACE_GETTER(IIviDmm, Trigger, IIviDmmTrigger)

@@ -1,9 +1,12 @@
-// The primary and secondary readings. Each query sends its own text and reads the whole reply without a status
-// poll, under the session's time-out; MaxTimeMilliseconds is traced and otherwise not used.
+// IDorvexMeasurement: the primary and secondary readings and the over-range test of a reading. Each query sends its
+// own text and reads the whole reply without a status poll, under the session's time-out; MaxTimeMilliseconds is
+// traced and otherwise not used.
 
 #include "com/driver/Dorvex.h"
 #include "com/driver/ReadingReply.h"
 #include "com/driver/ReadingValues.h"
+
+#include <cmath>
 
 HRESULT Dorvex::IDorvexMeasurement_Read(DOUBLE MaxTimeMilliseconds, DOUBLE* val)
 {
@@ -30,4 +33,11 @@ HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
         return S_OK;
     }
     return QueryReading(*this, dorvex_members::IDorvexMeasurement_ReadSecondary, kMeasurementRefusal, val);
+}
+
+// Any NaN stands for over range, as Read returns it. A simulated reading is never over range.
+HRESULT Dorvex::IDorvexMeasurement_IsOverRange(DOUBLE MeasurementValue, VARIANT_BOOL* val)
+{
+    *val = !GetSimulate() && std::isnan(MeasurementValue) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
 }

@@ -1,11 +1,45 @@
-// The eight range properties outside simulation. The wrapper has coerced and checked a put's value already; while
-// simulating it keeps the value itself. Either way the value lives in the cache entry under the row's qualified
-// name, the one key scheme of the driver's entries.
+// IDorvex's properties, values the driver keeps without I/O: the recorded primary function, primary range and
+// secondary function (no checks), and the eight range properties outside simulation. A range put's value has been
+// coerced and checked by the wrapper already; while simulating the wrapper keeps it itself. Either way a range value
+// lives in the cache entry under the row's qualified name, the one key scheme of the driver's entries.
 
 #include "com/driver/Dorvex.h"
 #include "com/interfaces/CallDescriptor.h"
+#include "dmm/measure/RecordedState.h"
 
 #include <string>
+
+using namespace dorvex_measure;
+
+HRESULT Dorvex::IDorvex_get_PrimaryFunction(DorvexIviDmmFunctionEnum* val)
+{
+    return GetRecorded(*this, kPrimaryFunctionKey, val, Revalidate::Yes);
+}
+
+HRESULT Dorvex::IDorvex_put_PrimaryFunction(DorvexIviDmmFunctionEnum val)
+{
+    return PutRecorded(*this, kPrimaryFunctionKey, val);
+}
+
+HRESULT Dorvex::IDorvex_get_PrimaryRange(DorvexRangeEnum* val)
+{
+    return GetRecorded(*this, kPrimaryRangeKey, val, Revalidate::No);
+}
+
+HRESULT Dorvex::IDorvex_put_PrimaryRange(DorvexRangeEnum val)
+{
+    return PutRecorded(*this, kPrimaryRangeKey, val);
+}
+
+HRESULT Dorvex::IDorvex_get_SecondaryFunction(DorvexSecondaryFunctionEnum* val)
+{
+    return GetRecorded(*this, kSecondaryFunctionKey, val, Revalidate::Yes);
+}
+
+HRESULT Dorvex::IDorvex_put_SecondaryFunction(DorvexSecondaryFunctionEnum val)
+{
+    return PutRecorded(*this, kSecondaryFunctionKey, val);
+}
 
 namespace {
 

@@ -1,0 +1,20 @@
+#include "dmm/processed/PowerMeasurement.h"
+
+#include "com/driver/ReadingReply.h"
+#include "com/driver/ReadingValues.h"
+#include "dmm/processed/RecordedPrimaryFunction.h"
+
+bool IsVoltsPrimary(Dorvex& driver)
+{
+    const DorvexIviDmmFunctionEnum function = RecordedPrimaryFunction(driver);
+    return function == DorvexIviDmmFunctionDCVolts || function == DorvexIviDmmFunctionACVolts;
+}
+
+HRESULT MeasurePower(Dorvex& driver, const MemberRow& row, DOUBLE* val)
+{
+    if (driver.GetSimulate()) {
+        *val = kSimulatedReading;
+        return S_OK;
+    }
+    return QueryReading(driver, row, kPowerRefusal, val);
+}
