@@ -18,32 +18,44 @@ struct Bar {
     const char* engine;   // benchmark of the driver's code
     const char* baseline; // the bare standard-library or socket equivalent
     double limit;         // engine median / baseline median at most; 0: shown, no bar
+    // A scaling bar: the engine's scaling (engineAlone / engine, e.g. one reader's time for its readings against
+    // eight readers' time for eight times as many) must reach `limit` times the baseline's in the same run.
+    const char* engineAlone = nullptr;
+    const char* baselineAlone = nullptr;
 };
 
+// What a user calls first, then the engine under it (the session's typed reads and the format engine).
 constexpr Bar kBars[] = {
-    {"list of 100000 doubles, session ReadList -> SAFEARRAY / from_chars", "ListRead/SessionReadList",
-     "ListRead/FromChars", 2.0},
-    {"8 MB block of doubles, session ReadBinaryBlock -> SAFEARRAY / copy+swap", "BlockRead/SessionReadBlock",
-     "BlockRead/CopySwap", 2.0},
-    {"list of 100000 doubles, printf \"%,*lf\" -> write buffer / to_chars", "ListWrite/PrintfEngine",
-     "ListWrite/ToChars", 2.5},
-    {"8 MB block over loopback TCP, VISA-COM ReadBinaryBlock -> SAFEARRAY / recv+swap", "LoopbackBlock/VisaComSession",
+    {"10000 readings, IIviDmmMeasurement::Read / plain client", "DriverRead/IIviDmmMeasurement",
+     "ReadQuery/PlainSocket", 1.15},
+    {"10000 readings, dorvex_Read / plain client", "DriverRead/dorvex_Read", "ReadQuery/PlainSocket", 1.15},
+    {"10000 commands + \"*ESR?\" (ReadingRate, QueryInstrStatus on) / plain client", "StatusCommand/ReadingRate",
+     "StatusCommand/PlainSocket", 1.3},
+    {"8 MB block, IDorvexSystem WriteString + ReadBytes + swap / plain client", "DirectBlock/IDorvexSystem",
      "LoopbackBlock/PlainSocket", 1.3},
-    {"100000-double list over loopback TCP, VISA-COM ReadList / recv+from_chars", "LoopbackList/VisaComSession",
+    {"100000-value list, IDorvexSystem ReadString + from_chars / plain client", "DirectList/IDorvexSystem",
      "LoopbackList/PlainSocket", 1.3},
-    {"10000 READ? queries, VISA-COM session / plain socket + from_chars", "ReadQuery/VisaComSession",
-     "ReadQuery/PlainSocket", 1.3},
-    {"10000 readings, IIviDmmMeasurement::Read / plain socket + from_chars", "DriverRead/IIviDmmMeasurement",
-     "ReadQuery/PlainSocket", 1.3},
-    {"10000 readings, dorvex_Read / plain socket + from_chars", "DriverRead/dorvex_Read", "ReadQuery/PlainSocket",
-     1.35},
+    {"8 MB block, dorvex_viRead into the caller's buffer / plain client", "DirectRead/dorvex_viRead",
+     "DirectRead/PlainSocket", 1.15},
+    {"8 readers on 8 simulators: driver's scaling / plain client's (at least)", "ParallelRead/EightObjects",
+     "ParallelRead/EightPlain", 0.8, "ParallelRead/OneObject", "ParallelRead/OnePlain"},
     {"cached property get, dorvex_GetAttributeViReal64 / the COM wrapper", "CachedGet/CAccessor", "CachedGet/Wrapper",
      4.0},
-    {"8 objects on 8 simulators reading at once / one object (6x its rate)", "ParallelRead/EightObjects",
-     "ParallelRead/OneObject", 1.33},
-    {"the same list through scanf \"%,$Slf\" -> SAFEARRAY / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
+    {"engine: 10000 READ? queries, VISA-COM session / plain client", "ReadQuery/VisaComSession",
+     "ReadQuery/PlainSocket", 1.3},
+    {"engine: 8 MB block over loopback, session ReadBinaryBlock / plain client", "LoopbackBlock/VisaComSession",
+     "LoopbackBlock/PlainSocket", 1.3},
+    {"engine: 100000-value list over loopback, session ReadList / plain client", "LoopbackList/VisaComSession",
+     "LoopbackList/PlainSocket", 1.3},
+    {"engine: list of 100000 doubles in memory, session ReadList / from_chars", "ListRead/SessionReadList",
+     "ListRead/FromChars", 2.0},
+    {"engine: 8 MB block in memory, session ReadBinaryBlock / copy+swap", "BlockRead/SessionReadBlock",
+     "BlockRead/CopySwap", 2.0},
+    {"engine: list of 100000 doubles, printf \"%,*lf\" / to_chars", "ListWrite/PrintfEngine", "ListWrite/ToChars",
+     2.5},
+    {"engine: the same list through scanf \"%,$Slf\" / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
      2.0},
-    {"the same block through scanf \"%$SZb\" -> SAFEARRAY / copy+swap", "BlockRead/ScanfEngine", "BlockRead/CopySwap",
+    {"engine: the same block through scanf \"%$SZb\" / copy+swap", "BlockRead/ScanfEngine", "BlockRead/CopySwap",
      2.0},
 };
 
@@ -55,6 +67,14 @@ std::string Time(double seconds)
         std::snprintf(text, sizeof text, "%10.1fns", seconds * 1e9);
     else
         std::snprintf(text, sizeof text, "%10.3fms", seconds * 1e3);
+    return text;
+}
+
+// How many times one reader's rate n readers reach: n x one reader's time / the n readers' time.
+std::string Scaling(double aloneOverMany)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%9.2fx", aloneOverMany * 8);
     return text;
 }
 
@@ -109,44 +129,59 @@ public:
     bool CheckBars()
     {
         std::vector<std::string> failed;
-        std::printf("\n%-74s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict range");
+        std::printf("\n%-78s %12s %12s %7s %5s  %s\n", "bar", "engine", "baseline", "ratio", "limit", "verdict range");
         for (const Bar& bar : kBars) {
-            const Result* engine = Find(bar.engine);
-            const Result* baseline = Find(bar.baseline);
-            if (!engine && !baseline) {
-                std::printf("%-74s %12s %12s %7s %5s  skipped (not selected)\n", bar.name, "-", "-", "-",
+            std::vector<const Result*> sides{Find(bar.engine), Find(bar.baseline)};
+            if (bar.engineAlone)
+                sides.insert(sides.end(), {Find(bar.engineAlone), Find(bar.baselineAlone)});
+            const auto ran = std::count_if(sides.begin(), sides.end(), [](const Result* r) { return r != nullptr; });
+            if (ran == 0) {
+                std::printf("%-78s %12s %12s %7s %5s  skipped (not selected)\n", bar.name, "-", "-", "-",
                             Limit(bar).c_str());
                 continue;
             }
             std::string error;
-            if (!engine || !baseline)
-                error = "only one side of the pair ran";
-            else if (!engine->error.empty())
-                error = engine->error;
-            else if (!baseline->error.empty())
-                error = baseline->error;
-            const double e = engine ? engine->Median() : 0;
-            const double b = baseline ? baseline->Median() : 0;
-            if (error.empty() && (e <= 0 || b <= 0))
-                error = "no time measured";
+            if (ran != static_cast<long>(sides.size()))
+                error = "only part of the bar's benchmarks ran";
+            for (const Result* side : sides)
+                if (error.empty() && !side->error.empty())
+                    error = side->error;
+            for (const Result* side : sides)
+                if (error.empty() && side->Median() <= 0)
+                    error = "no time measured";
             if (!error.empty()) {
                 if (bar.limit > 0)
                     failed.push_back(std::string("not measured: ") + bar.name);
-                std::printf("%-74s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-", Limit(bar).c_str(),
-                            error.c_str());
+                std::printf("%-78s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-",
+                            Limit(bar).c_str(), error.c_str());
                 continue;
             }
-            const double ratio = e / b;
+            std::string engine;
+            std::string baseline;
+            double ratio = 0;
+            if (bar.engineAlone) {
+                // Scaling: the readers' times against one reader's, driver and plain client alike.
+                const double driver = sides[2]->Median() / sides[0]->Median();
+                const double plain = sides[3]->Median() / sides[1]->Median();
+                engine = Scaling(driver);
+                baseline = Scaling(plain);
+                ratio = driver / plain;
+            } else {
+                engine = Time(sides[0]->Median());
+                baseline = Time(sides[1]->Median());
+                ratio = sides[0]->Median() / sides[1]->Median();
+            }
+            const std::string range = Range(sides, bar.engineAlone != nullptr);
             if (bar.limit == 0) {
-                std::printf("%-74s %12s %12s %7.2f %5s  %-6s %s\n", bar.name, Time(e).c_str(), Time(b).c_str(), ratio,
-                            "-", "-", Range(*engine, *baseline).c_str());
+                std::printf("%-78s %12s %12s %7.2f %5s  %-6s %s\n", bar.name, engine.c_str(), baseline.c_str(), ratio,
+                            "-", "-", range.c_str());
                 continue;
             }
-            const bool met = ratio <= bar.limit;
+            const bool met = bar.engineAlone ? ratio >= bar.limit : ratio <= bar.limit;
             if (!met)
                 failed.push_back(std::string("missed: ") + bar.name);
-            std::printf("%-74s %12s %12s %7.2f %5s  %-6s %s\n", bar.name, Time(e).c_str(), Time(b).c_str(), ratio,
-                        Limit(bar).c_str(), met ? "met" : "MISSED", Range(*engine, *baseline).c_str());
+            std::printf("%-78s %12s %12s %7.2f %5s  %-6s %s\n", bar.name, engine.c_str(), baseline.c_str(), ratio,
+                        Limit(bar).c_str(), met ? "met" : "MISSED", range.c_str());
         }
         std::printf("\n");
         for (const std::string& line : failed)
@@ -172,16 +207,20 @@ private:
     };
 
     // The range of the ratio over the repetitions, the n-th of the engine against the n-th of the baseline
-    // (interleaved, they ran close together).
-    static std::string Range(const Result& engine, const Result& baseline)
+    // (interleaved, they ran close together); for a scaling bar, of the n-th repetitions of all four.
+    static std::string Range(const std::vector<const Result*>& sides, bool scaling)
     {
-        const std::size_t n = std::min(engine.samples.size(), baseline.samples.size());
+        std::size_t n = sides[0]->samples.size();
+        for (const Result* side : sides)
+            n = std::min(n, side->samples.size());
         if (n == 0)
             return "-";
         double low = 0;
         double high = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double ratio = engine.samples[i] / baseline.samples[i];
+            const double ratio = scaling ? (sides[2]->samples[i] / sides[0]->samples[i]) /
+                                               (sides[3]->samples[i] / sides[1]->samples[i])
+                                         : sides[0]->samples[i] / sides[1]->samples[i];
             low = i == 0 ? ratio : std::min(low, ratio);
             high = i == 0 ? ratio : std::max(high, ratio);
         }

@@ -7,41 +7,15 @@
 // The coclass is made creatable in the process from the library's own class object, as registration would make it.
 #include <benchmark/benchmark.h>
 
-#include "c_api/include/dorvex.h"
-#include "com/identity/DorvexIds.h"
+#include "bench/BenchRegistration.h"
 #include "bench/BenchSimulators.h"
-
-#include <comlib/comlib.h>
-#include <comrt/inproc.h>
+#include "bench/DriverClient.h"
 
 #include <string>
 
 namespace {
 
 constexpr int kReadings = 10000;
-constexpr ViStatus kNotCreatable = -1; // shown as such; no IVI-C status means it
-
-// The library's class object in the run-time class table, once for the whole run.
-bool CoclassCreatable()
-{
-    static const bool registered = [] {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        CComPtr<IUnknown> factory;
-        DWORD cookie = 0;
-        return SUCCEEDED(DllGetClassObject(CLSID_Dorvex, IID_IClassFactory, reinterpret_cast<void**>(&factory))) &&
-               SUCCEEDED(
-                   CoRegisterClassObject(CLSID_Dorvex, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
-    }();
-    return registered;
-}
-
-std::string ErrorText(ViSession vi, ViStatus status)
-{
-    ViChar text[512] = "";
-    ViStatus code = status;
-    dorvex_GetError(vi, &code, sizeof text, text);
-    return std::to_string(status) + " " + text;
-}
 
 void CRead(benchmark::State& state)
 {
@@ -95,7 +69,9 @@ void CAccessor(benchmark::State& state)
         dorvex_close(vi);
 }
 
+const BenchRegistration kBenchmarks[] = {{"DriverRead/dorvex_Read", CRead}};
+const bool kRegistered = RegisterTimed(kBenchmarks, true);
+
 } // namespace
 
-BENCHMARK(CRead)->Name("DriverRead/dorvex_Read")->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(CAccessor)->Name("CachedGet/CAccessor")->Unit(benchmark::kNanosecond);

@@ -4,17 +4,27 @@
 //                                   socket client of ReadQuery/PlainSocket doing the same 10 000 readings
 //   CachedGet/Wrapper               one get of a cached property (IDorvex::get_RangeDCVolts while simulating) through
 //                                   its wrapper: lock, call context, trace check, cache; reported per call
+//   StatusCommand/ReadingRate       10 000 IDorvex::ReadingRate calls (FAST and SLOW in turn) with QueryInstrStatus
+//                                   on: each sends its command, then "*ESR?" and reads the reply; baseline
+//                                   StatusCommand/PlainSocket, the plain client doing the same two exchanges
 //   ParallelRead/EightObjects       8 driver objects on 8 simulators, each on a thread of its own, 10 000 readings
 //                                   each; against ParallelRead/OneObject, one object doing its 10 000 alone. The
 //                                   reading rate of the eight is 8 x OneObject / EightObjects.
+//   ParallelRead/EightPlain         the same with 8 plain clients, against ParallelRead/OnePlain: how far the
+//                                   machine lets eight readers scale in this run, the measure of the driver's.
 #include <benchmark/benchmark.h>
 
-#include "com/driver/Dorvex.h"
+#include "bench/BenchRegistration.h"
 #include "bench/BenchSimulators.h"
+#include "bench/DriverClient.h"
+#include "bench/PlainClient.h"
 
 #include <comlib/comlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,27 +33,6 @@ namespace {
 
 constexpr int kReadings = 10000;
 constexpr int kObjects = kBenchSimulators;
-
-// A driver object initialised on the resource (status poll off), or the failure as text.
-HRESULT OpenDriver(const std::string& resource, const char* options, CComPtr<IIviDmm>& dmm, std::string& failure)
-{
-    HRESULT hr = Dorvex::CreateInstance(&dmm);
-    if (SUCCEEDED(hr)) {
-        const CComBSTR name(resource.c_str());
-        const CComBSTR optionText(options);
-        hr = dmm->Initialize(name, VARIANT_FALSE, VARIANT_FALSE, optionText);
-    }
-    if (FAILED(hr)) {
-        CComPtr<IErrorInfo> info;
-        CComBSTR description;
-        if (GetErrorInfo(0, &info) == S_OK)
-            info->GetDescription(&description);
-        char text[64];
-        std::snprintf(text, sizeof text, "0x%08X ", static_cast<unsigned>(hr));
-        failure = text + NarrowFromBstr(description);
-    }
-    return hr;
-}
 
 // count readings through IIviDmmMeasurement::Read; false at the first failure.
 bool ReadMany(IIviDmm* dmm, int count)
@@ -61,19 +50,22 @@ bool ReadMany(IIviDmm* dmm, int count)
 }
 
 constexpr const char* kOptions = "QueryInstrStatus=false";
+constexpr const char* kStatusOptions = "QueryInstrStatus=true";
 
-void DriverRead(benchmark::State& state)
+// One driver object on the resource, checked with one call of work(dmm, 1), timed with work(dmm, kReadings).
+template <class Work>
+void TimeDriver(benchmark::State& state, const char* options, const char* what, Work work)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
         CComPtr<IIviDmm> dmm;
         std::string failure;
-        if (FAILED(OpenDriver(BenchSimulator(0).ResourceName(), kOptions, dmm, failure)) || !ReadMany(dmm, 1)) {
-            state.SkipWithError(("the driver could not read from the simulator: " + failure).c_str());
+        if (FAILED(OpenDriver(BenchSimulator(0).ResourceName(), options, dmm, failure)) || !work(dmm, 1)) {
+            state.SkipWithError((std::string("the driver could not ") + what + ": " + failure).c_str());
         } else {
             for (auto _ : state) {
-                if (!ReadMany(dmm, kReadings)) {
-                    state.SkipWithError("a reading failed");
+                if (!work(dmm, kReadings)) {
+                    state.SkipWithError("a call failed");
                     break;
                 }
             }
@@ -82,6 +74,52 @@ void DriverRead(benchmark::State& state)
             dmm->Close();
     }
     CoUninitialize();
+}
+
+// count commands through IDorvex::ReadingRate, FAST and SLOW in turn; false at the first failure.
+bool SetRateMany(IIviDmm* dmm, int count)
+{
+    CComQIPtr<IDorvex> driver(dmm);
+    for (int i = 0; i < count; ++i)
+        if (!driver || FAILED(driver->ReadingRate(i % 2 == 0 ? DorvexReadingRateFast : DorvexReadingRateSlow)))
+            return false;
+    return true;
+}
+
+void StatusCommand(benchmark::State& state)
+{
+    TimeDriver(state, kStatusOptions, "send a command to the simulator", SetRateMany);
+}
+
+// The plain client's side of StatusCommand: the command, then "*ESR?" and its reply, which must be 0.
+bool PlainStatusMany(CPlainClient& client, int count)
+{
+    double esr = -1;
+    for (int i = 0; i < count; ++i)
+        if (!client.Send(i % 2 == 0 ? "SPEED FAST\n" : "SPEED SLOW\n") || !client.QueryNumber("*ESR?\n", esr) ||
+            esr != 0)
+            return false;
+    return true;
+}
+
+void StatusCommandPlain(benchmark::State& state)
+{
+    CPlainClient client(BenchSimulator(0).Port());
+    if (!PlainStatusMany(client, 2)) {
+        state.SkipWithError("the plain client could not send a command to the simulator");
+        return;
+    }
+    for (auto _ : state) {
+        if (!PlainStatusMany(client, kReadings)) {
+            state.SkipWithError("a plain command failed");
+            break;
+        }
+    }
+}
+
+void DriverRead(benchmark::State& state)
+{
+    TimeDriver(state, kOptions, "read from the simulator", ReadMany);
 }
 
 void CachedGetWrapper(benchmark::State& state)
@@ -108,6 +146,18 @@ void CachedGetWrapper(benchmark::State& state)
     CoUninitialize();
 }
 
+// read(i) for 0 <= i < readers, each on a thread of its own; true when every one returned true.
+bool OnThreads(int readers, const std::function<bool(int)>& read)
+{
+    std::vector<std::thread> threads;
+    std::vector<char> ok(static_cast<std::size_t>(readers), 0);
+    for (int i = 0; i < readers; ++i)
+        threads.emplace_back([&, i] { ok[i] = read(i); });
+    for (std::thread& t : threads)
+        t.join();
+    return std::all_of(ok.begin(), ok.end(), [](char good) { return good != 0; });
+}
+
 // objects driver objects, each on its own simulator and thread, each reading kReadings times.
 void ParallelRead(benchmark::State& state)
 {
@@ -124,19 +174,12 @@ void ParallelRead(benchmark::State& state)
             state.SkipWithError(("a driver could not read from its simulator: " + failure).c_str());
         } else {
             for (auto _ : state) {
-                std::vector<std::thread> threads;
-                std::vector<char> ok(static_cast<std::size_t>(objects), 0);
-                for (int i = 0; i < objects; ++i)
-                    threads.emplace_back([&, i] {
-                        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-                        ok[i] = ReadMany(dmms[i], kReadings);
-                        CoUninitialize();
-                    });
-                for (std::thread& t : threads)
-                    t.join();
-                for (char good : ok)
-                    if (!good)
-                        ready = false;
+                ready = OnThreads(objects, [&](int i) {
+                    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+                    const bool read = ReadMany(dmms[i], kReadings);
+                    CoUninitialize();
+                    return read;
+                });
                 if (!ready) {
                     state.SkipWithError("a reading failed");
                     break;
@@ -150,23 +193,47 @@ void ParallelRead(benchmark::State& state)
     CoUninitialize();
 }
 
+// readers plain clients, each on its own simulator and thread, each reading kReadings times.
+void ParallelPlain(benchmark::State& state)
+{
+    const int readers = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<CPlainClient>> clients;
+    double value = 0;
+    bool ready = true;
+    for (int i = 0; i < readers && ready; ++i) {
+        clients.push_back(std::make_unique<CPlainClient>(BenchSimulator(i).Port()));
+        ready = clients.back()->QueryNumber("READ?\n", value);
+    }
+    if (!ready) {
+        state.SkipWithError("a plain client could not read from its simulator");
+        return;
+    }
+    for (auto _ : state) {
+        ready = OnThreads(readers, [&](int i) {
+            double reading = 0;
+            bool read = true;
+            for (int n = 0; n < kReadings && read; ++n)
+                read = clients[i]->QueryNumber("READ?\n", reading);
+            return read;
+        });
+        if (!ready) {
+            state.SkipWithError("a plain reading failed");
+            break;
+        }
+    }
+}
+
+const BenchRegistration kBenchmarks[] = {
+    {"DriverRead/IIviDmmMeasurement", DriverRead},
+    {"StatusCommand/ReadingRate", StatusCommand},
+    {"StatusCommand/PlainSocket", StatusCommandPlain},
+    {"ParallelRead/OneObject", ParallelRead, 1},
+    {"ParallelRead/EightObjects", ParallelRead, kObjects},
+    {"ParallelRead/OnePlain", ParallelPlain, 1},
+    {"ParallelRead/EightPlain", ParallelPlain, kObjects},
+};
+const bool kRegistered = RegisterTimed(kBenchmarks, true);
+
 } // namespace
 
-BENCHMARK(DriverRead)
-    ->Name("DriverRead/IIviDmmMeasurement")
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedGetWrapper)->Name("CachedGet/Wrapper")->Unit(benchmark::kNanosecond);
-BENCHMARK(ParallelRead)
-    ->Name("ParallelRead/OneObject")
-    ->Arg(1)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ParallelRead)
-    ->Name("ParallelRead/EightObjects")
-    ->Arg(kObjects)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);

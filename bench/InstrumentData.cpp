@@ -22,6 +22,20 @@ std::vector<double> MakeReadings(std::size_t count)
     return readings;
 }
 
+std::vector<double> MakeBlockReadings(std::size_t count)
+{
+    std::vector<double> readings = MakeReadings(count);
+    for (double& value : readings) {
+        // The sign and exponent byte of a reading in this range is never a line feed; a mantissa byte becomes 0x0B.
+        std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+        for (int shift = 0; shift < 56; shift += 8)
+            if (((bits >> shift) & 0xFF) == '\n')
+                bits ^= std::uint64_t{0x01} << shift;
+        value = std::bit_cast<double>(bits);
+    }
+    return readings;
+}
+
 std::string MakeReadingList(const std::vector<double>& readings)
 {
     std::string text;

@@ -9,6 +9,10 @@
 // count readings between 1e-6 and 1e+6 with both signs, in a fixed pseudo-random order.
 std::vector<double> MakeReadings(std::size_t count);
 
+// MakeReadings, each value nudged so that no byte of its big-endian form is a line feed: a block of them ends at
+// its final line feed for a reader that stops at the termination character, as a direct read does.
+std::vector<double> MakeBlockReadings(std::size_t count);
+
 // "+1.234567890123E-03,-4.567890123456E+02,...\r\n": the readings as a meter sends them.
 std::string MakeReadingList(const std::vector<double>& readings);
 

@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-CLoopbackPeer::CLoopbackPeer(std::map<char, std::string> replies) : m_replies(std::move(replies))
+CLoopbackPeer::CLoopbackPeer(std::map<std::string, std::string> replies) : m_replies(replies.begin(), replies.end())
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -63,7 +63,9 @@ void CLoopbackPeer::Serve(int fd)
                 line.push_back(chunk[i]);
                 continue;
             }
-            auto reply = m_replies.find(line.empty() ? '\0' : line[0]);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            auto reply = m_replies.find(line);
             line.clear();
             if (reply == m_replies.end())
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
-// An instrument on a loopback TCP port, in a thread of its own: it answers every command line with the reply
-// registered for the command's first character, sent whole. Connections are served one after the other.
+// An instrument on a loopback TCP port, in a thread of its own: it answers every command line that has a reply
+// registered (the line without its terminator) with that reply, sent whole and at once, and ignores other lines.
+// Connections are served one after the other.
 
 #include <cstdint>
 #include <map>
@@ -9,8 +10,8 @@
 
 class CLoopbackPeer {
 public:
-    // replies: first character of a command -> the bytes sent back.
-    explicit CLoopbackPeer(std::map<char, std::string> replies);
+    // replies: command line -> the bytes sent back.
+    explicit CLoopbackPeer(std::map<std::string, std::string> replies);
     ~CLoopbackPeer();
     CLoopbackPeer(const CLoopbackPeer&) = delete;
     CLoopbackPeer& operator=(const CLoopbackPeer&) = delete;
@@ -23,7 +24,7 @@ private:
     void Run();
     void Serve(int fd);
 
-    std::map<char, std::string> m_replies;
+    std::map<std::string, std::string, std::less<>> m_replies;
     int m_listener = -1;
     std::uint16_t m_port = 0;
     std::thread m_thread;

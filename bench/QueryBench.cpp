@@ -6,16 +6,12 @@
 // Both talk to one simulator running in this process; one iteration is all 10 000 queries.
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "bench/LoopbackPeer.h"
+#include "bench/BenchRegistration.h"
 #include "bench/BenchSimulators.h"
+#include "bench/PlainClient.h"
 
 #include "bench/BenchServices.h"
 #include "io/visacom/VisaComSession.h"
@@ -24,57 +20,18 @@ namespace {
 
 constexpr int kQueries = 10000;
 
-// ---- the plain client ----
-
-class CPlainClient {
-public:
-    explicit CPlainClient(std::uint16_t port) : m_fd(ConnectPlainClient(port)) {}
-    ~CPlainClient()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool Connected() const { return m_fd >= 0; }
-
-    // Sends the command and parses the reply line as a double; false on any failure.
-    bool Query(const char* command, std::size_t length, double& value)
-    {
-        if (::send(m_fd, command, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length))
-            return false;
-        std::size_t used = 0;
-        for (;;) {
-            const ssize_t got = ::recv(m_fd, m_reply + used, sizeof m_reply - used, 0);
-            if (got <= 0)
-                return false;
-            used += static_cast<std::size_t>(got);
-            if (m_reply[used - 1] == '\n')
-                break;
-            if (used == sizeof m_reply)
-                return false;
-        }
-        const char* p = m_reply;
-        if (*p == '+')
-            ++p; // from_chars takes no plus sign
-        return std::from_chars(p, m_reply + used, value).ec == std::errc{};
-    }
-
-private:
-    int m_fd = -1;
-    char m_reply[256];
-};
-
 void ReadQueryPlainSocket(benchmark::State& state)
 {
     CPlainClient client(BenchSimulator().Port());
     double value = 0;
-    if (!client.Connected() || !client.Query("READ?\n", 6, value)) {
+    if (!client.Connected() || !client.QueryNumber("READ?\n", value)) {
         state.SkipWithError("the plain socket client could not query the simulator");
         return;
     }
     bool failed = false;
     for (auto _ : state) {
         for (int i = 0; i < kQueries && !failed; ++i) {
-            failed = !client.Query("READ?\n", 6, value);
+            failed = !client.QueryNumber("READ?\n", value);
             benchmark::DoNotOptimize(value);
         }
         if (failed) {
@@ -119,15 +76,10 @@ void ReadQueryVisaComSession(benchmark::State& state)
     CoUninitialize();
 }
 
-} // namespace
+const BenchRegistration kBenchmarks[] = {
+    {"ReadQuery/VisaComSession", ReadQueryVisaComSession},
+    {"ReadQuery/PlainSocket", ReadQueryPlainSocket},
+};
+const bool kRegistered = RegisterTimed(kBenchmarks, true);
 
-BENCHMARK(ReadQueryVisaComSession)
-    ->Name("ReadQuery/VisaComSession")
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadQueryPlainSocket)
-    ->Name("ReadQuery/PlainSocket")
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+} // namespace

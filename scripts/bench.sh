@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the I/O-path benchmarks (Release, no sanitizers), runs them and checks their bars.
 # Extra arguments go to the timing program, e.g. --benchmark_repetitions=25 or
-# --benchmark_filter=ListRead. Exit status 1 when a bar is missed or could not be measured.
+# --benchmark_filter=ListRead. Exit status 1 when a bar is missed or could not be measured. PyVISA's figures follow
+# for reference.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DORVEX_BENCH_BUILD_DIR:-$root/build-bench}
@@ -9,7 +10,7 @@ build=${DORVEX_BENCH_BUILD_DIR:-$root/build-bench}
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DDORVEX_SANITIZE=OFF -DDORVEX_WERROR=OFF -DDORVEX_TESTS=OFF -DDORVEX_BENCH=ON
-cmake --build "$build" -j "$(nproc)" --target dorvex_bench dorvex_bench_memory
+cmake --build "$build" -j "$(nproc)" --target dorvex_bench dorvex_bench_memory dorvex_sim
 
 # A registry of the build's own, so that no run touches the user's.
 export COMRT_REGISTRY_DIR="$build/bench-registry"
@@ -35,7 +36,14 @@ memory_bar() {
 }
 memory_bar "peak memory of the block read"
 memory_bar "peak memory of the block read over loopback TCP" loopback
+memory_bar "peak memory of the block through ReadBytes against the plain client's" direct
 "$build/bench/dorvex_bench_memory" scanf || true
+
+echo
+echo "== reference, no bar: PyVISA with pyvisa-py (scripts/bench_pyvisa.py; DORVEX_BENCH_PYVISA=0 skips it)"
+if [[ ${DORVEX_BENCH_PYVISA:-1} != 0 ]]; then
+  /usr/bin/python3 "$root/scripts/bench_pyvisa.py" 11 "$build/sim/dorvex_sim" || echo "pyvisa: not measured"
+fi
 
 echo
 if ((status == 0)); then

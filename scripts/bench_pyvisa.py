@@ -2,10 +2,15 @@
 """Reference figures, no bar: PyVISA (pyvisa-py backend) with numpy on the loopback reads of bench/LoopbackBench.cpp.
 
 A peer process serves the same kind of replies over loopback TCP: an 8 MB definite block of big-endian doubles and
-a list of 100 000 readings as text. Prints the median time of each read over the repetitions, with the range.
+a list of 100 000 readings as text. Given the path of the dorvex_sim program, it also times 10 000 readings
+("READ?" and its reply as a float) against the simulator, as the reading pairs of bench/ make them. Prints the
+median time of each over the repetitions, with the range.
+
+usage: bench_pyvisa.py [repetitions [dorvex_sim]]
 """
 import multiprocessing
 import socket
+import subprocess
 import statistics
 import sys
 import time
@@ -15,6 +20,7 @@ import pyvisa
 
 BLOCK_DOUBLES = 1_000_000
 LIST_LENGTH = 100_000
+READINGS = 10_000
 
 
 def replies():
@@ -85,7 +91,31 @@ def main():
               % (name, median * 1e3, low * 1e3, high * 1e3, repetitions))
     inst.close()
     peer.terminate()
+    if len(sys.argv) > 2:
+        readings(rm, sys.argv[2], repetitions)
     return 0
+
+
+def readings(rm, simulator, repetitions):
+    sim = subprocess.Popen([simulator], stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(sim.stdout.readline())
+        inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port)
+        inst.read_termination = "\n"
+        inst.write_termination = "\n"
+        inst.timeout = 10000
+
+        def read_many():
+            for _ in range(READINGS):
+                float(inst.query("READ?"))
+
+        median, low, high = timed(read_many, repetitions)
+        print("pyvisa %-24s median %8.2f ms  (range %.2f-%.2f ms, %d repetitions)"
+              % ("10000 READ? readings", median * 1e3, low * 1e3, high * 1e3, repetitions))
+        inst.close()
+    finally:
+        sim.terminate()
+        sim.wait()
 
 
 if __name__ == "__main__":
