@@ -295,16 +295,17 @@ HRESULT CVisaMessageSession::Close()
 bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data,
                                           HRESULT& status)
 {
-    size_t n = std::min(count, m_pending.size());
+    const size_t wanted = count - data.Size();
+    size_t n = std::min(wanted, m_pending.size());
     bool complete = false;
-    if (stopAtTermChar) {
+    if (stopAtTermChar && n > 0) {
         if (const void* hit = std::memchr(m_pending.data(), m_termChar, n)) {
             n = static_cast<size_t>(static_cast<const char*>(hit) - m_pending.data()) + 1;
             status = VISA_S_TERM_CHAR;
             complete = true;
         }
     }
-    if (!complete && m_pending.size() >= count) {
+    if (!complete && n == wanted) {
         status = VISA_S_MAX_CNT;
         complete = true;
     }
@@ -313,7 +314,7 @@ bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, CVi
     if (!data.Reserve(n))
         return false; // the receive loop reports the exhaustion
     data.Append(m_pending.data(), n);
-    m_pending.erase(0, n);
+    m_pending.erase_front(n);
     return complete;
 }
 
@@ -328,6 +329,7 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
     HRESULT status = S_OK;
     if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
         return Done(status);
+    const bool fromPending = static_cast<size_t>(count) <= CVisaPendingInput::kPiece;
     const VisaDeadline deadline = VisaDeadlineAfter(m_timeout);
     for (;;) {
         if (m_peerClosed) {
@@ -339,21 +341,29 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
             m_pending.clear();
             return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
         }
-        if (!m_pending.empty() || !data.Reserve()) {
+        size_t room = 0;
+        char* into = nullptr;
+        if (m_pending.empty())
+            into = fromPending ? m_pending.Room(room) : data.Reserve() ? data.End() : nullptr;
+        if (into == nullptr) {
             data.Clear();
             return Fail(E_OUTOFMEMORY, iid, "Out of memory for the read data; the bytes received were dropped.");
         }
-        // Never past the count: what the instrument sends beyond it stays in the socket for the next read.
+        // A long read never receives past its count: what the instrument sends beyond it stays in the socket.
         size_t got = 0;
         std::string error;
-        hr = m_transport->ReadSome(data.End(), data.Room(), deadline, got, error);
-        if (hr == S_OK) {
+        hr = m_transport->ReadSome(into, fromPending ? room : data.Room(), deadline, got, error);
+        if (hr == S_OK && fromPending) {
+            m_pending.Added(got);
+            if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
+                return Done(status);
+        } else if (hr == S_OK) {
             const size_t before = data.Size();
             data.Added(got);
             if (stopAtTermChar) {
                 if (const void* hit = std::memchr(data.Data() + before, m_termChar, got)) {
                     const size_t n = static_cast<size_t>(static_cast<const char*>(hit) - data.Data()) + 1;
-                    m_pending.assign(data.Data() + n, data.Size() - n);
+                    m_pending.insert_front(data.Data() + n, data.Size() - n);
                     data.Truncate(n);
                     return Done(VISA_S_TERM_CHAR);
                 }

@@ -2,6 +2,7 @@
 // IEventManager over one transport. Calls are serialised by the object's own mutex.
 #pragma once
 
+#include "PendingInput.h"
 #include "ReceiveBuffer.h"
 #include "ResourceName.h"
 #include "Transport.h"
@@ -84,11 +85,13 @@ private:
     HRESULT Fail(HRESULT hr, REFIID iid, const std::string& description);
     // Open and not locked by another session; otherwise fails with a description.
     HRESULT Usable(REFIID iid);
-    // Received straight into `data`; input past the termination character stays pending. A read that fails drops
-    // what it received.
+    // Input past the termination character or the count stays pending. A read of up to one piece is served from the
+    // pending input, received ahead in pieces; a longer one is received straight into `data`. A read that fails
+    // drops what it received.
     HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid);
     HRESULT WriteMessage(const std::string& data, LONG& written, REFIID iid);
-    // Moves the pending input into the read; true with the read's status when that completes it.
+    // Moves the pending input into the read (which holds data.Size() of its count); true with the read's status
+    // when that completes it.
     bool TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data, HRESULT& status);
     HRESULT Refuse4882(const char* operation, REFIID iid);
     HRESULT EventNotSupported(EventType type);
@@ -97,7 +100,7 @@ private:
     std::mutex m_mutex;
     CVisaResource m_resource;
     std::unique_ptr<CVisaTransport> m_transport; // null once closed
-    std::string m_pending;                       // received, not yet read
+    CVisaPendingInput m_pending;                 // received, not yet read
     bool m_peerClosed = false;
     LONG m_timeout = 2000;
     BYTE m_termChar = '\n';

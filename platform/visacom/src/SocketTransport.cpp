@@ -5,19 +5,61 @@
 #include <visacom/VisaComTypes.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
+// The socket blocks; a read that must wait does so inside recv() with the time-out set on the socket
+// (SO_RCVTIMEO), so that a query costs its send() and one recv(). The option is set again only when the time a
+// read may wait changes: the session's time-out, or what is left of it when a reply pauses midway.
 class CSocketTransport : public CVisaTransport {
 public:
     using CVisaTransport::CVisaTransport;
+
+    HRESULT ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error) override
+    {
+        got = 0;
+        for (;;) {
+            // What is left of the deadline; kForever without one.
+            long left = kForever;
+            if (deadline) {
+                const auto rest =
+                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+                left = static_cast<long>(std::clamp<long long>(rest.count(), 0, LONG_MAX));
+            }
+            // While a reply flows its bytes are taken without a wait; right after a command, or once a read found
+            // nothing, the read waits for what is left.
+            const bool wait = !m_flowing && left != 0;
+            if (wait && !WaitAtMost(left, error))
+                return VISA_E_IO;
+            const long n = ::recv(Fd(), data, max, wait ? 0 : MSG_DONTWAIT);
+            if (n > 0) {
+                got = static_cast<size_t>(n);
+                m_flowing = true;
+                return S_OK;
+            }
+            if (n == 0)
+                return S_FALSE;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                m_flowing = false;
+                if (left == 0)
+                    return VISA_E_TMO;
+                continue; // the reply paused, or the socket's clock ran out a little before ours: wait for the rest
+            }
+            if (errno == EINTR)
+                continue;
+            return ReadFailure(errno, error);
+        }
+    }
 
     void DiscardInput() override
     {
@@ -27,8 +69,34 @@ public:
     }
 
 protected:
-    long RawRead(char* data, size_t max) override { return ::recv(Fd(), data, max, 0); }
-    long RawWrite(const char* data, size_t count) override { return ::send(Fd(), data, count, MSG_NOSIGNAL); }
+    long RawRead(char* data, size_t max) override { return ::recv(Fd(), data, max, MSG_DONTWAIT); }
+    long RawWrite(const char* data, size_t count) override
+    {
+        return ::send(Fd(), data, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+private:
+    static constexpr long kForever = -1;
+
+    // SO_RCVTIMEO of `ms` (kForever: none), set only when it differs from the socket's.
+    bool WaitAtMost(long ms, std::string& error)
+    {
+        if (ms == m_receiveTimeout)
+            return true;
+        timeval limit{};
+        if (ms != kForever) {
+            limit.tv_sec = ms / 1000;
+            limit.tv_usec = (ms % 1000) * 1000;
+        }
+        if (::setsockopt(Fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+            error = "Setting the read time-out failed: " + VisaErrnoText(errno) + ".";
+            return false;
+        }
+        m_receiveTimeout = ms;
+        return true;
+    }
+
+    long m_receiveTimeout = kForever; // a new socket waits without limit
 };
 
 // Connects one address within the deadline. 0 or an errno value (ETIMEDOUT at the deadline).
@@ -66,6 +134,13 @@ int ConnectOne(const addrinfo& ai, const VisaDeadline& deadline, int& fdOut)
     }
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Connected: from now on reads wait inside recv() (writes still never block).
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        err = errno;
+        ::close(fd);
+        return err;
+    }
     fdOut = fd;
     return 0;
 }

@@ -93,10 +93,14 @@ HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& dea
         }
         if (errno == EINTR)
             continue;
-        error = "Reading from the instrument failed: " + VisaErrnoText(errno) + ".";
-        return (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN || errno == EIO) ? VISA_E_CONN_LOST
-                                                                                            : VISA_E_IO;
+        return ReadFailure(errno, error);
     }
+}
+
+HRESULT CVisaTransport::ReadFailure(int err, std::string& error)
+{
+    error = "Reading from the instrument failed: " + VisaErrnoText(err) + ".";
+    return (err == ECONNRESET || err == EPIPE || err == ENOTCONN || err == EIO) ? VISA_E_CONN_LOST : VISA_E_IO;
 }
 
 HRESULT CVisaTransport::WriteAll(const char* data, size_t count, const VisaDeadline& deadline, size_t& written,

@@ -1,5 +1,5 @@
-// A byte stream to the instrument over one file descriptor: poll()-bounded reads and writes with a deadline.
-// Sockets and serial devices differ only in how they are opened, how bytes move and what "discard input" means.
+// A byte stream to the instrument over one file descriptor: reads and writes bounded by a deadline. Sockets and
+// serial devices differ in how they are opened, how bytes move, how a read waits and what "discard input" means.
 #pragma once
 
 #include <comrt/types.h>
@@ -27,7 +27,8 @@ public:
     // Takes what has arrived (at most max bytes), waiting for input until the deadline when there is none.
     // S_OK with got > 0; S_FALSE at the end of the stream (the peer closed it); VISA_E_TMO; VISA_E_IO or
     // VISA_E_CONN_LOST with `error` set.
-    HRESULT ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error);
+    // This form waits with poll() before a read that would block.
+    virtual HRESULT ReadSome(char* data, size_t max, const VisaDeadline& deadline, size_t& got, std::string& error);
     // Sends everything or fails; `written` counts what went out.
     HRESULT WriteAll(const char* data, size_t count, const VisaDeadline& deadline, size_t& written, std::string& error);
     // Drops input that has arrived but not been read.
@@ -43,12 +44,15 @@ protected:
     virtual long RawRead(char* data, size_t max) = 0;
     virtual long RawWrite(const char* data, size_t count) = 0;
     int Fd() const { return m_fd; }
+    // The text and status of a read that failed with errno `err`.
+    static HRESULT ReadFailure(int err, std::string& error);
+
+    bool m_flowing = false; // the last read got bytes and no command went out since
 
 private:
     // Waits for the events; false on time-out.
     HRESULT Wait(short events, const VisaDeadline& deadline, std::string& error);
     int m_fd;
-    bool m_flowing = false; // the last read got bytes and no command went out since
 };
 
 // Connects to host:port within the time-out (non-blocking connect), with TCP_NODELAY.

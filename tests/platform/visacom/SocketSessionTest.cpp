@@ -86,29 +86,36 @@ TEST_F(SocketSession, ReplySplitOverManySegmentsArrivesWhole)
     EXPECT_EQ(reply, text);
 }
 
+// Small reads of a long reply are served from pieces received ahead, one reply after the other.
 TEST_F(SocketSession, ReplyLongerThan4096BytesComesInCountSizedChunks)
 {
     EnableTermChar();
-    std::string reply;
-    for (int i = 0; reply.size() < 10000; ++i)
-        reply += std::to_string(i) + ",";
-    reply += "\n";
-    std::thread sender([&] { peer.Send(reply); });
-    std::string all;
-    HRESULT hr = VISA_S_MAX_CNT;
-    int reads = 0;
-    while (hr == VISA_S_MAX_CNT) {
-        SAFEARRAY* psa = nullptr;
-        hr = message->Read(4096, &psa);
-        ASSERT_TRUE(SUCCEEDED(hr));
-        all.append(static_cast<const char*>(psa->pvData), psa->rgsabound[0].cElements);
-        SafeArrayDestroy(psa);
-        ++reads;
+    for (std::size_t length : {10000u, 600000u, 3u}) {
+        SCOPED_TRACE(length);
+        std::string reply;
+        for (int i = 0; reply.size() < length; ++i)
+            reply += std::to_string(i) + ",";
+        reply += "\n";
+        std::thread sender([&] { peer.Send(reply + "next\n"); });
+        std::string all;
+        HRESULT hr = VISA_S_MAX_CNT;
+        int reads = 0;
+        while (hr == VISA_S_MAX_CNT) {
+            SAFEARRAY* psa = nullptr;
+            hr = message->Read(4096, &psa);
+            ASSERT_TRUE(SUCCEEDED(hr));
+            all.append(static_cast<const char*>(psa->pvData), psa->rgsabound[0].cElements);
+            SafeArrayDestroy(psa);
+            ++reads;
+        }
+        sender.join();
+        EXPECT_EQ(VISA_S_TERM_CHAR, hr);
+        EXPECT_TRUE(reply == all);
+        EXPECT_EQ(static_cast<int>((reply.size() + 4095) / 4096), reads);
+        std::string next;
+        EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 4096, next));
+        EXPECT_EQ("next\n", next);
     }
-    sender.join();
-    EXPECT_EQ(VISA_S_TERM_CHAR, hr);
-    EXPECT_EQ(reply, all);
-    EXPECT_EQ(static_cast<int>((reply.size() + 4095) / 4096), reads);
 }
 
 // Megabytes in one read, received in place: exactly the count, never a byte of the next message, and a time-out
@@ -176,6 +183,35 @@ TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGathered)
     peer.Send("E+00\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
     EXPECT_EQ("E+00\n", text);
+}
+
+// A time-out of 0 takes what has arrived and waits for nothing; an infinite one waits as long as the reply takes.
+TEST_F(SocketSession, ZeroAndInfiniteTimeouts)
+{
+    EnableTermChar();
+    ASSERT_EQ(S_OK, message->put_Timeout(0));
+    std::string text;
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
+    peer.Send("1\n");
+    HRESULT hr = VISA_E_TMO;
+    for (int tries = 0; tries < 1000 && hr == VISA_E_TMO; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // until the reply has arrived
+        hr = ReadText(message, 100, text);
+    }
+    EXPECT_EQ(VISA_S_TERM_CHAR, hr);
+    EXPECT_EQ("1\n", text);
+
+    ASSERT_EQ(S_OK, message->put_Timeout(VISA_TMO_INFINITE));
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        peer.Send("2\n");
+    });
+    EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
+    sender.join();
+    EXPECT_EQ("2\n", text);
+
+    ASSERT_EQ(S_OK, message->put_Timeout(150));
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
 }
 
 TEST_F(SocketSession, ClearDiscardsPendingInput)
