@@ -511,9 +511,12 @@ void CInstrBuffer::MessageEnded()
 HRESULT CInstrBuffer::DiscardInput()
 {
     // Out of step, the rest of the failed read's message is dropped with everything up to the
-    // marker's reply, not waited for on its own.
+    // marker's reply, not waited for on its own. What has arrived beyond it is drained only where
+    // input nobody asked for is possible: after a reply read to its end, with every command
+    // answered, nothing is there, and the query spares the transport a question.
+    const bool stale = StaleInputPossible();
     HRESULT hr = m_outOfStep ? ProveInStep() : FlushReadBuffer();
-    if (SUCCEEDED(hr)) {
+    if (SUCCEEDED(hr) && stale) {
         hr = DrainArrived();
     }
     if (SUCCEEDED(hr)) {

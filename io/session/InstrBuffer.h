@@ -131,9 +131,9 @@ public:
     void BeginOperation(LONG timeout);
     void EndOperation() { m_deadline.reset(); }
 
-    // Starts a query from a clean input: the rest of the current message is read and dropped,
-    // then whatever the transport already holds, after a late reply was let arrive when a read
-    // failed before.
+    // Starts a query from a clean input: out of step, the session is proven in step first;
+    // otherwise the rest of the current message is read and dropped. Then, where stale input is
+    // possible (StaleInputPossible), whatever the transport already holds is drained.
     HRESULT DiscardInput();
     // Reads and drops the rest of the current message from the device even when the read area
     // saw it end: the end was a data byte that equals the termination character.
@@ -149,7 +149,13 @@ public:
     void MarkCommandSent() { ++m_unansweredCommands; }
     // Input that no read asked for may be waiting: out of step, a message not read to its end, or
     // commands sent since the input was last made clean whose replies were not read.
-    bool StaleInputPossible() const { return m_outOfStep || !m_ended || m_unansweredCommands > 0; }
+    bool StaleInputPossible() const
+    {
+        return m_outOfStep || !m_ended || m_unansweredCommands > 0 || m_channelShared;
+    }
+    // The channel's objects are in other hands (handed out to a caller): what they send and leave unread is unknown
+    // here, so from now on every query drains what has arrived.
+    void ShareChannel() { m_channelShared = true; }
     // The query that proves the session in step, and its reply without the read terminator; an
     // empty query: the instrument has none.
     void SetInStepMarker(const std::string& query, const std::string& reply)
@@ -219,6 +225,7 @@ private:
     bool m_deviceReadFailed = false;
     // Commands sent since the input was last made clean, less the replies received to their end.
     int m_unansweredCommands = 0;
+    bool m_channelShared = false;
     // Attempts to prove the session in step since it fell out of step. Each sends the marker as many
     // times over, in one message, so that a late reply to an earlier attempt is told from its own.
     int m_markerAttempts = 0;

@@ -190,6 +190,9 @@ HRESULT CIoSession::PolledTransfer(bool isRead, Transfer&& transfer)
     if (m_buffer == nullptr) {
         return ReportNotConnected();
     }
+    if (!isRead) {
+        m_buffer->MarkCommandSent(); // a raw write may be a query whose reply the buffer never reads
+    }
     const HRESULT hr = transfer();
     return isRead ? PollAfterRead(true, hr) : PollAfter(true, hr);
 }

@@ -256,4 +256,8 @@ private:
     CComPtr<IRegister> m_register;
     CComPtr<ISharedRegister> m_sharedRegister;
     CComPtr<IEventManager> m_eventManager;
+    // The sizes of the last whole responses of ReadBytes and ReadString: the next one reserves as much once, since an
+    // instrument's responses tend to repeat their size, and is then gathered without growing.
+    size_t m_lastResponseBytes = 0;
+    size_t m_lastResponseChars = 0;
 };

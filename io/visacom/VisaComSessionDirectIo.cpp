@@ -1,10 +1,11 @@
 // Direct access to the session's VISA-COM objects and whole-message transfers straight through IMessage.
 #include "io/visacom/VisaComSession.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <comlib/comlib.h>
 
@@ -15,30 +16,143 @@ namespace {
 // The chunk size of the whole-message reads.
 constexpr LONG kDirectReadChunk = 4096;
 
-// Appends the bytes of a one-dimensional VT_UI1 chunk.
-HRESULT AppendChunk(SAFEARRAY* chunk, std::vector<BYTE>& collected)
+// The capacity, in elements, a whole response's block starts with when no size is expected.
+constexpr size_t kFirstCapacity = 64 * 1024;
+
+// The next capacity for `needed` elements: the expected size first, then doubling; 0 past the largest array.
+size_t Grown(size_t capacity, size_t needed, size_t expected)
 {
-    if (chunk == nullptr) {
+    const size_t first = capacity == 0 && expected > 0 ? expected : kFirstCapacity;
+    const size_t grown = std::max({needed, first, capacity * 2});
+    return needed > 0x7FFFFFFF ? 0 : std::min<size_t>(grown, 0x7FFFFFFF);
+}
+
+// The bytes of a whole response, gathered in the block the array handed out takes over: reserved once for the size
+// expected, grown only past it, never copied into another array at the end.
+class CGatheredBytes {
+public:
+    explicit CGatheredBytes(size_t expected) : m_expected(expected) {}
+    ~CGatheredBytes() { std::free(m_data); }
+
+    // Appends the bytes of a one-dimensional VT_UI1 chunk.
+    HRESULT Append(SAFEARRAY* chunk)
+    {
+        if (chunk == nullptr) {
+            return S_OK;
+        }
+        LONG lower = 0;
+        LONG upper = -1;
+        HRESULT hr = SafeArrayGetLBound(chunk, 1, &lower);
+        if (SUCCEEDED(hr)) {
+            hr = SafeArrayGetUBound(chunk, 1, &upper);
+        }
+        if (FAILED(hr)) {
+            return hr;
+        }
+        CComSafeArrayAccess<BYTE> bytes(chunk);
+        if (!bytes.Succeeded()) {
+            return bytes.hr();
+        }
+        const size_t n = upper >= lower ? static_cast<size_t>(static_cast<LONGLONG>(upper) - lower + 1) : 0;
+        if (m_size + n > m_capacity) {
+            const size_t capacity = Grown(m_capacity, m_size + n, m_expected);
+            void* larger = capacity > 0 ? std::realloc(m_data, capacity) : nullptr;
+            if (larger == nullptr) {
+                return E_OUTOFMEMORY;
+            }
+            m_data = static_cast<BYTE*>(larger);
+            m_capacity = capacity;
+        }
+        if (n > 0) {
+            std::memcpy(m_data + m_size, bytes.Data(), n);
+            m_size += n;
+        }
         return S_OK;
     }
-    LONG lower = 0;
-    LONG upper = -1;
-    HRESULT hr = SafeArrayGetLBound(chunk, 1, &lower);
-    if (SUCCEEDED(hr)) {
-        hr = SafeArrayGetUBound(chunk, 1, &upper);
+    size_t Size() const { return m_size; }
+
+    // The array that takes the block over; null on exhaustion (the block stays here). A block much larger than the
+    // response (one shorter than the last) is cut to it first, in place.
+    SAFEARRAY* HandOver()
+    {
+        if (m_size > 0 && m_size < m_capacity - m_capacity / 8) {
+            if (void* exact = std::realloc(m_data, m_size)) {
+                m_data = static_cast<BYTE*>(exact);
+                m_capacity = m_size;
+            }
+        }
+        SAFEARRAY* array = SafeArrayCreateVectorFromBytes(VT_UI1, 0, m_data, static_cast<ULONG>(m_size));
+        if (array != nullptr) {
+            m_data = nullptr;
+            m_size = m_capacity = 0;
+        }
+        return array;
     }
-    if (FAILED(hr)) {
-        return hr;
+
+private:
+    BYTE* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    size_t m_expected;
+};
+
+// The characters of a whole response, gathered in the string handed out as above; the string is cut to its length
+// in place at the end.
+class CGatheredText {
+public:
+    explicit CGatheredText(size_t expected) : m_expected(expected) {}
+    ~CGatheredText() { SysFreeString(m_text); }
+
+    HRESULT Append(const CComBSTR& chunk)
+    {
+        const size_t n = chunk.Length();
+        if (m_size + n > m_capacity) {
+            const size_t capacity = Grown(m_capacity, m_size + n, m_expected);
+            if (capacity == 0 || !Resize(capacity)) {
+                return E_OUTOFMEMORY;
+            }
+        }
+        if (n > 0) {
+            std::memcpy(m_text + m_size, chunk.m_str, n * sizeof(OLECHAR));
+            m_size += n;
+        }
+        return S_OK;
     }
-    CComSafeArrayAccess<BYTE> bytes(chunk);
-    if (!bytes.Succeeded()) {
-        return bytes.hr();
+
+    size_t Size() const { return m_size; }
+
+    // The string, null when the response was empty; E_OUTOFMEMORY when it cannot be made.
+    HRESULT HandOver(BSTR* text)
+    {
+        if (m_size == 0) {
+            return S_OK;
+        }
+        if (!Resize(m_size)) {
+            return E_OUTOFMEMORY;
+        }
+        *text = std::exchange(m_text, nullptr);
+        m_size = m_capacity = 0;
+        return S_OK;
     }
-    if (upper >= lower) {
-        collected.insert(collected.end(), bytes.Data(), bytes.Data() + (static_cast<LONGLONG>(upper) - lower + 1));
+
+private:
+    bool Resize(size_t capacity)
+    {
+        if (m_text == nullptr) {
+            m_text = SysAllocStringLen(nullptr, 0);
+        }
+        if (m_text == nullptr || !SysReAllocStringLen(&m_text, m_text, static_cast<UINT>(capacity))) {
+            return false;
+        }
+        m_capacity = capacity;
+        return true;
     }
-    return S_OK;
-}
+
+    BSTR m_text = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    size_t m_expected;
+};
 
 } // namespace
 
@@ -49,6 +163,9 @@ HRESULT CVisaComSession::HandOut(const CComPtr<I>& held, I** out, const char* me
 {
     if (out == nullptr) {
         return ReportNull(method, parameter);
+    }
+    if (held && Buffer() != nullptr) {
+        Buffer()->ShareChannel(); // whoever holds it may leave replies unread
     }
     *out = held.p;
     if (*out != nullptr) {
@@ -123,46 +240,34 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
         return ReportNull("ReadBytes", "ppsaData");
     }
     *data = nullptr;
-    CComPtr<IMessage> message;
-    GetIMessagePointer(&message);
+    CComPtr<IMessage> message = m_message;
     if (!message) {
         return NotOpen();
     }
-    std::vector<BYTE> collected;
+    CGatheredBytes collected(m_lastResponseBytes);
     HRESULT hr = S_OK;
     bool progressed = false;
-    try {
-        do {
-            CComSafeArrayHolder chunk;
-            hr = message->Read(kDirectReadChunk, &chunk);
-            if (FAILED(hr)) {
-                return hr;
-            }
-            const size_t before = collected.size();
-            HRESULT step = AppendChunk(chunk, collected);
-            if (SUCCEEDED(step)) {
-                step = chunk.Destroy();
-            }
-            if (FAILED(step)) {
-                return step;
-            }
-            progressed = collected.size() > before;
-        } while (hr == VISA_S_MAX_CNT && progressed);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    CComSafeArrayHolder whole;
-    if (!whole.CreateVector(VT_UI1, 0, static_cast<ULONG>(collected.size()))) {
-        return E_OUTOFMEMORY;
-    }
-    if (!collected.empty()) {
-        CComSafeArrayAccess<BYTE> target(whole);
-        if (!target.Succeeded()) {
-            return target.hr();
+    do {
+        CComSafeArrayHolder chunk;
+        hr = message->Read(kDirectReadChunk, &chunk);
+        if (FAILED(hr)) {
+            return hr;
         }
-        std::memcpy(target.Data(), collected.data(), collected.size());
+        const size_t before = collected.Size();
+        HRESULT step = collected.Append(chunk);
+        if (SUCCEEDED(step)) {
+            step = chunk.Destroy();
+        }
+        if (FAILED(step)) {
+            return step;
+        }
+        progressed = collected.Size() > before;
+    } while (hr == VISA_S_MAX_CNT && progressed);
+    m_lastResponseBytes = collected.Size();
+    *data = collected.HandOver();
+    if (*data == nullptr) {
+        return E_OUTOFMEMORY;
     }
-    *data = whole.Detach();
     return MapReadStatus(hr);
 }
 
@@ -172,36 +277,28 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
         return ReportNull("ReadString", "pbstrData");
     }
     *data = nullptr;
-    CComPtr<IMessage> message;
-    GetIMessagePointer(&message);
+    CComPtr<IMessage> message = m_message;
     if (!message) {
         return NotOpen();
     }
-    std::u16string collected;
+    CGatheredText collected(m_lastResponseChars);
     HRESULT hr = S_OK;
     bool progressed = false;
-    try {
-        do {
-            CComBSTR chunk;
-            hr = message->ReadString(kDirectReadChunk, &chunk);
-            if (FAILED(hr)) {
-                return hr;
-            }
-            progressed = chunk.Length() > 0;
-            if (progressed) {
-                collected.append(chunk.m_str, chunk.Length());
-            }
-        } while (hr == VISA_S_MAX_CNT && progressed);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    if (!collected.empty()) {
-        *data = SysAllocStringLen(collected.data(), static_cast<UINT>(collected.size()));
-        if (*data == nullptr) {
-            return E_OUTOFMEMORY;
+    do {
+        CComBSTR chunk;
+        hr = message->ReadString(kDirectReadChunk, &chunk);
+        if (FAILED(hr)) {
+            return hr;
         }
-    }
-    return MapReadStatus(hr);
+        progressed = chunk.Length() > 0;
+        const HRESULT step = collected.Append(chunk);
+        if (FAILED(step)) {
+            return step;
+        }
+    } while (hr == VISA_S_MAX_CNT && progressed);
+    m_lastResponseChars = collected.Size();
+    const HRESULT made = collected.HandOver(data);
+    return FAILED(made) ? made : MapReadStatus(hr);
 }
 
 HRESULT CVisaComSession::ReadString(std::string& data)
@@ -233,8 +330,7 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
                                                                   "SAFEARRAY is not a one-dimensional array of bytes.")
                                    : E_INVALIDARG;
     }
-    CComPtr<IMessage> message;
-    GetIMessagePointer(&message);
+    CComPtr<IMessage> message = m_message;
     if (!message) {
         return NotOpen();
     }
@@ -251,8 +347,7 @@ HRESULT CVisaComSession::WriteString(BSTR data)
     if (data == nullptr) {
         return ReportNull("WriteString", "bstrData");
     }
-    CComPtr<IMessage> message;
-    GetIMessagePointer(&message);
+    CComPtr<IMessage> message = m_message;
     if (!message) {
         return NotOpen();
     }

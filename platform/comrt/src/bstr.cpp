@@ -99,6 +99,21 @@ INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len)
 {
     if (!pbstr)
         return FALSE;
+    if (*pbstr && psz == *pbstr) {
+        // Resized over its own characters: the block is grown or shrunk where the allocator can, without a copy of
+        // its own. The first characters stay; those past the old length are unspecified until written.
+        const size_t bytes = size_t(len) * sizeof(OLECHAR);
+        if (bytes > kMaxBytes)
+            return FALSE;
+        char* block = static_cast<char*>(std::realloc(Header(*pbstr), kPrefix + bytes + sizeof(OLECHAR)));
+        if (!block)
+            return FALSE;
+        const uint32_t n = static_cast<uint32_t>(bytes);
+        std::memcpy(block, &n, sizeof n);
+        std::memset(block + kPrefix + bytes, 0, sizeof(OLECHAR));
+        *pbstr = reinterpret_cast<BSTR>(block + kPrefix);
+        return TRUE;
+    }
     // The source may lie inside the old string, so copy before freeing.
     BSTR fresh = SysAllocStringLen(psz, len);
     if (!fresh)

@@ -87,8 +87,8 @@ TEST_F(Transfers, RefusedQueryArgumentsSendNothing)
 
 TEST_F(Transfers, EveryQueryStartsFromACleanInput)
 {
-    // The rest of an earlier reply in the read area, and a line the transport already holds:
-    // neither answers the next query, of either kind.
+    // The rest of an earlier reply in the read area, and a line the transport already holds after a raw write
+    // whose reply nobody read: neither answers the next query, of either kind.
     double first = 0;
     std::string text;
     LONG answer = 0;
@@ -104,12 +104,32 @@ TEST_F(Transfers, EveryQueryStartsFromACleanInput)
     for (const auto& query : queries) {
         session.io.QueueMessage("1,2\n");
         ASSERT_EQ(S_OK, session.ReadNumberNoPoll(&first, false, -2));
+        int written = 0;
+        EXPECT_EQ(kPollResult, session.LowLevelWrite("RAW?\n", 5, &written, -2));
         session.io.QueueMessage("3\n");
         session.io.arrivedChunks = 1;
         session.io.QueueMessage("42\n");
         EXPECT_EQ(S_OK, query());
         EXPECT_EQ("42", text);
         EXPECT_TRUE(session.io.AllChunksRead());
+    }
+}
+
+TEST_F(Transfers, AQueryAfterAReplyReadToItsEndAsksTheTransportForNothingElse)
+{
+    // The first query of a session drains what has arrived; after a reply read whole nothing can be left, so the
+    // next query reads its own reply and nothing before it.
+    double value = 0;
+    session.io.QueueMessage("1\n");
+    ASSERT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2));
+    for (int i = 0; i < 3; ++i) {
+        session.io.QueueMessage("2\n");
+        const std::size_t before = session.io.reads.size();
+        const int idle = session.io.idleReads;
+        EXPECT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2));
+        EXPECT_EQ(2.0, value);
+        EXPECT_EQ(before + 1, session.io.reads.size());
+        EXPECT_EQ(idle, session.io.idleReads);
     }
 }
 

@@ -39,8 +39,9 @@ protected:
 
 TEST_F(VisaComDirectIoLive, ReadBytesReturnsWholeRepliesAroundTheReadSize)
 {
-    // The meter ends each reply with "\r\n": these replies are 12, 4096, 4097 and 10002 bytes long.
-    for (size_t length : {10u, 4094u, 4095u, 10000u}) {
+    // The meter ends each reply with "\r\n": these replies are 12, 4096, 4097 and 10002 bytes long, then longer and
+    // shorter than the one before, past the first reservation and the read-ahead piece.
+    for (size_t length : {10u, 4094u, 4095u, 10000u, 300000u, 10u, 700000u, 5000u}) {
         SCOPED_TRACE(length);
         std::string reply(length, 'x');
         for (size_t i = 0; i < length; i += 97) {
@@ -59,12 +60,17 @@ TEST_F(VisaComDirectIoLive, ReadBytesReturnsWholeRepliesAroundTheReadSize)
 
 TEST_F(VisaComDirectIoLive, ReadStringReturnsAWholeLongReply)
 {
-    const std::string reply(9000, '7');
-    sim.SetCannedReply("DATA?", reply);
-    ASSERT_EQ(S_OK, Ask("DATA?\n"));
-    CComBSTR text;
-    ASSERT_EQ(S_OK, Direct().ReadString(&text));
-    EXPECT_EQ(reply + "\r\n", NarrowFromBstr(text));
+    // Longer and shorter than the reply before.
+    for (size_t length : {9000u, 300000u, 20u, 9000u}) {
+        SCOPED_TRACE(length);
+        std::string reply(length, '7');
+        reply[length / 2] = 'M';
+        sim.SetCannedReply("DATA?", reply);
+        ASSERT_EQ(S_OK, Ask("DATA?\n"));
+        CComBSTR text;
+        ASSERT_EQ(S_OK, Direct().ReadString(&text));
+        EXPECT_EQ(reply + "\r\n", NarrowFromBstr(text));
+    }
 }
 
 TEST_F(VisaComDirectIoLive, StringObjectFormsGoThroughTheBufferAndPoll)

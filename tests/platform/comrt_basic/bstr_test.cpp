@@ -93,6 +93,23 @@ TEST(Bstr, ReAllocFromItsOwnContentAndNullSource)
     SysFreeString(nullptr);
 }
 
+TEST(Bstr, ReAllocOverItsOwnCharactersResizesInPlaceKeepingThem)
+{
+    BSTR b = SysAllocString(u"abc");
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 100000));
+    ASSERT_EQ(SysStringLen(b), 100000u);
+    EXPECT_EQ(BstrView(b).substr(0, 3), u"abc");
+    EXPECT_EQ(b[100000], u'\0');
+    for (UINT i = 3; i < 100000; ++i)
+        b[i] = u'x';
+    ASSERT_TRUE(SysReAllocStringLen(&b, b, 5));
+    EXPECT_EQ(BstrView(b), u"abcxx");
+    EXPECT_EQ(b[5], u'\0');
+    EXPECT_FALSE(SysReAllocStringLen(&b, b, 0xFFFFFFFFu));
+    EXPECT_EQ(BstrView(b), u"abcxx");
+    SysFreeString(b);
+}
+
 TEST(Bstr, ImpossibleLengthsFailInsteadOfWrapping)
 {
     EXPECT_EQ(SysAllocStringLen(nullptr, 0x80000000u), nullptr);

@@ -11,6 +11,7 @@ BSTR SysAllocString(const OLECHAR* psz);               // null -> null
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui); // null source -> ui zeroed characters
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);      // len bytes (odd allowed); null source -> zeroed bytes
 INT SysReAllocString(BSTR* pbstr, const OLECHAR* psz); // TRUE on success; *pbstr untouched on failure
+// psz == *pbstr: the string is resized in its own block, its first characters kept.
 INT SysReAllocStringLen(BSTR* pbstr, const OLECHAR* psz, UINT len);
 void SysFreeString(BSTR bstrString); // null allowed
 UINT SysStringLen(BSTR pbstr);       // characters; 0 for null
