@@ -83,10 +83,13 @@ bool ReadListThroughSystem(IDorvexSystem* system, std::string& text, std::vector
     CComBSTR reply;
     if (FAILED(system->WriteString(command)) || FAILED(system->ReadString(&reply)))
         return false;
-    const unsigned length = reply.Length();
+    // Every character of an instrument's reply is one byte wide.
+    const OLECHAR* from = reply.m_str;
+    const std::size_t length = reply.Length();
     text.resize(length);
-    for (unsigned i = 0; i < length; ++i)
-        text[i] = static_cast<char>(reply.m_str[i]);
+    char* to = text.data();
+    for (std::size_t i = 0; i < length; ++i)
+        to[i] = static_cast<char>(from[i]);
     values = ParseWithFromChars(text);
     return true;
 }
