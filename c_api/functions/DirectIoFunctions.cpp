@@ -79,6 +79,16 @@ ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt6
         *ReturnCount = 0;
         return VI_SUCCESS;
     }
+    // The VISA-COM stand-in receives straight into the caller's buffer; another message object gives an array.
+    if (CComQIPtr<IMessageReadInto> into(message); into) {
+        LONG read = 0;
+        ClearThreadErrorInfo();
+        const HRESULT hr = into->ReadInto(BufferSize, Buffer, &read);
+        if (FAILED(hr))
+            return HResultToStatus(vi, hr);
+        *ReturnCount = read;
+        return VI_SUCCESS;
+    }
     CComSafeArrayHolder data;
     ClearThreadErrorInfo();
     const HRESULT hr = message->Read(BufferSize, &data);

@@ -54,21 +54,43 @@ public:
             return bytes.hr();
         }
         const size_t n = upper >= lower ? static_cast<size_t>(static_cast<LONGLONG>(upper) - lower + 1) : 0;
-        if (m_size + n > m_capacity) {
-            const size_t capacity = Grown(m_capacity, m_size + n, m_expected);
-            void* larger = capacity > 0 ? std::realloc(m_data, capacity) : nullptr;
-            if (larger == nullptr) {
-                return E_OUTOFMEMORY;
-            }
-            m_data = static_cast<BYTE*>(larger);
-            m_capacity = capacity;
+        BYTE* end = Reserve(n);
+        if (end == nullptr) {
+            return E_OUTOFMEMORY;
         }
         if (n > 0) {
-            std::memcpy(m_data + m_size, bytes.Data(), n);
+            std::memcpy(end, bytes.Data(), n);
             m_size += n;
         }
         return S_OK;
     }
+    // Room for n more bytes at the end of the block, where they go; null on exhaustion.
+    BYTE* Reserve(size_t n)
+    {
+        if (m_size + n > m_capacity) {
+            const size_t capacity = Grown(m_capacity, m_size + n, m_expected);
+            void* larger = capacity > 0 ? std::realloc(m_data, capacity) : nullptr;
+            if (larger == nullptr) {
+                return nullptr;
+            }
+            m_data = static_cast<BYTE*>(larger);
+            m_capacity = capacity;
+        }
+        return m_data + m_size;
+    }
+    // Where up to `wanted` more bytes go, and how many (`room`): what is left of the block when any is, so that a
+    // response of the size expected fills it without growing it; null on exhaustion.
+    BYTE* Room(size_t wanted, size_t& room)
+    {
+        room = std::min(wanted, m_capacity - m_size);
+        if (room == 0) {
+            room = wanted;
+            return Reserve(wanted);
+        }
+        return m_data + m_size;
+    }
+    // n bytes were written where Room pointed.
+    void Added(size_t n) { m_size += n; }
     size_t Size() const { return m_size; }
 
     // The array that takes the block over; null on exhaustion (the block stays here). A block much larger than the
@@ -206,7 +228,8 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager)
 // ---- whole-message reads ----
 // Chunks of 4096 are read while VISA-COM says a chunk stopped at its count; the last chunk's status is mapped as
 // the session's own reads map it, so a reply that ended (END or the termination character) is a plain success.
-// A chunk that stopped at its count with nothing in it ends the loop (more data pending) rather than spin.
+// A chunk that stopped at its count with nothing in it ends the loop (more data pending) rather than spin. Into a
+// block reserved for the size expected, the last chunk before it is full takes only what still fits.
 
 HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
 {
@@ -245,21 +268,37 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
         return NotOpen();
     }
     CGatheredBytes collected(m_lastResponseBytes);
+    // The VISA-COM stand-in reads each chunk straight into the block; another message object gives arrays.
+    CComQIPtr<IMessageReadInto> into(message);
     HRESULT hr = S_OK;
     bool progressed = false;
     do {
-        CComSafeArrayHolder chunk;
-        hr = message->Read(kDirectReadChunk, &chunk);
-        if (FAILED(hr)) {
-            return hr;
-        }
         const size_t before = collected.Size();
-        HRESULT step = collected.Append(chunk);
-        if (SUCCEEDED(step)) {
-            step = chunk.Destroy();
-        }
-        if (FAILED(step)) {
-            return step;
+        if (into) {
+            size_t room = 0;
+            BYTE* end = collected.Room(kDirectReadChunk, room);
+            if (end == nullptr) {
+                return E_OUTOFMEMORY;
+            }
+            LONG read = 0;
+            hr = into->ReadInto(static_cast<LONG>(room), end, &read);
+            if (FAILED(hr)) {
+                return hr;
+            }
+            collected.Added(static_cast<size_t>(read));
+        } else {
+            CComSafeArrayHolder chunk;
+            hr = message->Read(kDirectReadChunk, &chunk);
+            if (FAILED(hr)) {
+                return hr;
+            }
+            HRESULT step = collected.Append(chunk);
+            if (SUCCEEDED(step)) {
+                step = chunk.Destroy();
+            }
+            if (FAILED(step)) {
+                return step;
+            }
         }
         progressed = collected.Size() > before;
     } while (hr == VISA_S_MAX_CNT && progressed);

@@ -422,6 +422,19 @@ HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
     return hr;
 }
 
+HRESULT CVisaMessageSession::ReadInto(LONG count, BYTE* buffer, LONG* pRetCount)
+{
+    if (!pRetCount || (!buffer && count > 0))
+        return VisaComNullPointer();
+    *pRetCount = 0;
+    Guard lock(m_mutex);
+    CVisaReceiveBuffer data(reinterpret_cast<char*>(buffer), count > 0 ? static_cast<size_t>(count) : 0);
+    const HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage);
+    if (SUCCEEDED(hr))
+        *pRetCount = static_cast<LONG>(data.Size());
+    return hr;
+}
+
 HRESULT CVisaMessageSession::ReadString(LONG count, BSTR* pBuffer)
 {
     if (!pBuffer)

@@ -17,12 +17,14 @@
 
 class CVisaMessageSession : public CComObjectRootEx<CComMultiThreadModel>,
                             public IMessage,
+                            public IMessageReadInto,
                             public IEventManager,
                             public ISupportErrorInfo {
 public:
     BEGIN_COM_MAP(CVisaMessageSession)
     COM_INTERFACE_ENTRY2(IVisaSession, IMessage)
     COM_INTERFACE_ENTRY(IMessage)
+    COM_INTERFACE_ENTRY(IMessageReadInto)
     COM_INTERFACE_ENTRY(IEventManager)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
@@ -64,6 +66,9 @@ public:
     HRESULT put_SendEndEnabled(VARIANT_BOOL newVal) override;
     HRESULT get_IOProtocol(IOProtocol* pVal) override;
     HRESULT put_IOProtocol(IOProtocol newVal) override;
+
+    // IMessageReadInto
+    HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
 
     // IEventManager
     HRESULT get_MaximumQueueLength(LONG* pVal) override;

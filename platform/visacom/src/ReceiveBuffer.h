@@ -1,5 +1,6 @@
 // The bytes of one read, received in place: a block from malloc that grows geometrically with what arrives, never
-// beyond the read's count, and is handed over whole (a SAFEARRAY takes it without a copy).
+// beyond the read's count, and is handed over whole (a SAFEARRAY takes it without a copy); or the caller's own
+// memory of the read's count, which it keeps.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +15,15 @@ public:
     static constexpr std::size_t kFirstCapacity = 64 * 1024;
 
     explicit CVisaReceiveBuffer(std::size_t limit) : m_limit(limit) {}
-    ~CVisaReceiveBuffer() { std::free(m_data); }
+    CVisaReceiveBuffer(char* callers, std::size_t limit)
+        : m_data(callers), m_capacity(limit), m_limit(limit), m_owned(false)
+    {
+    }
+    ~CVisaReceiveBuffer()
+    {
+        if (m_owned)
+            std::free(m_data);
+    }
     CVisaReceiveBuffer(const CVisaReceiveBuffer&) = delete;
     CVisaReceiveBuffer& operator=(const CVisaReceiveBuffer&) = delete;
 
@@ -28,6 +37,9 @@ public:
         const std::size_t needed = std::min(m_limit, m_size + wanted);
         if (needed <= m_capacity) {
             return true;
+        }
+        if (!m_owned) {
+            return false;
         }
         const std::size_t grown = std::min(m_limit, std::max({needed, kFirstCapacity, m_capacity * 2}));
         void* larger = std::realloc(m_data, grown);
@@ -56,7 +68,7 @@ public:
     void Truncate(std::size_t n) { m_size = std::min(m_size, n); }
     void Clear() { m_size = 0; }
 
-    // The block, now the caller's to free.
+    // The block, now the caller's to free (a block of malloc's only).
     char* Release()
     {
         m_size = 0;
@@ -69,4 +81,5 @@ private:
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
     std::size_t m_limit;
+    bool m_owned = true;
 };

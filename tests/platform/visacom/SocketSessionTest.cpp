@@ -1,6 +1,9 @@
 // Message sessions over TCP: how reads end, what a time-out keeps, Clear, writes and the closed session.
 #include "VisaComTestSupport.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class SocketSession : public ::testing::Test {
@@ -118,22 +121,41 @@ TEST_F(SocketSession, ReplyLongerThan4096BytesComesInCountSizedChunks)
     }
 }
 
+// Large reads into a new array (Read) and into the caller's memory (ReadInto) end alike.
+class SocketSessionLargeReads : public SocketSession, public ::testing::WithParamInterface<bool> {
+protected:
+    HRESULT Read(LONG count, std::string& text)
+    {
+        if (GetParam()) {
+            CComPtr<IMessageReadInto> into;
+            EXPECT_EQ(S_OK, message.QueryInterface(&into));
+            std::vector<BYTE> buffer(static_cast<std::size_t>(count) + 1, 0xEE);
+            LONG read = -1;
+            const HRESULT hr = into->ReadInto(count, buffer.data(), &read);
+            EXPECT_EQ(0xEE, buffer[static_cast<std::size_t>(count)]) << "nothing past the count";
+            text.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(std::max<LONG>(read, 0)));
+            return hr;
+        }
+        SAFEARRAY* psa = nullptr;
+        const HRESULT hr = message->Read(count, &psa);
+        text.assign(psa ? static_cast<const char*>(psa->pvData) : "", psa ? psa->rgsabound[0].cElements : 0);
+        SafeArrayDestroy(psa);
+        return hr;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(IntoArrayOrCallersBuffer, SocketSessionLargeReads, ::testing::Bool());
+
 // Megabytes in one read, received in place: exactly the count, never a byte of the next message, and a time-out
 // keeps what arrived.
-TEST_F(SocketSession, LargeReadsTakeExactlyTheirCountAndKeepTheRest)
+TEST_P(SocketSessionLargeReads, TakeExactlyTheirCountAndKeepTheRest)
 {
     // Counts are under test, not speed: a loaded machine under a sanitizer may need seconds for 3 MB.
     ASSERT_EQ(S_OK, message->put_Timeout(60000));
     std::string block(3 * 1024 * 1024 + 7, '\0');
     for (std::size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<char>('a' + i % 23);
-    auto read = [&](LONG count, std::string& text) {
-        SAFEARRAY* psa = nullptr;
-        const HRESULT hr = message->Read(count, &psa);
-        text.assign(psa ? static_cast<const char*>(psa->pvData) : "", psa ? psa->rgsabound[0].cElements : 0);
-        SafeArrayDestroy(psa);
-        return hr;
-    };
+    auto read = [&](LONG count, std::string& text) { return Read(count, text); };
     std::string text;
     {
         std::thread sender([&] { peer.Send(block + "tail\n"); });
