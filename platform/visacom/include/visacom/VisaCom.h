@@ -35,7 +35,7 @@ struct IVisaSession : IUnknown {
 struct IMessage : IVisaSession {
     static constexpr IID iid = IID_IMessage;
     // Reads end at END (S_OK), the termination character (VISA_S_TERM_CHAR, the character kept in the data), the
-    // count (VISA_S_MAX_CNT) or the time-out (VISA_E_TMO, nothing lost: the bytes stay for the next read).
+    // count (VISA_S_MAX_CNT) or the time-out (VISA_E_TMO: what this read received is dropped).
     virtual HRESULT Read(LONG count, SAFEARRAY** pBuffer) = 0; // a new VT_UI1 vector
     virtual HRESULT ReadString(LONG count, BSTR* pBuffer) = 0;
     // *buffer: a one-dimensional VT_UI1 array of at least count elements.
