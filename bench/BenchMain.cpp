@@ -1,7 +1,11 @@
 // Runs the I/O-path benchmarks and checks each engine against its bare baseline: the
 // ratio of their median times (measured in the same run, repetitions interleaved at
-// random so that machine load falls on both) must stay within the bar.
+// random so that machine load falls on both) must stay within the bar. The pairs a user
+// reaches are timed in rotated rounds within one benchmark (bench/PairedRounds.h); their
+// two sides are named "<benchmark>#engine" and "<benchmark>#baseline".
 #include <benchmark/benchmark.h>
+
+#include "bench/PairedRounds.h"
 
 #include <unistd.h>
 
@@ -26,17 +30,18 @@ struct Bar {
 
 // What a user calls first, then the engine under it (the session's typed reads and the format engine).
 constexpr Bar kBars[] = {
-    {"10000 readings, IIviDmmMeasurement::Read / plain client", "DriverRead/IIviDmmMeasurement",
-     "ReadQuery/PlainSocket", 1.15},
-    {"10000 readings, dorvex_Read / plain client", "DriverRead/dorvex_Read", "ReadQuery/PlainSocket", 1.15},
-    {"10000 commands + \"*ESR?\" (ReadingRate, QueryInstrStatus on) / plain client", "StatusCommand/ReadingRate",
-     "StatusCommand/PlainSocket", 1.3},
-    {"8 MB block, IDorvexSystem WriteString + ReadBytes + swap / plain client", "DirectBlock/IDorvexSystem",
-     "LoopbackBlock/PlainSocket", 1.3},
-    {"100000-value list, IDorvexSystem ReadString + from_chars / plain client", "DirectList/IDorvexSystem",
-     "LoopbackList/PlainSocket", 1.3},
-    {"8 MB block, dorvex_viRead into the caller's buffer / plain client", "DirectRead/dorvex_viRead",
-     "DirectRead/PlainSocket", 1.15},
+    {"10000 readings, IIviDmmMeasurement::Read / plain client", "DriverRead/IIviDmmMeasurement#engine",
+     "DriverRead/IIviDmmMeasurement#baseline", 1.15},
+    {"10000 readings, dorvex_Read / plain client", "DriverRead/dorvex_Read#engine", "DriverRead/dorvex_Read#baseline",
+     1.15},
+    {"10000 commands + \"*ESR?\" (ReadingRate, QueryInstrStatus on) / plain client", "StatusCommand/ReadingRate#engine",
+     "StatusCommand/ReadingRate#baseline", 1.3},
+    {"8 MB block, IDorvexSystem WriteString + ReadBytes + swap / plain client", "DirectBlock/IDorvexSystem#engine",
+     "DirectBlock/IDorvexSystem#baseline", 1.3},
+    {"100000-value list, IDorvexSystem ReadString + from_chars / plain client", "DirectList/IDorvexSystem#engine",
+     "DirectList/IDorvexSystem#baseline", 1.3},
+    {"8 MB block, dorvex_viRead into the caller's buffer / plain client", "DirectRead/dorvex_viRead#engine",
+     "DirectRead/dorvex_viRead#baseline", 1.15},
     {"8 readers on 8 simulators: driver's scaling / plain client's (at least)", "ParallelRead/EightObjects",
      "ParallelRead/EightPlain", 0.8, "ParallelRead/OneObject", "ParallelRead/OnePlain"},
     {"cached property get, dorvex_GetAttributeViReal64 / the COM wrapper", "CachedGet/CAccessor", "CachedGet/Wrapper",
@@ -51,12 +56,9 @@ constexpr Bar kBars[] = {
      "ListRead/FromChars", 2.0},
     {"engine: 8 MB block in memory, session ReadBinaryBlock / copy+swap", "BlockRead/SessionReadBlock",
      "BlockRead/CopySwap", 2.0},
-    {"engine: list of 100000 doubles, printf \"%,*lf\" / to_chars", "ListWrite/PrintfEngine", "ListWrite/ToChars",
-     2.5},
-    {"engine: the same list through scanf \"%,$Slf\" / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars",
-     2.0},
-    {"engine: the same block through scanf \"%$SZb\" / copy+swap", "BlockRead/ScanfEngine", "BlockRead/CopySwap",
-     2.0},
+    {"engine: list of 100000 doubles, printf \"%,*lf\" / to_chars", "ListWrite/PrintfEngine", "ListWrite/ToChars", 2.5},
+    {"engine: the same list through scanf \"%,$Slf\" / from_chars", "ListRead/ScanfEngine", "ListRead/FromChars", 2.0},
+    {"engine: the same block through scanf \"%$SZb\" / copy+swap", "BlockRead/ScanfEngine", "BlockRead/CopySwap", 2.0},
 };
 
 // A median in milliseconds, or in nanoseconds when it is below a microsecond.
@@ -114,13 +116,23 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            Result& result = m_results[run.run_name.function_name];
-            if (run.error_occurred)
-                result.error = run.error_message;
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                result.median = Seconds(run);
-            else if (run.run_type == Run::RT_Iteration)
-                result.samples.push_back(Seconds(run));
+            const std::string& name = run.run_name.function_name;
+            const auto engine = run.counters.find(kEngineCounter);
+            const auto baseline = run.counters.find(kBaselineCounter);
+            if (run.error_occurred) {
+                // Either side of a pair in rounds fails with its benchmark.
+                for (const char* side : {"", "#engine", "#baseline"})
+                    m_results[name + side].error = run.error_message;
+            } else if (engine != run.counters.end() && baseline != run.counters.end()) {
+                if (run.run_type == Run::RT_Iteration) {
+                    m_results[name + "#engine"].samples.push_back(engine->second.value);
+                    m_results[name + "#baseline"].samples.push_back(baseline->second.value);
+                }
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_results[name].median = Seconds(run);
+            } else if (run.run_type == Run::RT_Iteration) {
+                m_results[name].samples.push_back(Seconds(run));
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -152,8 +164,8 @@ public:
             if (!error.empty()) {
                 if (bar.limit > 0)
                     failed.push_back(std::string("not measured: ") + bar.name);
-                std::printf("%-78s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-",
-                            Limit(bar).c_str(), error.c_str());
+                std::printf("%-78s %12s %12s %7s %5s  NOT MEASURED: %s\n", bar.name, "-", "-", "-", Limit(bar).c_str(),
+                            error.c_str());
                 continue;
             }
             std::string engine;
@@ -218,9 +230,9 @@ private:
         double low = 0;
         double high = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double ratio = scaling ? (sides[2]->samples[i] / sides[0]->samples[i]) /
-                                               (sides[3]->samples[i] / sides[1]->samples[i])
-                                         : sides[0]->samples[i] / sides[1]->samples[i];
+            const double ratio =
+                scaling ? (sides[2]->samples[i] / sides[0]->samples[i]) / (sides[3]->samples[i] / sides[1]->samples[i])
+                        : sides[0]->samples[i] / sides[1]->samples[i];
             low = i == 0 ? ratio : std::min(low, ratio);
             high = i == 0 ? ratio : std::max(high, ratio);
         }

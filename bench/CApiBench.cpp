@@ -1,6 +1,7 @@
 // The driver through its C functions, against the same work through the coclass:
 //   DriverRead/dorvex_Read   10 000 dorvex_Read calls on one IVI-C session against the simulated meter over loopback
-//                            TCP (status poll off); baseline: the plain socket client of ReadQuery/PlainSocket
+//                            TCP (status poll off), in rotated rounds with the plain socket client doing the same
+//                            10 000 readings on the same simulator
 //   CachedGet/CAccessor      one dorvex_GetAttributeViReal64 of a cached property (DORVEX_ATTR_RANGE_DC_VOLTS while
 //                            simulating): session lookup, session lock, the wrapper's own work; against
 //                            CachedGet/Wrapper, the same get through the COM wrapper alone
@@ -10,12 +11,15 @@
 #include "bench/BenchRegistration.h"
 #include "bench/BenchSimulators.h"
 #include "bench/DriverClient.h"
+#include "bench/PairedRounds.h"
+#include "bench/PlainClient.h"
 
 #include <string>
 
 namespace {
 
 constexpr int kReadings = 10000;
+constexpr int kRounds = 20;
 
 void CRead(benchmark::State& state)
 {
@@ -27,19 +31,20 @@ void CRead(benchmark::State& state)
     ViReal64 value = 0;
     if (status >= VI_SUCCESS)
         status = dorvex_Read(vi, 1000, &value);
+    CPlainClient client(BenchSimulator().Port());
     if (status < VI_SUCCESS) {
         state.SkipWithError(("dorvex_Read could not read from the simulator: " + ErrorText(vi, status)).c_str());
+    } else if (!client.ReadMany(1)) {
+        state.SkipWithError("the plain client could not read from the simulator");
     } else {
-        for (auto _ : state) {
-            for (int i = 0; i < kReadings && status >= VI_SUCCESS; ++i) {
+        const auto readings = [&] {
+            for (int i = 0; i < kReadings / kRounds && status >= VI_SUCCESS; ++i) {
                 status = dorvex_Read(vi, 1000, &value);
                 benchmark::DoNotOptimize(value);
             }
-            if (status < VI_SUCCESS) {
-                state.SkipWithError("a reading failed");
-                break;
-            }
-        }
+            return status >= VI_SUCCESS;
+        };
+        TimeInRounds(state, kRounds, 1, readings, [&] { return client.ReadMany(kReadings / kRounds); });
     }
     if (vi != VI_NULL)
         dorvex_close(vi);

@@ -1,12 +1,12 @@
 // The driver as its users meet it, through the coclass's interfaces:
 //   DriverRead/IIviDmmMeasurement   10 000 IIviDmmMeasurement::Read calls on one driver object against the simulated
-//                                   meter over loopback TCP (status poll off, tracing off); baseline: the plain
-//                                   socket client of ReadQuery/PlainSocket doing the same 10 000 readings
+//                                   meter over loopback TCP (status poll off, tracing off), in rotated rounds with
+//                                   the plain socket client doing the same 10 000 readings on the same simulator
 //   CachedGet/Wrapper               one get of a cached property (IDorvex::get_RangeDCVolts while simulating) through
 //                                   its wrapper: lock, call context, trace check, cache; reported per call
 //   StatusCommand/ReadingRate       10 000 IDorvex::ReadingRate calls (FAST and SLOW in turn) with QueryInstrStatus
-//                                   on: each sends its command, then "*ESR?" and reads the reply; baseline
-//                                   StatusCommand/PlainSocket, the plain client doing the same two exchanges
+//                                   on: each sends its command, then "*ESR?" and reads the reply; in rounds with the
+//                                   plain client doing the same two exchanges
 //   ParallelRead/EightObjects       8 driver objects on 8 simulators, each on a thread of its own, 10 000 readings
 //                                   each; against ParallelRead/OneObject, one object doing its 10 000 alone. The
 //                                   reading rate of the eight is 8 x OneObject / EightObjects.
@@ -17,6 +17,7 @@
 #include "bench/BenchRegistration.h"
 #include "bench/BenchSimulators.h"
 #include "bench/DriverClient.h"
+#include "bench/PairedRounds.h"
 #include "bench/PlainClient.h"
 
 #include <comlib/comlib.h>
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr int kReadings = 10000;
+constexpr int kRounds = 20;
+constexpr int kBatch = kReadings / kRounds;
 constexpr int kObjects = kBenchSimulators;
 
 // count readings through IIviDmmMeasurement::Read; false at the first failure.
@@ -52,23 +55,23 @@ bool ReadMany(IIviDmm* dmm, int count)
 constexpr const char* kOptions = "QueryInstrStatus=false";
 constexpr const char* kStatusOptions = "QueryInstrStatus=true";
 
-// One driver object on the resource, checked with one call of work(dmm, 1), timed with work(dmm, kReadings).
-template <class Work>
-void TimeDriver(benchmark::State& state, const char* options, const char* what, Work work)
+// One driver object on the resource and a plain client on the same simulator, each checked with one call of its
+// work, then timed in rounds of kBatch calls each.
+template <class Work, class Plain>
+void TimeDriver(benchmark::State& state, const char* options, const char* what, Work work, Plain plain)
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     {
         CComPtr<IIviDmm> dmm;
         std::string failure;
+        CPlainClient client(BenchSimulator(0).Port());
         if (FAILED(OpenDriver(BenchSimulator(0).ResourceName(), options, dmm, failure)) || !work(dmm, 1)) {
             state.SkipWithError((std::string("the driver could not ") + what + ": " + failure).c_str());
+        } else if (!plain(client, 1)) {
+            state.SkipWithError((std::string("the plain client could not ") + what).c_str());
         } else {
-            for (auto _ : state) {
-                if (!work(dmm, kReadings)) {
-                    state.SkipWithError("a call failed");
-                    break;
-                }
-            }
+            TimeInRounds(
+                state, kRounds, 1, [&] { return work(dmm, kBatch); }, [&] { return plain(client, kBatch); });
         }
         if (dmm)
             dmm->Close();
@@ -86,11 +89,6 @@ bool SetRateMany(IIviDmm* dmm, int count)
     return true;
 }
 
-void StatusCommand(benchmark::State& state)
-{
-    TimeDriver(state, kStatusOptions, "send a command to the simulator", SetRateMany);
-}
-
 // The plain client's side of StatusCommand: the command, then "*ESR?" and its reply, which must be 0.
 bool PlainStatusMany(CPlainClient& client, int count)
 {
@@ -102,24 +100,15 @@ bool PlainStatusMany(CPlainClient& client, int count)
     return true;
 }
 
-void StatusCommandPlain(benchmark::State& state)
+void StatusCommand(benchmark::State& state)
 {
-    CPlainClient client(BenchSimulator(0).Port());
-    if (!PlainStatusMany(client, 2)) {
-        state.SkipWithError("the plain client could not send a command to the simulator");
-        return;
-    }
-    for (auto _ : state) {
-        if (!PlainStatusMany(client, kReadings)) {
-            state.SkipWithError("a plain command failed");
-            break;
-        }
-    }
+    TimeDriver(state, kStatusOptions, "send a command to the simulator", SetRateMany, PlainStatusMany);
 }
 
 void DriverRead(benchmark::State& state)
 {
-    TimeDriver(state, kOptions, "read from the simulator", ReadMany);
+    TimeDriver(state, kOptions, "read from the simulator", ReadMany,
+               [](CPlainClient& client, int count) { return client.ReadMany(count); });
 }
 
 void CachedGetWrapper(benchmark::State& state)
@@ -224,13 +213,9 @@ void ParallelPlain(benchmark::State& state)
 }
 
 const BenchRegistration kBenchmarks[] = {
-    {"DriverRead/IIviDmmMeasurement", DriverRead},
-    {"StatusCommand/ReadingRate", StatusCommand},
-    {"StatusCommand/PlainSocket", StatusCommandPlain},
-    {"ParallelRead/OneObject", ParallelRead, 1},
-    {"ParallelRead/EightObjects", ParallelRead, kObjects},
-    {"ParallelRead/OnePlain", ParallelPlain, 1},
-    {"ParallelRead/EightPlain", ParallelPlain, kObjects},
+    {"DriverRead/IIviDmmMeasurement", DriverRead}, {"StatusCommand/ReadingRate", StatusCommand},
+    {"ParallelRead/OneObject", ParallelRead, 1},   {"ParallelRead/EightObjects", ParallelRead, kObjects},
+    {"ParallelRead/OnePlain", ParallelPlain, 1},   {"ParallelRead/EightPlain", ParallelPlain, kObjects},
 };
 const bool kRegistered = RegisterTimed(kBenchmarks, true);
 

@@ -28,6 +28,13 @@ CLoopbackPeer::~CLoopbackPeer()
         ::shutdown(m_listener, SHUT_RDWR);
     if (m_thread.joinable())
         m_thread.join();
+    // Ends each server's blocked recv().
+    for (int fd : m_connections)
+        ::shutdown(fd, SHUT_RDWR);
+    for (std::thread& server : m_servers)
+        server.join();
+    for (int fd : m_connections)
+        ::close(fd);
     if (m_listener >= 0)
         ::close(m_listener);
 }
@@ -45,8 +52,8 @@ void CLoopbackPeer::Run()
             return;
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Serve(fd);
-        ::close(fd);
+        m_connections.push_back(fd);
+        m_servers.emplace_back([this, fd] { Serve(fd); });
     }
 }
 

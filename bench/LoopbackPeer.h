@@ -1,12 +1,13 @@
 #pragma once
 // An instrument on a loopback TCP port, in a thread of its own: it answers every command line that has a reply
 // registered (the line without its terminator) with that reply, sent whole and at once, and ignores other lines.
-// Connections are served one after the other.
+// Each connection is served on a thread of its own, so that a driver and a plain client can take turns on it.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CLoopbackPeer {
 public:
@@ -28,6 +29,9 @@ private:
     int m_listener = -1;
     std::uint16_t m_port = 0;
     std::thread m_thread;
+    // Written by the accepting thread only, read once it has ended.
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_servers;
 };
 
 // A plain client connected to the peer: blocking socket with TCP_NODELAY, -1 when it cannot connect.

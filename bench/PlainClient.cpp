@@ -25,7 +25,8 @@ std::size_t BlockHeader(const char* head, std::size_t got, std::size_t& length)
 
 } // namespace
 
-CPlainClient::CPlainClient(std::uint16_t port) : m_fd(ConnectPlainClient(port)) {}
+CPlainClient::CPlainClient(std::uint16_t port) : m_fd(ConnectPlainClient(port))
+{}
 
 CPlainClient::~CPlainClient()
 {
@@ -57,6 +58,15 @@ bool CPlainClient::QueryNumber(std::string_view command, double& value)
     if (*p == '+')
         ++p; // from_chars takes no plus sign
     return std::from_chars(p, m_reply + used, value).ec == std::errc{};
+}
+
+bool CPlainClient::ReadMany(int count)
+{
+    double value = 0;
+    for (int i = 0; i < count; ++i)
+        if (!QueryNumber("READ?\n", value))
+            return false;
+    return true;
 }
 
 bool CPlainClient::ReadBlock(std::vector<std::uint64_t>& values)

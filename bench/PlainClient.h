@@ -21,6 +21,8 @@ public:
     bool Send(std::string_view bytes);
     // Sends the command (with its line feed) and parses the reply line as a double.
     bool QueryNumber(std::string_view command, double& value);
+    // count readings ("READ?"); false at the first failure.
+    bool ReadMany(int count);
     // "BLOCK?", then the definite block's data straight into `values` and one byte-swap pass.
     bool ReadBlock(std::vector<std::uint64_t>& values);
     // "BLOCK?", then the whole reply as it comes (header, data, line feed) into the caller's buffer; its size.

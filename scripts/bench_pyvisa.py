@@ -99,8 +99,9 @@ def main():
 def readings(rm, simulator, repetitions):
     sim = subprocess.Popen([simulator], stdout=subprocess.PIPE, text=True)
     try:
-        port = int(sim.stdout.readline())
-        inst = rm.open_resource("TCPIP::127.0.0.1::%d::SOCKET" % port)
+        # "dorvex_sim: <model> listening on 127.0.0.1 port <n>, resource <resource>"
+        resource = sim.stdout.readline().rsplit("resource ", 1)[-1].strip()
+        inst = rm.open_resource(resource)
         inst.read_termination = "\n"
         inst.write_termination = "\n"
         inst.timeout = 10000
