@@ -80,7 +80,7 @@ ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt6
         return VI_SUCCESS;
     }
     // The VISA-COM stand-in receives straight into the caller's buffer; another message object gives an array.
-    if (CComQIPtr<IMessageReadInto> into(message); into) {
+    if (CComQIPtr<IMessageMemory> into(message); into) {
         LONG read = 0;
         ClearThreadErrorInfo();
         const HRESULT hr = into->ReadInto(BufferSize, Buffer, &read);

@@ -43,14 +43,22 @@ HRESULT RunMember(T& driver, HRESULT (T::*impl)(P...), std::type_identity_t<P>..
         if (FAILED(result))
             return result;
 
-        {
-            const auto records = MakeTraceRecords<Row>(Indices{}, args...);
-            const CMethodTrace trace(core.GetTraceLog(), Row.owner->name, Row.name, &result, records);
+        const auto body = [&] {
             try {
                 result = MemberBody<Row.kind>::template Run<Row>(context, driver, impl, args...);
             } catch (...) {
                 result = CurrentExceptionResult();
             }
+        };
+        // The records only for a trace that writes them: a call that starts untraced stays so.
+        CTraceLog* log = core.GetTraceLog();
+        if (CMethodTrace::Writes(log)) {
+            const auto records = MakeTraceRecords<Row>(Indices{}, args...);
+            const CMethodTrace trace(log, Row.owner->name, Row.name, &result, records, true);
+            body();
+        } else {
+            const CMethodTrace trace(log, Row.owner->name, Row.name, &result, {}, false);
+            body();
         }
         // A call context that is no longer there is a broken call discipline: the member fails with E_FAIL.
         const HRESULT popped = pushed.End();

@@ -124,16 +124,32 @@ struct MemberBody<MemberKind::RangeCoerced> {
     }
 };
 
+// Whether a command template holds no conversion, so that it formats to itself.
+constexpr bool IsConstantCommand(const char* command)
+{
+    if (command == nullptr)
+        return false;
+    for (; *command != '\0'; ++command)
+        if (*command == '%')
+            return false;
+    return true;
+}
+
 // The command template formatted with the arguments, pushed for the implementation and popped after it.
 template <>
 struct MemberBody<MemberKind::Command> {
     template <const MemberRow& Row, class T, class Impl, class... A>
     static HRESULT Run(const CCallContext&, T& driver, Impl impl, A... args)
     {
-        CNode* root = driver.GetRoot();
-        IEnumFormatter* formatter = root != nullptr ? root->GetDriver() : nullptr;
         std::string command;
-        const HRESULT formatted = CFormattedIo::FormatToString(command, formatter, Row.command, args...);
+        HRESULT formatted = S_OK;
+        if constexpr (IsConstantCommand(Row.command)) {
+            command = Row.command; // a reading query: no format engine per call
+        } else {
+            CNode* root = driver.GetRoot();
+            IEnumFormatter* formatter = root != nullptr ? root->GetDriver() : nullptr;
+            formatted = CFormattedIo::FormatToString(command, formatter, Row.command, args...);
+        }
         std::optional<CCommandScope> pushed;
         if constexpr (Row.reply != nullptr)
             pushed.emplace(driver, std::move(command), Row.reply);

@@ -10,7 +10,7 @@ void CDriver::PushCallContext(const CCallContext* context)
     if (context == nullptr)
         ThrowHResult(E_POINTER);
     CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_callContextLock);
-    m_callContexts.push_front(context);
+    m_callContexts.push_back(context);
 }
 
 const CCallContext* CDriver::GetCallContext()
@@ -19,7 +19,7 @@ const CCallContext* CDriver::GetCallContext()
     {
         CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_callContextLock);
         if (!m_callContexts.empty())
-            head = m_callContexts.front();
+            head = m_callContexts.back();
     }
     if (head == nullptr)
         ThrowHResult(E_FAIL); // no call in progress
@@ -37,7 +37,7 @@ bool CDriver::TryPopCallContext() noexcept
     CComCritSecLock<CComSafeDeleteCriticalSection> lock(m_callContextLock);
     if (m_callContexts.empty())
         return false;
-    m_callContexts.pop_front();
+    m_callContexts.pop_back();
     return true;
 }
 

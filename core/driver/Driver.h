@@ -14,7 +14,7 @@
 #include <comlib/comlib.h>
 #include <comrt/com.h>
 
-#include <list>
+#include <vector>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -199,7 +199,8 @@ protected:
     std::unique_ptr<CTraceLog> m_traceLog;                  // created by the constructor
 
 private:
-    std::list<const CCallContext*> m_callContexts; // head = innermost call; not owned
+    // back = innermost call; not owned. A vector keeps its room, so a call pushes without allocating.
+    std::vector<const CCallContext*> m_callContexts;
     CComSafeDeleteCriticalSection m_callContextLock;
 };
 

@@ -48,17 +48,27 @@ bool TakeErrorDescription(std::string& description)
 
 CMethodTrace::CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
                            std::span<const CTraceParameter> records)
+    : CMethodTrace(log, interfaceName, methodName, result, records, Writes(log))
+{}
+
+CMethodTrace::CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
+                           std::span<const CTraceParameter> records, bool writes)
     : m_records(records.first(std::min<std::size_t>(records.size(), kMaxRecords))),
       m_log(log),
       m_interfaceName(interfaceName),
       m_methodName(methodName),
       m_result(result)
 {
-    if (m_log != nullptr && m_log->GetState() == TraceStateOpen) {
+    if (writes) {
         m_active = true;
         m_fileGeneration = m_log->GetFileGeneration();
         WriteStart();
     }
+}
+
+bool CMethodTrace::Writes(const CTraceLog* log)
+{
+    return log != nullptr && log->GetState() == TraceStateOpen;
 }
 
 CMethodTrace::~CMethodTrace()

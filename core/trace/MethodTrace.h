@@ -22,8 +22,13 @@ public:
     // written.
     CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
                  std::span<const CTraceParameter> records = {});
+    // The same, where the caller has asked Writes(log) already (and made the records only if it did).
+    CMethodTrace(CTraceLog* log, const char* interfaceName, const char* methodName, HRESULT* result,
+                 std::span<const CTraceParameter> records, bool writes);
     virtual ~CMethodTrace();
     CMethodTrace(const CMethodTrace&) = delete;
+    // Whether a trace started now on `log` writes its record; a wrapper makes its records only then.
+    static bool Writes(const CTraceLog* log);
     CMethodTrace& operator=(const CMethodTrace&) = delete;
 
     virtual HRESULT WriteStart();

@@ -1,4 +1,5 @@
 // Reads, writes and formatted transfers through the session buffer.
+#include <array>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -110,10 +111,16 @@ HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
         result.clear();
         int capacity = 0;
         b.GetReadBufferSize(&capacity);
-        std::unique_ptr<char[]> chunk(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
-        if (!chunk) {
-            return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+        // A reading's reply fits the stack; a larger read buffer takes its chunk from the heap.
+        std::array<char, 4096> onStack;
+        std::unique_ptr<char[]> onHeap;
+        if (static_cast<std::size_t>(capacity) > onStack.size()) {
+            onHeap.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
+            if (!onHeap) {
+                return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+            }
         }
+        char* const chunk = onHeap ? onHeap.get() : onStack.data();
         // The text ends at the first NUL; the rest of the reply is still read, and dropped, so
         // that text after the NUL is never joined to the text before it.
         bool nulSeen = false;
@@ -121,16 +128,16 @@ HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
         HRESULT hr = S_OK;
         do {
             int taken = 0;
-            hr = ReadNoPoll(chunk.get(), capacity, &taken, false, kKeep);
+            hr = ReadNoPoll(chunk, capacity, &taken, false, kKeep);
             if (SUCCEEDED(hr) && !nulSeen && !tooLong) {
-                const void* nul = std::memchr(chunk.get(), '\0', static_cast<std::size_t>(taken));
+                const void* nul = std::memchr(chunk, '\0', static_cast<std::size_t>(taken));
                 nulSeen = nul != nullptr;
-                const std::size_t n = nulSeen ? static_cast<const char*>(nul) - chunk.get() : taken;
+                const std::size_t n = nulSeen ? static_cast<const char*>(nul) - chunk : taken;
                 tooLong = n > kTextReplyLimit - result.size();
                 if (tooLong) {
                     std::string().swap(result);
                 } else {
-                    result.append(chunk.get(), n);
+                    result.append(chunk, n);
                 }
             }
         } while (hr == IO_S_MORE_DATA);

@@ -252,6 +252,9 @@ private:
     CComPtr<IVisaSession> m_visaSession;
     CComPtr<IFormattedIO488> m_formattedIo;
     CComPtr<IMessage> m_message;
+    // The VISA-COM stand-in's reads and writes on memory the caller keeps, when the session offers them: no array
+    // per transfer.
+    CComPtr<IMessageMemory> m_messageMemory;
     CComPtr<IAsyncMessage> m_asyncMessage;
     CComPtr<IRegister> m_register;
     CComPtr<ISharedRegister> m_sharedRegister;

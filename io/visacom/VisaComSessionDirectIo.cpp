@@ -269,7 +269,7 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
     }
     CGatheredBytes collected(m_lastResponseBytes);
     // The VISA-COM stand-in reads each chunk straight into the block; another message object gives arrays.
-    CComQIPtr<IMessageReadInto> into(message);
+    CComPtr<IMessageMemory> into = m_messageMemory;
     HRESULT hr = S_OK;
     bool progressed = false;
     do {

@@ -159,6 +159,17 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(char* data, int count, int* actual, 
         return NotOpen();
     }
     CTimeoutGuard guard(*this, timeout);
+    if (m_messageMemory) {
+        LONG received = 0;
+        const HRESULT hr = m_messageMemory->ReadInto(count, reinterpret_cast<BYTE*>(data), &received);
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (actual != nullptr) {
+            *actual = received;
+        }
+        return MapReadStatus(hr);
+    }
     SAFEARRAY* array = nullptr;
     HRESULT hr = m_message->Read(count, &array);
     if (FAILED(hr)) {
@@ -239,6 +250,15 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const char* data, int count, int* w
 {
     if (data == nullptr) {
         return ReportNull("LowLevelWriteNoPoll", "pBuf");
+    }
+    if (m_messageMemory && count >= 0) {
+        CTimeoutGuard guard(*this, timeout);
+        LONG sent = 0;
+        const HRESULT hr = m_messageMemory->WriteFrom(reinterpret_cast<const BYTE*>(data), count, &sent);
+        if (SUCCEEDED(hr) && written != nullptr) {
+            *written = sent;
+        }
+        return hr;
     }
     SAFEARRAY* array = count >= 0 ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count)) : nullptr;
     if (array == nullptr) {

@@ -108,6 +108,7 @@ HRESULT CVisaComSession::OpenVisaCom(const std::string& resourceDescriptor)
     }
     if (SUCCEEDED(hr)) {
         // Optional per resource: a message-based resource offers none of them.
+        m_visaSession->QueryInterface(&m_messageMemory);
         m_visaSession->QueryInterface(&m_register);
         m_visaSession->QueryInterface(&m_asyncMessage);
         m_visaSession->QueryInterface(&m_sharedRegister);
@@ -128,6 +129,7 @@ HRESULT CVisaComSession::ReleaseVisaCom()
 {
     m_formattedIo.Release();
     m_message.Release();
+    m_messageMemory.Release();
     m_register.Release();
     m_asyncMessage.Release();
     m_sharedRegister.Release();

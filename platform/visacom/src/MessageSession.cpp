@@ -386,7 +386,7 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
     }
 }
 
-HRESULT CVisaMessageSession::WriteMessage(const std::string& data, LONG& written, REFIID iid)
+HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, REFIID iid)
 {
     written = 0;
     HRESULT hr = Usable(iid);
@@ -466,10 +466,28 @@ HRESULT CVisaMessageSession::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCou
     HRESULT hr = SafeArrayAccessData(*buffer, &raw);
     if (FAILED(hr))
         return Fail(hr, IID_IMessage, "The array data cannot be accessed.");
-    std::string data(static_cast<const char*>(raw), static_cast<size_t>(count));
-    SafeArrayUnaccessData(*buffer);
     LONG written = 0;
-    hr = WriteMessage(data, written, IID_IMessage);
+    hr = WriteMessage(std::string_view(static_cast<const char*>(raw), static_cast<size_t>(count)), written,
+                      IID_IMessage);
+    SafeArrayUnaccessData(*buffer);
+    if (pRetCount)
+        *pRetCount = written;
+    return hr;
+}
+
+HRESULT CVisaMessageSession::WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount)
+{
+    if (pRetCount)
+        *pRetCount = 0;
+    if (!buffer && count > 0)
+        return VisaComNullPointer();
+    Guard lock(m_mutex);
+    if (count < 0)
+        return Fail(E_INVALIDARG, IID_IMessage, "The write count must not be negative.");
+    LONG written = 0;
+    const HRESULT hr =
+        WriteMessage(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count)), written,
+                     IID_IMessage);
     if (pRetCount)
         *pRetCount = written;
     return hr;

@@ -14,17 +14,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class CVisaMessageSession : public CComObjectRootEx<CComMultiThreadModel>,
                             public IMessage,
-                            public IMessageReadInto,
+                            public IMessageMemory,
                             public IEventManager,
                             public ISupportErrorInfo {
 public:
     BEGIN_COM_MAP(CVisaMessageSession)
     COM_INTERFACE_ENTRY2(IVisaSession, IMessage)
     COM_INTERFACE_ENTRY(IMessage)
-    COM_INTERFACE_ENTRY(IMessageReadInto)
+    COM_INTERFACE_ENTRY(IMessageMemory)
     COM_INTERFACE_ENTRY(IEventManager)
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     END_COM_MAP()
@@ -67,8 +68,9 @@ public:
     HRESULT get_IOProtocol(IOProtocol* pVal) override;
     HRESULT put_IOProtocol(IOProtocol newVal) override;
 
-    // IMessageReadInto
+    // IMessageMemory
     HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
+    HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) override;
 
     // IEventManager
     HRESULT get_MaximumQueueLength(LONG* pVal) override;
@@ -94,7 +96,7 @@ private:
     // pending input, received ahead in pieces; a longer one is received straight into `data`. A read that fails
     // drops what it received.
     HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid);
-    HRESULT WriteMessage(const std::string& data, LONG& written, REFIID iid);
+    HRESULT WriteMessage(std::string_view data, LONG& written, REFIID iid);
     // Moves the pending input into the read (which holds data.Size() of its count); true with the read's status
     // when that completes it.
     bool TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data, HRESULT& status);

@@ -127,7 +127,7 @@ protected:
     HRESULT Read(LONG count, std::string& text)
     {
         if (GetParam()) {
-            CComPtr<IMessageReadInto> into;
+            CComPtr<IMessageMemory> into;
             EXPECT_EQ(S_OK, message.QueryInterface(&into));
             std::vector<BYTE> buffer(static_cast<std::size_t>(count) + 1, 0xEE);
             LONG read = -1;
@@ -260,7 +260,15 @@ TEST_F(SocketSession, WritesSendExactlyTheBytes)
     EXPECT_EQ(3, written);
     EXPECT_EQ(E_INVALIDARG, message->Write(&psa, 5, &written)); // more than the array holds
     SafeArrayDestroy(psa);
-    EXPECT_EQ(std::string("*IDN?\n\x00\xFF\n", 9), peer.Receive());
+    // From the client's own memory: exactly the count, nothing past it.
+    CComPtr<IMessageMemory> memory;
+    ASSERT_EQ(S_OK, message.QueryInterface(&memory));
+    const BYTE bytes[] = {'R', 0, '\n', 'X'};
+    EXPECT_EQ(S_OK, memory->WriteFrom(bytes, 3, &written));
+    EXPECT_EQ(3, written);
+    EXPECT_EQ(E_INVALIDARG, memory->WriteFrom(bytes, -1, &written));
+    EXPECT_EQ(0, written);
+    EXPECT_EQ(std::string("*IDN?\n\x00\xFF\nR\x00\n", 12), peer.Receive());
 }
 
 TEST_F(SocketSession, PeerHangupIsConnectionLost)

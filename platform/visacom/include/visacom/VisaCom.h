@@ -2,7 +2,7 @@
 // formatted-I/O object. Plain IUnknown interfaces (no dispatch); properties follow the get_/put_/putref_ naming.
 //
 // What the stand-in offers: the resource manager opens `TCPIP[n]::host::port::SOCKET` and `ASRL[n]::INSTR`
-// resources as message sessions that answer IVisaSession, IMessage, IMessageReadInto and IEventManager. IAsyncMessage, IRegister and
+// resources as message sessions that answer IVisaSession, IMessage, IMessageMemory and IEventManager. IAsyncMessage, IRegister and
 // ISharedRegister are declared for clients but not offered by these resources (QueryInterface fails).
 // Every failure leaves a description on the thread (GetErrorInfo).
 #pragma once
@@ -54,12 +54,13 @@ struct IMessage : IVisaSession {
     virtual HRESULT put_IOProtocol(IOProtocol newVal) = 0;
 };
 
-// The stand-in's own addition to a message session: IMessage::Read into the caller's memory instead of a new array,
-// for a client that reads large replies into a buffer it keeps. Same ends and statuses as Read; a read that fails
-// leaves *pRetCount 0 and what it received dropped.
-struct IMessageReadInto : IUnknown {
-    static constexpr IID iid = IID_IMessageReadInto;
+// The stand-in's own addition to a message session: IMessage's Read and Write on memory the client keeps instead of
+// a new array, for a client that moves its bytes through buffers of its own. The same ends, statuses and
+// descriptions as Read and Write; a read that fails leaves *pRetCount 0 and what it received dropped.
+struct IMessageMemory : IUnknown {
+    static constexpr IID iid = IID_IMessageMemory;
     virtual HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) = 0;
+    virtual HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) = 0;
 };
 
 struct IAsyncMessage : IVisaSession {

@@ -22,4 +22,4 @@ inline constexpr CLSID CLSID_FormattedIO488 = MakeGuid("{DB8CBF1D-D6D3-11D4-AA51
 inline constexpr IID IID_IVisaSession = MakeGuid("{7B3E6A10-52C4-4F0E-9D61-3A8C2E4B7D01}");
 inline constexpr IID IID_IEvent = MakeGuid("{7B3E6A10-52C4-4F0E-9D61-3A8C2E4B7D02}");
 inline constexpr IID IID_IEventHandler = MakeGuid("{7B3E6A10-52C4-4F0E-9D61-3A8C2E4B7D03}");
-inline constexpr IID IID_IMessageReadInto = MakeGuid("{7B3E6A10-52C4-4F0E-9D61-3A8C2E4B7D04}");
+inline constexpr IID IID_IMessageMemory = MakeGuid("{7B3E6A10-52C4-4F0E-9D61-3A8C2E4B7D04}");
