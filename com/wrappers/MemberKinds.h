@@ -127,8 +127,6 @@ struct MemberBody<MemberKind::RangeCoerced> {
 // Whether a command template holds no conversion, so that it formats to itself.
 constexpr bool IsConstantCommand(const char* command)
 {
-    if (command == nullptr)
-        return false;
     for (; *command != '\0'; ++command)
         if (*command == '%')
             return false;
@@ -143,12 +141,16 @@ struct MemberBody<MemberKind::Command> {
     {
         std::string command;
         HRESULT formatted = S_OK;
-        if constexpr (IsConstantCommand(Row.command)) {
+        if constexpr (Row.command == nullptr) {
+            formatted = E_INVALIDARG;
+        } else if constexpr (IsConstantCommand(Row.command)) {
             command = Row.command; // a reading query: no format engine per call
         } else {
             CNode* root = driver.GetRoot();
             IEnumFormatter* formatter = root != nullptr ? root->GetDriver() : nullptr;
-            formatted = CFormattedIo::FormatToString(command, formatter, Row.command, args...);
+            // The row's template is cut into tokens once, on its first call.
+            static const CPreparedFormat prepared(Row.command);
+            formatted = CFormattedIo::FormatPreparedToString(command, formatter, &prepared, args...);
         }
         std::optional<CCommandScope> pushed;
         if constexpr (Row.reply != nullptr)

@@ -16,6 +16,7 @@
 // with $S; '#' an int* (width or count in, count stored out).
 
 #include "io/format/IIoBuffer.h"
+#include "io/format/PreparedFormat.h"
 #include "contracts/IEnumFormatter.h"
 
 #include <comrt/com.h>
@@ -33,6 +34,8 @@ public:
     // last conversion; the output of the tokens before a failing one stays written.
     // The format counts up to its first NUL. args is advanced past what was consumed.
     static HRESULT Printf(IIoBuffer* buffer, IEnumFormatter* formatter, std::string_view format, va_list* args);
+    // The same with the format cut into tokens beforehand.
+    static HRESULT Printf(IIoBuffer* buffer, IEnumFormatter* formatter, const CPreparedFormat& format, va_list* args);
 
     // Reads a reply from buffer following format and stores through the pointer arguments
     // (one int* per '#', then the destination unless the conversion is suppressed with '*').
@@ -44,6 +47,8 @@ public:
 
     // Appends the formatted text to target (which is not cleared first).
     static HRESULT FormatToString(std::string& target, IEnumFormatter* formatter, const char* format, ...);
+    static HRESULT FormatPreparedToString(std::string& target, IEnumFormatter* formatter, const CPreparedFormat* format,
+                                          ...);
     static HRESULT VFormatToString(std::string& target, IEnumFormatter* formatter, std::string_view format,
                                    va_list* args);
 };

@@ -133,6 +133,23 @@ TEST(FormatToString, AppendsToTheTarget)
     EXPECT_EQ(CFormattedIo::FormatToString(target, nullptr, nullptr), E_INVALIDARG);
 }
 
+// A format cut into tokens once formats as the format itself does, its failures included.
+TEST(FormatToString, APreparedFormatFormatsAsItsText)
+{
+    static constexpr const char* kFormats[] = {"READ?", "AXB %0.15lg %d", "A%%B %0.15lg", "%0.15lg\0 %d", "", "%q"};
+    for (const char* format : kFormats) {
+        SCOPED_TRACE(format);
+        const CPreparedFormat prepared(format);
+        std::string fromText = "<";
+        std::string fromTokens = "<";
+        const HRESULT textResult = CFormattedIo::FormatToString(fromText, nullptr, format, 2.5, 7);
+        EXPECT_EQ(CFormattedIo::FormatPreparedToString(fromTokens, nullptr, &prepared, 2.5, 7), textResult);
+        EXPECT_EQ(fromTokens, fromText);
+    }
+    std::string target;
+    EXPECT_EQ(CFormattedIo::FormatPreparedToString(target, nullptr, nullptr), E_INVALIDARG);
+}
+
 TEST(StringWriter, AppendsWritesAndRefusesReads)
 {
     std::string target = "x";
