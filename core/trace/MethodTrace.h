@@ -27,9 +27,10 @@ public:
                  std::span<const CTraceParameter> records, bool writes);
     virtual ~CMethodTrace();
     CMethodTrace(const CMethodTrace&) = delete;
+    CMethodTrace& operator=(const CMethodTrace&) = delete;
+
     // Whether a trace started now on `log` writes its record; a wrapper makes its records only then.
     static bool Writes(const CTraceLog* log);
-    CMethodTrace& operator=(const CMethodTrace&) = delete;
 
     virtual HRESULT WriteStart();
     virtual HRESULT WriteEnd();
