@@ -39,25 +39,8 @@ std::string CScriptedPeer::ResourceName() const
 
 void CScriptedPeer::Serve()
 {
-    int client = -1;
-    for (;;) {
-        pollfd fds[2] = {{m_stop[0], POLLIN, 0}, {client >= 0 ? client : m_listener, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents != 0)
-            break;
-        if (client < 0) {
-            client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            continue;
-        }
-        char data[4096];
-        const ssize_t n = ::read(client, data, sizeof data);
-        if (n <= 0) {
-            ::close(client);
-            client = -1;
-            continue;
-        }
-        // One answer per line received.
+    // One answer per line received.
+    const auto received = [&](int client, const char* data, ssize_t n) {
         for (ssize_t i = 0; i < n; ++i) {
             if (data[i] != '\n')
                 continue;
@@ -71,7 +54,9 @@ void CScriptedPeer::Serve()
             }
             (void)!::write(client, answer.data(), answer.size());
         }
-    }
+    };
+    const int client = ServeConnections(
+        m_listener, m_stop[0], [](int) {}, received, [](int ended) { ::close(ended); });
     if (client >= 0)
         ::close(client);
 }

@@ -108,28 +108,14 @@ void CTaggingMeter::ClearLog()
 void CTaggingMeter::Receive()
 {
     std::string partial;
-    int client = -1;
-    for (;;) {
-        pollfd fds[2] = {{m_stop[0], POLLIN, 0}, {client >= 0 ? client : m_listener, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0)
-            continue;
-        if (fds[0].revents != 0)
-            return;
-        if (client < 0) {
-            client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            std::lock_guard lock(m_mutex);
-            if (m_client >= 0)
-                ::close(m_client);
-            m_client = client;
-            partial.clear();
-            continue;
-        }
-        char data[4096];
-        const ssize_t n = ::read(client, data, sizeof data);
-        if (n <= 0) {
-            client = -1; // closed with the next connection or at the end
-            continue;
-        }
+    const auto accepted = [&](int client) {
+        std::lock_guard lock(m_mutex);
+        if (m_client >= 0)
+            ::close(m_client);
+        m_client = client;
+        partial.clear();
+    };
+    const auto received = [&](int, const char* data, ssize_t n) {
         partial.append(data, static_cast<std::size_t>(n));
         std::size_t end = 0;
         while ((end = partial.find('\n')) != std::string::npos) {
@@ -140,7 +126,9 @@ void CTaggingMeter::Receive()
             m_lines.push_back(std::move(line));
         }
         m_changed.notify_all();
-    }
+    };
+    // A connection its peer ended is closed with the next one or at the end.
+    ServeConnections(m_listener, m_stop[0], accepted, received, [](int) {});
 }
 
 std::string CTaggingMeter::Answer(const std::string& line, std::chrono::milliseconds& delay, bool& stream)

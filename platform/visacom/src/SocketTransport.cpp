@@ -41,23 +41,12 @@ public:
             const bool wait = !m_flowing && left != 0;
             if (wait && !WaitAtMost(left, error))
                 return VISA_E_IO;
-            const long n = ::recv(Fd(), data, max, wait ? 0 : MSG_DONTWAIT);
-            if (n > 0) {
-                got = static_cast<size_t>(n);
-                m_flowing = true;
-                return S_OK;
-            }
-            if (n == 0)
-                return S_FALSE;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                m_flowing = false;
-                if (left == 0)
-                    return VISA_E_TMO;
-                continue; // the reply paused, or the socket's clock ran out a little before ours: wait for the rest
-            }
-            if (errno == EINTR)
-                continue;
-            return ReadFailure(errno, error);
+            const HRESULT hr = TakeRead(::recv(Fd(), data, max, wait ? 0 : MSG_DONTWAIT), got, error);
+            if (hr != E_PENDING)
+                return hr;
+            // The reply paused, or the socket's clock ran out a little before ours: wait for the rest.
+            if (!m_flowing && left == 0)
+                return VISA_E_TMO;
         }
     }
 

@@ -76,29 +76,31 @@ HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& dea
                 return hr;
         }
         wait = true;
-        long n = RawRead(data, max);
-        if (n > 0) {
-            got = static_cast<size_t>(n);
-            m_flowing = true;
-            return S_OK;
-        }
-        if (n == 0)
-            return S_FALSE;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // Nothing there: the next read waits first, and a read that may not wait ends here.
-            m_flowing = false;
-            if (deadline && std::chrono::steady_clock::now() >= *deadline)
-                return VISA_E_TMO;
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        return ReadFailure(errno, error);
+        const HRESULT hr = TakeRead(RawRead(data, max), got, error);
+        if (hr != E_PENDING)
+            return hr;
+        // Nothing there: the next read waits first, and a read that may not wait ends here.
+        if (!m_flowing && deadline && std::chrono::steady_clock::now() >= *deadline)
+            return VISA_E_TMO;
     }
 }
 
-HRESULT CVisaTransport::ReadFailure(int err, std::string& error)
+HRESULT CVisaTransport::TakeRead(long n, size_t& got, std::string& error)
 {
+    if (n > 0) {
+        got = static_cast<size_t>(n);
+        m_flowing = true;
+        return S_OK;
+    }
+    if (n == 0)
+        return S_FALSE;
+    const int err = errno;
+    if (err == EAGAIN || err == EWOULDBLOCK) {
+        m_flowing = false;
+        return E_PENDING;
+    }
+    if (err == EINTR)
+        return E_PENDING;
     error = "Reading from the instrument failed: " + VisaErrnoText(err) + ".";
     return (err == ECONNRESET || err == EPIPE || err == ENOTCONN || err == EIO) ? VISA_E_CONN_LOST : VISA_E_IO;
 }

@@ -44,8 +44,10 @@ protected:
     virtual long RawRead(char* data, size_t max) = 0;
     virtual long RawWrite(const char* data, size_t count) = 0;
     int Fd() const { return m_fd; }
-    // The text and status of a read that failed with errno `err`.
-    static HRESULT ReadFailure(int err, std::string& error);
+    // What one raw read that returned n means: S_OK with `got` set (the reply flows), S_FALSE at the end of the
+    // stream, E_PENDING when it found nothing (the reply no longer flows) or was interrupted, for the caller to wait
+    // or retry, or the failure with its text.
+    HRESULT TakeRead(long n, size_t& got, std::string& error);
 
     bool m_flowing = false; // the last read got bytes and no command went out since
 
