@@ -184,6 +184,7 @@ protected:
     std::string m_driverSetup;
     std::string m_instrumentManufacturer;
     std::string m_instrumentModel;
+    std::string m_identityReply; // the "*IDN?" reply, shortened, for the failure text
     std::string m_serialNumber;
     std::string m_instrumentFirmwareRevision;
 

@@ -8,6 +8,7 @@
 #include "core/trace/TraceLog.h"
 #include "io/session/IIoSession.h"
 
+#include <algorithm>
 #include <comlib/comlib.h>
 #include <ivi/driver.h>
 
@@ -109,7 +110,8 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     if (SUCCEEDED(hr))
         hr = QueryIdentity();
     if (SUCCEEDED(hr) && m_idQueryOnInitialize && !IsModelSupported())
-        hr = GetErrorReporter()->ReportIdQueryFailed("Unrecognized model: " + m_instrumentModel + ".");
+        hr = GetErrorReporter()->ReportIdQueryFailed("Unrecognized model: " + m_instrumentModel +
+                                                     ". The reply to \"*IDN?\" was \"" + m_identityReply + "\".");
     if (SUCCEEDED(hr))
         hr = PostInitialize();
     if (SUCCEEDED(hr) && m_resetOnInitialize) {
@@ -147,6 +149,7 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
     m_physicalToVirtual.clear();
     // The model of an earlier session must not outlive it: this one's comes from its settings or its "*IDN?".
     m_instrumentModel.clear();
+    m_identityReply.clear();
 
     m_flags = SInherentFlags{};
 
@@ -233,6 +236,12 @@ HRESULT CDriver::QueryIdentity()
     const HRESULT hr = GetIoSession()->QueryString("*IDN?", reply, kSessionTimeout);
     if (FAILED(hr))
         return hr;
+    // Kept for the failure text, as far as a reader needs it.
+    constexpr std::size_t kShownReply = 80;
+    const std::size_t end = reply.find_last_not_of("\r\n");
+    m_identityReply = reply.substr(0, end == std::string::npos ? 0 : std::min(end + 1, kShownReply));
+    if (end != std::string::npos && end + 1 > kShownReply)
+        m_identityReply += "...";
     CIdentityFields fields = SplitIdentityReply(reply);
     m_instrumentManufacturer = std::move(fields.manufacturer);
     m_instrumentModel = std::move(fields.model);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr LONG kSessionTimeout = -2;
 constexpr const char* kResetCommand = "*RST;*OPC?";
+constexpr const char* kResetReply = "1";
 
 // Standard event status bits that mean the instrument saw an error: query error,
 // device-dependent error, execution error, command error.
@@ -68,7 +69,8 @@ constexpr std::size_t kShownReply = 40;
 HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, LONG timeout)
 {
     std::string reply;
-    const HRESULT hr = session.QueryString(kResetCommand, reply, timeout);
+    // Its own reply proves the session in step, so a reset brings back a session that fell out of step.
+    const HRESULT hr = session.QueryProvingStep(kResetCommand, kResetReply, reply, timeout);
     if (FAILED(hr))
         return hr;
     double complete = 0;

@@ -12,19 +12,6 @@
 
 namespace {
 
-// Time-out argument of every low-level transfer of the buffer: run under the session's
-// current time-out, or under the override of the session operation that called us.
-constexpr LONG kSessionTimeout = -2;
-// Time-out argument of a read that takes only what has already arrived.
-constexpr LONG kNoWait = 0;
-// Largest piece read and dropped at a time when the rest of a message is discarded.
-constexpr int kDiscardChunk = 1000;
-// Piece in which input that has already arrived is dropped.
-constexpr int kDrainChunk = 65536;
-// The in-step marker is sent once, then twice, ... up to this many times in one message, then once
-// again: a reply late by this many attempts is taken for the marker's.
-constexpr int kMarkerRepeatCycle = 8;
-
 char* AllocateWithNew(std::size_t bytes)
 {
     return new (std::nothrow) char[bytes];
@@ -133,7 +120,7 @@ HRESULT CInstrBuffer::FillReadArea()
         m_position = 0;
     }
     int received = 0;
-    HRESULT hr = LowRead(m_readArea.get() + carry, m_readCapacity - carry, &received, kSessionTimeout);
+    HRESULT hr = LowRead(m_readArea.get() + carry, m_readCapacity - carry, &received);
     if (FAILED(hr)) {
         return hr;
     }
@@ -277,7 +264,7 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
         std::memcpy(data, m_readArea.get() + m_position, static_cast<std::size_t>(carry));
     }
     int received = 0;
-    const HRESULT hr = LowRead(data + carry, count - carry, &received, kSessionTimeout);
+    const HRESULT hr = LowRead(data + carry, count - carry, &received);
     if (FAILED(hr)) {
         // The area keeps its bytes: they lead whatever the transport kept for the next read.
         *actual = 0;
@@ -448,7 +435,7 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
     HRESULT hr = S_OK;
     if (missing > 0) {
         int received = 0;
-        hr = LowRead(data + fromArea, missing, &received, kSessionTimeout);
+        hr = LowRead(data + fromArea, missing, &received);
         delivered += std::clamp(received, 0, missing);
         // The area is used up and the device's bytes went past it: nothing in it to give back.
         m_position = 0;
@@ -492,239 +479,13 @@ HRESULT CInstrBuffer::DiscardMessage()
 {
     HRESULT hr = S_OK;
     do {
-        hr = LowDiscard(kDiscardChunk, kSessionTimeout);
+        hr = LowDiscard(kDiscardChunk);
     } while (hr == IO_S_MORE_DATA);
     if (SUCCEEDED(hr)) {
         MessageEnded();
     }
     ResetReadState();
     return hr;
-}
-
-void CInstrBuffer::MessageEnded()
-{
-    if (m_unansweredCommands > 0) {
-        --m_unansweredCommands;
-    }
-}
-
-HRESULT CInstrBuffer::DiscardInput()
-{
-    // Out of step, the rest of the failed read's message is dropped with everything up to the
-    // marker's reply, not waited for on its own. What has arrived beyond it is drained only where
-    // input nobody asked for is possible: after a reply read to its end, with every command
-    // answered, nothing is there, and the query spares the transport a question.
-    const bool stale = StaleInputPossible();
-    HRESULT hr = m_outOfStep ? ProveInStep() : FlushReadBuffer();
-    if (SUCCEEDED(hr) && stale) {
-        hr = DrainArrived();
-    }
-    if (SUCCEEDED(hr)) {
-        m_unansweredCommands = 0;
-    }
-    return hr;
-}
-
-HRESULT CInstrBuffer::ProveInStep()
-{
-    if (m_markerQuery.empty()) {
-        // Without a marker only a failed device read is waited out; the rest of a reply that did
-        // not parse is read to its end.
-        m_outOfStep = false;
-        if (m_deviceReadFailed) {
-            Settle();
-            return S_OK;
-        }
-        return FlushReadBuffer();
-    }
-    ResetReadState();
-    const int repeat = m_markerAttempts % kMarkerRepeatCycle + 1;
-    ++m_markerAttempts;
-    HRESULT hr = SendMarker(repeat);
-    if (FAILED(hr)) {
-        return m_reporter->ReportIoError("The session is out of step with the instrument, and \"" + m_markerQuery +
-                                         "\", which would bring it back in step, could not be sent; the next call "
-                                         "tries again.");
-    }
-    // The instrument answers in order: once the marker's reply is here, nothing sent before it is
-    // still to come. Whatever comes before it is dropped.
-    std::string awaited = m_markerReply;
-    for (int i = 1; i < repeat; ++i) {
-        awaited += ";" + m_markerReply;
-    }
-    for (bool found = false; !found;) {
-        hr = DropMessage(awaited, &found);
-        if (FAILED(hr)) {
-            const std::string within =
-                m_deadline ? "within " + std::to_string(m_span.count()) + " ms" : "before the read failed";
-            return m_reporter->ReportIoTimeout("The instrument did not answer \"" + m_markerQuery + "\" " + within +
-                                               ": the session is out of step with it, and no reply is trusted "
-                                               "before it does; the next call tries again.");
-        }
-    }
-    m_outOfStep = false;
-    m_deviceReadFailed = false;
-    m_markerAttempts = 0;
-    m_unansweredCommands = 0;
-    return S_OK;
-}
-
-HRESULT CInstrBuffer::SendMarker(int repeat)
-{
-    // Straight to the device: the write area may hold the command that waits for the proof.
-    std::string message = m_markerQuery;
-    for (int i = 1; i < repeat; ++i) {
-        message += ";" + m_markerQuery;
-    }
-    if (!message.ends_with(m_writeTerminator)) {
-        message += m_writeTerminator;
-    }
-    HRESULT hr = Due();
-    int sent = 0;
-    if (SUCCEEDED(hr)) {
-        hr = m_io->LowLevelWriteNoPoll(message.data(), static_cast<int>(message.size()), &sent, kSessionTimeout);
-    }
-    if (SUCCEEDED(hr) && sent != static_cast<int>(message.size())) {
-        hr = E_FAIL;
-    }
-    return hr;
-}
-
-HRESULT CInstrBuffer::DropMessage(const std::string& awaited, bool* wasAwaited)
-{
-    // Only as much of the message is kept as tells the awaited reply apart; the rest is dropped as
-    // it arrives, so a message without end costs no memory.
-    const std::size_t keep = awaited.size() + 8;
-    std::string head;
-    std::size_t total = 0;
-    char piece[kDiscardChunk];
-    HRESULT hr = S_OK;
-    do {
-        int received = 0;
-        hr = LowRead(piece, kDiscardChunk, &received, kSessionTimeout);
-        if (FAILED(hr)) {
-            return hr;
-        }
-        const auto n = static_cast<std::size_t>(std::clamp(received, 0, kDiscardChunk));
-        total += n;
-        head.append(piece, std::min(n, keep - std::min(keep, head.size())));
-    } while (hr == IO_S_MORE_DATA);
-    // The reply is compared without the blanks and line ends behind it.
-    const std::size_t last = head.find_last_not_of(" \t\r\n");
-    head.erase(last == std::string::npos ? 0 : last + 1);
-    *wasAwaited = total <= keep && head == awaited;
-    return S_OK;
-}
-
-void CInstrBuffer::Settle()
-{
-    // Without a marker the best the session can do: replies still on their way get the session's
-    // time-out to arrive and are dropped. The wait is not the operation's own: its clock starts
-    // after it.
-    m_outOfStep = false;
-    m_deviceReadFailed = false;
-    ResetReadState();
-    RestartClock();
-    HRESULT hr = S_OK;
-    do {
-        std::string dropped;
-        hr = m_io->LowLevelReadStringNoPoll(dropped, kDiscardChunk, kSessionTimeout);
-    } while (hr == IO_S_MORE_DATA && !Expired());
-    if (FAILED(hr)) {
-        SetErrorInfo(0, nullptr); // nothing came: no failure to tell
-    }
-    RestartClock();
-}
-
-HRESULT CInstrBuffer::DrainArrived()
-{
-    // One byte is the cheapest question: when not even one is there, there is nothing to drain,
-    // which after a reply read to its end is the usual case.
-    {
-        if (HRESULT due = Due(); FAILED(due)) {
-            return due;
-        }
-        std::string dropped;
-        if (FAILED(m_io->LowLevelReadStringNoPoll(dropped, 1, kNoWait))) {
-            SetErrorInfo(0, nullptr); // the read that found nothing is the normal end
-            return S_OK;
-        }
-    }
-    // Only what is already there: large pieces first, then smaller ones, since a counted read
-    // waits for a piece that has not arrived whole, and the last bytes one at a time.
-    for (const int count : {kDrainChunk, kDiscardChunk, 1}) {
-        HRESULT hr = S_OK;
-        do {
-            if (HRESULT due = Due(); FAILED(due)) {
-                return due;
-            }
-            std::string dropped;
-            hr = m_io->LowLevelReadStringNoPoll(dropped, count, kNoWait);
-        } while (SUCCEEDED(hr));
-        SetErrorInfo(0, nullptr); // the read that found nothing is the normal end
-    }
-    return S_OK;
-}
-
-bool CInstrBuffer::Expired() const
-{
-    return m_deadline && std::chrono::steady_clock::now() >= *m_deadline;
-}
-
-void CInstrBuffer::RestartClock()
-{
-    m_transfers = 0;
-    if (m_deadline) {
-        m_deadline = std::chrono::steady_clock::now() + m_span;
-    }
-}
-
-HRESULT CInstrBuffer::Due()
-{
-    if (m_transfers > 0 && Expired()) {
-        return m_reporter->ReportIoTimeout("The operation did not complete within its time-out of " +
-                                           std::to_string(m_span.count()) + " ms.");
-    }
-    ++m_transfers;
-    return S_OK;
-}
-
-HRESULT CInstrBuffer::LowRead(char* data, int count, int* received, LONG timeout)
-{
-    HRESULT hr = Due();
-    if (SUCCEEDED(hr)) {
-        hr = m_io->LowLevelReadNoPoll(data, count, received, timeout);
-    }
-    if (FAILED(hr)) {
-        m_outOfStep = true;
-        m_deviceReadFailed = true;
-    }
-    return hr;
-}
-
-HRESULT CInstrBuffer::LowDiscard(int count, LONG timeout)
-{
-    HRESULT hr = Due();
-    if (SUCCEEDED(hr)) {
-        std::string discarded;
-        hr = m_io->LowLevelReadStringNoPoll(discarded, count, timeout);
-    }
-    if (FAILED(hr)) {
-        m_outOfStep = true;
-        m_deviceReadFailed = true;
-    }
-    return hr;
-}
-
-void CInstrBuffer::BeginOperation(LONG timeout)
-{
-    m_transfers = 0;
-    if (timeout < 0) {
-        m_deadline.reset();
-        return;
-    }
-    m_span = std::chrono::milliseconds(timeout);
-    m_deadline = std::chrono::steady_clock::now() + m_span;
 }
 
 // ---- write side ----
@@ -874,7 +635,14 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     int sent = 0;
     HRESULT hr = Due();
     if (SUCCEEDED(hr)) {
-        hr = m_io->LowLevelWriteNoPoll(m_writeArea.get(), size, &sent, kSessionTimeout);
+        const LONG timeout = TransferTimeout();
+        hr = m_io->LowLevelWriteNoPoll(m_writeArea.get(), size, &sent, timeout);
+        if (FAILED(hr)) {
+            hr = TransferFailed(hr, false);
+        }
+    }
+    if (SUCCEEDED(hr) && sendEnd && !m_messageOpen) {
+        RememberCommand({m_writeArea.get(), static_cast<std::size_t>(size)});
     }
     if (SUCCEEDED(hr) && sent < size) {
         hr = m_reporter->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +

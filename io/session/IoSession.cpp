@@ -191,7 +191,7 @@ HRESULT CIoSession::PolledTransfer(bool isRead, Transfer&& transfer)
         return ReportNotConnected();
     }
     if (!isRead) {
-        m_buffer->MarkCommandSent(); // a raw write may be a query whose reply the buffer never reads
+        m_buffer->MarkCommandSent({}); // a raw write may be a query whose reply the buffer never reads
     }
     const HRESULT hr = transfer();
     return isRead ? PollAfterRead(true, hr) : PollAfter(true, hr);

@@ -70,6 +70,8 @@ public:
 
     HRESULT QueryString(const std::string& command, BSTR* result, LONG timeout) override;
     HRESULT QueryString(const std::string& command, std::string& result, LONG timeout) override;
+    HRESULT QueryProvingStep(const std::string& command, const std::string& reply, std::string& result,
+                             LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout) override;
 #define DORVEX_X(T)                                                                                    \

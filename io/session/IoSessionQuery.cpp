@@ -110,6 +110,21 @@ HRESULT CIoSession::QueryString(const std::string& command, std::string& result,
         *this, command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
 }
 
+HRESULT CIoSession::QueryProvingStep(const std::string& command, const std::string& reply, std::string& result,
+                                     LONG timeout)
+{
+    if (m_buffer == nullptr || !m_buffer->OutOfStep() || m_buffer->LateReplyPossible(command)) {
+        return QueryString(command, result, timeout);
+    }
+    return Guarded(timeout, [&](CInstrBuffer& b) {
+        const HRESULT hr = b.ProveInStepWith(command, reply);
+        if (SUCCEEDED(hr)) {
+            result = reply;
+        }
+        return hr;
+    });
+}
+
 template <class T>
 HRESULT CIoSession::QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout)
 {

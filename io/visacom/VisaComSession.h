@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <string>
 
 #include <comlib/comptr.h>
@@ -64,6 +66,9 @@ public:
     HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
+    HRESULT DropArrivedInput() override;
+    bool InputArrived() override;
+    bool ConnectionLost(HRESULT status) const override { return status == VISA_E_CONN_LOST; }
 
     // ---- IVisaIoSession ----
     HRESULT SetProtocol(LONG protocol) override;
@@ -239,11 +244,14 @@ private:
 
     // The whole-message direct reads; a failure leaves the session out of step, since the rest of the reply may
     // still be on its way.
+    // Reads chunks until the message ends, within one deadline and up to a bound; `chunk` reads one under the time-out
+    // it is given and says how many bytes it added.
+    HRESULT ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk);
     HRESULT ReadWholeBytes(SAFEARRAY** data);
     HRESULT ReadWholeString(BSTR* data);
     HRESULT AfterDirectRead(HRESULT hr);
     // A direct write went past the session's buffer: the reply to it, if any, is not the session's to read.
-    HRESULT AfterDirectWrite(HRESULT hr);
+    HRESULT AfterDirectWrite(HRESULT hr, std::string_view command);
 
     // The direct-I/O pointer getters: one added reference, or null.
     template <class I>

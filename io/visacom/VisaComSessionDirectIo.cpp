@@ -2,6 +2,8 @@
 #include "io/visacom/VisaComSession.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +17,8 @@ namespace {
 
 // The chunk size of the whole-message reads.
 constexpr LONG kDirectReadChunk = 4096;
+// The most a whole-message read keeps: a 16 MiB text and its line end.
+constexpr size_t kDirectReadLimit = (size_t{16} << 20) + 2;
 
 // The capacity, in elements, a whole response's block starts with when no size is expected.
 constexpr size_t kFirstCapacity = 64 * 1024;
@@ -128,16 +132,31 @@ public:
     HRESULT Append(const CComBSTR& chunk)
     {
         const size_t n = chunk.Length();
-        if (m_size + n > m_capacity) {
-            const size_t capacity = Grown(m_capacity, m_size + n, m_expected);
-            if (capacity == 0 || !Resize(capacity)) {
-                return E_OUTOFMEMORY;
-            }
+        if (n == 0) {
+            return S_OK;
+        }
+        OLECHAR* end = Reserve(n);
+        if (end == nullptr) {
+            return E_OUTOFMEMORY;
         }
         if (n > 0) {
-            std::memcpy(m_text + m_size, chunk.m_str, n * sizeof(OLECHAR));
+            std::memcpy(end, chunk.m_str, n * sizeof(OLECHAR));
             m_size += n;
         }
+        return S_OK;
+    }
+    // Appends bytes, each the character of the same number.
+    HRESULT Append(const char* bytes, size_t n)
+    {
+        if (n == 0) {
+            return S_OK;
+        }
+        OLECHAR* end = Reserve(n);
+        if (end == nullptr) {
+            return E_OUTOFMEMORY;
+        }
+        std::transform(bytes, bytes + n, end, [](char c) { return static_cast<OLECHAR>(static_cast<unsigned char>(c)); });
+        m_size += n;
         return S_OK;
     }
 
@@ -158,6 +177,17 @@ public:
     }
 
 private:
+    OLECHAR* Reserve(size_t n)
+    {
+        if (m_size + n > m_capacity) {
+            const size_t capacity = Grown(m_capacity, m_size + n, m_expected);
+            if (capacity == 0 || !Resize(capacity)) {
+                return nullptr;
+            }
+        }
+        return m_text + m_size;
+    }
+
     bool Resize(size_t capacity)
     {
         if (m_text == nullptr) {
@@ -185,9 +215,6 @@ HRESULT CVisaComSession::HandOut(const CComPtr<I>& held, I** out, const char* me
 {
     if (out == nullptr) {
         return ReportNull(method, parameter);
-    }
-    if (held && Buffer() != nullptr) {
-        Buffer()->ShareChannel(); // whoever holds it may leave replies unread
     }
     *out = held.p;
     if (*out != nullptr) {
@@ -234,15 +261,15 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager)
 HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
 {
     if (FAILED(hr) && Buffer() != nullptr) {
-        Buffer()->MarkOutOfStep();
+        Buffer()->MarkReplyLost();
     }
     return hr;
 }
 
-HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr)
+HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr, std::string_view command)
 {
     if (SUCCEEDED(hr) && Buffer() != nullptr) {
-        Buffer()->MarkCommandSent();
+        Buffer()->MarkCommandSent(command);
     }
     return hr;
 }
@@ -257,6 +284,57 @@ HRESULT CVisaComSession::ReadString(BSTR* data)
     return AfterDirectRead(ReadWholeString(data));
 }
 
+HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk)
+{
+    // One deadline for the whole call: each chunk waits for what is left of the session's time-out.
+    LONG timeout = -1;
+    if (m_visaSession) {
+        m_visaSession->get_Timeout(&timeout);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    size_t total = 0;
+    HRESULT hr = S_OK;
+    bool progressed = false;
+    do {
+        LONG left = -1;
+        if (timeout >= 0) {
+            const auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            left = static_cast<LONG>(std::max<long long>(timeout - spent.count(), 0));
+        }
+        size_t added = 0;
+        // A reply that keeps flowing never times out a read of what has arrived: the deadline ends it here.
+        hr = left == 0 && total > 0 ? VISA_E_TMO : chunk(left, added);
+        if (hr == VISA_E_TMO) {
+            if (left == 0 && m_messageMemory) {
+                LONG dropped = 0;
+                m_messageMemory->DropArrived(&dropped); // the rest of the reply goes as it comes
+            }
+            return Reporter()->ReportText(hr, std::string(method) + ": the reply did not end within the time-out of " +
+                                               std::to_string(timeout) + " ms; the " + std::to_string(total + added) +
+                                               " bytes received were dropped, and the rest of the reply is dropped "
+                                               "as it comes.");
+        }
+        if (FAILED(hr)) {
+            return hr;
+        }
+        total += added;
+        progressed = added > 0;
+        if (total > kDirectReadLimit) {
+            // Not read on: the rest of the reply is dropped as it comes, never taken for a later one.
+            LONG dropped = 0;
+            if (m_messageMemory) {
+                m_messageMemory->DropArrived(&dropped);
+            }
+            return Reporter()->ReportIoError(std::string(method) + ": the reply is longer than " +
+                                             std::to_string(kDirectReadLimit) +
+                                             " bytes (16 MiB and a line end), the most a direct read keeps; it was "
+                                             "dropped.");
+        }
+    } while (hr == VISA_S_MAX_CNT && progressed);
+    return hr;
+}
+
 HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
 {
     if (data == nullptr) {
@@ -268,44 +346,47 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
         return NotOpen();
     }
     CGatheredBytes collected(m_lastResponseBytes);
+    const auto outOfMemory = [&] {
+        return Reporter()->ReportOutOfMemory("ReadBytes: no memory for the " + std::to_string(collected.Size()) +
+                                             " bytes of the reply and more; the reply was dropped.");
+    };
     // The VISA-COM stand-in reads each chunk straight into the block; another message object gives arrays.
     CComPtr<IMessageMemory> into = m_messageMemory;
-    HRESULT hr = S_OK;
-    bool progressed = false;
-    do {
-        const size_t before = collected.Size();
+    const HRESULT hr = ReadWhole("ReadBytes", [&](LONG timeout, size_t& added) {
         if (into) {
             size_t room = 0;
             BYTE* end = collected.Room(kDirectReadChunk, room);
             if (end == nullptr) {
-                return E_OUTOFMEMORY;
+                return outOfMemory();
             }
             LONG read = 0;
-            hr = into->ReadInto(static_cast<LONG>(room), end, &read);
-            if (FAILED(hr)) {
-                return hr;
+            const HRESULT status = into->ReadIntoWithin(static_cast<LONG>(room), end, timeout, &read);
+            if (SUCCEEDED(status)) {
+                collected.Added(static_cast<size_t>(read));
+                added = static_cast<size_t>(read);
             }
-            collected.Added(static_cast<size_t>(read));
-        } else {
-            CComSafeArrayHolder chunk;
-            hr = message->Read(kDirectReadChunk, &chunk);
-            if (FAILED(hr)) {
-                return hr;
-            }
-            HRESULT step = collected.Append(chunk);
-            if (SUCCEEDED(step)) {
-                step = chunk.Destroy();
-            }
-            if (FAILED(step)) {
-                return step;
-            }
+            return status;
         }
-        progressed = collected.Size() > before;
-    } while (hr == VISA_S_MAX_CNT && progressed);
+        CTimeoutGuard guard(*this, timeout);
+        CComSafeArrayHolder chunk;
+        const size_t before = collected.Size();
+        HRESULT status = message->Read(kDirectReadChunk, &chunk);
+        if (SUCCEEDED(status)) {
+            const HRESULT step = collected.Append(chunk);
+            if (FAILED(step)) {
+                return step == E_OUTOFMEMORY ? outOfMemory() : step;
+            }
+            added = collected.Size() - before;
+        }
+        return status;
+    });
+    if (FAILED(hr)) {
+        return hr;
+    }
     m_lastResponseBytes = collected.Size();
     *data = collected.HandOver();
     if (*data == nullptr) {
-        return E_OUTOFMEMORY;
+        return outOfMemory();
     }
     return MapReadStatus(hr);
 }
@@ -321,22 +402,44 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
         return NotOpen();
     }
     CGatheredText collected(m_lastResponseChars);
-    HRESULT hr = S_OK;
-    bool progressed = false;
-    do {
-        CComBSTR chunk;
-        hr = message->ReadString(kDirectReadChunk, &chunk);
-        if (FAILED(hr)) {
-            return hr;
+    const auto outOfMemory = [&] {
+        return Reporter()->ReportOutOfMemory("ReadString: no memory for the " + std::to_string(collected.Size()) +
+                                             " characters of the reply and more; the reply was dropped.");
+    };
+    CComPtr<IMessageMemory> into = m_messageMemory;
+    const HRESULT hr = ReadWhole("ReadString", [&](LONG timeout, size_t& added) {
+        HRESULT status = S_OK;
+        HRESULT step = S_OK;
+        if (into) {
+            char chunk[kDirectReadChunk];
+            LONG read = 0;
+            status = into->ReadIntoWithin(kDirectReadChunk, reinterpret_cast<BYTE*>(chunk), timeout, &read);
+            if (SUCCEEDED(status)) {
+                step = collected.Append(chunk, static_cast<size_t>(read));
+                added = static_cast<size_t>(read);
+            }
+        } else {
+            CTimeoutGuard guard(*this, timeout);
+            CComBSTR chunk;
+            status = message->ReadString(kDirectReadChunk, &chunk);
+            if (SUCCEEDED(status)) {
+                step = collected.Append(chunk);
+                added = chunk.Length();
+            }
         }
-        progressed = chunk.Length() > 0;
-        const HRESULT step = collected.Append(chunk);
         if (FAILED(step)) {
-            return step;
+            return step == E_OUTOFMEMORY ? outOfMemory() : step;
         }
-    } while (hr == VISA_S_MAX_CNT && progressed);
+        return status;
+    });
+    if (FAILED(hr)) {
+        return hr;
+    }
     m_lastResponseChars = collected.Size();
     const HRESULT made = collected.HandOver(data);
+    if (made == E_OUTOFMEMORY) {
+        return outOfMemory();
+    }
     return FAILED(made) ? made : MapReadStatus(hr);
 }
 
@@ -378,7 +481,7 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
     if (SUCCEEDED(hr)) {
         *count = sent;
     }
-    return AfterDirectWrite(hr);
+    return AfterDirectWrite(hr, {});
 }
 
 HRESULT CVisaComSession::WriteString(BSTR data)
@@ -391,7 +494,7 @@ HRESULT CVisaComSession::WriteString(BSTR data)
         return NotOpen();
     }
     LONG sent = 0;
-    return AfterDirectWrite(message->WriteString(data, &sent));
+    return AfterDirectWrite(message->WriteString(data, &sent), NarrowFromBstr(data));
 }
 
 HRESULT CVisaComSession::WriteString(const std::string& data)

@@ -158,10 +158,12 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(char* data, int count, int* actual, 
     if (!m_message) {
         return NotOpen();
     }
-    CTimeoutGuard guard(*this, timeout);
     if (m_messageMemory) {
+        // The time-out goes with the read: the session's own stays as it is.
         LONG received = 0;
-        const HRESULT hr = m_messageMemory->ReadInto(count, reinterpret_cast<BYTE*>(data), &received);
+        const HRESULT hr =
+            timeout < -1 ? m_messageMemory->ReadInto(count, reinterpret_cast<BYTE*>(data), &received)
+                         : m_messageMemory->ReadIntoWithin(count, reinterpret_cast<BYTE*>(data), timeout, &received);
         if (FAILED(hr)) {
             return hr;
         }
@@ -170,6 +172,7 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(char* data, int count, int* actual, 
         }
         return MapReadStatus(hr);
     }
+    CTimeoutGuard guard(*this, timeout);
     SAFEARRAY* array = nullptr;
     HRESULT hr = m_message->Read(count, &array);
     if (FAILED(hr)) {
@@ -303,4 +306,19 @@ HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int*
 {
     CComBSTR wide(text);
     return LowLevelWriteStringNoPoll(static_cast<BSTR>(wide), written, timeout);
+}
+
+HRESULT CVisaComSession::DropArrivedInput()
+{
+    if (!m_messageMemory) {
+        return m_message ? E_NOTIMPL : NotOpen();
+    }
+    LONG dropped = 0;
+    return m_messageMemory->DropArrived(&dropped);
+}
+
+bool CVisaComSession::InputArrived()
+{
+    LONG arrived = 0;
+    return m_messageMemory && SUCCEEDED(m_messageMemory->get_Arrived(&arrived)) && arrived > 0;
 }

@@ -14,13 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,17 +34,20 @@ using std::chrono::milliseconds;
 // Short for a quick suite, long enough for a loaded machine to meet a prompt reply.
 constexpr LONG kTimeoutMs = 400;
 
-// The driver class as it is, with a short I/O time-out.
-class QuickDorvex : public Dorvex {
+// The driver class as it is, with an I/O time-out of the test's choice.
+template <LONG Timeout>
+class TimedDorvex : public Dorvex {
 public:
     HRESULT ResetState() override
     {
         const HRESULT hr = Dorvex::ResetState();
         if (!GetSimulate())
-            GetVisaComSession()->SetTimeout(kTimeoutMs);
+            GetVisaComSession()->SetTimeout(Timeout);
         return hr;
     }
 };
+// Short, for a quick suite.
+using QuickDorvex = TimedDorvex<kTimeoutMs>;
 
 std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
 {
@@ -59,7 +67,9 @@ public:
     virtual ~Reader() = default;
     virtual bool Open(const std::string& resource) = 0;
     virtual bool Read(double& value) = 0; // success
-    virtual std::string Error() = 0;      // the text of the last failure
+    virtual bool Reset() = 0;
+    virtual std::string Error() = 0; // the text of the last failure
+    virtual long Status() const = 0; // the status of the last call
     virtual IDorvexSystem* System() = 0;
 };
 
@@ -77,8 +87,15 @@ public:
                SUCCEEDED(m_driver->QueryInterface(uuidof<IIviDmmMeasurement>(), reinterpret_cast<void**>(&m_measurement))) &&
                SUCCEEDED(m_driver->QueryInterface(uuidof<IDorvexSystem>(), reinterpret_cast<void**>(&m_system)));
     }
-    bool Read(double& value) override { return SUCCEEDED(m_measurement->Read(kTimeoutMs, &value)); }
+    bool Read(double& value) override { return SUCCEEDED(m_hr = m_measurement->Read(kTimeoutMs, &value)); }
+    bool Reset() override
+    {
+        CComPtr<IIviDriverUtility> utility;
+        m_hr = m_driver->QueryInterface(uuidof<IIviDriverUtility>(), reinterpret_cast<void**>(&utility));
+        return SUCCEEDED(m_hr) && SUCCEEDED(m_hr = utility->Reset());
+    }
     std::string Error() override { return ErrorInfoProbe::Take().description; }
+    long Status() const override { return m_hr; }
     IDorvexSystem* System() override { return m_system; }
     ~ComReader() override
     {
@@ -90,6 +107,7 @@ private:
     CComPtr<IIviDriver> m_driver;
     CComPtr<IIviDmmMeasurement> m_measurement;
     CComPtr<IDorvexSystem> m_system;
+    HRESULT m_hr = S_OK;
 };
 
 class CReader : public Reader {
@@ -100,8 +118,10 @@ public:
         return dorvex_InitWithOptions(m_resource.data(), VI_FALSE, VI_FALSE, "QueryInstrStatus=false", &m_vi) ==
                VI_SUCCESS;
     }
-    bool Read(double& value) override { return dorvex_Read(m_vi, kTimeoutMs, &value) >= VI_SUCCESS; }
+    bool Read(double& value) override { return (m_status = dorvex_Read(m_vi, kTimeoutMs, &value)) >= VI_SUCCESS; }
+    bool Reset() override { return (m_status = dorvex_reset(m_vi)) >= VI_SUCCESS; }
     std::string Error() override { return GetRecordedError(m_vi).text; }
+    long Status() const override { return m_status; }
     IDorvexSystem* System() override { return nullptr; }
     ~CReader() override
     {
@@ -112,6 +132,7 @@ public:
 private:
     std::string m_resource;
     ViSession m_vi = VI_NULL;
+    ViStatus m_status = VI_SUCCESS;
 };
 
 struct Way {
@@ -189,12 +210,13 @@ TEST_P(InStepFaults, AMarkerThatNeverComesFailsTheCallWithATextAndTheNextCallTri
     meter.LoseReading(1);
     double value = -1;
     EXPECT_FALSE(reader->Read(value));
-    meter.IgnoreMarkers(2);
-    for (int i = 0; i < 2; ++i) {
+    meter.IgnoreMarkers(5); // the attempts "*OPC?;*OPC?" and "*OPC?;*OPC?;*OPC?"
+    for (const char* attempt : {"\"*OPC?;*OPC?\"", "\"*OPC?;*OPC?;*OPC?\""}) {
         EXPECT_FALSE(reader->Read(value));
         const std::string error = reader->Error();
-        EXPECT_NE(error.find("did not answer \"*OPC?\""), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("did not answer ") + attempt), std::string::npos) << error;
         EXPECT_NE(error.find("out of step"), std::string::npos) << error;
+        EXPECT_NE(error.find("Reset, or Close and Initialize"), std::string::npos) << error;
     }
     EXPECT_EQ(meter.ReadingsAsked(), 1) << "no reading is asked for before the session is in step";
     ExpectOwnReadings(3, "after");
@@ -209,7 +231,7 @@ TEST_P(InStepFaults, OneMissedReplyOfAPromptMeterCostsTheMarkerNotAWholeTimeOut)
     const auto start = std::chrono::steady_clock::now();
     ExpectOwnReading("after the missed reply");
     EXPECT_LT(Since(start), milliseconds(kTimeoutMs)) << "no whole time-out is waited";
-    EXPECT_EQ(meter.Log(), (std::vector<std::string>{"> *OPC?", "< 1", "> READ?", "< +2.000000E+00"}));
+    EXPECT_EQ(meter.Log(), (std::vector<std::string>{"> *OPC?;*OPC?", "< 1;1", "> READ?", "< +2.000000E+00"}));
 }
 
 TEST_P(InStepFaults, AnEndlessReplyEndsWithinTheTimeOutAndCostsNoMemoryInProportion)
@@ -228,68 +250,226 @@ TEST_P(InStepFaults, AnEndlessReplyEndsWithinTheTimeOutAndCostsNoMemoryInProport
     ExpectOwnReading("after");
 }
 
+// A meter that sends a reply twice: in the reply's own segment, or by itself 50 ms later while the application waits.
+TEST_P(InStepFaults, AReplySentTwiceLeavesEveryLaterReadingItsOwn)
+{
+    ExpectOwnReading("before");
+    meter.RepeatReading(meter.ReadingsAsked() + 1, milliseconds(0));
+    ExpectOwnReading("the reading sent twice in one segment");
+    ExpectOwnReadings(20, "after the repeat in the segment");
+
+    meter.RepeatReading(meter.ReadingsAsked() + 1, milliseconds(50));
+    ExpectOwnReading("the reading sent again later");
+    std::this_thread::sleep_for(milliseconds(150));
+    ExpectOwnReadings(20, "after the late repeat");
+}
+
+// A reset slower than its time-out: its late "1" answers neither the marker nor a reading, nor a later reset.
+TEST_P(InStepFaults, AResetAnsweredAfterItsTimeOutLeavesNoReadingWrong)
+{
+    constexpr auto kResetTimeout = milliseconds(2000); // the meter's own reset time-out
+    ExpectOwnReading("before");
+    for (bool resetAgain : {false, true}) {
+        SCOPED_TRACE(resetAgain ? "reset again at once" : "readings at once");
+        meter.DelayLine("*RST;*OPC?", kResetTimeout + milliseconds(kTimeoutMs));
+        EXPECT_FALSE(reader->Reset());
+        if (resetAgain) {
+            // Not proven by the first reset's late reply: the marker goes first, then its own reply counts.
+            EXPECT_TRUE(reader->Reset()) << reader->Error();
+        } else {
+            ExpectBackInStepWithin(4);
+        }
+        ExpectOwnReadings(20, "after the slow reset");
+    }
+}
+
+TEST_P(InStepFaults, AMeterStoppedForTenTimeOutsComesBackInStepByItself)
+{
+    ExpectOwnReading("before");
+    meter.DelayReading(meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs * 10));
+    // Every call while it is stopped fails with a text; none returns a value.
+    ExpectBackInStepWithin(20);
+    ExpectOwnReadings(20, "after the stop");
+}
+
+TEST_P(InStepFaults, AMeterThatAnswersNoBareMarkerIsBroughtBackByReset)
+{
+    meter.AnswerMarkersOnlyWithReset(true);
+    meter.LoseReading(1);
+    double value = -1;
+    EXPECT_FALSE(reader->Read(value));
+    EXPECT_FALSE(reader->Read(value));
+    const std::string error = reader->Error();
+    EXPECT_NE(error.find("Reset, or Close and Initialize"), std::string::npos) << error;
+    EXPECT_TRUE(reader->Reset()) << reader->Error();
+    ExpectOwnReadings(5, "after the reset");
+}
+
+TEST_P(InStepFaults, AConnectionTheMeterClosedIsToldOnEveryLaterCallAtOnce)
+{
+    ExpectOwnReading("before");
+    meter.CloseConnection();
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        double value = -1;
+        EXPECT_FALSE(reader->Read(value));
+        EXPECT_LT(Since(start), milliseconds(kTimeoutMs / 2)) << "nothing is waited for";
+        const std::string error = reader->Error();
+        EXPECT_NE(error.find("closed the connection"), std::string::npos) << error;
+        EXPECT_NE(error.find("initialize it again"), std::string::npos) << error;
+        EXPECT_NE(reader->Status(), 0x80044215L) << "not the time-out status";
+        EXPECT_NE(reader->Status(), static_cast<long>(DORVEX_ERROR_IO_TIMEOUT)) << "not the time-out status";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSurfaces, InStepFaults, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& info) {
                              return std::string(info.param.name).find("dorvex") == 0 ? "C" : "Com";
                          });
 
-// Direct reads: a read that fails frees what it gathered, and the next direct read returns only its own reply.
+// Direct reads: a read that fails frees what it gathered, and no later read returns the rest of that reply.
 class DirectInStep : public ::testing::Test {
 protected:
     DorvexClassRegistration<QuickDorvex> registration;
     CTaggingMeter meter;
     ComReader reader;
-};
 
-TEST_F(DirectInStep, ADirectReadAfterAFailedOneHoldsNothingOfIt)
-{
-    ASSERT_TRUE(reader.Open(meter.ResourceName()));
-    IDorvexSystem* system = reader.System();
-    // The first reply stops after "+1.0": no terminator within the time-out.
-    meter.StreamReading(1, "+1.0", 0);
-    struct Case {
+    struct Way {
         const char* name;
         std::function<HRESULT(std::string&)> read;
     };
-    const Case cases[] = {
-        {"ReadString",
-         [&](std::string& text) {
-             CComBSTR got;
-             const HRESULT hr = system->ReadString(&got);
-             text = NarrowFromBstr(got);
-             return hr;
-         }},
-        {"ReadBytes",
-         [&](std::string& text) {
-             SAFEARRAY* got = nullptr;
-             const HRESULT hr = system->ReadBytes(&got);
-             CComSafeArrayHolder held(got);
-             text.clear();
-             if (got != nullptr) {
-                 CComSafeArrayAccess<BYTE> bytes(got);
-                 text.assign(reinterpret_cast<const char*>(bytes.Data()), got->rgsabound[0].cElements);
-             }
-             return hr;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        meter.StreamReading(meter.ReadingsAsked() + 1, "+9.9", 0);
-        ASSERT_EQ(system->WriteString(CComBSTR("READ?\n")), S_OK);
-        std::string text;
-        EXPECT_TRUE(FAILED(c.read(text)));
-        const std::string error = ErrorInfoProbe::Take().description;
-        EXPECT_NE(error.find("dropped"), std::string::npos) << error;
-        ASSERT_EQ(system->WriteString(CComBSTR("READ?\n")), S_OK);
-        ASSERT_EQ(c.read(text), S_OK) << ErrorInfoProbe::Take().description;
+    std::vector<Way> Ways()
+    {
+        IDorvexSystem* system = reader.System();
+        return {
+            {"ReadString",
+             [system](std::string& text) {
+                 CComBSTR got;
+                 const HRESULT hr = system->ReadString(&got);
+                 text = NarrowFromBstr(got);
+                 return hr;
+             }},
+            {"ReadBytes",
+             [system](std::string& text) {
+                 SAFEARRAY* got = nullptr;
+                 const HRESULT hr = system->ReadBytes(&got);
+                 CComSafeArrayHolder held(got);
+                 text.clear();
+                 if (got != nullptr) {
+                     CComSafeArrayAccess<BYTE> bytes(got);
+                     text.assign(reinterpret_cast<const char*>(bytes.Data()), got->rgsabound[0].cElements);
+                 }
+                 return hr;
+             }},
+        };
+    }
+    std::string OwnReply() const
+    {
         char expected[32];
         std::snprintf(expected, sizeof expected, "%+.6E\r\n", static_cast<double>(meter.ReadingsAsked()));
-        EXPECT_EQ(text, expected);
+        return expected;
+    }
+};
+
+TEST_F(DirectInStep, AReplyCutByATimeOutIsReadWholeOrNotAtAllNeverItsTail)
+{
+    ASSERT_TRUE(reader.Open(meter.ResourceName()));
+    IDorvexSystem* system = reader.System();
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        // "+2.0" now, the rest after one and a half time-outs.
+        meter.CutReading(meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs * 3 / 2));
+        ASSERT_EQ(system->WriteString(CComBSTR("READ?\n")), S_OK);
+        std::string text;
+        EXPECT_TRUE(FAILED(way.read(text)));
+        const std::string error = ErrorInfoProbe::Take().description;
+        EXPECT_NE(error.find("dropped"), std::string::npos) << error;
+        // Read again with nothing written: the rest of the cut reply is no reply.
+        const HRESULT again = way.read(text);
+        EXPECT_TRUE(FAILED(again)) << text;
+        ErrorInfoProbe::Take();
+        ASSERT_EQ(system->WriteString(CComBSTR("READ?\n")), S_OK);
+        ASSERT_EQ(way.read(text), S_OK) << ErrorInfoProbe::Take().description;
+        EXPECT_EQ(text, OwnReply());
     }
     // The session's own reading after them is its own as well.
     double value = -1;
     ASSERT_TRUE(reader.Read(value)) << reader.Error();
     EXPECT_EQ(value, meter.ReadingsAsked());
+}
+
+TEST_F(DirectInStep, AnEndlessOrTricklingReplyEndsWithinOneTimeOutWithBoundedMemory)
+{
+    ASSERT_TRUE(reader.Open(meter.ResourceName()));
+    IDorvexSystem* system = reader.System();
+    for (const Way& way : Ways()) {
+        for (const auto pace : {milliseconds(0), milliseconds(20)}) {
+            SCOPED_TRACE(std::string(way.name) + (pace.count() > 0 ? ", trickling" : ", endless"));
+            const long before = MaxResidentKb();
+            meter.StreamReading(meter.ReadingsAsked() + 1, "+1", std::uint64_t{1} << 30, pace);
+            ASSERT_EQ(system->WriteString(CComBSTR("READ?\n")), S_OK);
+            const auto start = std::chrono::steady_clock::now();
+            std::string text;
+            EXPECT_TRUE(FAILED(way.read(text)));
+            EXPECT_LT(Since(start), milliseconds(kTimeoutMs + 300)) << "one deadline for the whole call";
+            const std::string error = ErrorInfoProbe::Take().description;
+            EXPECT_TRUE(error.find("time-out") != std::string::npos || error.find("16 MiB") != std::string::npos)
+                << error;
+            meter.StopStream();
+            // The reply is not kept whole (a gigabyte): at most the stated 16 MiB, as two bytes a character in a
+            // string, with room for a sanitizer's quarantine of the blocks it outgrew.
+            EXPECT_LT(MaxResidentKb() - before, 320 * 1024) << "kilobytes";
+        }
+    }
+    double value = -1;
+    for (int i = 0; i < 3 && !reader.Read(value); ++i) {
+    }
+    ASSERT_TRUE(reader.Read(value)) << reader.Error();
+    EXPECT_EQ(value, meter.ReadingsAsked());
+}
+
+// A silent meter's time-out ends on time, not late by the kernel's coarse timer.
+TEST(SilentMeter, ATimeOutOfFiveSecondsEndsWithinAHundredMilliseconds)
+{
+    DorvexClassRegistration<TimedDorvex<5000>> registration;
+    CTaggingMeter meter;
+    ComReader reader;
+    ASSERT_TRUE(reader.Open(meter.ResourceName()));
+    meter.LoseReading(1);
+    const auto start = std::chrono::steady_clock::now();
+    double value = -1;
+    EXPECT_FALSE(reader.Read(value));
+    const auto took = Since(start);
+    EXPECT_GE(took, milliseconds(5000));
+    EXPECT_LT(took, milliseconds(5100));
+}
+
+// A line left on a serial line by an earlier program is dropped before the first command of a new session.
+TEST(StaleLine, AFreshlyOpenedSerialLineDropsWhatItAlreadyHolds)
+{
+    DorvexClassRegistration<QuickDorvex> registration;
+    CTaggingMeter meter(CTaggingMeter::Line::Serial);
+    const std::string resource = meter.ResourceName();
+    const std::string device = resource.substr(4, resource.size() - 4 - 7);
+    // The line stays held, raw, while the stale reply is sent, as it is by the port.
+    const int held = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << device;
+    termios raw{};
+    ::tcgetattr(held, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(held, TCSANOW, &raw);
+    meter.SendUnasked("+9.000000E+00\r\n");
+    std::this_thread::sleep_for(milliseconds(50));
+    ViSession vi = VI_NULL;
+    ASSERT_EQ(dorvex_InitWithOptions(const_cast<char*>(resource.c_str()), VI_TRUE, VI_FALSE, "QueryInstrStatus=false",
+                                     &vi),
+              VI_SUCCESS)
+        << GetRecordedError(VI_NULL).text;
+    double value = -1;
+    EXPECT_EQ(dorvex_Read(vi, kTimeoutMs, &value), VI_SUCCESS) << GetRecordedError(vi).text;
+    EXPECT_EQ(value, meter.ReadingsAsked());
+    dorvex_close(vi);
+    ::close(held);
 }
 
 } // namespace

@@ -50,8 +50,17 @@ TEST_F(SessionFaults, ConnectionClosedInTheMiddleOfAReply)
     const HRESULT hr = session.Queryf("READ?", "%lg", &value);
     ExpectWithinTimeout(watch);
     // Half a reading is no reading.
-    EXPECT_TRUE(hr == VISA_E_CONN_LOST || hr == VISA_E_IO) << std::hex << hr;
+    EXPECT_FAILED(hr);
     EXPECT_EQ(-99, value);
+    // Every later call says what happened, at once: nothing will come on this connection.
+    for (int i = 0; i < 3; ++i) {
+        const Stopwatch again;
+        EXPECT_EQ(RecordingErrorReporter::kStatus, session.Queryf("READ?", "%lg", &value));
+        EXPECT_LT(again.Elapsed().count(), kFaultTimeoutMs / 2);
+        EXPECT_EQ("ReportIoError", parts.reporter.Last().operation);
+        EXPECT_NE(parts.reporter.Last().arguments.back().find("closed the connection"), std::string::npos);
+        EXPECT_NE(parts.reporter.Last().arguments.back().find("initialize it again"), std::string::npos);
+    }
 
     // The connection is gone: the session is opened again on the same resource.
     EXPECT_EQ(S_OK, session.Close());

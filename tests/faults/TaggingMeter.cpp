@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +26,25 @@ std::string Trimmed(const std::string& text)
 
 } // namespace
 
-CTaggingMeter::CTaggingMeter()
+CTaggingMeter::CTaggingMeter(Line line) : m_line(line)
 {
-    ListenOnLoopback(m_listener, m_port, m_stop);
-    m_receiver = std::thread([this] { Receive(); });
+    if (line == Line::Serial) {
+        // The meter holds the master side; the line is raw before anything is written to it, as a meter's is.
+        m_client = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128] = {};
+        if (m_client < 0 || ::grantpt(m_client) != 0 || ::unlockpt(m_client) != 0 ||
+            ::ptsname_r(m_client, name, sizeof name) != 0 || ::pipe2(m_stop, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        m_serialDevice = name;
+        termios raw{};
+        ::tcgetattr(m_client, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_client, TCSANOW, &raw);
+        m_receiver = std::thread([this] { ReceiveSerial(); });
+    } else {
+        ListenOnLoopback(m_listener, m_port, m_stop);
+        m_receiver = std::thread([this] { Receive(); });
+    }
     m_worker = std::thread([this] { Work(); });
 }
 
@@ -42,16 +58,57 @@ CTaggingMeter::~CTaggingMeter()
     (void)!::write(m_stop[1], "x", 1);
     m_receiver.join();
     m_worker.join();
+    for (std::thread& later : m_later)
+        later.join();
     if (m_client >= 0)
         ::close(m_client);
     ::close(m_stop[0]);
     ::close(m_stop[1]);
-    ::close(m_listener);
+    if (m_listener >= 0)
+        ::close(m_listener);
 }
 
 std::string CTaggingMeter::ResourceName() const
 {
+    if (m_line == Line::Serial)
+        return "ASRL" + m_serialDevice + "::INSTR";
     return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET";
+}
+
+void CTaggingMeter::AnswerMarkersOnlyWithReset(bool only)
+{
+    std::lock_guard lock(m_mutex);
+    m_markersOnlyWithReset = only;
+}
+
+void CTaggingMeter::RepeatReading(int n, std::chrono::milliseconds after)
+{
+    std::lock_guard lock(m_mutex);
+    m_repeats[n] = after;
+}
+
+void CTaggingMeter::CutReading(int n, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_mutex);
+    m_cuts[n] = pause;
+}
+
+void CTaggingMeter::DelayLine(const std::string& line, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineDelays[line] = delay;
+}
+
+void CTaggingMeter::SendUnasked(const std::string& text)
+{
+    Send(text);
+}
+
+void CTaggingMeter::CloseConnection()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_client >= 0)
+        ::shutdown(m_client, SHUT_RDWR);
 }
 
 void CTaggingMeter::DelayReading(int n, std::chrono::milliseconds delay)
@@ -66,10 +123,11 @@ void CTaggingMeter::LoseReading(int n)
     m_lost[n] = true;
 }
 
-void CTaggingMeter::StreamReading(int n, std::string head, std::uint64_t bytes)
+void CTaggingMeter::StreamReading(int n, std::string head, std::uint64_t bytes, std::chrono::milliseconds pace)
 {
     std::lock_guard lock(m_mutex);
     m_streams[n] = {std::move(head), bytes};
+    m_paces[n] = pace;
 }
 
 void CTaggingMeter::StopStream()
@@ -115,25 +173,54 @@ void CTaggingMeter::Receive()
         m_client = client;
         partial.clear();
     };
-    const auto received = [&](int, const char* data, ssize_t n) {
-        partial.append(data, static_cast<std::size_t>(n));
-        std::size_t end = 0;
-        while ((end = partial.find('\n')) != std::string::npos) {
-            std::string line = Trimmed(partial.substr(0, end));
-            partial.erase(0, end + 1);
-            std::lock_guard lock(m_mutex);
-            m_log.push_back("> " + line);
-            m_lines.push_back(std::move(line));
-        }
-        m_changed.notify_all();
-    };
+    const auto received = [&](int, const char* data, ssize_t n) { Received(partial, data, n); };
     // A connection its peer ended is closed with the next one or at the end.
     ServeConnections(m_listener, m_stop[0], accepted, received, [](int) {});
 }
 
-std::string CTaggingMeter::Answer(const std::string& line, std::chrono::milliseconds& delay, bool& stream)
+void CTaggingMeter::ReceiveSerial()
+{
+    std::string partial;
+    for (;;) {
+        pollfd fds[2] = {{m_stop[0], POLLIN, 0}, {m_client, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[0].revents != 0)
+            return;
+        char data[4096];
+        const ssize_t n = ::read(m_client, data, sizeof data);
+        if (n <= 0) {
+            // No one holds the line's other side yet (or any more): wait for it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        Received(partial, data, n);
+    }
+}
+
+void CTaggingMeter::Received(std::string& partial, const char* data, ssize_t n)
+{
+    partial.append(data, static_cast<std::size_t>(n));
+    for (std::size_t end = 0; (end = partial.find('\n')) != std::string::npos;) {
+        std::string line = Trimmed(partial.substr(0, end));
+        partial.erase(0, end + 1);
+        std::lock_guard lock(m_mutex);
+        m_log.push_back("> " + line);
+        m_lines.push_back(std::move(line));
+    }
+    m_changed.notify_all();
+}
+
+CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
 {
     // Called under the lock.
+    Reply answer;
+    if (const auto late = m_lineDelays.find(line); late != m_lineDelays.end()) {
+        answer.delay = late->second;
+        m_lineDelays.erase(late);
+    }
+    std::chrono::milliseconds& delay = answer.delay;
+    bool& stream = answer.stream;
     std::string reply;
     bool any = false;
     std::size_t from = 0;
@@ -154,16 +241,25 @@ std::string CTaggingMeter::Answer(const std::string& line, std::chrono::millisec
             } else if (m_streams.count(n) != 0) {
                 part = m_streams[n].first;
                 m_streamLeft = m_streams[n].second;
+                m_streamPace = m_paces[n];
                 m_streamStopped = false;
                 stream = true;
             } else {
                 char text[32];
                 std::snprintf(text, sizeof text, "%+.6E", static_cast<double>(n));
                 part = text;
+                if (const auto cut = m_cuts.find(n); cut != m_cuts.end()) {
+                    answer.cutAt = 4;
+                    answer.pause = cut->second;
+                }
+                if (const auto repeat = m_repeats.find(n); repeat != m_repeats.end()) {
+                    answer.repeat = part + "\r\n";
+                    answer.repeatAfter = repeat->second;
+                }
             }
         } else if (query == "*OPC?") {
-            answered = m_markersToIgnore == 0;
-            if (!answered)
+            answered = m_markersToIgnore == 0 && (!m_markersOnlyWithReset || line.find("*RST") != std::string::npos);
+            if (m_markersToIgnore > 0)
                 --m_markersToIgnore;
             part = "1";
         } else if (query == "*ESR?") {
@@ -178,9 +274,13 @@ std::string CTaggingMeter::Answer(const std::string& line, std::chrono::millisec
             any = true;
         }
     }
-    if (!any)
-        return {};
-    return stream ? reply : reply + "\r\n";
+    if (any)
+        answer.text = stream ? reply : reply + "\r\n";
+    if (!answer.repeat.empty() && answer.repeatAfter.count() == 0) {
+        answer.text += answer.repeat; // in the same send
+        answer.repeat.clear();
+    }
+    return answer;
 }
 
 void CTaggingMeter::Send(const std::string& bytes)
@@ -194,7 +294,8 @@ void CTaggingMeter::Send(const std::string& bytes)
     }
     std::size_t sent = 0;
     while (client >= 0 && sent < bytes.size()) {
-        const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = m_line == Line::Serial ? ::write(client, bytes.data() + sent, bytes.size() - sent)
+                                                 : ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             return;
         sent += static_cast<std::size_t>(n);
@@ -209,11 +310,15 @@ bool CTaggingMeter::SendStream()
         int client = -1;
         std::size_t n = 0;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            if (m_streamPace.count() > 0 &&
+                m_changed.wait_for(lock, m_streamPace, [this] { return m_stopping || m_streamStopped; }))
+                return false;
             if (m_stopping || m_streamStopped || m_streamLeft == 0)
                 return false;
             client = m_client;
-            n = static_cast<std::size_t>(std::min<std::uint64_t>(m_streamLeft, piece.size()));
+            n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(m_streamLeft, m_streamPace.count() > 0 ? 256 : piece.size()));
         }
         pollfd fd{client, POLLOUT, 0};
         if (client < 0 || ::poll(&fd, 1, 50) < 0)
@@ -233,8 +338,7 @@ bool CTaggingMeter::SendStream()
 void CTaggingMeter::Work()
 {
     for (;;) {
-        std::string reply;
-        bool stream = false;
+        Reply reply;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stopping || !m_lines.empty(); });
@@ -242,14 +346,31 @@ void CTaggingMeter::Work()
                 return;
             const std::string line = std::move(m_lines.front());
             m_lines.pop_front();
-            std::chrono::milliseconds delay{0};
-            reply = Answer(line, delay, stream);
+            reply = Answer(line);
             // Busy with this command: nothing else is done meanwhile.
-            if (delay.count() > 0 && m_changed.wait_for(lock, delay, [this] { return m_stopping; }))
+            if (reply.delay.count() > 0 && m_changed.wait_for(lock, reply.delay, [this] { return m_stopping; }))
                 return;
         }
-        Send(reply);
-        if (stream)
+        if (reply.cutAt > 0 && reply.cutAt < reply.text.size()) {
+            Send(reply.text.substr(0, reply.cutAt));
+            std::unique_lock lock(m_mutex);
+            if (m_changed.wait_for(lock, reply.pause, [this] { return m_stopping; }))
+                return;
+            lock.unlock();
+            reply.text.erase(0, reply.cutAt);
+        }
+        Send(reply.text);
+        if (!reply.repeat.empty()) {
+            // The meter goes on with its commands; the second reply comes by itself, later.
+            m_later.emplace_back([this, text = reply.repeat, after = reply.repeatAfter] {
+                std::unique_lock lock(m_mutex);
+                if (!m_changed.wait_for(lock, after, [this] { return m_stopping; })) {
+                    lock.unlock();
+                    Send(text);
+                }
+            });
+        }
+        if (reply.stream)
             SendStream();
     }
 }

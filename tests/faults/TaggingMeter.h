@@ -1,12 +1,14 @@
 #pragma once
-// A meter on a loopback port that works through its commands in order, one at a time, and tags each reply with the
-// query it answers: the n-th "READ?" is answered "+n.000000E+00", so a reading shows which query it belongs to.
-// "*OPC?" answers "1", "*ESR?" "0", "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their
-// replies joined by ';', ended with CR LF. Other commands have no reply. A test makes a READ? late, lost, or
-// answered by an endless stream, and can make the meter ignore "*OPC?" for a while. Everything that crosses the
-// wire is logged in order ("> READ?" received, "< 1" sent).
+// A meter on a loopback port (or on a serial line, a pseudo-terminal) that works through its commands in order, one
+// at a time, answering each with a send of its own, and tags each reply with the query it answers: the n-th "READ?"
+// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1", "*ESR?" "0",
+// "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their replies joined by ';', ended with CR LF.
+// Other commands have no reply. A test makes a READ? late, lost, cut by a pause, sent twice, or answered by an
+// endless stream; makes any command late; makes the meter ignore "*OPC?"; sends a line nobody asked for; or closes
+// the connection. Everything that crosses the wire is logged in order ("> READ?" received, "< 1" sent).
 
 #include <chrono>
+#include <sys/types.h>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,7 +20,8 @@
 
 class CTaggingMeter {
 public:
-    CTaggingMeter();
+    enum class Line { Socket, Serial };
+    explicit CTaggingMeter(Line line = Line::Socket);
     ~CTaggingMeter();
     CTaggingMeter(const CTaggingMeter&) = delete;
     CTaggingMeter& operator=(const CTaggingMeter&) = delete;
@@ -31,10 +34,24 @@ public:
     void LoseReading(int n);
     // The n-th READ? is answered with `head` and then no terminator, followed by `bytes` of digits sent as fast as
     // the client takes them (or until StopStream).
-    void StreamReading(int n, std::string head, std::uint64_t bytes);
+    // With a pace, 256 bytes go out each `pace`: a reply that trickles.
+    void StreamReading(int n, std::string head, std::uint64_t bytes,
+                       std::chrono::milliseconds pace = std::chrono::milliseconds(0));
     void StopStream();
     // The next `count` "*OPC?" queries get no reply.
     void IgnoreMarkers(int count);
+    // "*OPC?" gets a reply only in a line with "*RST" (a meter that answers the reset's query, never a bare one).
+    void AnswerMarkersOnlyWithReset(bool only);
+    // The n-th READ? is answered twice: in the same send, or the second `after` later while the meter goes on.
+    void RepeatReading(int n, std::chrono::milliseconds after);
+    // The n-th READ?'s reply is cut after its first four bytes by a pause of `pause`, the meter busy meanwhile.
+    void CutReading(int n, std::chrono::milliseconds pause);
+    // The next time `line` comes, it is answered after `delay`, the meter busy meanwhile.
+    void DelayLine(const std::string& line, std::chrono::milliseconds delay);
+    // Sends `text` now, as a meter does a reply that nobody waits for any more.
+    void SendUnasked(const std::string& text);
+    // Ends the connection, as a meter that is switched off or reset.
+    void CloseConnection();
 
     int ReadingsAsked() const;
     std::vector<std::string> Log() const;
@@ -43,7 +60,20 @@ public:
 private:
     void Receive();
     void Work();
-    std::string Answer(const std::string& line, std::chrono::milliseconds& delay, bool& stream);
+    // The reply to one line, how long the meter is busy before it, and what of it goes out after a pause.
+    struct Reply {
+        std::string text;
+        std::chrono::milliseconds delay{0};
+        bool stream = false;
+        std::size_t cutAt = 0; // 0: whole
+        std::chrono::milliseconds pause{0};
+        std::string repeat; // sent again `repeatAfter` later
+        std::chrono::milliseconds repeatAfter{0};
+    };
+    Reply Answer(const std::string& line);
+    void ReceiveSerial();
+    // Commands are lines: each one the bytes complete goes to the worker.
+    void Received(std::string& partial, const char* data, ssize_t n);
     void Send(const std::string& bytes);
     bool SendStream();
 
@@ -58,10 +88,19 @@ private:
     std::vector<std::string> m_log;
     int m_readings = 0;
     int m_markersToIgnore = 0;
+    bool m_markersOnlyWithReset = false;
+    Line m_line;
+    std::string m_serialDevice;
+    std::map<int, std::chrono::milliseconds> m_repeats;
+    std::map<int, std::chrono::milliseconds> m_cuts;
+    std::map<std::string, std::chrono::milliseconds> m_lineDelays;
+    std::vector<std::thread> m_later;
     std::map<int, std::chrono::milliseconds> m_delays;
     std::map<int, bool> m_lost;
     std::map<int, std::pair<std::string, std::uint64_t>> m_streams;
     std::uint64_t m_streamLeft = 0;
+    std::chrono::milliseconds m_streamPace{0};
+    std::map<int, std::chrono::milliseconds> m_paces;
     bool m_streamStopped = false;
     std::thread m_receiver;
     std::thread m_worker;

@@ -3,9 +3,11 @@
 #include "ErrorDescription.h"
 #include "LockTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -318,7 +320,25 @@ bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, CVi
     return complete;
 }
 
-HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid)
+size_t CVisaMessageSession::SkippedPrefix(const char* bytes, size_t n)
+{
+    if (!m_skipRest || n == 0)
+        return 0;
+    const void* end = std::memchr(bytes, m_termChar, n);
+    if (end == nullptr)
+        return n;
+    m_skipRest = false;
+    return static_cast<size_t>(static_cast<const char*>(end) - bytes) + 1;
+}
+
+HRESULT CVisaMessageSession::Ended(HRESULT status, bool stopAtTermChar)
+{
+    m_inMessage = stopAtTermChar && status == VISA_S_MAX_CNT;
+    return Done(status);
+}
+
+HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid,
+                                         LONG timeout)
 {
     data.Clear();
     HRESULT hr = Usable(iid);
@@ -328,15 +348,16 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         return Fail(E_INVALIDARG, iid, "The read count must not be negative.");
     HRESULT status = S_OK;
     if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
-        return Done(status);
+        return Ended(status, stopAtTermChar);
     const bool fromPending = static_cast<size_t>(count) <= CVisaPendingInput::kPiece;
-    const VisaDeadline deadline = VisaDeadlineAfter(m_timeout);
+    const LONG waitMs = timeout == kSessionTimeout ? m_timeout : timeout;
+    const VisaDeadline deadline = VisaDeadlineAfter(waitMs);
     for (;;) {
         if (m_peerClosed) {
             // Without a termination character the end of the stream is the message's END. With one, a close
             // before it cuts the reply: the caller gets the connection loss, never the fragment as a message.
             if (data.Size() > 0 && !stopAtTermChar)
-                return Done(S_OK);
+                return Ended(S_OK, stopAtTermChar);
             data.Clear();
             m_pending.clear();
             return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
@@ -355,33 +376,43 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         hr = m_transport->ReadSome(into, fromPending ? room : data.Room(), deadline, got, error);
         if (hr == S_OK && fromPending) {
             m_pending.Added(got);
+            m_pending.erase_front(SkippedPrefix(m_pending.data(), m_pending.size()));
             if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
-                return Done(status);
+                return Ended(status, stopAtTermChar);
         } else if (hr == S_OK) {
             const size_t before = data.Size();
+            char* fresh = data.Data() + before;
+            if (const size_t skipped = SkippedPrefix(fresh, got); skipped > 0) {
+                std::memmove(fresh, fresh + skipped, got - skipped);
+                got -= skipped;
+            }
             data.Added(got);
             if (stopAtTermChar) {
-                if (const void* hit = std::memchr(data.Data() + before, m_termChar, got)) {
+                if (const void* hit = std::memchr(fresh, m_termChar, got)) {
                     const size_t n = static_cast<size_t>(static_cast<const char*>(hit) - data.Data()) + 1;
                     m_pending.insert_front(data.Data() + n, data.Size() - n);
                     data.Truncate(n);
-                    return Done(VISA_S_TERM_CHAR);
+                    return Ended(VISA_S_TERM_CHAR, stopAtTermChar);
                 }
             }
             if (data.Full())
-                return Done(VISA_S_MAX_CNT);
+                return Ended(VISA_S_MAX_CNT, stopAtTermChar);
         } else if (hr == S_FALSE) {
             m_peerClosed = true;
-        } else if (hr == VISA_E_TMO) {
-            // A read that fails frees what it gathered: a fragment of a reply must never lead a later read.
+        } else {
+            // A read that fails frees what it gathered, and where that was part of a message its rest goes too when
+            // it comes: neither a fragment nor the tail of a reply may lead a later read.
             const size_t dropped = data.Size();
             data.Clear();
+            m_skipRest = m_skipRest || (stopAtTermChar && (m_inMessage || dropped > 0));
+            m_inMessage = false;
+            m_readFailed = true;
+            if (hr != VISA_E_TMO)
+                return Fail(hr, iid, error);
             return Fail(hr, iid,
-                        "Timeout expired before the read completed (" + std::to_string(m_timeout) + " ms; " +
-                            std::to_string(dropped) + " bytes received and dropped).");
-        } else {
-            data.Clear();
-            return Fail(hr, iid, error);
+                        "Timeout expired before the read completed (" + std::to_string(waitMs) + " ms; " +
+                            std::to_string(dropped) + " bytes received and dropped" +
+                            (m_skipRest ? ", with the rest of their reply as it comes)." : ")."));
         }
     }
 }
@@ -392,6 +423,8 @@ HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, 
     HRESULT hr = Usable(iid);
     if (FAILED(hr))
         return hr;
+    if (m_peerClosed)
+        return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
     size_t sent = 0;
     std::string error;
     hr = m_transport->WriteAll(data.data(), data.size(), VisaDeadlineAfter(m_timeout), sent, error);
@@ -424,15 +457,88 @@ HRESULT CVisaMessageSession::Read(LONG count, SAFEARRAY** pBuffer)
 
 HRESULT CVisaMessageSession::ReadInto(LONG count, BYTE* buffer, LONG* pRetCount)
 {
+    return ReadIntoLocked(count, buffer, kSessionTimeout, pRetCount);
+}
+
+HRESULT CVisaMessageSession::ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount)
+{
+    if (timeout < VISA_TMO_INFINITE) {
+        if (pRetCount)
+            *pRetCount = 0;
+        Guard lock(m_mutex);
+        return Fail(E_INVALIDARG, IID_IMessage, "The time-out must be 0 or more milliseconds, or -1 for no limit.");
+    }
+    return ReadIntoLocked(count, buffer, timeout, pRetCount);
+}
+
+HRESULT CVisaMessageSession::ReadIntoLocked(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount)
+{
     if (!pRetCount || (!buffer && count > 0))
         return VisaComNullPointer();
     *pRetCount = 0;
     Guard lock(m_mutex);
     CVisaReceiveBuffer data(reinterpret_cast<char*>(buffer), count > 0 ? static_cast<size_t>(count) : 0);
-    const HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage);
+    const HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage, timeout);
     if (SUCCEEDED(hr))
         *pRetCount = static_cast<LONG>(data.Size());
     return hr;
+}
+
+HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
+{
+    if (!pDropped)
+        return VisaComNullPointer();
+    *pDropped = 0;
+    Guard lock(m_mutex);
+    HRESULT hr = Usable(IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    size_t dropped = m_pending.size();
+    char last = dropped > 0 ? m_pending.data()[dropped - 1] : '\0';
+    m_pending.clear();
+    // One receive finds the system's queue empty in the usual case; a full one is followed by more, up to a bound,
+    // since a peer that never stops sending could otherwise hold the call.
+    constexpr int kMostPieces = 64;
+    for (int piece = 0; piece < kMostPieces && !m_peerClosed; ++piece) {
+        size_t room = 0;
+        char* sink = m_pending.Room(room);
+        if (sink == nullptr)
+            return Fail(E_OUTOFMEMORY, IID_IMessage, "Out of memory for dropping the input that has arrived.");
+        size_t got = 0;
+        std::string error;
+        hr = m_transport->TakeArrived(sink, room, got, error);
+        if (hr == S_FALSE) {
+            m_peerClosed = true;
+            break;
+        }
+        if (FAILED(hr))
+            return Fail(hr, IID_IMessage, error);
+        if (got > 0) {
+            dropped += got;
+            last = sink[got - 1];
+        }
+        if (got < room)
+            break;
+    }
+    m_pending.clear();
+    // What was dropped decides where the stream now stands: behind a whole message, or inside one whose rest is
+    // still to come.
+    if (m_termCharEnabled)
+        m_skipRest = dropped > 0 ? last != static_cast<char>(m_termChar) : (m_skipRest || m_inMessage);
+    m_inMessage = false;
+    *pDropped = static_cast<LONG>(std::min<size_t>(dropped, 0x7FFFFFFF));
+    if (m_peerClosed)
+        return Fail(VISA_E_CONN_LOST, IID_IMessage, "The instrument closed the connection.");
+    return Done(std::exchange(m_readFailed, false) ? S_FALSE : S_OK);
+}
+
+HRESULT CVisaMessageSession::get_Arrived(LONG* pCount)
+{
+    if (!pCount)
+        return VisaComNullPointer();
+    Guard lock(m_mutex);
+    *pCount = static_cast<LONG>(std::min<size_t>(m_pending.size(), 0x7FFFFFFF));
+    return S_OK;
 }
 
 HRESULT CVisaMessageSession::ReadString(LONG count, BSTR* pBuffer)
@@ -552,6 +658,8 @@ HRESULT CVisaMessageSession::Clear()
         return hr;
     m_pending.clear();
     m_transport->DiscardInput();
+    m_inMessage = false;
+    m_skipRest = false;
     return Done(S_OK);
 }
 

@@ -71,6 +71,9 @@ public:
     // IMessageMemory
     HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
     HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) override;
+    HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) override;
+    HRESULT DropArrived(LONG* pDropped) override;
+    HRESULT get_Arrived(LONG* pCount) override;
 
     // IEventManager
     HRESULT get_MaximumQueueLength(LONG* pVal) override;
@@ -94,8 +97,15 @@ private:
     HRESULT Usable(REFIID iid);
     // Input past the termination character or the count stays pending. A read of up to one piece is served from the
     // pending input, received ahead in pieces; a longer one is received straight into `data`. A read that fails
-    // drops what it received.
-    HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid);
+    // drops what it received, and the rest of the message it was in when it comes. timeout: the session's when
+    // kSessionTimeout.
+    HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid,
+                        LONG timeout = kSessionTimeout);
+    HRESULT ReadIntoLocked(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount);
+    // How many leading bytes of newly received ones belong to a message already given up (see m_skipRest).
+    size_t SkippedPrefix(const char* bytes, size_t n);
+    // Where a read leaves the stream: inside a message (its end not read yet) or between messages.
+    HRESULT Ended(HRESULT status, bool stopAtTermChar);
     HRESULT WriteMessage(std::string_view data, LONG& written, REFIID iid);
     // Moves the pending input into the read (which holds data.Size() of its count); true with the read's status
     // when that completes it.
@@ -109,6 +119,14 @@ private:
     std::unique_ptr<CVisaTransport> m_transport; // null once closed
     CVisaPendingInput m_pending;                 // received, not yet read
     bool m_peerClosed = false;
+    // The last read stopped at its count inside a message whose termination character is still to come.
+    bool m_inMessage = false;
+    // Part of a message was dropped (a read that failed, or DropArrived): its rest is dropped as it arrives, so that
+    // the tail of a reply never passes for one.
+    bool m_skipRest = false;
+    // A read failed since the last DropArrived.
+    bool m_readFailed = false;
+    static constexpr LONG kSessionTimeout = -2;
     LONG m_timeout = 2000;
     BYTE m_termChar = '\n';
     bool m_termCharEnabled = false;

@@ -21,6 +21,9 @@ namespace {
 // The socket blocks; a read that must wait does so inside recv() with the time-out set on the socket
 // (SO_RCVTIMEO), so that a query costs its send() and one recv(). The option is set again only when the time a
 // read may wait changes: the session's time-out, or what is left of it when a reply pauses midway.
+// The kernel rounds a long socket time-out up to a coarse timer tick, up to an eighth of it late, so recv() waits
+// seven eighths of what is left and the rest is waited again in ever shorter steps: the read ends within a few
+// milliseconds of its deadline, and only a read that does time out pays the extra steps.
 class CSocketTransport : public CVisaTransport {
 public:
     using CVisaTransport::CVisaTransport;
@@ -39,7 +42,7 @@ public:
             // While a reply flows its bytes are taken without a wait; right after a command, or once a read found
             // nothing, the read waits for what is left.
             const bool wait = !m_flowing && left != 0;
-            if (wait && !WaitAtMost(left, error))
+            if (wait && !WaitAtMost(left == kForever ? kForever : std::max(left - left / 8, 1L), error))
                 return VISA_E_IO;
             const HRESULT hr = TakeRead(::recv(Fd(), data, max, wait ? 0 : MSG_DONTWAIT), got, error);
             if (hr != E_PENDING)

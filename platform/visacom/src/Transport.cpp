@@ -85,6 +85,21 @@ HRESULT CVisaTransport::ReadSome(char* data, size_t max, const VisaDeadline& dea
     }
 }
 
+HRESULT CVisaTransport::TakeArrived(char* data, size_t max, size_t& got, std::string& error)
+{
+    got = 0;
+    for (;;) {
+        const long n = RawRead(data, max);
+        if (n == 0 && !EmptyReadWouldBlock())
+            return S_OK; // a line with nothing on it
+        const HRESULT hr = TakeRead(n, got, error);
+        if (hr != E_PENDING)
+            return hr;
+        if (errno != EINTR)
+            return S_OK;
+    }
+}
+
 HRESULT CVisaTransport::TakeRead(long n, size_t& got, std::string& error)
 {
     if (n > 0) {

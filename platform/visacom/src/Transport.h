@@ -33,6 +33,9 @@ public:
     HRESULT WriteAll(const char* data, size_t count, const VisaDeadline& deadline, size_t& written, std::string& error);
     // Drops input that has arrived but not been read.
     virtual void DiscardInput() = 0;
+    // Takes what has arrived (at most max bytes) without waiting: S_OK with got >= 0 (0: nothing there); S_FALSE at
+    // the end of the stream; VISA_E_IO or VISA_E_CONN_LOST with `error` set.
+    HRESULT TakeArrived(char* data, size_t max, size_t& got, std::string& error);
     // Serial line speed; VISA_E_NSUP_ATTR where it has no meaning.
     virtual HRESULT SetBaudRate(LONG baud, std::string& error);
     virtual HRESULT GetBaudRate(LONG& baud);

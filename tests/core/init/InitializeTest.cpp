@@ -75,8 +75,9 @@ TEST_P(ModelCheckTest, RefusesUnsupportedModelsOnlyWhenAsked)
         EXPECT_TRUE(driver->IsInitialized());
         return;
     }
-    EXPECT_EQ(Description(),
-              std::string("Dorvex: Instrument ID query failed.\r\nUnrecognized model: ") + c.model + ".");
+    // The text quotes what the meter answered, so a stale line or a wrong instrument shows.
+    EXPECT_EQ(Description(), std::string("Dorvex: Instrument ID query failed.\r\nUnrecognized model: ") + c.model +
+                                 ". The reply to \"*IDN?\" was \"Brevalon," + c.model + ",1,2\".");
     EXPECT_EQ(session.calls.back(), "Close");
     ExpectCleanFailure();
     // What the instrument said stays readable.

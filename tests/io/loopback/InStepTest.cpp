@@ -127,7 +127,6 @@ TEST_F(InStep, AnEndlessReplyEndsWithinTheTimeOut)
         EXPECT_TRUE(FAILED(c.read()));
         // Bounded by the time-out (plus the settling of the one before), not by the stream.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTimeout * 10));
-        EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
         server.StopStream();
         ExpectInStep();
     }
@@ -242,6 +241,13 @@ TEST_F(InStep, ALongListThatFailsOrStopsPastItsFirstPieceLeavesNothingBehind)
         EXPECT_EQ(nullptr, array);
         if (*c.report != '\0') {
             EXPECT_EQ(c.report, reporter.Last().operation);
+        }
+        if (c.reply.back() != '\n') {
+            // The line was never ended: the next reply's line end ends it, and that reply goes with it.
+            server.QueueReply("+9.5E+00\n");
+            double value = -1;
+            EXPECT_TRUE(FAILED(session.QueryNumberNoPoll("READ?", &value, true, -2)));
+            EXPECT_EQ(-1, value);
         }
         ExpectInStep(3);
     }

@@ -57,6 +57,8 @@ void CLoopbackServer::StopStream()
 {
     std::lock_guard lock(m_mutex);
     m_streamPiece.clear();
+    // The streamed reply ends with its line end, as a meter's reply does once it is done.
+    m_scheduled.push_front({std::chrono::steady_clock::now(), "\n"});
 }
 
 std::string CLoopbackServer::Received(std::size_t count)

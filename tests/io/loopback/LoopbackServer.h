@@ -19,7 +19,7 @@ public:
 
     std::string Resource() const; // "TCPIP::127.0.0.1::<port>::SOCKET"
     void QueueReply(std::string reply, std::chrono::milliseconds delay = std::chrono::milliseconds(0));
-    // The next command is answered by `piece`, sent again and again until StopStream.
+    // The next command is answered by `piece`, sent again and again until StopStream, which ends it with "\n".
     void QueueStream(std::string piece);
     void StopStream();
     // Waits until at least `count` bytes have arrived (two seconds at most) and returns them all.

@@ -433,11 +433,11 @@ TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropp
     EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
     EXPECT_TRUE(buffer->OutOfStep());
     io.QueueMessage("+9\n"); // the late reply
-    io.QueueChunk("1\r", IO_S_MORE_DATA);
+    io.QueueChunk("1;1\r", IO_S_MORE_DATA);
     io.QueueMessage("\n"); // the marker's, in two pieces
     io.QueueMessage("+2\n");
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ("*OPC?\nREAD?\n", io.Sent());
+    EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
     EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
     EXPECT_FALSE(buffer->OutOfStep());
@@ -449,36 +449,26 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
     buffer->MarkOutOfStep();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
-    EXPECT_EQ("*OPC?\n", io.Sent()) << "the command is dropped, never sent later";
+    EXPECT_EQ("*OPC?;*OPC?\n", io.Sent()) << "the command is dropped, never sent later";
     EXPECT_TRUE(buffer->OutOfStep());
 
-    // The first marker's reply comes late, with a reply that reads like it: neither counts for the second attempt.
-    io.QueueMessage("1\n");
+    // A single "1" (a reset's late reply) and the first attempt's own reply come late: neither counts for the second
+    // attempt, and the second's reply answers them all.
     io.QueueMessage("1\n");
     io.QueueMessage("1;1\n");
+    io.QueueMessage("1;1;1\n");
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ("*OPC?\n*OPC?;*OPC?\nREAD?\n", io.Sent());
+    EXPECT_EQ("*OPC?;*OPC?\n*OPC?;*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_TRUE(io.AllChunksRead());
     EXPECT_FALSE(buffer->OutOfStep());
 }
 
-TEST_F(IoBufferRead, StaleInputIsPossibleWhileAReplyIsUnreadOrNotReadToItsEnd)
+TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
 {
-    EXPECT_FALSE(buffer->StaleInputPossible());
-    ASSERT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
-    EXPECT_TRUE(buffer->StaleInputPossible()) << "a command whose reply, if any, nobody reads";
+    // In step, every reply read to its end: a line the meter sent unasked is dropped all the same.
+    io.QueueMessage("+9\n");
+    io.arrivedChunks = 1;
     ASSERT_EQ(S_OK, buffer->DiscardInput());
-    EXPECT_FALSE(buffer->StaleInputPossible());
-
-    ASSERT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    io.QueueChunk("+1", IO_S_MORE_DATA);
-    io.QueueMessage("5\n");
-    char c = 0;
-    ASSERT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c));
-    EXPECT_TRUE(buffer->StaleInputPossible()) << "the reply goes on";
-    ASSERT_EQ(S_OK, buffer->FlushReadBuffer());
-    EXPECT_FALSE(buffer->StaleInputPossible());
-
-    buffer->MarkOutOfStep();
-    EXPECT_TRUE(buffer->StaleInputPossible());
+    EXPECT_TRUE(io.AllChunksRead());
+    EXPECT_FALSE(buffer->OutOfStep());
 }

@@ -115,21 +115,20 @@ TEST_F(Transfers, EveryQueryStartsFromACleanInput)
     }
 }
 
-TEST_F(Transfers, AQueryAfterAReplyReadToItsEndAsksTheTransportForNothingElse)
+TEST_F(Transfers, EveryQueryDropsWhatHasArrivedBeforeItsCommand)
 {
-    // The first query of a session drains what has arrived; after a reply read whole nothing can be left, so the
-    // next query reads its own reply and nothing before it.
+    // After a reply read whole the session believes nothing is left, but a meter may send what nobody asked for: a
+    // second reply to the last query is dropped, not read as the next one's.
     double value = 0;
     session.io.QueueMessage("1\n");
     ASSERT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2));
     for (int i = 0; i < 3; ++i) {
+        session.io.QueueMessage("1\n");
+        session.io.arrivedChunks = 1;
         session.io.QueueMessage("2\n");
-        const std::size_t before = session.io.reads.size();
-        const int idle = session.io.idleReads;
         EXPECT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2));
         EXPECT_EQ(2.0, value);
-        EXPECT_EQ(before + 1, session.io.reads.size());
-        EXPECT_EQ(idle, session.io.idleReads);
+        EXPECT_TRUE(session.io.AllChunksRead());
     }
 }
 

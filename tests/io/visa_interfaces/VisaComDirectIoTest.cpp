@@ -112,14 +112,23 @@ TEST_F(VisaComDirectIo, ReadsMapTheLastStatusAndKeepReadingAtTheCount)
 
 TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
 {
+    // The time-out keeps VISA's status and says what was dropped.
+    const auto timedOut = [&] {
+        const auto report = reporter.Last();
+        return report.operation == "ReportText" && report.arguments.size() == 2 &&
+               report.arguments[0] == std::to_string(VISA_E_TMO) &&
+               report.arguments[1].find("2 bytes received were dropped") != std::string::npos;
+    };
     visa->replies = {{"ab", VISA_S_MAX_CNT}}; // then the read times out
     SAFEARRAY* data = reinterpret_cast<SAFEARRAY*>(0x1);
-    EXPECT_EQ(VISA_E_TMO, Direct().ReadBytes(&data));
+    EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
     EXPECT_EQ(nullptr, data);
+    EXPECT_TRUE(timedOut());
     visa->replies = {{"ab", VISA_S_MAX_CNT}};
     BSTR text = reinterpret_cast<BSTR>(0x1);
-    EXPECT_EQ(VISA_E_TMO, Direct().ReadString(&text));
+    EXPECT_TRUE(FAILED(Direct().ReadString(&text)));
     EXPECT_EQ(nullptr, text);
+    EXPECT_TRUE(timedOut());
 }
 
 TEST_F(VisaComDirectIo, AnEmptyChunkAtTheCountEndsTheLoop)

@@ -100,9 +100,9 @@ TEST_F(SerialSession, TimeoutDropsPartialInputAndClearDropsStaleInput)
     Send("12");
     std::string text;
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
-    Send("3\n");
+    Send("3\n4\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
-    EXPECT_EQ("3\n", text);
+    EXPECT_EQ("4\n", text) << "the rest of the cut reply is dropped";
 
     Send("stale\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

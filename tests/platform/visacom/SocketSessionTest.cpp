@@ -147,7 +147,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(IntoArrayOrCallersBuffer, SocketSessionLargeReads, ::testing::Bool());
 
 // Megabytes in one read, received in place: exactly the count, never a byte of the next message, and a time-out
-// keeps what arrived.
+// drops what arrived with the rest of its message.
 TEST_P(SocketSessionLargeReads, TakeExactlyTheirCountAndKeepTheRest)
 {
     // Counts are under test, not speed: a loaded machine under a sanitizer may need seconds for 3 MB.
@@ -183,28 +183,31 @@ TEST_P(SocketSessionLargeReads, TakeExactlyTheirCountAndKeepTheRest)
         EXPECT_EQ(VISA_E_TMO, read(1 << 20, text));
         sender.join();
     }
-    // What the failed read gathered is gone: the next read starts with what follows it.
-    peer.Send(block.substr(200000, 100000) + "\n");
+    // What the failed read gathered is gone, and so is the rest of its message: the next read gets the next one.
+    peer.Send(block.substr(200000, 100000) + "\nnext\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, read(1 << 20, text));
-    EXPECT_TRUE(text == block.substr(200000, 100000) + "\n");
+    EXPECT_EQ("next\n", text);
 }
 
-TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGathered)
+// The tail of a reply cut by a time-out never passes for a reply: it is dropped as it comes, and the next one is read.
+TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGatheredWithTheRestOfItsReply)
 {
     EnableTermChar();
     ASSERT_EQ(S_OK, message->put_Timeout(150));
     peer.Send("+1.5");
     std::string text;
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
-    EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped).",
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped, with the rest of "
+              "their reply as it comes).",
               ThreadErrorDescription());
     HRESULT last = S_OK;
     message->get_LastStatus(&last);
     EXPECT_EQ(VISA_E_TMO, last);
 
     peer.Send("E+00\n");
+    peer.Send("+2.5\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
-    EXPECT_EQ("E+00\n", text);
+    EXPECT_EQ("+2.5\n", text);
 }
 
 // A time-out of 0 takes what has arrived and waits for nothing; an infinite one waits as long as the reply takes.

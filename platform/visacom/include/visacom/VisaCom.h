@@ -61,6 +61,17 @@ struct IMessageMemory : IUnknown {
     static constexpr IID iid = IID_IMessageMemory;
     virtual HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) = 0;
     virtual HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) = 0;
+    // ReadInto under a time-out of its own (milliseconds, -1: none) in place of the session's, for a client that
+    // bounds a whole operation by one deadline.
+    virtual HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) = 0;
+    // Drops every byte that has arrived and not been read: what was received ahead, and what the system holds,
+    // taken by a receive that does not wait. Where that cuts a message, the rest of it is dropped as it comes (up to
+    // the termination character, when enabled). *pDropped counts the bytes. S_FALSE when a read failed since the
+    // last drop: a reply it waited for may still come. Fails with VISA_E_CONN_LOST once the peer has closed the
+    // connection.
+    virtual HRESULT DropArrived(LONG* pDropped) = 0;
+    // The bytes received ahead and not read yet, without a system call.
+    virtual HRESULT get_Arrived(LONG* pCount) = 0;
 };
 
 struct IAsyncMessage : IVisaSession {
