@@ -419,6 +419,122 @@ TEST_F(EndToEnd, ClassFunctionsFromC)
     EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
 }
 
+// What a range value selects, the class's auto-range names included, and which settings reach the meter at once:
+// each row's commands, then the range recorded (a DORVEX_VAL_RANGE_ setting) and the class's range read back.
+TEST_F(EndToEnd, RangeValuesAndTheSettingsThatReachTheMeter)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    const struct {
+        const char* what;
+        std::function<ViStatus()> call;
+        ViStatus status;
+        std::vector<std::string> sent;
+        ViInt32 setting;
+        ViReal64 classRange;
+    } rows[] = {
+        {"Configure, auto range on",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, IVIDMM_VAL_AUTO_RANGE_ON); },
+         VI_SUCCESS,
+         {"VDC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        {"Configure, 5 V",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_AC_VOLTS, 5.0); },
+         VI_SUCCESS,
+         {"VAC 10V", "NULLOFF"},
+         DORVEX_VAL_RANGE_10V_AC,
+         10.0},
+        {"Configure, auto range off",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, IVIDMM_VAL_AUTO_RANGE_OFF); },
+         VI_SUCCESS,
+         {"VDC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        // A setting number where a value goes is a value: DORVEX_VAL_RANGE_AUTO is 5 volts.
+        {"Configure, a setting number",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_AC_VOLTS, DORVEX_VAL_RANGE_AUTO); },
+         VI_SUCCESS,
+         {"VAC 10V", "NULLOFF"},
+         DORVEX_VAL_RANGE_10V_AC,
+         10.0},
+        {"ConfigureMeasurement, auto range once",
+         [&] { return dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_CURRENT, IVIDMM_VAL_AUTO_RANGE_ONCE, 0.001); },
+         VI_SUCCESS,
+         {"IDC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        // The function alone is recorded, and goes out with the next class range.
+        {"class function",
+         [&] { return dorvex_SetAttributeViInt32(vi, "", IVIDMM_ATTR_FUNCTION, IVIDMM_VAL_AC_VOLTS); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        {"class range 100 V",
+         [&] { return dorvex_SetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, 100.0); },
+         VI_SUCCESS,
+         {"VAC 100V", "NULLOFF"},
+         DORVEX_VAL_RANGE_100V_AC,
+         100.0},
+        {"class range auto off",
+         [&] { return dorvex_SetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, IVIDMM_VAL_AUTO_RANGE_OFF); },
+         VI_SUCCESS,
+         {"VAC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        // The driver's own measurement attributes are recorded only.
+        {"primary function",
+         [&] { return dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, DORVEX_VAL_FUNCTION_DC_VOLTS); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        {"primary range",
+         [&] { return dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_RANGE, DORVEX_VAL_RANGE_10V_DC); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_10V_DC,
+         10.0},
+        {"range property",
+         [&] { return dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 100.0); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_10V_DC,
+         10.0},
+        // The meter's own functions do not pass the class's way.
+        {"class capacitance",
+         [&] { return dorvex_ConfigureMeasurement(vi, DORVEX_VAL_CAPACITANCE, 1e-6, 0.0); },
+         IVI_ERROR_INVALID_VALUE,
+         {},
+         DORVEX_VAL_RANGE_10V_DC,
+         10.0},
+        {"Configure, 100 mA",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_CURRENT, 0.05); },
+         VI_SUCCESS,
+         {"IDC 100MA", "NULLOFF"},
+         DORVEX_VAL_RANGE_100MA_DC,
+         0.1},
+    };
+    for (const auto& row : rows) {
+        sim.ClearReceivedLines();
+        EXPECT_EQ(row.call(), row.status) << row.what << ": " << GetRecordedError(vi).text;
+        sim.WaitForLines(row.sent.size(), std::chrono::seconds(5));
+        EXPECT_EQ(sim.ReceivedLines(), row.sent) << row.what;
+        ViInt32 setting = -1;
+        EXPECT_EQ(dorvex_GetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_RANGE, &setting), VI_SUCCESS);
+        EXPECT_EQ(setting, row.setting) << row.what;
+        ViReal64 classRange = 0;
+        EXPECT_EQ(dorvex_GetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, &classRange), VI_SUCCESS);
+        EXPECT_EQ(classRange, row.classRange) << row.what;
+    }
+
+    // A range property takes no auto-range name: a negative value rounds up to 0.
+    ViReal64 range = -5;
+    EXPECT_EQ(dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_AC_VOLTS, IVIDMM_VAL_AUTO_RANGE_ON), VI_SUCCESS);
+    EXPECT_EQ(dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_AC_VOLTS, &range), VI_SUCCESS);
+    EXPECT_EQ(range, 0.0);
+}
+
 // While simulating the driver does no I/O, and says so.
 TEST_F(EndToEnd, DirectIoIsRefusedWhileSimulating)
 {
