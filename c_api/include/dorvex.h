@@ -254,6 +254,9 @@ DORVEX_API ViStatus dorvex_LockSession(ViSession vi, ViBoolean* CallerHasLock);
 DORVEX_API ViStatus dorvex_UnlockSession(ViSession vi, ViBoolean* CallerHasLock);
 /* ErrorMessage must hold 256 characters. */
 DORVEX_API ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMessage[]);
+/* A function given a handle that names no session (never opened, or closed) returns
+ * IVI_ERROR_INVALID_SESSION_HANDLE and records its text for the calling thread; dorvex_GetError with that handle or
+ * with VI_NULL returns the thread's record. */
 DORVEX_API ViStatus dorvex_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[]);
 DORVEX_API ViStatus dorvex_ClearError(ViSession vi);
 
