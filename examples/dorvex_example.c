@@ -1,6 +1,6 @@
 /* dorvex_example: a C client of the driver through its IVI-C functions. It opens a 7452 meter (or the driver's
  * simulation), prints the model, selects DC volts on the 10 V range at the slow (six-digit) rate, takes a reading,
- * shows how an error reads with dorvex_GetError, and closes the session.
+ * takes another in automatic range, shows how an error reads with dorvex_GetError, and closes the session.
  *
  *     cc -std=c99 dorvex_example.c $(pkg-config --cflags --libs dorvex) -o dorvex_example
  *     ./dorvex_example TCPIP::192.0.2.7::5025::SOCKET         (a meter)
@@ -25,11 +25,21 @@ static int Report(ViSession vi, ViStatus status, const char* step)
     return status > 0;
 }
 
+/* Takes a reading and prints it under the label; true when the program may go on. */
+static int PrintReading(ViSession vi, const char* label)
+{
+    ViReal64 reading = 0.0;
+    const ViStatus status = dorvex_Read(vi, 1000, &reading);
+    const int ok = Report(vi, status, "read");
+    if (ok)
+        printf("%s: %.6g V\n", label, reading);
+    return ok;
+}
+
 int main(int argc, char** argv)
 {
     ViSession vi = VI_NULL;
     ViChar model[256] = "";
-    ViReal64 reading = 0.0;
     ViStatus status;
     int ok;
 
@@ -49,12 +59,11 @@ int main(int argc, char** argv)
     ok = ok && Report(vi, dorvex_ConfigurePrimary(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, DORVEX_VAL_RANGE_10V_DC),
                       "configure");
     ok = ok && Report(vi, dorvex_ReadingRate(vi, DORVEX_VAL_READING_RATE_SLOW), "reading rate");
-    if (ok) {
-        status = dorvex_Read(vi, 1000, &reading);
-        ok = Report(vi, status, "read");
-        if (ok)
-            printf("reading: %.6g V\n", reading);
-    }
+    ok = ok && PrintReading(vi, "reading");
+    /* dorvex_Configure takes a range value in volts, or the IviDmm class's name for automatic range (not a
+     * DORVEX_VAL_RANGE_ setting, which only dorvex_ConfigurePrimary takes). */
+    ok = ok && Report(vi, dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, IVIDMM_VAL_AUTO_RANGE_ON), "auto range");
+    ok = ok && PrintReading(vi, "reading in auto range");
     /* 5000 V is beyond every DC range: the driver refuses it, and GetError says why. */
     if (ok)
         Report(vi, dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 5000.0), "expected error");

@@ -101,7 +101,7 @@ ViStatus GetSessionDriver(ViSession vi, IUnknown** driver) noexcept
     ViAddr data = nullptr;
     const ViStatus status = IviSession_GetDataPtr(vi, &data);
     if (status != VI_SUCCESS)
-        return status;
+        return RecordUnknownSession(vi, status);
     CComPtr<IGlobalInterfaceTable> table;
     if (FAILED(OpenTable(table)))
         return SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextNoTable);

@@ -36,7 +36,7 @@ ViStatus InitWithOptionsImpl(ViConstString resourceName, ViBoolean idQuery, ViBo
                              ViSession* vi) noexcept
 {
     if (vi == nullptr)
-        return IVI_ERROR_NULL_POINTER;
+        return SetSessionError(VI_NULL, IVI_ERROR_NULL_POINTER, "Parameter vi is VI_NULL.");
     *vi = VI_NULL;
     CComPtr<IUnknown> object;
     const HRESULT created = CreateDriverInstance(&object);

@@ -5,8 +5,6 @@
 
 ViStatus dorvex_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi)
 {
-    if (vi == nullptr)
-        return IVI_ERROR_NULL_POINTER;
     return InitWithOptionsImpl(ResourceName, IdQuery, Reset, "", vi);
 }
 
@@ -23,12 +21,12 @@ ViStatus dorvex_close(ViSession vi)
 
 ViStatus dorvex_LockSession(ViSession vi, ViBoolean* CallerHasLock)
 {
-    return IviSession_Lock(vi, CallerHasLock);
+    return RecordUnknownSession(vi, IviSession_Lock(vi, CallerHasLock));
 }
 
 ViStatus dorvex_UnlockSession(ViSession vi, ViBoolean* CallerHasLock)
 {
-    return IviSession_Unlock(vi, CallerHasLock);
+    return RecordUnknownSession(vi, IviSession_Unlock(vi, CallerHasLock));
 }
 
 ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMessage[])
@@ -38,10 +36,10 @@ ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMess
 
 ViStatus dorvex_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[])
 {
-    return IviSession_GetError(vi, BufferSize, ErrorCode, Description);
+    return DeliverSessionError(vi, BufferSize, ErrorCode, Description);
 }
 
 ViStatus dorvex_ClearError(ViSession vi)
 {
-    return IviSession_ClearError(vi);
+    return RecordUnknownSession(vi, IviSession_ClearError(vi));
 }

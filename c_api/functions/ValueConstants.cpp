@@ -3,6 +3,7 @@
 // fails when a number differs or when an enumeration gains or loses a member that the list does not follow.
 #include "c_api/include/dorvex.h"
 #include "com/interfaces/DorvexEnums.h"
+#include "com/interfaces/DorvexRanges.h"
 #include "dmm/processed/DbReferenceImpedances.h"
 
 #include <ivi/dmm_enums.h>
@@ -133,6 +134,14 @@ static_assert(IVIDMM_VAL_DC_VOLTS == IviDmmFunctionDCVolts && IVIDMM_VAL_AC_VOLT
 static_assert(DORVEX_VAL_CAPACITANCE == DorvexIviDmmFunctionCapacitance &&
               DORVEX_VAL_CONTINUITY == DorvexIviDmmFunctionContinuity &&
               DORVEX_VAL_DIODE == DorvexIviDmmFunctionDiode);
+
+// The IviDmm class's range values that name no range: the driver's, each taken for automatic range.
+static_assert(IVIDMM_VAL_AUTO_RANGE_ON == dorvex_ranges::kAutoRangeOn &&
+              IVIDMM_VAL_AUTO_RANGE_OFF == dorvex_ranges::kAutoRangeOff &&
+              IVIDMM_VAL_AUTO_RANGE_ONCE == dorvex_ranges::kAutoRangeOnce);
+static_assert(dorvex_ranges::SelectsAutoRange(IVIDMM_VAL_AUTO_RANGE_ON) &&
+              dorvex_ranges::SelectsAutoRange(IVIDMM_VAL_AUTO_RANGE_OFF) &&
+              dorvex_ranges::SelectsAutoRange(IVIDMM_VAL_AUTO_RANGE_ONCE));
 
 constexpr std::array<long, std::size(kDbReferenceImpedances)> kDbNames{
     DORVEX_VAL_DB_REF_IMPEDANCE_50,  DORVEX_VAL_DB_REF_IMPEDANCE_75,   DORVEX_VAL_DB_REF_IMPEDANCE_93,

@@ -45,6 +45,20 @@ constexpr const RangeRow* FindRangeRow(LONG setting)
     return nullptr;
 }
 
+// The IviDmm class's range values that name no range: automatic range on, off and once. The meter cannot hold a
+// range it chose, so every range value below 0, these three included, selects its automatic range.
+inline constexpr double kAutoRangeOn = -1.0;
+inline constexpr double kAutoRangeOff = -2.0;
+inline constexpr double kAutoRangeOnce = -3.0;
+
+constexpr bool SelectsAutoRange(double range)
+{
+    return range < 0;
+}
+
+// The automatic setting reads back as auto range on.
+static_assert(FindRangeRow(DorvexRangeAutoRange)->upper == kAutoRangeOn);
+
 constexpr std::size_t SettingsOf(RangeFamily family)
 {
     return static_cast<std::size_t>(std::ranges::count(kRangeRows, family, &RangeRow::family));

@@ -2,16 +2,11 @@
 // wrapper keeps it while simulating.
 
 #include "com/driver/Dorvex.h"
-
-namespace {
-
-constexpr double kAutoRange = -1.0;
-
-} // namespace
+#include "com/interfaces/DorvexRanges.h"
 
 // The meter always chooses the voltage range of a frequency measurement itself.
 HRESULT Dorvex::IIviDmmFrequency_get_VoltageRange(DOUBLE* val)
 {
-    *val = kAutoRange;
+    *val = dorvex_ranges::kAutoRangeOn;
     return S_OK;
 }

@@ -10,9 +10,9 @@ using dorvex_measure::PrimaryRangeRule;
 HRESULT Dorvex::IDorvex_Configure(DorvexIviDmmFunctionEnum Function, DOUBLE Range)
 {
     IDorvex& dorvex = *this;
-    DorvexRangeEnum range = DorvexRangeAutoRange; // the tests and Temperature, and a negative Range
+    DorvexRangeEnum range = DorvexRangeAutoRange; // the tests and Temperature, and every auto-range value
     const PrimaryRangeRule* rule = FindPrimaryRangeRule(Function);
-    if (rule != nullptr && !(Range < 0)) {
+    if (rule != nullptr && !dorvex_ranges::SelectsAutoRange(Range)) {
         HRESULT hr = (dorvex.*rule->put)(Range);
         if (FAILED(hr))
             return hr;

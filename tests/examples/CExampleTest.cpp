@@ -49,18 +49,27 @@ protected:
     const std::string& registry = folder.Path();
 };
 
-// What each example prints when the class is not registered, and when the range it sets is refused.
+// What each example prints when the class is not registered, when the range it sets is refused, and beside its
+// readings, with the command that the C example's automatic range sends.
 struct Example {
     const char* program;
     const char* unregistered;
     const char* refused;
+    std::vector<std::string> readings;
+    std::vector<std::string> sent;
 };
 const Example kExamples[] = {
     {DORVEX_C_EXAMPLE,
      "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result 0x80040154): the class "
      "Dorvex.Dorvex is not registered in the registry folder '",
-     "expected error: status 0xBFFA0010: Dorvex: Invalid value '5000'"},
-    {DORVEX_CPP_EXAMPLE, "CLSIDFromProgID: HRESULT 0x800401F3", "expected error: HRESULT 0x80047010:"},
+     "expected error: status 0xBFFA0010: Dorvex: Invalid value '5000'",
+     {"reading: ", "reading in auto range: "},
+     {"VDC 10V", "VDC ;"}},
+    {DORVEX_CPP_EXAMPLE,
+     "CLSIDFromProgID: HRESULT 0x800401F3",
+     "expected error: HRESULT 0x80047010:",
+     {"reading: "},
+     {}},
 };
 
 TEST_F(Examples, ReportAnUnregisteredDriverAndExit1)
@@ -90,7 +99,11 @@ TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
         sim.Stop();
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("model: 7452"), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("reading: "), std::string::npos) << run.output;
+        for (const std::string& reading : example.readings)
+            EXPECT_NE(run.output.find("\n" + reading), std::string::npos) << run.output;
+        const std::vector<std::string> lines = sim.ReceivedLines();
+        for (const std::string& command : example.sent)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), command), lines.end()) << command;
         EXPECT_NE(run.output.find(example.refused), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("Invalid value '5000'"), std::string::npos) << run.output;
     }
@@ -104,9 +117,9 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
     const ProgramRun run = RunIn(DORVEX_VALUE_NAMES_PROGRAM, registry, Quoted(sim.ResourceName()));
     sim.Stop();
     EXPECT_EQ(run.status, 0) << run.output;
-    const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K", "CAP 1UF",
-                                               "FREQ 100KHZ", "SPEED FAST", "VDC ;",      "IAC2 100MA",
-                                               "DB 600",      "4WTEMP PT3196 F"};
+    const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K",     "CAP 1UF", "FREQ 100KHZ",
+                                               "SPEED FAST", "VAC ;",      "IDC ;",          "IDC ;",   "VDC ;",
+                                               "IAC2 100MA", "DB 600",     "4WTEMP PT3196 F"};
     const std::vector<std::string> lines = sim.ReceivedLines();
     auto at = lines.begin();
     for (const std::string& command : expected) {

@@ -19,6 +19,16 @@ static void Expect(ViSession vi, ViStatus status, const char* step)
     ++failures;
 }
 
+static void ExpectReal64(ViSession vi, ViAttr attribute, ViReal64 expected, const char* step)
+{
+    ViReal64 value = 0.0;
+    Expect(vi, dorvex_GetAttributeViReal64(vi, VI_NULL, attribute, &value), step);
+    if (value != expected) {
+        printf("%s: read %g, expected %g\n", step, value, expected);
+        ++failures;
+    }
+}
+
 static void ExpectInt32(ViSession vi, ViAttr attribute, ViInt32 expected, const char* step)
 {
     ViInt32 value = -1;
@@ -47,6 +57,12 @@ int main(int argc, char** argv)
     Expect(vi, dorvex_ConfigurePrimary(vi, DORVEX_VAL_FUNCTION_CAPACITANCE, DORVEX_VAL_RANGE_1UF), "1 uF");
     Expect(vi, dorvex_ConfigurePrimary(vi, DORVEX_VAL_FUNCTION_FREQ, DORVEX_VAL_RANGE_100KHZ), "100 kHz");
     Expect(vi, dorvex_ReadingRate(vi, DORVEX_VAL_READING_RATE_FAST), "fast");
+
+    /* The range values that name automatic range, where a range value goes. */
+    Expect(vi, dorvex_Configure(vi, DORVEX_VAL_FUNCTION_AC_VOLTS, IVIDMM_VAL_AUTO_RANGE_ON), "auto range on");
+    Expect(vi, dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_CURRENT, IVIDMM_VAL_AUTO_RANGE_OFF, 0.0), "auto range off");
+    Expect(vi, dorvex_SetAttributeViReal64(vi, VI_NULL, IVIDMM_ATTR_RANGE, IVIDMM_VAL_AUTO_RANGE_ONCE), "auto range once");
+    ExpectReal64(vi, IVIDMM_ATTR_RANGE, IVIDMM_VAL_AUTO_RANGE_ON, "class range");
 
     Expect(vi, dorvex_ConfigurePrimary(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, DORVEX_VAL_RANGE_AUTO), "auto range");
     Expect(vi,

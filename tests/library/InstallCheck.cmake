@@ -42,6 +42,6 @@ endif()
 
 run(${CC} -std=c99 ${CXX_FLAGS} ${_cflags} ${C_CLIENT_SOURCE} -o ${PREFIX}/c_client ${_libs})
 run(${PREFIX}/c_client TCPIP::127.0.0.1::1::SOCKET Simulate=true)
-if(NOT run_output MATCHES "^model: 7452P\nreading: 1.234 V\nexpected error: status 0xBFFA0010: Dorvex: Invalid value '5000'")
+if(NOT run_output MATCHES "^model: 7452P\nreading: 1.234 V\nreading in auto range: 1.234 V\nexpected error: status 0xBFFA0010: Dorvex: Invalid value '5000'")
   message(FATAL_ERROR "the installed C example printed:\n${run_output}")
 endif()

@@ -1,11 +1,15 @@
 // The attribute accessors: the refusals of the table with their texts, the rows that work without a session, and
-// values of every type read and written through a session.
+// values of every type read and written through a session; and dorvex.h's word on each attribute's type.
+#include "c_api/attributes/AttributeMap.h"
 #include "c_api/include/dorvex.h"
 #include "fakes/dorvexclass/CApiFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 
 namespace {
@@ -166,6 +170,35 @@ TEST_F(Attributes, NullValuePointers)
     ViChar text[8] = "x";
     EXPECT_EQ(dorvex_GetAttributeViString(vi, "", IVI_ATTR_LOGICAL_NAME, sizeof text, nullptr), 1)
         << "an empty value needs one byte";
+}
+
+// A user picks the accessor by the type written beside the identifier in dorvex.h: every attribute line carries its
+// type and, for one without a setter, "read-only", as the table has them.
+TEST(AttributeHeader, CommentsGiveTheTableTypesAndDirections)
+{
+    const std::map<std::string, ViInt32> types = {{"ViInt32", kAttrTypeInt32},
+                                                  {"ViReal64", kAttrTypeReal64},
+                                                  {"ViBoolean", kAttrTypeBoolean},
+                                                  {"ViSession", kAttrTypeSession},
+                                                  {"ViString", kAttrTypeString}};
+    const std::regex define(R"(^#define \w+_ATTR_\w+ .*)");
+    const std::regex described(R"(^#define (\w+_ATTR_\w+) (\d+) /\* (Vi\w+)(, read-only)?[ :*].*)");
+    std::ifstream header(DORVEX_C_HEADER);
+    ASSERT_TRUE(header) << DORVEX_C_HEADER;
+    int attributes = 0;
+    for (std::string line; std::getline(header, line);) {
+        if (!std::regex_match(line, define))
+            continue;
+        ++attributes;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, described)) << "no type beside: " << line;
+        const CIviCAttributeEntry* entry = CIviCAttributeMap::Find(static_cast<ViAttr>(std::stoul(match[2].str())));
+        ASSERT_NE(entry, nullptr) << line;
+        ASSERT_TRUE(types.contains(match[3].str())) << line;
+        EXPECT_EQ(types.at(match[3].str()), entry->type) << line;
+        EXPECT_EQ(match[4].matched, entry->set == nullptr) << line;
+    }
+    EXPECT_GT(attributes, 0);
 }
 
 } // namespace

@@ -144,8 +144,10 @@ TEST_F(Bridge, TableFailuresAfterInitAreRecordedOnTheSession)
     table.Inject(FaultyInterfaceTable::Fault::None);
     table.Inject(FaultyInterfaceTable::Fault::Revoke);
     EXPECT_EQ(dorvex_close(vi), kCannotRecover);
-    ViStatus code = 0;
-    EXPECT_EQ(dorvex_GetError(vi, &code, 0, nullptr), kInvalidSession) << "the text went with the disposed session";
+    // The session is gone; the close's text stays with the thread, where GetError with the old handle finds it.
+    const RecordedError error = GetRecordedError(vi);
+    EXPECT_EQ(error.code, kCannotRecover);
+    EXPECT_EQ(error.text, "Could not remove IVI-COM driver pointer from global interface table.");
     EXPECT_EQ(dorvex_close(vi), kInvalidSession);
     EXPECT_EQ(DorvexObjects::Live(), 0);
     vi = VI_NULL;

@@ -419,6 +419,173 @@ TEST_F(EndToEnd, ClassFunctionsFromC)
     EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
 }
 
+// What a range value selects, the class's auto-range names included, and which settings reach the meter at once:
+// each row's commands, then the range recorded (a DORVEX_VAL_RANGE_ setting) and the class's range read back.
+TEST_F(EndToEnd, RangeValuesAndTheSettingsThatReachTheMeter)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    const struct {
+        const char* what;
+        std::function<ViStatus()> call;
+        ViStatus status;
+        std::vector<std::string> sent;
+        ViInt32 setting;
+        ViReal64 classRange;
+    } rows[] = {
+        {"Configure, auto range on",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, IVIDMM_VAL_AUTO_RANGE_ON); },
+         VI_SUCCESS,
+         {"VDC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        {"Configure, 5 V",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_AC_VOLTS, 5.0); },
+         VI_SUCCESS,
+         {"VAC 10V", "NULLOFF"},
+         DORVEX_VAL_RANGE_10V_AC,
+         10.0},
+        {"Configure, auto range off",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, IVIDMM_VAL_AUTO_RANGE_OFF); },
+         VI_SUCCESS,
+         {"VDC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        // A setting number where a value goes is a value: DORVEX_VAL_RANGE_AUTO is 5 volts.
+        {"Configure, a setting number",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_AC_VOLTS, DORVEX_VAL_RANGE_AUTO); },
+         VI_SUCCESS,
+         {"VAC 10V", "NULLOFF"},
+         DORVEX_VAL_RANGE_10V_AC,
+         10.0},
+        {"ConfigureMeasurement, auto range once",
+         [&] { return dorvex_ConfigureMeasurement(vi, IVIDMM_VAL_DC_CURRENT, IVIDMM_VAL_AUTO_RANGE_ONCE, 0.001); },
+         VI_SUCCESS,
+         {"IDC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        // The function alone is recorded, and goes out with the next class range.
+        {"class function",
+         [&] { return dorvex_SetAttributeViInt32(vi, "", IVIDMM_ATTR_FUNCTION, IVIDMM_VAL_AC_VOLTS); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        {"class range 100 V",
+         [&] { return dorvex_SetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, 100.0); },
+         VI_SUCCESS,
+         {"VAC 100V", "NULLOFF"},
+         DORVEX_VAL_RANGE_100V_AC,
+         100.0},
+        {"class range auto off",
+         [&] { return dorvex_SetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, IVIDMM_VAL_AUTO_RANGE_OFF); },
+         VI_SUCCESS,
+         {"VAC ;", "NULLOFF"},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        // The driver's own measurement attributes are recorded only.
+        {"primary function",
+         [&] { return dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, DORVEX_VAL_FUNCTION_DC_VOLTS); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_AUTO,
+         IVIDMM_VAL_AUTO_RANGE_ON},
+        {"primary range",
+         [&] { return dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_RANGE, DORVEX_VAL_RANGE_10V_DC); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_10V_DC,
+         10.0},
+        {"range property",
+         [&] { return dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_DC_VOLTS, 100.0); },
+         VI_SUCCESS,
+         {},
+         DORVEX_VAL_RANGE_10V_DC,
+         10.0},
+        // The meter's own functions do not pass the class's way.
+        {"class capacitance",
+         [&] { return dorvex_ConfigureMeasurement(vi, DORVEX_VAL_CAPACITANCE, 1e-6, 0.0); },
+         IVI_ERROR_INVALID_VALUE,
+         {},
+         DORVEX_VAL_RANGE_10V_DC,
+         10.0},
+        {"Configure, 100 mA",
+         [&] { return dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_CURRENT, 0.05); },
+         VI_SUCCESS,
+         {"IDC 100MA", "NULLOFF"},
+         DORVEX_VAL_RANGE_100MA_DC,
+         0.1},
+    };
+    for (const auto& row : rows) {
+        sim.ClearReceivedLines();
+        EXPECT_EQ(row.call(), row.status) << row.what << ": " << GetRecordedError(vi).text;
+        sim.WaitForLines(row.sent.size(), std::chrono::seconds(5));
+        EXPECT_EQ(sim.ReceivedLines(), row.sent) << row.what;
+        ViInt32 setting = -1;
+        EXPECT_EQ(dorvex_GetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_RANGE, &setting), VI_SUCCESS);
+        EXPECT_EQ(setting, row.setting) << row.what;
+        ViReal64 classRange = 0;
+        EXPECT_EQ(dorvex_GetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, &classRange), VI_SUCCESS);
+        EXPECT_EQ(classRange, row.classRange) << row.what;
+    }
+
+    // A range property takes no auto-range name: a negative value rounds up to 0.
+    ViReal64 range = -5;
+    EXPECT_EQ(dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_AC_VOLTS, IVIDMM_VAL_AUTO_RANGE_ON), VI_SUCCESS);
+    EXPECT_EQ(dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_AC_VOLTS, &range), VI_SUCCESS);
+    EXPECT_EQ(range, 0.0);
+}
+
+// A handle that names no session, never opened or closed, fails every call with a status that GetError describes,
+// asked with that handle or with VI_NULL, and with its own text when nothing was recorded.
+TEST_F(EndToEnd, AHandleThatNamesNoSessionIsDescribed)
+{
+    ASSERT_EQ(OpenSimulated(), VI_SUCCESS);
+    ASSERT_EQ(dorvex_close(vi), VI_SUCCESS);
+    const ViSession closed = vi;
+    vi = VI_NULL;
+    ViReal64 reading = 0;
+    ViChar model[64] = "";
+    ViBoolean hasLock = VI_FALSE;
+    for (const ViSession handle : {closed, static_cast<ViSession>(0x7FFF1234), static_cast<ViSession>(VI_NULL)}) {
+        const std::string text = (handle == VI_NULL ? std::string("VI_NULL") : std::to_string(handle)) +
+                                 " is not a session handle: pass one that dorvex_init or dorvex_InitWithOptions "
+                                 "returned and dorvex_close has not closed.";
+        const struct {
+            const char* what;
+            std::function<ViStatus()> call;
+        } calls[] = {
+            {"Read", [&] { return dorvex_Read(handle, 1000, &reading); }},
+            {"Configure", [&] { return dorvex_Configure(handle, DORVEX_VAL_FUNCTION_DC_VOLTS, 10.0); }},
+            {"attribute",
+             [&] { return dorvex_GetAttributeViString(handle, "", IVI_ATTR_INSTRUMENT_MODEL, sizeof model, model); }},
+            {"LockSession", [&] { return dorvex_LockSession(handle, &hasLock); }},
+            {"close", [&] { return dorvex_close(handle); }},
+        };
+        for (const auto& c : calls) {
+            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(handle));
+            dorvex_ClearError(VI_NULL);
+            EXPECT_EQ(c.call(), IVI_ERROR_INVALID_SESSION_HANDLE);
+            const RecordedError error = GetRecordedError(handle);
+            EXPECT_EQ(error.code, IVI_ERROR_INVALID_SESSION_HANDLE);
+            EXPECT_EQ(error.text, text);
+            EXPECT_EQ(dorvex_Read(handle, 1000, &reading), IVI_ERROR_INVALID_SESSION_HANDLE);
+            EXPECT_EQ(GetRecordedError(VI_NULL).text, text);
+        }
+        // Asked with nothing recorded.
+        if (handle != VI_NULL) {
+            dorvex_ClearError(VI_NULL);
+            const RecordedError error = GetRecordedError(handle);
+            EXPECT_EQ(error.code, IVI_ERROR_INVALID_SESSION_HANDLE);
+            EXPECT_EQ(error.text, text);
+        }
+    }
+    EXPECT_EQ(hasLock, VI_FALSE);
+
+    // No handle to return to is described too.
+    EXPECT_EQ(dorvex_init(Resource(), VI_FALSE, VI_FALSE, nullptr), IVI_ERROR_NULL_POINTER);
+    EXPECT_EQ(GetRecordedError(VI_NULL).text, "Parameter vi is VI_NULL.");
+}
+
 // While simulating the driver does no I/O, and says so.
 TEST_F(EndToEnd, DirectIoIsRefusedWhileSimulating)
 {
