@@ -351,8 +351,10 @@ Status BatchRoot(Batch& batch, Hive hive, Key*& out)
 Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
 {
     // Within a change the thread reads what it has changed so far; when the store cannot be locked, it reads as
-    // any reader does, and the first change reports why.
-    if (t_batch) {
+    // any reader does, and the first change reports why. A folder that does not exist holds an empty hive, read
+    // without making the folder for its lock: a machine-wide registration does not make the user's folder.
+    struct stat folder {};
+    if (t_batch && (t_batch->roots.count(hive) || ::stat(HiveFolder(hive).c_str(), &folder) == 0)) {
         Key* pending = nullptr;
         if (BatchRoot(*t_batch, hive, pending) == ERROR_SUCCESS) {
             out = std::shared_ptr<const Key>(pending->Clone());
