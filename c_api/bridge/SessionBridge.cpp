@@ -40,6 +40,7 @@ HRESULT CreateDriverInstance(IUnknown** driver) noexcept
     const HRESULT hr = EnsureComInitialized();
     if (FAILED(hr))
         return hr;
+    SetErrorInfo(0, nullptr); // what CreationFailure finds there is this creation's
     return CoCreateInstance(CLSID_Dorvex, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(driver));
 }
 
@@ -50,11 +51,15 @@ ViStatus CreationFailure(ViSession vi, HRESULT hr) noexcept
     std::snprintf(code, sizeof code, "Could not create the IVI-COM driver (result 0x%08X)",
                   static_cast<unsigned>(result));
     try {
+        // What the COM runtime or the registry said about the failure: the file, folder or library, and the cause.
+        const std::string described = TakeErrorDescription();
         std::string text = code;
         if (result == REGDB_E_CLASSNOTREG)
-            text += ": the class Dorvex.Dorvex is not registered in the registry folder '" + ComRtRegistryDirectory() +
-                    "'. Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
+            text += ": the class Dorvex.Dorvex is not registered in " + ComRtRegistryFolders() +
+                    ". Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
                     "COMRT_REGISTRY_DIR to the folder where it is registered.";
+        else if (!described.empty())
+            text += ": " + described;
         else
             text += ".";
         return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, text);

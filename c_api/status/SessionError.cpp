@@ -98,14 +98,12 @@ ViStatus DeliverSessionError(ViSession vi, ViInt32 bufferSize, ViStatus* code, V
 
 namespace {
 
-// Records the description of the thread's error information under status, taking it off the thread; false when
-// there was none.
-bool RecordErrorInfo(ViSession vi, ViStatus status) noexcept
+// The description of the thread's error information, taking it off the thread; false when there was none.
+bool TakeDescription(std::string& text) noexcept
 {
     CComPtr<IErrorInfo> info;
     if (GetErrorInfo(0, &info) != S_OK || !info)
         return false;
-    std::string text;
     try {
         CComBSTR description;
         if (SUCCEEDED(info->GetDescription(&description)))
@@ -113,11 +111,28 @@ bool RecordErrorInfo(ViSession vi, ViStatus status) noexcept
     } catch (const std::bad_alloc&) {
         text.clear(); // an unreadable description counts as empty
     }
+    return true;
+}
+
+// Records the description of the thread's error information under status, taking it off the thread; false when
+// there was none.
+bool RecordErrorInfo(ViSession vi, ViStatus status) noexcept
+{
+    std::string text;
+    if (!TakeDescription(text))
+        return false;
     SetSessionError(vi, status, text);
     return true;
 }
 
 } // namespace
+
+std::string TakeErrorDescription() noexcept
+{
+    std::string text;
+    TakeDescription(text);
+    return text;
+}
 
 ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept
 {

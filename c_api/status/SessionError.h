@@ -29,6 +29,10 @@ void ForgetSessionClosing(ViSession vi) noexcept;
 // the thread; records nothing when there is none. Returns status.
 ViStatus SetSessionErrorFromErrorInfo(ViSession vi, ViStatus status) noexcept;
 
+// The description of the thread's COM error information, taking the information off the thread; empty when there
+// is none.
+std::string TakeErrorDescription() noexcept;
+
 // SetSessionErrorFromErrorInfo with DORVEX_ERROR_UNMAPPED_HRESULT.
 ViStatus SetUnmappedSessionError(ViSession vi) noexcept;
 

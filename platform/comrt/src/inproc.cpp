@@ -7,6 +7,7 @@
 #include <comrt/registry.h>
 
 #include "inproc_builtin.h"
+#include "inproc_failure.h"
 #include "module_symbols.h"
 #include "registry_class_fallback.h"
 
@@ -79,7 +80,7 @@ std::map<std::string, Library>& Libraries()
 }
 
 // Loads the library at `path` once and marks it busy; the caller calls Unbusy when done with its functions.
-HRESULT Acquire(const std::string& path, Library& out)
+HRESULT Acquire(REFCLSID clsid, const std::string& path, Library& out)
 {
     {
         std::lock_guard<std::mutex> lock(g_librariesMutex);
@@ -92,13 +93,15 @@ HRESULT Acquire(const std::string& path, Library& out)
     }
     // Loading runs the library's constructors, which may call back into the runtime: no lock held here.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return CO_E_DLLNOTFOUND;
+    if (!handle) {
+        const char* reason = ::dlerror();
+        return ComRtServerNotLoaded(clsid, path, reason ? reason : "");
+    }
     auto get = reinterpret_cast<LPFNGETCLASSOBJECT>(ComRtOwnSymbol(handle, "DllGetClassObject"));
     auto can = reinterpret_cast<LPFNCANUNLOADNOW>(ComRtOwnSymbol(handle, "DllCanUnloadNow"));
     if (!get) {
         ::dlclose(handle);
-        return CO_E_ERRORINDLL;
+        return ComRtServerWithoutClassObjects(clsid, path);
     }
     bool duplicate = false;
     {
@@ -125,9 +128,9 @@ HRESULT ServerPath(REFCLSID clsid, std::string& path)
 {
     LONG s = ComRtRegGetString(HKEY_CLASSES_ROOT, ComRtClsidKey(clsid) + "\\InprocServer32", "", path);
     if (s == ERROR_FILE_NOT_FOUND || s == ERROR_INVALID_DATA || (s == ERROR_SUCCESS && path.empty()))
-        return REGDB_E_CLASSNOTREG;
+        return ComRtClassNotRegistered(clsid);
     if (s != ERROR_SUCCESS)
-        return REGDB_E_READREGDB;
+        return REGDB_E_READREGDB; // the registry described what stood in the way
     return S_OK;
 }
 
@@ -150,7 +153,7 @@ HRESULT ComRtGetRegisteredClassObject(const CLSID& clsid, const IID& riid, void*
     if (HRESULT hr = ServerPath(clsid, path); FAILED(hr))
         return hr;
     Library lib;
-    if (HRESULT hr = Acquire(path, lib); FAILED(hr))
+    if (HRESULT hr = Acquire(clsid, path, lib); FAILED(hr))
         return hr;
     HRESULT hr = lib.getClassObject(clsid, riid, ppv);
     Unbusy(path);
@@ -231,12 +234,12 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
     std::string text;
     LONG s = ComRtRegGetString(HKEY_CLASSES_ROOT, progId + "\\CLSID", "", text);
     if (s == ERROR_FILE_NOT_FOUND || s == ERROR_INVALID_DATA)
-        return CO_E_CLASSSTRING;
+        return ComRtProgIdNotRegistered(progId);
     if (s != ERROR_SUCCESS)
-        return REGDB_E_READREGDB;
+        return REGDB_E_READREGDB; // the registry described what stood in the way
     GUID clsid;
     if (!GuidFromString(text, clsid))
-        return CO_E_CLASSSTRING;
+        return ComRtProgIdWithoutClass(progId, text);
     *lpclsid = clsid;
     return S_OK;
 }

@@ -513,9 +513,36 @@ extern "C" LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWO
     return CopyOut(v.data.data(), v.data.size(), lpData, lpcbData);
 }
 
-std::string ComRtRegistryDirectory()
+namespace {
+
+Hive HiveOf(HKEY root)
 {
-    return StorageDirectory();
+    return root == HKEY_CURRENT_USER ? Hive::CurrentUser : Hive::LocalMachine;
+}
+
+std::string Quoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
+
+} // namespace
+
+std::string ComRtRegistryDirectory(HKEY hive)
+{
+    return HiveFolder(HiveOf(hive));
+}
+
+std::string ComRtDefaultRegistryDirectory(HKEY hive)
+{
+    return DefaultHiveFolder(HiveOf(hive));
+}
+
+std::string ComRtRegistryFolders()
+{
+    if (FolderFromEnvironment())
+        return "the registry folder " + Quoted(HiveFolder(Hive::LocalMachine));
+    return "the registry folders " + Quoted(HiveFolder(Hive::LocalMachine)) + " (machine-wide) and " +
+           Quoted(HiveFolder(Hive::CurrentUser)) + " (this user's)";
 }
 
 LONG ComRtRegBeginChange()
@@ -531,22 +558,24 @@ LONG ComRtRegEndChange()
 LONG ComRtRegGetString(HKEY root, const std::string& subKey, const std::string& valueName, std::string& out)
 {
     out.clear();
-    HKEY key = nullptr;
-    if (LONG s = RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ, &key))
+    HKEY__ k;
+    if (!Resolve(root, k))
+        return ERROR_INVALID_HANDLE;
+    HKEY__ key{k.root, Join(k.path, subKey), KEY_READ};
+    if (LONG s = CheckPath(key.path))
         return s;
-    DWORD type = 0, size = 0;
-    LONG s = RegQueryValueExA(key, valueName.c_str(), nullptr, &type, nullptr, &size);
-    std::string data;
-    if (s == ERROR_SUCCESS) {
-        data.resize(size);
-        s = RegQueryValueExA(key, valueName.c_str(), nullptr, &type, reinterpret_cast<LPBYTE>(data.data()), &size);
-        data.resize(std::min<std::size_t>(size, data.size()));
-    }
-    RegCloseKey(key);
-    if (s)
+    // The key and its value from one snapshot: a key removed meanwhile is missing, never half there.
+    View view;
+    if (LONG s = Read(key, view))
         return s;
-    if (type != REG_SZ && type != REG_EXPAND_SZ)
+    if (!view.primary)
+        return ERROR_FILE_NOT_FOUND;
+    const Value* v = view.primary->FindValue(valueName);
+    if (!v)
+        return ERROR_FILE_NOT_FOUND;
+    if (v->type != REG_SZ && v->type != REG_EXPAND_SZ)
         return ERROR_INVALID_DATA;
+    std::string data(v->data.begin(), v->data.end());
     if (auto nul = data.find('\0'); nul != std::string::npos)
         data.resize(nul);
     out = std::move(data);

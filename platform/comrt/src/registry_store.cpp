@@ -4,13 +4,15 @@
 #include <comrt/registry.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <pwd.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,23 +88,6 @@ private:
     int fd_;
 };
 
-Status Win32FromErrno(int e)
-{
-    switch (e) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ELOOP: // a symbolic link where a file of the registry belongs
-        return ERROR_ACCESS_DENIED;
-    case ENOMEM:
-        return ERROR_OUTOFMEMORY;
-    default:
-        return ERROR_CANTWRITE;
-    }
-}
-
 // Reads and parses the file at `path`. A missing file is an empty hive.
 Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
 {
@@ -114,13 +99,15 @@ Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
             out = std::make_unique<Key>();
             return ERROR_SUCCESS;
         }
-        return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
+        return FailReading(path, errno);
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
-        return ERROR_CANTREAD;
-    if (!S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kComRtRegistryMaxFileBytes)
-        return ERROR_BADDB;
+        return FailReading(path, errno);
+    if (!S_ISREG(st.st_mode))
+        return FailDamaged(path, "is no regular file");
+    if (static_cast<std::size_t>(st.st_size) > kComRtRegistryMaxFileBytes)
+        return FailDamaged(path, "is larger than the 16 MiB a hive may have");
     std::string text;
     char buf[65536];
     for (;;) {
@@ -128,17 +115,17 @@ Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return ERROR_CANTREAD;
+            return FailReading(path, errno);
         }
         if (n == 0)
             break;
         text.append(buf, static_cast<std::size_t>(n));
         if (text.size() > kComRtRegistryMaxFileBytes) // grown since the check above
-            return ERROR_BADDB;
+            return FailDamaged(path, "is larger than the 16 MiB a hive may have");
     }
     auto parsed = Parse(text);
     if (!parsed)
-        return ERROR_BADDB;
+        return FailDamaged(path, "is damaged (it is no well-formed hive file)");
     sig = SignatureOf(st);
     out = std::move(*parsed);
     return ERROR_SUCCESS;
@@ -159,7 +146,9 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-Status MakeDirectories(const std::string& dir)
+// Makes the missing folders of `dir` with `mode`, whatever the process's umask: a machine folder that only its
+// owner could read would serve no other user.
+Status MakeDirectories(const std::string& dir, mode_t mode)
 {
     std::string partial;
     std::size_t pos = 0;
@@ -171,33 +160,35 @@ Status MakeDirectories(const std::string& dir)
         pos = slash + 1;
         if (partial.empty())
             continue;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return Win32FromErrno(errno);
+        if (::mkdir(partial.c_str(), mode) == 0)
+            ::chmod(partial.c_str(), mode);
+        else if (errno != EEXIST)
+            return FailWriting(partial, errno);
     }
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return ERROR_PATH_NOT_FOUND;
+        return FailWriting(dir, ENOTDIR);
     return ERROR_SUCCESS;
 }
 
 // Holds the cross-process lock of a registry directory.
 class DirectoryLock {
 public:
-    Status Acquire(const std::string& dir)
+    Status Acquire(const std::string& dir, mode_t mode)
     {
-        if (Status s = MakeDirectories(dir); s != ERROR_SUCCESS)
+        if (Status s = MakeDirectories(dir, mode); s != ERROR_SUCCESS)
             return s;
         std::string path = dir + "/.lock";
         // Never through a symbolic link, and only a regular file: a planted link or FIFO fails the change.
         Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
         if (fd.get() < 0)
-            return Win32FromErrno(errno);
+            return errno == ELOOP ? FailLockFile(path) : FailWriting(path, errno);
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            return ERROR_ACCESS_DENIED;
+            return FailLockFile(path);
         while (::flock(fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
-                return ERROR_LOCK_VIOLATION;
+                return FailLocking(path, errno);
         }
         fd_ = fd.release();
         return ERROR_SUCCESS;
@@ -230,25 +221,66 @@ Status LoadCurrent(const std::string& path, std::unique_ptr<Key>& root)
     return Load(path, sig, root);
 }
 
-// Writes the tree to `path` through a new file renamed over it, and caches it.
+// Every writer holds its folder's lock while its temporary exists, so a temporary met under the lock belongs to a
+// writer killed half-way when its process is gone, or when it is older than any write takes (a process of another
+// namespace, a number reused).
+constexpr time_t kStaleTemporarySeconds = 600;
+
+// The process that made the temporary "<hive>.tmp.<pid>.<unique>"; 0 for another form of name.
+pid_t TemporaryOwner(std::string_view rest)
+{
+    pid_t pid = 0;
+    std::size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && pid < 100000000; ++i)
+        pid = pid * 10 + (rest[i] - '0');
+    return i > 0 && i < rest.size() && rest[i] == '.' ? pid : 0;
+}
+
+void RemoveStaleTemporaries(const std::string& dir)
+{
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    constexpr std::string_view kMark = ".hive.tmp.";
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name(entry->d_name);
+        const std::size_t mark = name.find(kMark);
+        if (mark == std::string_view::npos)
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const pid_t owner = TemporaryOwner(name.substr(mark + kMark.size()));
+        const bool gone = owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH;
+        if (gone || now - st.st_mtim.tv_sec > kStaleTemporarySeconds)
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+// Writes the tree to `path` through a new file renamed over it, and caches it. Called under the folder's lock.
 Status WriteHive(const std::string& path, std::unique_ptr<Key> root)
 {
     std::string text = Serialize(*root);
+    const std::size_t slash = path.rfind('/');
+    RemoveStaleTemporaries(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
     // A fresh file of a unique name, created exclusively: a link planted at a guessed name is never followed.
-    std::string temp = path + ".tmp.XXXXXX";
+    std::string temp = path + ".tmp." + std::to_string(::getpid()) + ".XXXXXX";
     {
         Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
         if (fd.get() < 0)
-            return Win32FromErrno(errno);
+            return FailWriting(temp, errno);
         if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
+            const int error = errno;
             ::unlink(temp.c_str());
-            return ERROR_CANTWRITE;
+            return FailWriting(path, error);
         }
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        Status s = Win32FromErrno(errno);
+        const int error = errno;
         ::unlink(temp.c_str());
-        return s;
+        return FailWriting(path, error);
     }
     struct stat st {};
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -257,34 +289,58 @@ Status WriteHive(const std::string& path, std::unique_ptr<Key> root)
     return ERROR_SUCCESS;
 }
 
+// The machine folder is readable by all; a user's own folder, or one that COMRT_REGISTRY_DIR names, by its owner.
+mode_t FolderMode(Hive hive)
+{
+    return hive == Hive::LocalMachine && !FolderFromEnvironment() ? 0755 : 0700;
+}
+
+std::string HivePath(Hive hive)
+{
+    return HiveFolder(hive) + "/" + HiveFileName(hive);
+}
+
 // The changes one thread gathers between BeginChange and EndChange.
 struct Batch {
     int depth = 0;
-    std::string dir;
-    std::unique_ptr<DirectoryLock> lock; // from the first access to the end
+    std::map<std::string, std::unique_ptr<DirectoryLock>> locks; // by folder, held to the end
+    std::map<Hive, std::string> paths;
     std::map<Hive, std::unique_ptr<Key>> roots;
     std::set<Hive> modified;
 };
 
 thread_local std::unique_ptr<Batch> t_batch;
 
-// The batch's own copy of the hive, taken under the lock at the first access.
+Status LockFolder(Batch& batch, Hive hive)
+{
+    const std::string dir = HiveFolder(hive);
+    if (batch.locks.count(dir))
+        return ERROR_SUCCESS;
+    auto lock = std::make_unique<DirectoryLock>();
+    if (Status s = lock->Acquire(dir, FolderMode(hive)); s != ERROR_SUCCESS)
+        return s;
+    batch.locks.emplace(dir, std::move(lock));
+    return ERROR_SUCCESS;
+}
+
+// The batch's own copy of the hive, taken under the lock of its folder at the first access. The machine folder is
+// locked first, at the batch's first access, so that two batches take their locks in one order; a user who may
+// not write it still changes the hive of its own.
 Status BatchRoot(Batch& batch, Hive hive, Key*& out)
 {
-    if (!batch.lock) {
-        auto lock = std::make_unique<DirectoryLock>();
-        std::string dir = StorageDirectory();
-        if (Status s = lock->Acquire(dir); s != ERROR_SUCCESS)
-            return s;
-        batch.dir = std::move(dir);
-        batch.lock = std::move(lock);
-    }
+    if (batch.paths.empty() && LockFolder(batch, Hive::LocalMachine) != ERROR_SUCCESS)
+        Forget();
     std::unique_ptr<Key>& root = batch.roots[hive];
     if (!root) {
-        if (Status s = LoadCurrent(batch.dir + "/" + HiveFileName(hive), root); s != ERROR_SUCCESS) {
+        Status s = LockFolder(batch, hive);
+        const std::string path = HivePath(hive);
+        if (s == ERROR_SUCCESS)
+            s = LoadCurrent(path, root);
+        if (s != ERROR_SUCCESS) {
             batch.roots.erase(hive);
             return s;
         }
+        batch.paths[hive] = path;
     }
     out = root.get();
     return ERROR_SUCCESS;
@@ -292,37 +348,21 @@ Status BatchRoot(Batch& batch, Hive hive, Key*& out)
 
 } // namespace
 
-std::string StorageDirectory()
-{
-    if (const char* dir = std::getenv("COMRT_REGISTRY_DIR"); dir && *dir)
-        return dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return std::string(xdg) + "/comrt-registry";
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && *h) {
-        home = h;
-    } else {
-        struct passwd pw {};
-        struct passwd* found = nullptr;
-        char buf[4096];
-        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
-            home = found->pw_dir;
-    }
-    if (home.empty())
-        home = "/tmp";
-    return home + "/.local/share/comrt-registry";
-}
-
 Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
 {
     // Within a change the thread reads what it has changed so far; when the store cannot be locked, it reads as
-    // any reader does, and the first change reports why.
-    Key* pending = nullptr;
-    if (t_batch && BatchRoot(*t_batch, hive, pending) == ERROR_SUCCESS) {
-        out = std::shared_ptr<const Key>(pending->Clone());
-        return ERROR_SUCCESS;
+    // any reader does, and the first change reports why. A folder that does not exist holds an empty hive, read
+    // without making the folder for its lock: a machine-wide registration does not make the user's folder.
+    struct stat folder {};
+    if (t_batch && (t_batch->roots.count(hive) || ::stat(HiveFolder(hive).c_str(), &folder) == 0)) {
+        Key* pending = nullptr;
+        if (BatchRoot(*t_batch, hive, pending) == ERROR_SUCCESS) {
+            out = std::shared_ptr<const Key>(pending->Clone());
+            return ERROR_SUCCESS;
+        }
+        Forget();
     }
-    std::string path = StorageDirectory() + "/" + HiveFileName(hive);
+    std::string path = HivePath(hive);
     struct stat st {};
     Signature now;
     if (::stat(path.c_str(), &st) == 0)
@@ -337,7 +377,7 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
     Signature sig;
     std::unique_ptr<Key> root;
     if (Status s = Load(path, sig, root); s != ERROR_SUCCESS)
-        return s;
+        return Publish(s);
     std::shared_ptr<const Key> shared(std::move(root));
     Cache()[path] = CacheEntry{sig, shared};
     out = std::move(shared);
@@ -349,7 +389,7 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
     if (t_batch) {
         Key* pending = nullptr;
         if (Status s = BatchRoot(*t_batch, hive, pending); s != ERROR_SUCCESS)
-            return s;
+            return Publish(s);
         // On a copy, so that a change that fails half-way leaves nothing of itself.
         std::unique_ptr<Key> copy = pending->Clone();
         bool modified = false;
@@ -361,23 +401,22 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
         return ERROR_SUCCESS;
     }
 
-    std::string dir = StorageDirectory();
-    std::string path = dir + "/" + HiveFileName(hive);
+    std::string path = HivePath(hive);
 
     // The cross-process lock first: it also keeps out this process's other writers, and a thread that holds it for
     // a whole change takes the mutex only briefly.
     DirectoryLock fileLock;
-    if (Status s = fileLock.Acquire(dir); s != ERROR_SUCCESS)
-        return s;
+    if (Status s = fileLock.Acquire(HiveFolder(hive), FolderMode(hive)); s != ERROR_SUCCESS)
+        return Publish(s);
 
     std::unique_ptr<Key> root;
     if (Status s = LoadCurrent(path, root); s != ERROR_SUCCESS)
-        return s;
+        return Publish(s);
     bool modified = false;
     Status result = change(*root, &modified);
     if (result != ERROR_SUCCESS || !modified)
         return result;
-    return WriteHive(path, std::move(root));
+    return Publish(WriteHive(path, std::move(root)));
 }
 
 Status BeginChange()
@@ -397,11 +436,11 @@ Status EndChange()
     std::unique_ptr<Batch> batch = std::move(t_batch);
     Status result = ERROR_SUCCESS;
     for (Hive hive : batch->modified) {
-        Status s = WriteHive(batch->dir + "/" + HiveFileName(hive), std::move(batch->roots[hive]));
+        Status s = WriteHive(batch->paths[hive], std::move(batch->roots[hive]));
         if (result == ERROR_SUCCESS)
-            result = s;
+            result = Publish(s);
     }
-    return result; // the lock goes with the batch
+    return result; // the locks go with the batch
 }
 
 } // namespace comrt_registry

@@ -6,6 +6,7 @@
 // be loaded.
 
 #include <comrt/com.h>
+#include <comrt/errorinfo.h>
 #include <comrt/inproc.h>
 #include <comrt/registry.h>
 
@@ -26,15 +27,46 @@ constexpr int kCallFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kLoadFailed = 3;
 
+#ifndef COMRT_REGSVR_VERSION
+#define COMRT_REGSVR_VERSION "unknown"
+#endif
+
 int Usage(FILE* out, int status)
 {
     std::fputs("usage: comrt-regsvr [--user] register|unregister LIBRARY\n"
+               "       comrt-regsvr --help | --version\n"
                "  register     call the library's DllRegisterServer (DllInstall(TRUE, \"user\") with --user)\n"
                "  unregister   call the library's DllUnregisterServer (DllInstall(FALSE, \"user\") with --user)\n"
                "  --user       register for the current user only\n"
-               "The registry is the folder named by COMRT_REGISTRY_DIR.\n",
+               "  --help       print this text\n"
+               "  --version    print the version\n"
+               "The registry keeps one file per hive:\n",
                out);
+    std::fprintf(out, "  machine-wide entries (HKEY_LOCAL_MACHINE), for every user: %s\n",
+                 ComRtDefaultRegistryDirectory(HKEY_LOCAL_MACHINE).c_str());
+    std::fprintf(out, "  entries for the current user (HKEY_CURRENT_USER):        %s\n",
+                 ComRtDefaultRegistryDirectory(HKEY_CURRENT_USER).c_str());
+    std::fputs("COMRT_REGISTRY_DIR, when set, names one folder for both", out);
+    const char* overridden = std::getenv("COMRT_REGISTRY_DIR");
+    if (overridden != nullptr && *overridden != '\0')
+        std::fprintf(out, " (set now: %s)", overridden);
+    std::fputs(".\n", out);
     return status;
+}
+
+// The description the library's call left on the thread, if any.
+std::string TakeErrorDescription()
+{
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || info == nullptr)
+        return {};
+    BSTR text = nullptr;
+    std::string description;
+    if (SUCCEEDED(info->GetDescription(&text)) && text != nullptr)
+        description = NarrowFromOleStr(text);
+    SysFreeString(text);
+    info->Release();
+    return description;
 }
 
 // A path that names a file is made absolute, so the library records where it really lies.
@@ -51,7 +83,8 @@ std::string Explanation(HRESULT hr, bool install, const std::string& folder)
         return "the registry holds no registration of the library to remove; it is not registered in " + folder +
                " (already unregistered?)";
     if (hr == HRESULT_FROM_WIN32(ERROR_CANTREAD) || hr == HRESULT_FROM_WIN32(ERROR_CANTWRITE) ||
-        hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) || hr == TYPE_E_REGISTRYACCESS)
+        hr == HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED) || hr == HRESULT_FROM_WIN32(ERROR_BADDB) ||
+        hr == TYPE_E_REGISTRYACCESS)
         return "the registry folder " + folder +
                " could not be read or written; make it a folder you may write, or set COMRT_REGISTRY_DIR to one";
     return "the library refused; the registry folder was " + folder;
@@ -66,12 +99,18 @@ int Call(void* library, const std::string& path, bool install, bool perUser)
         std::fprintf(stderr, "comrt-regsvr: %s has no %s\n", path.c_str(), name);
         return kLoadFailed;
     }
+    SetErrorInfo(0, nullptr);
     const HRESULT hr = perUser ? reinterpret_cast<LPFNINSTALL>(entry)(install ? TRUE : FALSE, u"user")
                                : reinterpret_cast<LPFNREGISTERSERVER>(entry)();
-    const std::string folder = ComRtRegistryDirectory();
+    const std::string folder = ComRtRegistryDirectory(perUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE);
     if (FAILED(hr)) {
+        // The library's own account of the failure (the registry's, when a file or folder stood in the way) says
+        // more than a guess from the code.
+        std::string why = TakeErrorDescription();
+        if (why.empty())
+            why = Explanation(hr, install, folder);
         std::fprintf(stderr, "comrt-regsvr: %s of %s failed: 0x%08X: %s\n", name, path.c_str(),
-                     static_cast<unsigned>(hr), Explanation(hr, install, folder).c_str());
+                     static_cast<unsigned>(hr), why.c_str());
         return kCallFailed;
     }
     std::printf("%s %s%s in the registry folder %s\n", install ? "registered" : "unregistered", path.c_str(),
@@ -91,6 +130,8 @@ int main(int argc, char** argv)
             perUser = true;
         else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return Usage(stdout, kDone);
+        else if (std::strcmp(argv[i], "--version") == 0)
+            return std::printf("comrt-regsvr %s\n", COMRT_REGSVR_VERSION), kDone;
         else if (command == nullptr)
             command = argv[i];
         else if (library == nullptr)

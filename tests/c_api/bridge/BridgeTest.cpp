@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -91,18 +94,42 @@ TEST_F(Bridge, NullResourceNameIsTheDriversInvalidValueAndNullOptionsAreEmpty)
 
 TEST(BridgeUnregistered, InitFailsWithTheUnmappedStatusAndSaysWhy)
 {
-    ViSession vi = 99;
-    char resource[] = "TCPIP::127.0.0.1::1::SOCKET";
-    EXPECT_EQ(dorvex_InitWithOptions(resource, VI_FALSE, VI_FALSE, "", &vi), DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL));
-    const RecordedError error = GetRecordedError(VI_NULL);
-    EXPECT_EQ(error.code, DORVEX_ERROR_UNMAPPED_HRESULT);
-    // What failed, and what to do about it.
-    EXPECT_EQ(error.text, std::string("Could not create the IVI-COM driver (result 0x80040154): the class Dorvex.Dorvex is "
-                                      "not registered in the registry folder '") +
-                              ComRtRegistryDirectory() +
-                              "'. Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
-                              "COMRT_REGISTRY_DIR to the folder where it is registered.");
+    // A registry of its own, empty or with a damaged machine hive.
+    std::string folder = (std::filesystem::temp_directory_path() / "bridge-registry-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const char* previous = std::getenv("COMRT_REGISTRY_DIR");
+    const std::string kept = previous ? previous : "";
+    ::setenv("COMRT_REGISTRY_DIR", folder.c_str(), 1);
+    const std::string hive = folder + "/HKEY_LOCAL_MACHINE.hive";
+    const struct {
+        const char* hive; // the machine hive's text, or none
+        std::string text;
+    } cases[] = {
+        {nullptr, "Could not create the IVI-COM driver (result 0x80040154): the class Dorvex.Dorvex is not registered "
+                  "in the registry folder '" + folder + "'. Register libdorvex.so there with 'comrt-regsvr register "
+                  "libdorvex.so', or set COMRT_REGISTRY_DIR to the folder where it is registered."},
+        // What the registry said of the file is appended.
+        {"comrt-registry-hive 1\nnot a record\n",
+         "Could not create the IVI-COM driver (result 0x80040150): The registry file '" + hive + "' is damaged (it is "
+         "no well-formed hive file): every call that needs this hive fails until it is replaced. The registry never "
+         "overwrites it: move it aside and register the drivers again."},
+    };
+    for (const auto& c : cases) {
+        if (c.hive)
+            std::ofstream(hive) << c.hive;
+        ViSession vi = 99;
+        char resource[] = "TCPIP::127.0.0.1::1::SOCKET";
+        EXPECT_EQ(dorvex_InitWithOptions(resource, VI_FALSE, VI_FALSE, "", &vi), DORVEX_ERROR_UNMAPPED_HRESULT);
+        EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL));
+        const RecordedError error = GetRecordedError(VI_NULL);
+        EXPECT_EQ(error.code, DORVEX_ERROR_UNMAPPED_HRESULT);
+        EXPECT_EQ(error.text, c.text); // what failed, and what to do about it
+    }
+    if (previous)
+        ::setenv("COMRT_REGISTRY_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("COMRT_REGISTRY_DIR");
+    std::filesystem::remove_all(folder);
 }
 
 // Table failures, one per step that uses the table, with the text each records and what is left afterwards.

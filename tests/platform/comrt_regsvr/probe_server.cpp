@@ -1,5 +1,6 @@
 // A self-registering library that only records which export was called, and how, in the registry
-// (HKCU\Software\RegsvrProbe, value "call"). REGSVR_PROBE_RESULT (hex) is the HRESULT every export returns.
+// (Software\RegsvrProbe, value "call": in HKLM for a machine-wide call, in HKCU for DllInstall's per-user one).
+// REGSVR_PROBE_RESULT (hex) is the HRESULT every export returns.
 
 #include <comrt/com.h>
 #include <comrt/inproc.h>
@@ -10,10 +11,10 @@
 
 namespace {
 
-HRESULT Record(const std::string& call)
+HRESULT Record(HKEY hive, const std::string& call)
 {
-    if (ComRtRegSetString(HKEY_CURRENT_USER, "Software\\RegsvrProbe", "call", call) != ERROR_SUCCESS)
-        return E_FAIL;
+    if (LONG s = ComRtRegSetString(hive, "Software\\RegsvrProbe", "call", call); s != ERROR_SUCCESS)
+        return HRESULT_FROM_WIN32(s);
     const char* result = std::getenv("REGSVR_PROBE_RESULT");
     return result != nullptr ? static_cast<HRESULT>(std::strtoul(result, nullptr, 16)) : S_OK;
 }
@@ -22,16 +23,16 @@ HRESULT Record(const std::string& call)
 
 extern "C" HRESULT DllRegisterServer()
 {
-    return Record("DllRegisterServer");
+    return Record(HKEY_LOCAL_MACHINE, "DllRegisterServer");
 }
 
 extern "C" HRESULT DllUnregisterServer()
 {
-    return Record("DllUnregisterServer");
+    return Record(HKEY_LOCAL_MACHINE, "DllUnregisterServer");
 }
 
 extern "C" HRESULT DllInstall(BOOL install, LPCWSTR commandLine)
 {
-    return Record("DllInstall " + std::to_string(install) + " " +
+    return Record(HKEY_CURRENT_USER, "DllInstall " + std::to_string(install) + " " +
                   (commandLine != nullptr ? NarrowFromOleStr(commandLine) : std::string("(null)")));
 }

@@ -1,14 +1,17 @@
-// comrt-regsvr as a user runs it: which export it calls for each command line, what it prints, and its exit codes.
+// comrt-regsvr as a user runs it: which export it calls for each command line, what it prints, its exit codes, and
+// where the registry keeps a machine-wide registration and a user's own.
 
 #include <comrt/registry.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -39,11 +42,15 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    static ToolRun Tool(const std::string& arguments)
+    // comrt-regsvr with `arguments`, run after `environment` (a command such as "env -u X").
+    static ToolRun Tool(const std::string& arguments, const std::string& environment = "")
+    {
+        return Run(environment + " " + REGSVR_PATH + " " + arguments);
+    }
+    static ToolRun Run(const std::string& command)
     {
         ToolRun run;
-        std::unique_ptr<FILE, PipeCloser> pipe(
-            popen((std::string(REGSVR_PATH) + " " + arguments + " 2>&1").c_str(), "r"));
+        std::unique_ptr<FILE, PipeCloser> pipe(popen((command + " 2>&1").c_str(), "r"));
         EXPECT_TRUE(pipe);
         if (!pipe)
             return run;
@@ -55,11 +62,10 @@ protected:
         return run;
     }
 
-    static std::string LastCall()
+    static std::string LastCall(HKEY hive = HKEY_LOCAL_MACHINE)
     {
         std::string call;
-        return ComRtRegGetString(HKEY_CURRENT_USER, "Software\\RegsvrProbe", "call", call) == ERROR_SUCCESS ? call
-                                                                                                            : "(none)";
+        return ComRtRegGetString(hive, "Software\\RegsvrProbe", "call", call) == ERROR_SUCCESS ? call : "(none)";
     }
 
     std::string dir;
@@ -70,22 +76,24 @@ TEST_F(Regsvr, EachCommandCallsItsExport)
     const std::string probe = PROBE_SERVER_PATH;
     const struct {
         std::string arguments;
+        HKEY hive;
         std::string call;
         std::string printed;
     } cases[] = {
-        {"register " + probe, "DllRegisterServer", "registered " + probe + " in the registry folder " + dir + "\n"},
-        {"unregister " + probe, "DllUnregisterServer",
+        {"register " + probe, HKEY_LOCAL_MACHINE, "DllRegisterServer",
+         "registered " + probe + " in the registry folder " + dir + "\n"},
+        {"unregister " + probe, HKEY_LOCAL_MACHINE, "DllUnregisterServer",
          "unregistered " + probe + " in the registry folder " + dir + "\n"},
-        {"--user register " + probe, "DllInstall 1 user",
+        {"--user register " + probe, HKEY_CURRENT_USER, "DllInstall 1 user",
          "registered " + probe + " for the current user in the registry folder " + dir + "\n"},
-        {"unregister " + probe + " --user", "DllInstall 0 user",
+        {"unregister " + probe + " --user", HKEY_CURRENT_USER, "DllInstall 0 user",
          "unregistered " + probe + " for the current user in the registry folder " + dir + "\n"},
     };
     for (const auto& c : cases) {
         const ToolRun run = Tool(c.arguments);
         EXPECT_EQ(run.exitCode, 0) << c.arguments << "\n" << run.output;
         EXPECT_EQ(run.output, c.printed) << c.arguments;
-        EXPECT_EQ(LastCall(), c.call) << c.arguments;
+        EXPECT_EQ(LastCall(c.hive), c.call) << c.arguments;
     }
 }
 
@@ -127,6 +135,18 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.output.find("has no DllRegisterServer"), std::string::npos) << run.output;
     EXPECT_EQ(LastCall(), "DllRegisterServer"); // only the probe's failed calls above reached a library
+
+    // A damaged hive: the registry's own account of it, not a guess that blames the library.
+    unsetenv("REGSVR_PROBE_RESULT");
+    const std::string hive = dir + "/HKEY_LOCAL_MACHINE.hive";
+    std::ofstream(hive) << "comrt-registry-hive 1\nnot a record\n";
+    run = Tool(std::string("register ") + PROBE_SERVER_PATH);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x800703F1: The registry "
+                          "file '" + hive + "' is damaged (it is no well-formed hive file): every call that needs this "
+                          "hive fails until it is replaced. The registry never overwrites it: move it aside and "
+                          "register the drivers again.\n");
+    std::filesystem::remove(hive);
 }
 
 TEST_F(Regsvr, WrongArgumentsPrintTheUsage)
@@ -136,7 +156,74 @@ TEST_F(Regsvr, WrongArgumentsPrintTheUsage)
         EXPECT_EQ(run.exitCode, 2) << arguments;
         EXPECT_NE(run.output.find("usage: comrt-regsvr"), std::string::npos) << arguments;
     }
-    EXPECT_EQ(LastCall(), "(none)");
+    EXPECT_EQ(LastCall(HKEY_LOCAL_MACHINE), "(none)");
+    EXPECT_EQ(LastCall(HKEY_CURRENT_USER), "(none)");
+}
+
+TEST_F(Regsvr, HelpNamesTheFoldersAndVersionTheProjectsVersion)
+{
+    ToolRun run = Tool("--version");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "comrt-regsvr " PROJECT_VERSION "\n");
+    run = Tool("--help");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("usage: comrt-regsvr", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("machine-wide entries (HKEY_LOCAL_MACHINE), for every user: " +
+                              ComRtDefaultRegistryDirectory(HKEY_LOCAL_MACHINE) + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("COMRT_REGISTRY_DIR, when set, names one folder for both (set now: " + dir + ").\n"),
+              std::string::npos)
+        << run.output;
+}
+
+// Without COMRT_REGISTRY_DIR, an install's library keeps the machine's hive in the folder below its prefix, whoever
+// runs it: one home's machine-wide registration serves every other, and each home's own registration stays its own.
+// The "install" here is a copy of libcomrt placed as the install places it, which the programs load first.
+TEST_F(Regsvr, AMachineWideRegistrationServesEveryHome)
+{
+    if (std::string(MACHINE_REGISTRY_DIR).front() == '/')
+        GTEST_SKIP() << "the build configures the absolute machine folder " MACHINE_REGISTRY_DIR;
+    const std::string prefix = std::filesystem::canonical(dir).string() + "/prefix";
+    const std::string libdir = prefix + "/" COMRT_LIBDIR;
+    std::filesystem::create_directories(libdir);
+    std::filesystem::copy_file(COMRT_FILE, libdir + "/" COMRT_SONAME);
+    const std::string machine = prefix + "/" MACHINE_REGISTRY_DIR;
+    const std::string probe = PROBE_SERVER_PATH;
+    // A home of its own, with or without XDG_DATA_HOME.
+    const auto as = [&](const std::string& home, const std::string& xdg) {
+        return "env -u COMRT_REGISTRY_DIR -u XDG_DATA_HOME LD_LIBRARY_PATH='" + libdir + "' HOME='" + prefix + "/" +
+               home + "'" + (xdg.empty() ? "" : " XDG_DATA_HOME='" + prefix + "/" + xdg + "'");
+    };
+    const std::string first = as("home1", ""), second = as("home2", "xdg2");
+
+    ToolRun run = Tool("--help", first);
+    EXPECT_NE(run.output.find("(HKEY_LOCAL_MACHINE), for every user: " + machine + "\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("(HKEY_CURRENT_USER):        " + prefix + "/home1/.local/share/comrt-registry\n"),
+              std::string::npos)
+        << run.output;
+
+    run = Tool("register " + probe, first);
+    EXPECT_EQ(run.output, "registered " + probe + " in the registry folder " + machine + "\n");
+    EXPECT_EQ(Run(second + " " READER_PATH).output, "machine: DllRegisterServer\nuser: error 2\n");
+
+    run = Tool("--user register " + probe, second);
+    EXPECT_EQ(run.output,
+              "registered " + probe + " for the current user in the registry folder " + prefix + "/xdg2/comrt-registry\n");
+    EXPECT_EQ(Run(second + " " READER_PATH).output, "machine: DllRegisterServer\nuser: DllInstall 1 user\n");
+    EXPECT_EQ(Run(first + " " READER_PATH).output, "machine: DllRegisterServer\nuser: error 2\n");
+
+    // Every user reads the machine's folder and hive; a user's own folder is for that user alone.
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode(machine), 0755u);
+    EXPECT_EQ(mode(std::filesystem::path(machine).parent_path().string()), 0755u); // made by the registration too
+    EXPECT_EQ(mode(machine + "/HKEY_LOCAL_MACHINE.hive"), 0644u);
+    EXPECT_EQ(mode(prefix + "/xdg2/comrt-registry"), 0700u);
+    EXPECT_EQ(mode(prefix + "/home1/.local/share/comrt-registry"), 0u); // the first home registered nothing its own
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <comrt/registry.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -321,6 +322,40 @@ TEST_F(RegistryStandIn, LinksPlantedAtTheFilesItWritesAreNeverFollowed)
         EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "x");
     }
     EXPECT_EQ(ReadFile(victim), "kept");
+}
+
+TEST_F(RegistryStandIn, AWriteRemovesTheTemporariesOfKilledWriters)
+{
+    // A process that has ended.
+    pid_t gone = 0;
+    char* argv[] = {const_cast<char*>("true"), nullptr};
+    ASSERT_EQ(posix_spawnp(&gone, "true", nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string machine = HivePath("HKEY_LOCAL_MACHINE"), user = HivePath("HKEY_CURRENT_USER");
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    const struct {
+        std::string path;
+        bool old;
+        bool kept;
+    } files[] = {
+        {machine + ".tmp." + dead + ".a1b2c3", false, false}, // its writer is gone
+        {user + ".tmp." + dead + ".d4e5f6", false, false},    // the other hive's, in the same folder
+        {machine + ".tmp." + alive + ".g7h8i9", false, true}, // a live writer's, recent
+        {machine + ".tmp." + alive + ".j0k1l2", true, false}, // older than any write takes
+        {machine + ".tmp.m3n4o5", true, false},               // an older form of name, old
+        {machine + ".tmp.p6q7r8", false, true},               // the same, recent
+        {dir_ + "/notes.txt", true, true},                    // no temporary
+    };
+    for (const auto& f : files) {
+        std::ofstream(f.path) << "partial";
+        if (f.old)
+            std::filesystem::last_write_time(f.path, std::filesystem::file_time_type::clock::now() -
+                                                         std::chrono::hours(24));
+    }
+    ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software", "v", "x"), ERROR_SUCCESS);
+    for (const auto& f : files)
+        EXPECT_EQ(std::filesystem::exists(f.path), f.kept) << f.path;
+    EXPECT_EQ(GetSz(HKEY_LOCAL_MACHINE, "Software", "v"), "x");
 }
 
 TEST_F(RegistryStandIn, TwoProcessesWritingAtOnceLoseNothing)

@@ -1,14 +1,22 @@
 // Registry stand-in: HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER and the merged HKEY_CLASSES_ROOT view, with the narrow
 // Win32 registry functions.
 //
-// Storage: one text file per hive ("HKEY_LOCAL_MACHINE.hive", "HKEY_CURRENT_USER.hive") in the directory named by
-// the environment variable COMRT_REGISTRY_DIR, read at every call; when it is unset or empty,
-// $XDG_DATA_HOME/comrt-registry, else ~/.local/share/comrt-registry. Each change re-reads its hive under an exclusive
-// flock on "<dir>/.lock", applies itself and writes the hive back atomically (temporary file + rename), so several
-// processes may change the registry at once without losing each other's changes. A hive file that cannot be parsed
-// makes every call that needs it fail with ERROR_BADDB; it is never overwritten. So does a hive that is no regular file
-// or is larger than kComRtRegistryMaxFileBytes. The registry never follows a symbolic link for a file it writes: the
-// temporary file is created exclusively under a unique name, and a link planted at the lock file fails the change.
+// Storage: one text file per hive, read at every call. "HKEY_LOCAL_MACHINE.hive" lies in the machine's folder, which
+// every user reads and its owner writes (folders made 0755, files 0644): the build configures it, by default
+// var/lib/comrt-registry below the install prefix, found from this library's own location (../var/lib/comrt-registry
+// beside the lib folder). "HKEY_CURRENT_USER.hive" lies in the user's own folder (made 0700):
+// $XDG_DATA_HOME/comrt-registry, else ~/.local/share/comrt-registry. The environment variable COMRT_REGISTRY_DIR, when
+// set and not empty, names one folder for both. Each change re-reads its hive under an exclusive flock on
+// "<folder>/.lock", applies itself and writes the hive back atomically (temporary file + rename), so several
+// processes may change the registry at once without losing each other's changes; temporaries that a killed writer
+// left are removed by the next write. A hive file that cannot be parsed makes every call that needs it fail with
+// ERROR_BADDB; it is never overwritten. So does a hive that is no regular file or is larger than
+// kComRtRegistryMaxFileBytes. The registry never follows a symbolic link for a file it writes: the temporary file is
+// created exclusively under a unique name, and a link planted at the lock file fails the change.
+//
+// A call that fails over a file or folder of the registry (a damaged hive, a folder the user may not read or write)
+// also leaves a description in the thread's COM error slot (GetErrorInfo) that names the file or folder, the cause
+// and what to do.
 //
 // HKEY_CLASSES_ROOT merges HKCU\Software\Classes over HKLM\Software\Classes: a key present under HKCU is the one
 // seen (its values, and the union of both sub-key lists). Changes through HKEY_CLASSES_ROOT act on the HKCU key when
@@ -102,8 +110,13 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
 
 } // extern "C"
 
-// The directory that holds the hive files for the current environment.
-std::string ComRtRegistryDirectory();
+// The folder of a hive (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER) for the current environment, and the one it has when
+// COMRT_REGISTRY_DIR is not set.
+std::string ComRtRegistryDirectory(HKEY hive);
+std::string ComRtDefaultRegistryDirectory(HKEY hive);
+// The folders a registry lookup reads, for messages: "the registry folder '<dir>'" when COMRT_REGISTRY_DIR names
+// one, else "the registry folders '<machine>' (machine-wide) and '<user>' (this user's)".
+std::string ComRtRegistryFolders();
 
 // Makes what the calling thread changes in the registry until the matching ComRtRegEndChange one change: other
 // threads and processes see the registry as it was before or as it is after, never a part of it (a registration
