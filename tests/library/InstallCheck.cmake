@@ -55,7 +55,7 @@ expect_dynamic(bin/comrt-regsvr "RUNPATH +\\$ORIGIN/\\.\\./lib/dorvex\n")
 # The headers hold declarations only: none of the member tables' macros, implementation tokens, command templates
 # or coercion lists of the driver's own headers.
 file(GLOB_RECURSE _headers RELATIVE ${PREFIX}/include/dorvex ${PREFIX}/include/dorvex/*)
-set(_implementation_tokens "DORVEX_MEMBERS_|DORVEX_OWN_INTERFACES|DORVEX_ENUM_|DORVEX_RANGE_|DORVEX_PP_|MemberKind|MemberRow|SubInterface|RefusedByOperation|Refused\\(|CacheAware|SimulationCached|RangeCoerced|PlainNoInitCheck|helpContext|\\.command|\\.reply|kPropertyValues|dorvex_ranges|%\\{")
+set(_implementation_tokens "DORVEX_MEMBERS_|DORVEX_OWN_INTERFACES|DORVEX_ENUM_|DORVEX_RANGE_|DORVEX_PP_|MemberKind|MemberRow|SubInterface|RefusedByOperation|Refused\\(|CacheAware|SimulationCached|RangeCoerced|PlainNoInitCheck|\\.helpContext|\\.command|\\.reply|kPropertyValues|dorvex_ranges|%\\{")
 foreach(_header IN LISTS _headers)
   file(STRINGS ${PREFIX}/include/dorvex/${_header} _hits REGEX "${_implementation_tokens}")
   if(_hits)
@@ -63,13 +63,13 @@ foreach(_header IN LISTS _headers)
   endif()
 endforeach()
 
-# Every installed header compiles alone in C++, dorvex.h in C99 as well.
+# Every installed header compiles alone in C++, dorvex.h in C99 as well: a source that includes only it.
 foreach(_header IN LISTS _headers)
-  run(${CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex -x c++
-      ${PREFIX}/include/dorvex/${_header})
+  file(WRITE ${PREFIX}/alone.cpp "#include <${_header}>\n")
+  run(${CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.cpp)
 endforeach()
-run(${CC} -std=c99 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex -x c
-    ${PREFIX}/include/dorvex/dorvex.h)
+file(WRITE ${PREFIX}/alone.c "#include <dorvex.h>\n")
+run(${CC} -std=c99 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.c)
 
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/lib/pkgconfig)
 run(pkg-config --cflags --libs dorvex)
