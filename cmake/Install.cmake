@@ -1,43 +1,52 @@
-# What `cmake --install` puts in place: libdorvex.so with the platform stand-ins it loads, the registration program,
-# the simulator, the headers a client compiles against (below include/dorvex, with the platform headers they include) and the
-# pkg-config file dorvex.pc. The installed libraries find each other through their RUNPATH ($ORIGIN).
+# What `cmake --install` puts in place:
+#   lib/libdorvex.so.1.1.0   the driver (SONAME libdorvex.so.1, with the links libdorvex.so.1 and libdorvex.so)
+#   lib/dorvex/              the platform stand-ins it loads (comrt, visacom, ...), in a folder of the package's own so
+#                            that they cannot clash with a library of the system or of another package
+#   bin/                     the registration program comrt-regsvr and the meter's simulator dorvex_sim
+#   include/dorvex/          the client's headers (the public tree of cmake/PublicHeaders.cmake and the platform
+#                            headers they include); nothing else below include/
+#   lib/pkgconfig/dorvex.pc and lib/cmake/dorvex/   what pkg-config and find_package(dorvex) read
+# The libraries find each other through their RUNPATH ($ORIGIN/dorvex from libdorvex, $ORIGIN within lib/dorvex).
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
-# The C++ client's headers: the driver's interfaces, enumerations and identities.
-set(DORVEX_PUBLIC_HEADERS
-    com/identity/DorvexIds.h
-    com/identity/DorvexErrorCodes.h
-    com/interfaces/DorvexInterfaces.h
-    com/interfaces/DorvexEnums.h
-    com/interfaces/DorvexRangeTable.h
-    com/interfaces/DorvexRanges.h
-    com/interfaces/DorvexMembers.h
-    com/interfaces/DorvexLibrary.h
-    com/interfaces/MemberMacros.h)
-# The C client's headers, installed beside the folders so that C code includes <dorvex.h>.
-set(DORVEX_C_PUBLIC_HEADERS c_api/include/dorvex.h)
-# The platform headers that the public headers include, by their library's folder.
-set(DORVEX_PUBLIC_PLATFORM_HEADER_DIRS platform/comrt/include/comrt platform/ivi/include/ivi
-                                       platform/ivicshared/include/ivicshared)
+set(DORVEX_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/dorvex)
+set(_dorvex_platform_runtime comrt visacom iviconfig ivicshared IviDriverTypeLib IviDmmTypeLib)
+set_target_properties(dorvex PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                        INSTALL_RPATH "$ORIGIN/dorvex")
+set_target_properties(${_dorvex_platform_runtime} PROPERTIES INSTALL_RPATH "$ORIGIN")
+file(RELATIVE_PATH _dorvex_bin_to_private ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR}/dorvex)
+set_target_properties(comrt_regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${_dorvex_bin_to_private}")
 
-set(_dorvex_runtime dorvex comrt visacom iviconfig ivicshared IviDriverTypeLib IviDmmTypeLib)
-set_target_properties(${_dorvex_runtime} PROPERTIES INSTALL_RPATH "$ORIGIN")
-file(RELATIVE_PATH _dorvex_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set_target_properties(comrt_regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${_dorvex_bin_to_lib}")
-
-install(TARGETS ${_dorvex_runtime} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS dorvex LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS ${_dorvex_platform_runtime} LIBRARY DESTINATION ${DORVEX_INSTALL_PRIVATE_LIBDIR})
 # The registration program and the meter's simulator, for trying a client without a meter.
 install(TARGETS comrt_regsvr dorvex_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(_header IN LISTS DORVEX_PUBLIC_HEADERS)
-  get_filename_component(_dir ${_header} DIRECTORY)
-  install(FILES ${PROJECT_SOURCE_DIR}/${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex/${_dir})
-endforeach()
-foreach(_header IN LISTS DORVEX_C_PUBLIC_HEADERS)
-  install(FILES ${PROJECT_SOURCE_DIR}/${_header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
-endforeach()
-foreach(_dir IN LISTS DORVEX_PUBLIC_PLATFORM_HEADER_DIRS)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
+
+set(DORVEX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
+install(DIRECTORY ${DORVEX_PUBLIC_DIR}/ DESTINATION ${DORVEX_INSTALL_INCLUDEDIR})
+foreach(_dir platform/comrt/include/comrt platform/ivi/include/ivi platform/ivicshared/include/ivicshared)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir} DESTINATION ${DORVEX_INSTALL_INCLUDEDIR})
 endforeach()
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/dorvex.pc.in ${CMAKE_BINARY_DIR}/dorvex.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/dorvex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# dorvex.pc names the prefix the install goes to (`--prefix` included), so it is written when installing.
+install(CODE "
+  set(DORVEX_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(DORVEX_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(DORVEX_PC_INCLUDEDIR \"${DORVEX_INSTALL_INCLUDEDIR}\")
+  set(DORVEX_PC_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${CMAKE_CURRENT_LIST_DIR}/dorvex.pc.in\" \"${CMAKE_BINARY_DIR}/install-pc/dorvex.pc\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/install-pc/dorvex.pc\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")")
+
+# find_package(dorvex): the imported target dorvex::dorvex, found relative to the package configuration.
+set(DORVEX_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/dorvex)
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/dorvexConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/package/dorvexConfig.cmake
+                              INSTALL_DESTINATION ${DORVEX_INSTALL_CMAKEDIR}
+                              PATH_VARS CMAKE_INSTALL_LIBDIR DORVEX_INSTALL_PRIVATE_LIBDIR DORVEX_INSTALL_INCLUDEDIR)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/dorvexConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/package/dorvexConfig.cmake ${CMAKE_BINARY_DIR}/package/dorvexConfigVersion.cmake
+        DESTINATION ${DORVEX_INSTALL_CMAKEDIR})

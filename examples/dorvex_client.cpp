@@ -10,6 +10,7 @@
 #include <com/interfaces/DorvexInterfaces.h> // IDorvex, IIviDmm, IIviDriverIdentity, ... and their IIDs
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -101,12 +102,26 @@ int Run(const std::string& resource, const std::string& options)
     return ok ? 0 : 1;
 }
 
+constexpr const char* kUsage =
+    "usage: dorvex_client <VISA resource> [option string]\n"
+    "  Creates the driver by its ProgID Dorvex.Dorvex, opens the meter at the resource, prints its model, takes a\n"
+    "  DC volts reading on the 10 V range, shows the error of a refused range, and closes.\n"
+    "  <VISA resource>  TCPIP::<host>::<port>::SOCKET, ASRL<n>::INSTR or ASRL/dev/<device>::INSTR\n"
+    "  [option string]  the driver's options, e.g. Simulate=true or \"DriverSetup=Trace=true\"\n"
+    "  The driver must be registered first: comrt-regsvr register <dir>/lib/libdorvex.so\n"
+    "  Exit status: 0 every step worked, 1 a step failed (its HRESULT and error description printed), 2 wrong\n"
+    "  arguments.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s <VISA resource> [option string]\n", argv[0]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))

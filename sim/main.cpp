@@ -21,13 +21,15 @@ namespace {
 constexpr std::string_view kUsage =
     "usage: dorvex_sim [--port N] [--model TEXT] [--seed N] [--serial TEXT] [--firmware TEXT]\n"
     "                  [--reply COMMAND=TEXT]... [--log]\n"
+    "       dorvex_sim --help | --version\n"
     "  --port N         TCP port on 127.0.0.1 (0, the default, picks a free one)\n"
     "  --model TEXT     model in the *IDN? reply (default 7452P)\n"
     "  --seed N         seed of the simulated inputs and noise (default 1)\n"
     "  --serial TEXT    serial number in the *IDN? reply\n"
     "  --firmware TEXT  firmware revision in the *IDN? reply\n"
     "  --reply C=TEXT   answer the command C (any case) with TEXT, e.g. READ?=OVLOAD; may be repeated\n"
-    "  --log            print every command line received and every reply sent\n";
+    "  --log            print every command line received and every reply sent\n"
+    "  --version        print the version and exit\n";
 
 template <typename T>
 std::optional<T> ParseUnsigned(std::string_view text)
@@ -131,6 +133,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::cout << kUsage;
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "dorvex_sim " DORVEX_VERSION "\n";
         return 0;
     }
     const std::optional<Options> options = ParseArguments(argc, argv);

@@ -1,7 +1,7 @@
 // The driver's own interfaces: IDorvex (the coclass's default interface) and the nine it leads to, declared from
 // their member tables (DorvexMembers.h). IDorvex derives from IIviDriver; the other nine derive from IUnknown.
-// A client that includes this header alone also has the IVI interfaces the driver offers (IIviDriver..., IIviDmm...)
-// and the COM runtime's functions.
+// Clients compile against the public header of the same name, which PublishHeaders.cpp writes from the same tables
+// with the members spelled out (test public_headers_abi holds the two to one binary shape).
 #pragma once
 
 #include <comrt/com.h>

@@ -88,6 +88,21 @@ TEST_F(Examples, ReportAnUnregisteredDriverAndExit1)
                               "COMRT_REGISTRY_DIR to the folder where it is registered.\n");
 }
 
+// --help answers on stdout and exits 0, with nothing created; wrong arguments print the same and exit 2.
+TEST_F(Examples, TheCppExampleExplainsItsArguments)
+{
+    const char* usage = "usage: dorvex_client <VISA resource> [option string]\n";
+    for (const char* help : {"--help", "-h"}) {
+        const ProgramRun run = RunIn(DORVEX_CPP_EXAMPLE, registry, help);
+        EXPECT_EQ(run.status, 0) << help;
+        EXPECT_EQ(run.output.rfind(usage, 0), 0u) << run.output;
+        EXPECT_NE(run.output.find("comrt-regsvr register"), std::string::npos) << run.output;
+    }
+    const ProgramRun wrong = RunIn(DORVEX_CPP_EXAMPLE, registry, "a b c");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.output.rfind(usage, 0), 0u) << wrong.output;
+}
+
 TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
 {
     Register();

@@ -2,7 +2,8 @@
 # The README's steps from a fresh clone to a reading, in order, on a copy of the tree in <work>: the demo, the
 # install command it prints, registration with the installed comrt-regsvr, the installed simulator, and the C
 # example, the C++ example and the README's C++ snippet built with pkg-config against the install and run against
-# the simulator. Nothing is written outside <work>.
+# the simulator, and the README's CMake project (find_package(dorvex)) built around the C++ example against the
+# install and run against the simulator. Nothing is written outside <work>.
 #
 #   readme_steps.sh <source tree> <work folder>
 set -euo pipefail
@@ -51,7 +52,8 @@ install_line=$(sed -n 's/^ *\(cmake --install .*\)$/\1/p' "$work/demo.log")
 grep -qF 'cmake --install build --prefix <dir>' "$readme" || fail "the README no longer shows the install command"
 read -r -a install_command <<<"${install_line//<dir>/$prefix}"
 (cd "$clone" && "${install_command[@]}")
-for installed in bin/comrt-regsvr bin/dorvex_sim lib/libdorvex.so lib/pkgconfig/dorvex.pc include/dorvex/dorvex.h; do
+for installed in bin/comrt-regsvr bin/dorvex_sim lib/libdorvex.so lib/pkgconfig/dorvex.pc \
+  lib/cmake/dorvex/dorvexConfig.cmake include/dorvex/dorvex.h; do
   [[ -e $prefix/$installed ]] || fail "not installed: $installed"
 done
 
@@ -103,6 +105,18 @@ snippet_build=$(grep -m1 -o 'c++ -std=c++20 client.cpp $(pkg-config --cflags --l
   fail "the README lost the snippet's build line"
 (cd "$work" && eval "$snippet_build -o client")
 "$work/client" || fail "the snippet could not create the driver"
+
+step "the README's CMake project, with find_package(dorvex)"
+consumer=$work/cmake-consumer
+mkdir -p "$consumer"
+awk '/^```cmake$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$consumer/CMakeLists.txt"
+grep -q 'find_package(dorvex' "$consumer/CMakeLists.txt" || fail "no CMake project found in the README"
+grep -q 'dorvex::dorvex' "$consumer/CMakeLists.txt" || fail "the README's CMake project does not link dorvex::dorvex"
+cp "$clone/examples/dorvex_client.cpp" "$consumer/client.cpp"
+cmake_configure=$(grep -m1 -o 'cmake -S \. -B build -DCMAKE_PREFIX_PATH=<dir>' "$readme") ||
+  fail "the README lost the CMake project's configure line"
+(cd "$consumer" && eval "${cmake_configure//<dir>/$prefix}" && cmake --build build)
+run_example "$consumer/build/client" "$resource"
 
 grep -q '^received: \*IDN?' "$work/sim.log" || fail "the simulator logged no identity query"
 step "all steps passed"

@@ -2,7 +2,9 @@
 # installed headers with pkg-config's flags, registers the installed library with the installed comrt-regsvr and
 # creates the driver by its ProgID.
 # The C example is built the same way with the C compiler and run on the driver's simulation.
-# Arguments: BUILD_DIR, PREFIX, CXX, CC, CXX_FLAGS (a list), CLIENT_SOURCE, C_CLIENT_SOURCE.
+# The layout, the libraries' run paths, and the headers (each compiles alone; none holds the driver's implementation)
+# are checked first.
+# Arguments: BUILD_DIR, PREFIX, VERSION, CXX, CC, CXX_FLAGS (a list), CLIENT_SOURCE, C_CLIENT_SOURCE.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
@@ -15,16 +17,65 @@ endfunction()
 file(REMOVE_RECURSE ${PREFIX})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
 
-foreach(_file bin/comrt-regsvr lib/libdorvex.so lib/libcomrt.so lib/libvisacom.so lib/libiviconfig.so
-              lib/libivicshared.so lib/pkgconfig/dorvex.pc include/dorvex/com/interfaces/DorvexInterfaces.h
+# The layout: libdorvex versioned in lib/, the platform stand-ins in the package's own lib/dorvex/, headers only below
+# include/dorvex/.
+foreach(_file bin/comrt-regsvr bin/dorvex_sim lib/libdorvex.so lib/libdorvex.so.1 lib/libdorvex.so.${VERSION}
+              lib/dorvex/libcomrt.so lib/dorvex/libvisacom.so lib/dorvex/libiviconfig.so lib/dorvex/libivicshared.so
+              lib/dorvex/libIviDriverTypeLib.so lib/dorvex/libIviDmmTypeLib.so lib/pkgconfig/dorvex.pc
+              lib/cmake/dorvex/dorvexConfig.cmake lib/cmake/dorvex/dorvexConfigVersion.cmake
+              include/dorvex/com/interfaces/DorvexInterfaces.h include/dorvex/com/interfaces/DorvexEnums.h
               include/dorvex/com/identity/DorvexIds.h include/dorvex/comrt/com.h include/dorvex/ivi/dmm.h
               include/dorvex/dorvex.h include/dorvex/ivicshared/visatype.h)
   if(NOT EXISTS ${PREFIX}/${_file})
     message(FATAL_ERROR "not installed: ${_file}")
   endif()
 endforeach()
+file(GLOB _lib_entries RELATIVE ${PREFIX}/lib ${PREFIX}/lib/*)
+list(SORT _lib_entries)
+if(NOT _lib_entries STREQUAL "cmake;dorvex;libdorvex.so;libdorvex.so.1;libdorvex.so.${VERSION};pkgconfig")
+  message(FATAL_ERROR "lib/ holds more than the driver and the package's folders: ${_lib_entries}")
+endif()
+file(GLOB _include_entries RELATIVE ${PREFIX}/include ${PREFIX}/include/*)
+if(NOT _include_entries STREQUAL "dorvex")
+  message(FATAL_ERROR "include/ holds more than include/dorvex: ${_include_entries}")
+endif()
+
+# The dynamic sections: libdorvex's SONAME, and the run paths that find the stand-ins.
+function(expect_dynamic file pattern)
+  run(objdump -p ${PREFIX}/${file})
+  if(NOT run_output MATCHES "${pattern}")
+    message(FATAL_ERROR "${file}: no match for ${pattern} in:\n${run_output}")
+  endif()
+endfunction()
+expect_dynamic(lib/libdorvex.so.${VERSION} "SONAME +libdorvex\\.so\\.1\n")
+expect_dynamic(lib/libdorvex.so.${VERSION} "RUNPATH +\\$ORIGIN/dorvex\n")
+expect_dynamic(lib/dorvex/libvisacom.so "RUNPATH +\\$ORIGIN\n")
+expect_dynamic(bin/comrt-regsvr "RUNPATH +\\$ORIGIN/\\.\\./lib/dorvex\n")
+
+# The headers hold declarations only: none of the member tables' macros, implementation tokens, command templates
+# or coercion lists of the driver's own headers.
+file(GLOB_RECURSE _headers RELATIVE ${PREFIX}/include/dorvex ${PREFIX}/include/dorvex/*)
+set(_implementation_tokens "DORVEX_MEMBERS_|DORVEX_OWN_INTERFACES|DORVEX_ENUM_|DORVEX_RANGE_|DORVEX_PP_|MemberKind|MemberRow|SubInterface|RefusedByOperation|Refused\\(|CacheAware|SimulationCached|RangeCoerced|PlainNoInitCheck|\\.helpContext|\\.command|\\.reply|kPropertyValues|dorvex_ranges|%\\{")
+foreach(_header IN LISTS _headers)
+  file(STRINGS ${PREFIX}/include/dorvex/${_header} _hits REGEX "${_implementation_tokens}")
+  if(_hits)
+    message(FATAL_ERROR "include/dorvex/${_header} holds the driver's implementation:\n${_hits}")
+  endif()
+endforeach()
+
+# Every installed header compiles alone in C++, dorvex.h in C99 as well: a source that includes only it.
+foreach(_header IN LISTS _headers)
+  file(WRITE ${PREFIX}/alone.cpp "#include <${_header}>\n")
+  run(${CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.cpp)
+endforeach()
+file(WRITE ${PREFIX}/alone.c "#include <dorvex.h>\n")
+run(${CC} -std=c99 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.c)
 
 set(ENV{PKG_CONFIG_PATH} ${PREFIX}/lib/pkgconfig)
+run(pkg-config --cflags --libs dorvex)
+if(NOT run_output MATCHES "-Wl,-rpath,${PREFIX}/lib/dorvex" OR run_output MATCHES "/\\.\\./")
+  message(FATAL_ERROR "dorvex.pc gives no clean run path to ${PREFIX}/lib/dorvex:\n${run_output}")
+endif()
 run(pkg-config --cflags dorvex)
 string(STRIP "${run_output}" _cflags)
 separate_arguments(_cflags UNIX_COMMAND "${_cflags}")

@@ -138,6 +138,24 @@ TEST(SimProgram, APortInUseIsNamedInTheFailure)
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+TEST(SimProgram, AnswersVersionAndHelpAndExits)
+{
+    const struct {
+        const char* option;
+        std::string firstLine;
+    } cases[] = {
+        {"--version", "dorvex_sim " DORVEX_VERSION},
+        {"--help", "usage: dorvex_sim [--port N] [--model TEXT] [--seed N] [--serial TEXT] [--firmware TEXT]"},
+    };
+    for (const auto& c : cases) {
+        SimProgram program({c.option});
+        EXPECT_EQ(program.NextLine(), c.firstLine) << c.option;
+        const int status = program.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << c.option;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.option;
+    }
+}
+
 TEST(SimProgram, RefusesBadOptions)
 {
     const std::vector<std::vector<std::string>> cases{
