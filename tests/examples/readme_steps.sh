@@ -118,5 +118,20 @@ cmake_configure=$(grep -m1 -o 'cmake -S \. -B build -DCMAKE_PREFIX_PATH=<dir>' "
 (cd "$consumer" && eval "${cmake_configure//<dir>/$prefix}" && cmake --build build)
 run_example "$consumer/build/client" "$resource"
 
+step "a machine-wide registration by one user serves another"
+# No registry folder of the test's: the machine's folder below the prefix, and each user's own below their home.
+(
+  unset COMRT_REGISTRY_DIR
+  export HOME=$work/home-installer XDG_DATA_HOME=$work/home-installer/.local/share
+  "$prefix/bin/comrt-regsvr" register "$prefix/lib/libdorvex.so"
+)
+[[ -n $(ls -A "$prefix/var/lib/comrt-registry") ]] || fail "the machine-wide registration wrote nothing below the prefix"
+[[ ! -e $work/home-installer/.local/share/comrt-registry/HKEY_LOCAL_MACHINE.hive ]] || fail "machine-wide entries went to a home"
+(
+  unset COMRT_REGISTRY_DIR
+  export HOME=$work/home-user XDG_DATA_HOME=$work/home-user/.local/share
+  run_example "$clone/dorvex_example" "$resource"
+)
+
 grep -q '^received: \*IDN?' "$work/sim.log" || fail "the simulator logged no identity query"
 step "all steps passed"
