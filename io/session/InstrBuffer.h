@@ -158,6 +158,9 @@ public:
     // may still be on its way.
     bool DeviceReadFailed() const { return m_deviceReadFailed; }
     void MarkOutOfStep() { m_outOfStep = true; }
+    // Called once a query's reply has been read: true, and the session out of step, when the reply ended with
+    // input behind it that no command asked for, so that it may answer an earlier command.
+    bool InputBehindReply();
     // A direct read of `command`'s reply failed: the session is out of step, and that reply may come late.
     void MarkReplyLost() { LoseReply(); }
     // A command went out without a read of its reply (a direct write): its reply, if any, is stale.
@@ -208,7 +211,7 @@ private:
     int FreeMarkerRepeat() const;
     void InStep();
     void MessageEnded();
-    HRESULT DrainArrived();
+    HRESULT DrainArrived(bool* dropped);
     // Every failed transfer goes through here: a lost connection is told as such from now on, and a
     // failed read leaves the session out of step with its reply possibly late.
     HRESULT TransferFailed(HRESULT status, bool read);

@@ -44,16 +44,23 @@ std::string_view WithoutLineEnd(std::string_view text)
 
 HRESULT CInstrBuffer::DiscardInput()
 {
+    // In step with every reply read, nothing is owed: whatever has arrived answers no command of the session.
+    const bool allAnswered = !m_outOfStep && m_unansweredCommands == 0;
     HRESULT hr = m_outOfStep ? ProveInStep() : FlushReadBuffer();
+    bool dropped = false;
     if (SUCCEEDED(hr)) {
-        hr = DrainArrived();
+        hr = DrainArrived(&dropped);
     }
-    if (hr == S_FALSE) {
-        // A read of the channel failed outside the session (a direct read): its reply may be on its way.
-        LoseReply();
+    if (hr == S_FALSE || (dropped && allAnswered)) {
+        // A read of the channel failed outside the session (a direct read), or the meter sent what nobody asked
+        // for: replies may have shifted, and more may be on their way.
+        if (hr == S_FALSE) {
+            LoseReply();
+        }
+        m_outOfStep = true;
         hr = ProveInStep();
         if (SUCCEEDED(hr)) {
-            hr = DrainArrived();
+            hr = DrainArrived(&dropped);
         }
     }
     if (FAILED(hr)) {
@@ -65,21 +72,31 @@ HRESULT CInstrBuffer::DiscardInput()
 
 void CInstrBuffer::MessageEnded()
 {
-    // A reply read to its end with input behind it while no command awaits another: the instrument sent
-    // something nobody asked for, and the replies may have shifted.
-    if (m_unansweredCommands > 0 && --m_unansweredCommands == 0 && m_io->InputArrived()) {
-        m_outOfStep = true;
+    if (m_unansweredCommands > 0) {
+        --m_unansweredCommands;
     }
 }
 
-HRESULT CInstrBuffer::DrainArrived()
+bool CInstrBuffer::InputBehindReply()
 {
+    // A reply read to its end with input behind it while no command awaits another: the instrument sent
+    // something nobody asked for, the replies may have shifted, and this one may answer an earlier command.
+    if (m_ended && m_unansweredCommands == 0 && m_io->InputArrived()) {
+        m_outOfStep = true;
+        return true;
+    }
+    return false;
+}
+
+HRESULT CInstrBuffer::DrainArrived(bool* dropped)
+{
+    *dropped = false;
     if (m_connectionLost) {
         return ReportConnectionLost();
     }
-    const HRESULT dropped = m_io->DropArrivedInput();
-    if (dropped != E_NOTIMPL) {
-        return FAILED(dropped) ? TransferFailed(dropped, false) : dropped;
+    const HRESULT drained = m_io->DropArrivedInput(dropped);
+    if (drained != E_NOTIMPL) {
+        return FAILED(drained) ? TransferFailed(drained, false) : drained;
     }
     // A channel that cannot drop its input: what is there is read without a wait, in large pieces first, then
     // smaller ones, since a counted read waits for a piece that has not arrived whole, and the last bytes one at a
@@ -89,6 +106,7 @@ HRESULT CInstrBuffer::DrainArrived()
         do {
             std::string discarded;
             hr = m_io->LowLevelReadStringNoPoll(discarded, count, kNoWait);
+            *dropped = *dropped || (SUCCEEDED(hr) && !discarded.empty());
         } while (SUCCEEDED(hr));
         SetErrorInfo(0, nullptr); // the read that found nothing is the normal end
     }
@@ -112,7 +130,8 @@ HRESULT CInstrBuffer::ProveInStep()
     ResetReadState();
     if (m_markersOutstanding.empty()) {
         // Stale input needs no waiting for. With attempts outstanding it is read instead: their replies may be in it.
-        if (const HRESULT drained = DrainArrived(); FAILED(drained)) {
+        bool dropped = false;
+        if (const HRESULT drained = DrainArrived(&dropped); FAILED(drained)) {
             return drained;
         }
     }
@@ -209,7 +228,8 @@ HRESULT CInstrBuffer::AwaitProof(const std::string* ownReply, const std::string&
     }
     InStep();
     // Nothing sent before the proof is still to come: a failed read before it is answered too.
-    const HRESULT drained = DrainArrived();
+    bool dropped = false;
+    const HRESULT drained = DrainArrived(&dropped);
     return FAILED(drained) ? drained : S_OK;
 }
 

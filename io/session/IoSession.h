@@ -182,6 +182,9 @@ public:
     // A query's command: the input is made clean first (CInstrBuffer::DiscardInput), then the
     // command goes out with END, both under the one time-out.
     HRESULT WriteCommand(const std::string& command, LONG timeout);
+    // A query's read that succeeded fails after all when its reply had input behind it that no command asked for:
+    // the reply may answer an earlier command, and a value is never returned on a doubt.
+    HRESULT ReplyStandsAlone(HRESULT read);
 
     // ---- ILowLevelIo: the polling transfers ----
     HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;

@@ -60,10 +60,20 @@ HRESULT RunQuery(Session& session, const std::string& command, LONG timeout, Che
     if (SUCCEEDED(hr)) {
         hr = session.WriteCommand(command, timeout);
     }
-    return FAILED(hr) ? hr : read();
+    return FAILED(hr) ? hr : session.ReplyStandsAlone(read());
 }
 
 } // namespace
+
+HRESULT CIoSession::ReplyStandsAlone(HRESULT read)
+{
+    if (FAILED(read) || m_buffer == nullptr || !m_buffer->InputBehindReply()) {
+        return read;
+    }
+    return Reporter()->ReportIoError("The reply was followed by more input that no command asked for, so it may "
+                                     "answer an earlier command and was not used. The session proves it is in step "
+                                     "with the instrument before its next command.");
+}
 
 // Every query starts from a clean input, so that nothing left of an earlier reply answers it.
 HRESULT CIoSession::WriteCommand(const std::string& command, LONG timeout)

@@ -306,7 +306,7 @@ HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readForma
             hr = FlushWriteBuffer(true, kKeep);
         }
         if (SUCCEEDED(hr)) {
-            hr = ScanBuffer(b, readFormat, args);
+            hr = ReplyStandsAlone(ScanBuffer(b, readFormat, args));
         }
         return hr;
     });

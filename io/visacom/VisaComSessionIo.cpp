@@ -308,13 +308,15 @@ HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int*
     return LowLevelWriteStringNoPoll(static_cast<BSTR>(wide), written, timeout);
 }
 
-HRESULT CVisaComSession::DropArrivedInput()
+HRESULT CVisaComSession::DropArrivedInput(bool* dropped)
 {
     if (!m_messageMemory) {
         return m_message ? E_NOTIMPL : NotOpen();
     }
-    LONG dropped = 0;
-    return m_messageMemory->DropArrived(&dropped);
+    LONG count = 0;
+    const HRESULT hr = m_messageMemory->DropArrived(&count);
+    *dropped = count > 0;
+    return hr;
 }
 
 bool CVisaComSession::InputArrived()

@@ -255,9 +255,14 @@ TEST_P(InStepFaults, AReplySentTwiceLeavesEveryLaterReadingItsOwn)
 {
     ExpectOwnReading("before");
     meter.RepeatReading(meter.ReadingsAsked() + 1, milliseconds(0));
-    ExpectOwnReading("the reading sent twice in one segment");
+    // Two replies to one query: the call cannot know which is its own, so it returns neither.
+    double value = -1;
+    EXPECT_FALSE(reader->Read(value));
+    const std::string error = reader->Error();
+    EXPECT_NE(error.find("followed by more input"), std::string::npos) << error;
     ExpectOwnReadings(20, "after the repeat in the segment");
 
+    // The second reply comes 50 ms later, while the program does something else.
     meter.RepeatReading(meter.ReadingsAsked() + 1, milliseconds(50));
     ExpectOwnReading("the reading sent again later");
     std::this_thread::sleep_for(milliseconds(150));

@@ -58,8 +58,6 @@ CTaggingMeter::~CTaggingMeter()
     (void)!::write(m_stop[1], "x", 1);
     m_receiver.join();
     m_worker.join();
-    for (std::thread& later : m_later)
-        later.join();
     if (m_client >= 0)
         ::close(m_client);
     ::close(m_stop[0]);
@@ -361,14 +359,12 @@ void CTaggingMeter::Work()
         }
         Send(reply.text);
         if (!reply.repeat.empty()) {
-            // The meter goes on with its commands; the second reply comes by itself, later.
-            m_later.emplace_back([this, text = reply.repeat, after = reply.repeatAfter] {
-                std::unique_lock lock(m_mutex);
-                if (!m_changed.wait_for(lock, after, [this] { return m_stopping; })) {
-                    lock.unlock();
-                    Send(text);
-                }
-            });
+            // Busy until the second reply goes out; the next command waits for it.
+            std::unique_lock lock(m_mutex);
+            if (m_changed.wait_for(lock, reply.repeatAfter, [this] { return m_stopping; }))
+                return;
+            lock.unlock();
+            Send(reply.repeat);
         }
         if (reply.stream)
             SendStream();

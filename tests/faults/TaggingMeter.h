@@ -42,7 +42,7 @@ public:
     void IgnoreMarkers(int count);
     // "*OPC?" gets a reply only in a line with "*RST" (a meter that answers the reset's query, never a bare one).
     void AnswerMarkersOnlyWithReset(bool only);
-    // The n-th READ? is answered twice: in the same send, or the second `after` later while the meter goes on.
+    // The n-th READ? is answered twice: in the same send, or the second `after` later, the meter busy meanwhile.
     void RepeatReading(int n, std::chrono::milliseconds after);
     // The n-th READ?'s reply is cut after its first four bytes by a pause of `pause`, the meter busy meanwhile.
     void CutReading(int n, std::chrono::milliseconds pause);
@@ -94,7 +94,6 @@ private:
     std::map<int, std::chrono::milliseconds> m_repeats;
     std::map<int, std::chrono::milliseconds> m_cuts;
     std::map<std::string, std::chrono::milliseconds> m_lineDelays;
-    std::vector<std::thread> m_later;
     std::map<int, std::chrono::milliseconds> m_delays;
     std::map<int, bool> m_lost;
     std::map<int, std::pair<std::string, std::uint64_t>> m_streams;
