@@ -267,6 +267,18 @@ TEST_P(InStepFaults, AReplySentTwiceLeavesEveryLaterReadingItsOwn)
     ExpectOwnReading("the reading sent again later");
     std::this_thread::sleep_for(milliseconds(150));
     ExpectOwnReadings(20, "after the late repeat");
+
+    // The same while the program reads on at once: the second reply comes just before the next reading's own, which
+    // no driver can tell from it. That one reading is the last one's (or fails); the session finds the own reply
+    // behind it before the following query, and no reading after it stays behind.
+    meter.RepeatReading(meter.ReadingsAsked() + 1, milliseconds(50));
+    ExpectOwnReading("the reading sent again later, read on at once");
+    const int repeated = meter.ReadingsAsked();
+    if (reader->Read(value)) {
+        EXPECT_TRUE(value == repeated || value == meter.ReadingsAsked()) << value;
+    }
+    ExpectBackInStepWithin(2);
+    ExpectOwnReadings(20, "after the late repeat read on at once");
 }
 
 // A reset slower than its time-out: its late "1" answers neither the marker nor a reading, nor a later reset.

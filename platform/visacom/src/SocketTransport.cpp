@@ -44,7 +44,10 @@ public:
             const bool wait = !m_flowing && left != 0;
             if (wait && !WaitAtMost(left == kForever ? kForever : std::max(left - left / 8, 1L), error))
                 return VISA_E_IO;
+            const auto waitFrom = wait ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
             const HRESULT hr = TakeRead(::recv(Fd(), data, max, wait ? 0 : MSG_DONTWAIT), got, error);
+            if (hr == S_OK && wait && std::chrono::steady_clock::now() - waitFrom >= kSlowReply)
+                AckAtOnce();
             if (hr != E_PENDING)
                 return hr;
             // The reply paused, or the socket's clock ran out a little before ours: wait for the rest.
@@ -69,6 +72,18 @@ protected:
 
 private:
     static constexpr long kForever = -1;
+
+    // A reply that kept the read waiting is acknowledged at once, not with the next command. A meter that was busy
+    // may have more to send behind it (a second reply, then the next command's), and holds each segment back until
+    // its last one is acknowledged (Nagle's rule): acknowledged at once, what follows the reply comes at once, where
+    // the drain before the next query finds it, instead of after that query's command, which would leave every
+    // later reply one behind. A quick reply costs no extra packet: the next command acknowledges it.
+    static constexpr auto kSlowReply = std::chrono::milliseconds(1);
+    void AckAtOnce()
+    {
+        int one = 1;
+        ::setsockopt(Fd(), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
 
     // SO_RCVTIMEO of `ms` (kForever: none), set only when it differs from the socket's.
     bool WaitAtMost(long ms, std::string& error)
