@@ -128,6 +128,7 @@ inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
 #define DORVEX_PARAM_ROW(T, n, direction, trace, ...)                                                                  \
     ParamOf<T>(#n, ParamDirection::direction, TraceType::trace DORVEX_PP_TAIL(__VA_ARGS__))
 #define DORVEX_MEMBER_ROW(I, member, memberKind, implementation, data, ...)                                            \
+    DORVEX_ROW_PARAMS_FIT(I, member, __VA_ARGS__)                                                                      \
     static_assert(std::is_same_v<decltype(&I::member), HRESULT (I::*)(DORVEX_PARAM_TYPES(__VA_ARGS__))>,               \
                   #I "::" #member " is declared otherwise than its row");                                              \
     inline constexpr auto I##_##member##_params = Params(DORVEX_PP_FOR_EACH(DORVEX_PARAM_ROW, __VA_ARGS__));          \
@@ -210,9 +211,18 @@ constexpr std::size_t CoclassRowCount(bool (*select)(const MemberRow&))
     return count;
 }
 
-static_assert(std::size(kCoclassTables) == 26);
-static_assert(CoclassEntryCount() == 193);
-static_assert(CoclassRowCount([](const MemberRow&) { return true; }) == 178);
-static_assert(CoclassRowCount([](const MemberRow& row) { return row.kind == MemberKind::PlainNoInitCheck; }) == 31);
+// The counts a new row or interface must change with it: each names what it counts, and the compiler's note shows the
+// count it found.
+static_assert(std::size(kCoclassTables) == 26,
+              "the coclass serves 26 interfaces (DORVEX_COCLASS_INTERFACES): with an interface added or removed, "
+              "update this count and the others here");
+static_assert(CoclassEntryCount() == 193,
+              "the coclass's interface tables hold 193 entries after IUnknown's (a base's entries count in each "
+              "interface derived from it): with a row added or removed, update this count");
+static_assert(CoclassRowCount([](const MemberRow&) { return true; }) == 178,
+              "the coclass's member tables hold 178 rows: with a row added or removed, update this count");
+static_assert(CoclassRowCount([](const MemberRow& row) { return row.kind == MemberKind::PlainNoInitCheck; }) == 31,
+              "31 rows skip the initialisation check (PlainNoInitCheck): with such a row added or removed, update "
+              "this count");
 
 } // namespace dorvex_members
