@@ -19,7 +19,7 @@
 //                NotImplemented      E_NOTIMPL without error information
 //              Every token but Own is defined from the row (com/driver/RowOperations.cpp); an unknown token, a Core
 //              member the core lacks or a SubInterface member without one output fails to compile, and an Own
-//              member left unwritten fails to link.
+//              member left unwritten fails to link, libdorvex.so as much as a program (--no-undefined).
 //   row data   parenthesised designated initialisers of MemberRow after .params, in field order, or ()
 //   params     one (CppType, name, Direction, TraceType [, traceName]) per parameter, in declaration order, at most
 //              four (a fifth fails with a message that says so); CppType
