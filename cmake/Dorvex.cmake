@@ -18,6 +18,12 @@ if(DORVEX_SANITIZE)
   add_link_options(${_dorvex_san})
 endif()
 
+# Every shared library resolves each symbol it uses at its own link, against the libraries it names: an operation
+# declared and never written fails to link the library itself, not the first program that loads it. None of ours takes
+# a symbol from the program that loads it. The fixture of tests/rows links with the same flags.
+set(DORVEX_SHARED_LINK_FLAGS -Wl,--no-undefined)
+string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${DORVEX_SHARED_LINK_FLAGS}")
+
 # dorvex_add_part(<name> [SOURCES ...] [LINKS ...])
 # One folder of the driver: an object library compiled for libdorvex.so (hidden symbols), or a header-only
 # interface library when it has no sources. LINKS are the folders and platform pieces below it that it uses.

@@ -180,7 +180,7 @@ const std::pair<ViAttr, CIviCAttributeEntry> kAttributes[] = {
     {DORVEX_ATTR_RANGE_CAPACITANCE, DORVEX_RW(IDorvex, RangeCapacitance)},
     {DORVEX_ATTR_SERIAL_NUMBER, DORVEX_RO(IDorvexSystem, SerialNumber)},
 };
-static_assert(std::size(kAttributes) == 40);
+static_assert(std::size(kAttributes) == 40, "dorvex.h names 40 attributes: with one added or removed, update this count");
 
 #undef DORVEX_RW
 #undef DORVEX_RO

@@ -2,12 +2,13 @@
 // member, dorvex_members::<Interface>_<Member>, and one InterfaceTable per interface,
 // dorvex_members::k<Interface>Table.
 // Every row's parameter types are held against the interface's declaration, so a row cannot drift from the IVI
-// headers of the platform.
+// headers of the platform, and its command and reply templates against its parameter types (RowTemplates.h).
 #pragma once
 
 #include "com/interfaces/DorvexInterfaces.h"
 #include "com/interfaces/IviMembers.h"
 #include "com/interfaces/MemberRow.h"
+#include "com/interfaces/RowTemplates.h"
 
 #include <ivi/ivi.h>
 #include <visacom/VisaComIds.h>
@@ -127,12 +128,22 @@ inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
 // clang-format off
 #define DORVEX_PARAM_ROW(T, n, direction, trace, ...)                                                                  \
     ParamOf<T>(#n, ParamDirection::direction, TraceType::trace DORVEX_PP_TAIL(__VA_ARGS__))
+#define DORVEX_ROW_ARG(T, n, direction, ...) RowArgOf<T>(#T, ParamDirection::direction)
 #define DORVEX_MEMBER_ROW(I, member, memberKind, implementation, data, ...)                                            \
+    DORVEX_ROW_PARAMS_FIT(I, member, __VA_ARGS__)                                                                      \
     static_assert(std::is_same_v<decltype(&I::member), HRESULT (I::*)(DORVEX_PARAM_TYPES(__VA_ARGS__))>,               \
                   #I "::" #member " is declared otherwise than its row");                                              \
     inline constexpr auto I##_##member##_params = Params(DORVEX_PP_FOR_EACH(DORVEX_PARAM_ROW, __VA_ARGS__));          \
     inline constexpr MemberRow I##_##member{.owner = &k##I##Id, .name = #member, .kind = MemberKind::memberKind,       \
-                                            .params = I##_##member##_params DORVEX_PP_TAIL data};
+                                            .params = I##_##member##_params DORVEX_PP_TAIL data};                      \
+    static_assert(FirstMisfit(I##_##member.command, false, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) \
+                      == 0,                                                                                            \
+                  #I "::" #member ": the command template takes another type than the row's parameters pass (the "  \
+                  "note: the first conversion that does not fit, from 1)");                                           \
+    static_assert(FirstMisfit(I##_##member.reply, true, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) ==  \
+                      0,                                                                                               \
+                  #I "::" #member ": the reply template stores another type than the row's outputs take (the note: "  \
+                  "the first conversion that does not fit, from 1)");
 #define DORVEX_ROW_ADDRESS(I, member, ...) &I##_##member,
 #define DORVEX_INTERFACE_ROWS(I, ...)                                                                                  \
     inline constexpr InterfaceId k##I##Id{#I, I::iid};                                                                 \
@@ -150,6 +161,7 @@ DORVEX_IVI_INTERFACES(DORVEX_IVI_TABLE)
 DORVEX_OWN_INTERFACES(DORVEX_OWN_TABLE)
 
 #undef DORVEX_PARAM_ROW
+#undef DORVEX_ROW_ARG
 #undef DORVEX_MEMBER_ROW
 #undef DORVEX_ROW_ADDRESS
 #undef DORVEX_INTERFACE_ROWS
@@ -210,9 +222,18 @@ constexpr std::size_t CoclassRowCount(bool (*select)(const MemberRow&))
     return count;
 }
 
-static_assert(std::size(kCoclassTables) == 26);
-static_assert(CoclassEntryCount() == 193);
-static_assert(CoclassRowCount([](const MemberRow&) { return true; }) == 178);
-static_assert(CoclassRowCount([](const MemberRow& row) { return row.kind == MemberKind::PlainNoInitCheck; }) == 31);
+// The counts a new row or interface must change with it: each names what it counts, and the compiler's note shows the
+// count it found.
+static_assert(std::size(kCoclassTables) == 26,
+              "the coclass serves 26 interfaces (DORVEX_COCLASS_INTERFACES): with an interface added or removed, "
+              "update this count and the others here");
+static_assert(CoclassEntryCount() == 193,
+              "the coclass's interface tables hold 193 entries after IUnknown's (a base's entries count in each "
+              "interface derived from it): with a row added or removed, update this count");
+static_assert(CoclassRowCount([](const MemberRow&) { return true; }) == 178,
+              "the coclass's member tables hold 178 rows: with a row added or removed, update this count");
+static_assert(CoclassRowCount([](const MemberRow& row) { return row.kind == MemberKind::PlainNoInitCheck; }) == 31,
+              "31 rows skip the initialisation check (PlainNoInitCheck): with such a row added or removed, update "
+              "this count");
 
 } // namespace dorvex_members

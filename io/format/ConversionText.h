@@ -7,22 +7,40 @@
 
 #include <comrt/com.h>
 
-inline bool IsFormatDigit(char c)
+constexpr bool IsFormatDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-inline bool IsFormatBlank(char c)
+constexpr bool IsFormatBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
 
-inline std::string_view TrimBlanks(std::string_view s)
+constexpr std::string_view TrimBlanks(std::string_view s)
 {
     while (!s.empty() && IsFormatBlank(s.front()))
         s.remove_prefix(1);
     while (!s.empty() && IsFormatBlank(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+// The one rule for 16-bit enumeration values: the name, trimmed of blanks, equals
+// "VARIANT_BOOL" without regard to case. Used by the printf and the scanf side.
+constexpr bool IsVariantBoolName(std::string_view name)
+{
+    constexpr std::string_view kName = "VARIANT_BOOL";
+    name = TrimBlanks(name);
+    if (name.size() != kName.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != kName[i])
+            return false;
+    }
+    return true;
 }
 
 // Reads the run of digits at text[i], stopping before end; E_UNEXPECTED past INT_MAX.

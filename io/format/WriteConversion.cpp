@@ -66,22 +66,6 @@ char SeparatorOf(char marker)
     }
 }
 
-bool IsVariantBoolName(std::string_view name)
-{
-    static constexpr std::string_view kName = "VARIANT_BOOL";
-    name = TrimBlanks(name);
-    if (name.size() != kName.size())
-        return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        char c = name[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != kName[i])
-            return false;
-    }
-    return true;
-}
-
 HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConversion& conv)
 {
     conv = WriteConversion{};

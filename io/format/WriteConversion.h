@@ -2,6 +2,7 @@
 // A printf conversion as written in a format, parsed once per token. The conversions format
 // from these fields; the caller's text is never handed to a library formatter.
 
+#include "io/format/ConversionText.h"
 #include "io/format/FormatArgs.h"
 #include "io/format/NumberText.h"
 #include "io/format/WriteTokens.h"
@@ -27,10 +28,6 @@ struct WriteConversion {
 // means no precision; a negative '*' count is refused (E_INVALIDARG). A number in the
 // text too large for an int gives E_UNEXPECTED.
 HRESULT ExpandWriteSpec(const WriteToken& token, CFormatArgs& args, WriteConversion& conv);
-
-// The one rule for 16-bit enumeration values: the name, trimmed of blanks, equals
-// "VARIANT_BOOL" without regard to case. Used by the printf and the scanf side.
-bool IsVariantBoolName(std::string_view name);
 
 // The separator character of an array marker letter (",;:" themselves, s t r n blank,
 // tab, carriage return, newline); 0 for anything else.
