@@ -21,8 +21,12 @@ endif()
 # Every shared library resolves each symbol it uses at its own link, against the libraries it names: an operation
 # declared and never written fails to link the library itself, not the first program that loads it. None of ours takes
 # a symbol from the program that loads it. The fixture of tests/rows links with the same flags.
+# Only clang's sanitizer runtimes are the exception: the program links them, and an instrumented library takes their
+# symbols from it (the fuzz build).
 set(DORVEX_SHARED_LINK_FLAGS -Wl,--no-undefined)
-string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${DORVEX_SHARED_LINK_FLAGS}")
+if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+  string(APPEND CMAKE_SHARED_LINKER_FLAGS " ${DORVEX_SHARED_LINK_FLAGS}")
+endif()
 
 # dorvex_add_part(<name> [SOURCES ...] [LINKS ...])
 # One folder of the driver: an object library compiled for libdorvex.so (hidden symbols), or a header-only
