@@ -292,6 +292,13 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
         m_visaSession->get_Timeout(&timeout);
     }
     const auto start = std::chrono::steady_clock::now();
+    // A reply given up before its end: the rest of it is dropped as it comes, never taken for a later one.
+    const auto dropRest = [this] {
+        LONG dropped = 0;
+        if (m_messageMemory) {
+            m_messageMemory->DropArrived(&dropped);
+        }
+    };
     size_t total = 0;
     HRESULT hr = S_OK;
     bool progressed = false;
@@ -306,9 +313,8 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
         // A reply that keeps flowing never times out a read of what has arrived: the deadline ends it here.
         hr = left == 0 && total > 0 ? VISA_E_TMO : chunk(left, added);
         if (hr == VISA_E_TMO) {
-            if (left == 0 && m_messageMemory) {
-                LONG dropped = 0;
-                m_messageMemory->DropArrived(&dropped); // the rest of the reply goes as it comes
+            if (left == 0) {
+                dropRest(); // a read that failed by itself has dropped it already
             }
             return Reporter()->ReportText(hr, std::string(method) + ": the reply did not end within the time-out of " +
                                                std::to_string(timeout) + " ms; the " + std::to_string(total + added) +
@@ -321,11 +327,7 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
         total += added;
         progressed = added > 0;
         if (total > kDirectReadLimit) {
-            // Not read on: the rest of the reply is dropped as it comes, never taken for a later one.
-            LONG dropped = 0;
-            if (m_messageMemory) {
-                m_messageMemory->DropArrived(&dropped);
-            }
+            dropRest();
             return Reporter()->ReportIoError(std::string(method) + ": the reply is longer than " +
                                              std::to_string(kDirectReadLimit) +
                                              " bytes (16 MiB and a line end), the most a direct read keeps; it was "

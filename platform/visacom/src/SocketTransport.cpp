@@ -33,10 +33,10 @@ public:
         got = 0;
         for (;;) {
             // What is left of the deadline; kForever without one.
+            const auto now = std::chrono::steady_clock::now();
             long left = kForever;
             if (deadline) {
-                const auto rest =
-                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+                const auto rest = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
                 left = static_cast<long>(std::clamp<long long>(rest.count(), 0, LONG_MAX));
             }
             // While a reply flows its bytes are taken without a wait; right after a command, or once a read found
@@ -44,9 +44,8 @@ public:
             const bool wait = !m_flowing && left != 0;
             if (wait && !WaitAtMost(left == kForever ? kForever : std::max(left - left / 8, 1L), error))
                 return VISA_E_IO;
-            const auto waitFrom = wait ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
             const HRESULT hr = TakeRead(::recv(Fd(), data, max, wait ? 0 : MSG_DONTWAIT), got, error);
-            if (hr == S_OK && wait && std::chrono::steady_clock::now() - waitFrom >= kSlowReply)
+            if (hr == S_OK && wait && std::chrono::steady_clock::now() - now >= kSlowReply)
                 AckAtOnce();
             if (hr != E_PENDING)
                 return hr;
