@@ -11,14 +11,15 @@ set(DORVEX_LAYERS
     "6 io/visacom"
     "7 core/errors core/trace core/config core/cache"
     "8 core/driver"
-    "9 com/identity"
-    "10 com/errors com/interfaces"
-    "11 dmm/tables com/wrappers"
-    "12 c_api/status"
-    "13 com/driver"
-    "14 com/module dmm/measure dmm/processed dmm/system dmm/ividmm"
-    "15 c_api/bridge"
-    "16 c_api/attributes c_api/functions")
+    "9 dmm/meter"
+    "10 com/identity"
+    "11 com/errors com/interfaces"
+    "12 dmm/tables com/wrappers"
+    "13 c_api/status"
+    "14 com/driver dmm/reading"
+    "15 com/module dmm/measure dmm/processed dmm/system dmm/ividmm"
+    "16 c_api/bridge"
+    "17 c_api/attributes c_api/functions")
 
 # The platform's headers are included by their library's name (<comrt/bstr.h>).
 set(DORVEX_INCLUDE_ROOTS comrt comlib ivi visacom iviconfig ivicshared)

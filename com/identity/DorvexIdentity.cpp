@@ -1,5 +1,5 @@
 #include "com/identity/DorvexIdentity.h"
-#include "com/identity/DorvexModels.h"
+#include "dmm/meter/DorvexModels.h"
 
 #include <string>
 

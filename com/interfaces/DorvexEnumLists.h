@@ -3,7 +3,7 @@
 // constants and the client's public header are produced from them.
 #pragma once
 
-#include "com/interfaces/DorvexRangeTable.h"
+#include "dmm/meter/DorvexRangeTable.h"
 
 // clang-format off
 // Primary measurement functions. The first nine carry the numbers of the IviDmm class functions.

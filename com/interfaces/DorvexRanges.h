@@ -1,6 +1,6 @@
 #pragma once
-// Views of the range table (DorvexRangeTable.h), built at compile time: the rows as data, a range property's
-// coercion and check list, and the steps that map a range value to a setting.
+// Views of the meter's range table (dmm/meter/DorvexRangeTable.h), built at compile time: the rows as data, a range
+// property's coercion and check list, and the steps that map a range value to a setting.
 
 #include "com/interfaces/DorvexEnums.h"
 

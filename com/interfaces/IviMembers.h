@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/interfaces/MemberMacros.h"
+#include "dmm/meter/ErrorQuery.h"
 
 // Refusal texts that several rows give.
 namespace dorvex_refusals {
@@ -91,8 +92,8 @@ inline constexpr const char kNoThermocouples[] = "Instrument does not support Th
     M(I, ResetWithDefaults, Plain, Core, ())                                                                           \
     M(I, Disable, Plain, Core, ())                                                                                     \
     M(I, SelfTest, Plain, Own, (), (LONG*, TestResult, InOut, Int32), (BSTR*, TestMessage, InOut, String))             \
-    M(I, ErrorQuery, Plain, Own, (.command = "EER?", .reply = "%d"), (LONG*, ErrorCode, InOut, Int32),                 \
-      (BSTR*, ErrorMessage, InOut, String))                                                                            \
+    M(I, ErrorQuery, Plain, Own, (.command = dorvex_meter::kErrorQuery, .reply = dorvex_meter::kErrorQueryReply),      \
+      (LONG*, ErrorCode, InOut, Int32), (BSTR*, ErrorMessage, InOut, String))                                          \
     M(I, LockObject, Plain, Core, ())                                                                                  \
     M(I, UnlockObject, Plain, Core, ())
 

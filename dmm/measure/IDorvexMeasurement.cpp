@@ -3,8 +3,8 @@
 // traced and otherwise not used.
 
 #include "com/driver/Dorvex.h"
-#include "com/driver/ReadingReply.h"
-#include "com/driver/ReadingValues.h"
+#include "dmm/reading/ReadingReply.h"
+#include "dmm/reading/ReadingValues.h"
 
 #include <cmath>
 

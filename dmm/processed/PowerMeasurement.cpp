@@ -1,8 +1,8 @@
 #include "dmm/processed/PowerMeasurement.h"
 
-#include "com/driver/ReadingReply.h"
-#include "com/driver/ReadingValues.h"
 #include "dmm/processed/RecordedPrimaryFunction.h"
+#include "dmm/reading/ReadingReply.h"
+#include "dmm/reading/ReadingValues.h"
 
 bool IsVoltsPrimary(Dorvex& driver)
 {

@@ -1,6 +1,6 @@
 // The core's model registry, filled with the driver's models.
 
-#include "com/identity/DorvexModels.h"
+#include "dmm/meter/DorvexModels.h"
 
 #include "core/cache/ModelFamilyRegistry.h"
 

@@ -1,9 +1,9 @@
 // The reply rule of the reading members: markers, numbers, and the result of a reading query.
 
-#include "com/driver/ReadingReply.h"
+#include "dmm/reading/ReadingReply.h"
 
-#include "com/driver/ReadingValues.h"
 #include "com/identity/DorvexErrorCodes.h"
+#include "dmm/reading/ReadingValues.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 #include "io/session/TimeoutGuard.h"
