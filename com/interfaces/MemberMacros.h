@@ -5,7 +5,8 @@
 //     M(I, Name, Kind, Implementation, (row data), params...)
 //
 //   Name       the member with "get_"/"put_", as C++ declares it
-//   Kind       a MemberKind enumerator
+//   Kind       a MemberKind enumerator: what the wrapper does around the implementation (MemberRow.h); a row's
+//              templates must fit its kind (MemberTables.h)
 //   Implementation
 //              what the driver class's operation I_Name does behind the wrapper:
 //                Own                 written by hand, in the file that the member's name leads to (README "Layout")
