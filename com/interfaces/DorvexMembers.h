@@ -28,8 +28,8 @@
 // Primary and secondary configuration, the measurement state, and the way to the other driver interfaces. The range
 // puts coerce up to the next value of their list (DorvexRanges.h).
 #define DORVEX_MEMBERS_IDorvex(M, I)                                                                                   \
-    M(I, Configure, Command, Own,                                                                                      \
-      (.command = "%{DorvexIviDmmFunctionEnum}s %0.15lg",                                                              \
+    M(I, Configure, ArgumentsChecked, Own,                                                                             \
+      (.argumentCheck = "%{DorvexIviDmmFunctionEnum}s %0.15lg",                                                        \
        .help = "Configure the Primary measurement function and range.", .helpContext = 13),                            \
       (DorvexIviDmmFunctionEnum, Function, In, Int32), (DOUBLE, Range, In, Double))                                    \
     M(I, Continuity, Command, Own, (.command = "CONT", .help = "Enables the Continuity measurement function",          \
@@ -49,8 +49,8 @@
       (.command = "%{DorvexIviDmmFunctionEnum}s %{DorvexRangeEnum}s", .helpContext = 37),                              \
       (DorvexIviDmmFunctionEnum, Function, In, Int32), (DorvexRangeEnum, Range, In, Int32))                            \
     /* no blank between the two fields */                                                                              \
-    M(I, Configure2, Command, Own,                                                                                     \
-      (.command = "%{DorvexSecondaryFunctionEnum}s%0.15lg",                                                            \
+    M(I, Configure2, ArgumentsChecked, Own,                                                                            \
+      (.argumentCheck = "%{DorvexSecondaryFunctionEnum}s%0.15lg",                                                      \
        .help = "Configure the Secondary measurement function and range.", .helpContext = 44),                          \
       (DorvexSecondaryFunctionEnum, Function, In, Int32), (DOUBLE, Range, In, Double))                                 \
     M(I, get_System, PlainNoInitCheck, SubInterface,                                                                   \
@@ -105,13 +105,13 @@
     M(I, get_SerialNumber, Plain, Own, (.helpContext = 34), (BSTR*, val, Out, String))
 
 // Readings of the primary and secondary measurement and the over-range test. The queries' implementations send the
-// row's command themselves; the wrapper pushes it all the same.
+// row's command themselves and read its reply by the reading members' one rule, not by a format.
 #define DORVEX_MEMBERS_IDorvexMeasurement(M, I)                                                                        \
     M(I, IsOverRange, Plain, Own, (.helpContext = 20), (DOUBLE, MeasurementValue, In, Double),                         \
       (VARIANT_BOOL*, val, Out, Boolean))                                                                              \
-    M(I, Read, Command, Own, (.command = "READ?", .reply = "%lg", .helpContext = 21),                                  \
+    M(I, Read, Plain, Own, (.command = "READ?", .helpContext = 21),                                                    \
       (DOUBLE, MaxTimeMilliseconds, In, Double), (DOUBLE*, val, Out, Double))                                          \
-    M(I, ReadSecondary, Command, Own, (.command = "READ2?", .reply = "%lg", .helpContext = 27),                        \
+    M(I, ReadSecondary, Plain, Own, (.command = "READ2?", .helpContext = 27),                                          \
       (DOUBLE*, val, Out, Double))
 
 // The way to the four processed measurements.
@@ -129,7 +129,7 @@
       (.help = "Pointer to the IDorvexProcessedMeasurementAXplusB interface.", .helpContext = 54),                     \
       (IDorvexProcessedMeasurementAXplusB**, val, Out, Interface))
 
-// The Measure members send their own query, the row's command, and read its reply themselves.
+// The Measure members send their own query, the row's command, and read its reply by the reading members' rule.
 #define DORVEX_MEMBERS_IDorvexProcessedMeasurementWatts(M, I)                                                          \
     M(I, CancelWatts, Command, Sends, (.command = "CANCEL", .help = "Cancels the Watts measurement function.",         \
                                        .helpContext = 48))                                                             \
@@ -140,7 +140,7 @@
        .helpContext = 49),                                                                                             \
       (DOUBLE, ReferenceImpedance, In, Double))                                                                        \
     M(I, MeasureWatts, Plain, Own,                                                                                     \
-      (.command = "WATTS?", .reply = "%lg",                                                                            \
+      (.command = "WATTS?",                                                                                            \
        .help = "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary "            \
                "measurement function then the returned value is zero.",                                                \
        .helpContext = 50),                                                                                             \
@@ -155,7 +155,7 @@
                "measurements.",                                                                                        \
        .helpContext = 46))                                                                                             \
     M(I, MeasureVA, Plain, Own,                                                                                        \
-      (.command = "VA?", .reply = "%lg",                                                                               \
+      (.command = "VA?",                                                                                               \
        .help = "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement "   \
                "function then the returned value is zero.",                                                            \
        .helpContext = 47),                                                                                             \

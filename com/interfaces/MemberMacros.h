@@ -5,10 +5,12 @@
 //     M(I, Name, Kind, Implementation, (row data), params...)
 //
 //   Name       the member with "get_"/"put_", as C++ declares it
-//   Kind       a MemberKind enumerator
+//   Kind       a MemberKind enumerator: what the wrapper does around the implementation (MemberRow.h); a row's
+//              templates must fit its kind (MemberTables.h)
 //   Implementation
 //              what the driver class's operation I_Name does behind the wrapper:
-//                Own                 written by hand, in the file that the member's name leads to (README "Layout")
+//                Own                 written by hand, in the file that the member's or property's name leads to
+//                                    (README "Layout"; tests/com/interfaces/own_member_files_test.cpp holds it)
 //                Core                the driver core's operation of the same name
 //                SubInterface        hands out another interface of the same object (a getter with one output)
 //                Sends               sends the command its wrapper formatted; nothing while simulating

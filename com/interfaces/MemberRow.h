@@ -11,10 +11,14 @@
 //   kind         the body the wrapper runs (MemberKind)
 //   params       in declaration order (MemberParam: name in messages and traces, direction, trace type, type-library
 //                type with the GUID of the type it names); an Out parameter is the retval of the type library
-//   command      Command: the format string of the formatted-I/O engine; Plain: the query its implementation sends
-//                itself, if any
+//   command      Command: the format string of the formatted-I/O engine, pushed for the implementation to send;
+//                Plain: the query its implementation sends itself, if any; no other kind has one
 //   reply        Command: the reply format a query pushes on the response-format list, else null; Plain: the
-//                format its implementation reads the reply of its query with
+//                format its implementation reads the reply of its query with, null for a reply it reads by another
+//                rule (a reading); only beside a command
+//   argumentCheck
+//                ArgumentsChecked, and only there: a format string the wrapper formats with the arguments to refuse
+//                what it cannot format (an enumeration value with no text); the text is thrown away
 //   coercion     RangeCoerced: ascending coercion list
 //   check        RangeCoerced: ascending check list, as long as the coercion list
 //   unset        SimulationCached get: what it reads while its cache entry holds no value, converted to the type
@@ -48,6 +52,7 @@ enum class MemberKind {
     CacheAware,       // the state-caching rule under the joined name
     RangeCoerced,     // a double put: coerce up, check, then as SimulationCached
     Command,          // formats the command (and pushes the reply format of a query)
+    ArgumentsChecked, // formats the check-only template, refuses what does not format, pushes nothing
     SimulatedZero,    // a get that reads 0 while simulating, without a cache entry
 };
 
@@ -82,6 +87,7 @@ struct MemberRow {
     std::span<const MemberParam> params;
     const char* command = nullptr;
     const char* reply = nullptr;
+    const char* argumentCheck = nullptr;
     std::span<const double> coercion = {};
     std::span<const double> check = {};
     double unset = 0;

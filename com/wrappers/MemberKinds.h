@@ -52,6 +52,34 @@ HRESULT WithPropertyEntry(bool enabled, const CCallContext& context, T& driver, 
     return use(*entry);
 }
 
+// Whether a command template holds no conversion, so that it formats to itself.
+constexpr bool IsConstantCommand(const char* command)
+{
+    for (; *command != '\0'; ++command)
+        if (*command == '%')
+            return false;
+    return true;
+}
+
+// The row's template in Field formatted with the arguments into text; an argument the template cannot take (an
+// enumeration value with no text) is the failure.
+template <const MemberRow& Row, const char* MemberRow::*Field, class T, class... A>
+HRESULT FormatRowTemplate(std::string& text, T& driver, A... args)
+{
+    constexpr const char* format = Row.*Field;
+    static_assert(format != nullptr, "the row's kind formats a template it carries (MemberTables.h holds rows to it)");
+    if constexpr (IsConstantCommand(format)) {
+        text = format; // a bare header ("CANCEL"): no format engine per call
+        return S_OK;
+    } else {
+        CNode* root = driver.GetRoot();
+        IEnumFormatter* formatter = root != nullptr ? root->GetDriver() : nullptr;
+        // The template is cut into tokens once, on its first call.
+        static const CPreparedFormat prepared(format);
+        return CFormattedIo::FormatPreparedToString(text, formatter, &prepared, args...);
+    }
+}
+
 } // namespace wrapper_detail
 
 template <MemberKind Kind>
@@ -124,15 +152,6 @@ struct MemberBody<MemberKind::RangeCoerced> {
     }
 };
 
-// Whether a command template holds no conversion, so that it formats to itself.
-constexpr bool IsConstantCommand(const char* command)
-{
-    for (; *command != '\0'; ++command)
-        if (*command == '%')
-            return false;
-    return true;
-}
-
 // The command template formatted with the arguments, pushed for the implementation and popped after it.
 template <>
 struct MemberBody<MemberKind::Command> {
@@ -140,18 +159,7 @@ struct MemberBody<MemberKind::Command> {
     static HRESULT Run(const CCallContext&, T& driver, Impl impl, A... args)
     {
         std::string command;
-        HRESULT formatted = S_OK;
-        if constexpr (Row.command == nullptr) {
-            formatted = E_INVALIDARG;
-        } else if constexpr (IsConstantCommand(Row.command)) {
-            command = Row.command; // a reading query: no format engine per call
-        } else {
-            CNode* root = driver.GetRoot();
-            IEnumFormatter* formatter = root != nullptr ? root->GetDriver() : nullptr;
-            // The row's template is cut into tokens once, on its first call.
-            static const CPreparedFormat prepared(Row.command);
-            formatted = CFormattedIo::FormatPreparedToString(command, formatter, &prepared, args...);
-        }
+        const HRESULT formatted = wrapper_detail::FormatRowTemplate<Row, &MemberRow::command>(command, driver, args...);
         std::optional<CCommandScope> pushed;
         if constexpr (Row.reply != nullptr)
             pushed.emplace(driver, std::move(command), Row.reply);
@@ -162,6 +170,22 @@ struct MemberBody<MemberKind::Command> {
         const HRESULT result = wrapper_detail::CallImplementation(driver, impl, args...);
         const HRESULT popped = pushed->End();
         return SUCCEEDED(result) && FAILED(popped) ? popped : result;
+    }
+};
+
+// The check-only template formatted with the arguments and thrown away: what it cannot format is refused before the
+// implementation, which sends what it needs itself. Nothing is pushed.
+template <>
+struct MemberBody<MemberKind::ArgumentsChecked> {
+    template <const MemberRow& Row, class T, class Impl, class... A>
+    static HRESULT Run(const CCallContext&, T& driver, Impl impl, A... args)
+    {
+        std::string discarded;
+        const HRESULT formatted =
+            wrapper_detail::FormatRowTemplate<Row, &MemberRow::argumentCheck>(discarded, driver, args...);
+        if (FAILED(formatted))
+            return formatted;
+        return wrapper_detail::CallImplementation(driver, impl, args...);
     }
 };
 

@@ -1,7 +1,7 @@
 // The command tables as the coclass uses them: each "%{Name}s" field of a member's command template resolves
 // through the object's converter hook for that member and the session's model, and replies read back the same
-// way. The implementations are replaced by probes that record the command the wrapper formatted, or run a
-// conversion of their own in the member's call context.
+// way. The implementations are replaced by probes that record the command the wrapper formatted (a checked member's
+// template only refuses a value), or run a conversion of their own in the member's call context.
 
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/meter/MeterOnSimulator.h"
@@ -38,7 +38,8 @@ public:
 private:
     HRESULT Seen()
     {
-        seen = GetCommandHead();
+        // A checked member (Configure, Configure2) is reached with no command of its wrapper's.
+        seen = GetCommandHead().empty() ? "(no command)" : GetCommandHead();
         return inside ? inside(*this) : S_OK;
     }
 };
@@ -106,7 +107,7 @@ TEST_F(CommandTables, FieldsAndRepliesConvertPerMemberForEitherModel)
          S_OK,
          "IDC 1000MA",
          ""},
-        {[&] { return dorvex()->Configure(DorvexIviDmmFunctionTemperature, 0); }, {}, S_OK, "TEMP 0", ""},
+        {[&] { return dorvex()->Configure(DorvexIviDmmFunctionTemperature, 0); }, {}, S_OK, "(no command)", ""},
         {[&] { return dorvex()->Null(VARIANT_TRUE); }, {}, S_OK, "NULL", ""},
         {[&] { return dorvex()->Null(1); }, {}, S_OK, "NULL", ""},
         {[&] { return dorvex()->Null(VARIANT_FALSE); }, {}, S_OK, "NULLOFF", ""},
@@ -121,7 +122,7 @@ TEST_F(CommandTables, FieldsAndRepliesConvertPerMemberForEitherModel)
          S_OK,
          "IDC2 10MA",
          ""},
-        {[&] { return dorvex()->Configure2(DorvexSecondaryFunctionFreq, 10); }, {}, S_OK, "FREQ210", ""},
+        {[&] { return dorvex()->Configure2(DorvexSecondaryFunctionFreq, 10); }, {}, S_OK, "(no command)", ""},
         {[&] { return rtd()->ConfigureRTD_2W(DorvexRTDSensorTypePT385, DorvexTemperatureUnitsFahrenheit); },
          {},
          S_OK,

@@ -95,11 +95,15 @@ TEST(MemberTables, RowsChooseTheTraceTypeOfSixteenBitValues)
 
 TEST(MemberTables, RowsCarryWhatTheWrappersRead)
 {
-    EXPECT_EQ(std::string_view(IDorvex_Configure.command), "%{DorvexIviDmmFunctionEnum}s %0.15lg");
-    EXPECT_EQ(IDorvex_Configure.reply, nullptr);
+    EXPECT_EQ(IDorvex_Configure.kind, MemberKind::ArgumentsChecked);
+    EXPECT_EQ(std::string_view(IDorvex_Configure.argumentCheck), "%{DorvexIviDmmFunctionEnum}s %0.15lg");
+    EXPECT_EQ(IDorvex_Configure.command, nullptr);
+    EXPECT_EQ(std::string_view(IDorvex_Configure2.argumentCheck), "%{DorvexSecondaryFunctionEnum}s%0.15lg");
+    // A reading query is sent by its implementation and read by the reading rule, not by a format.
+    EXPECT_EQ(IDorvexMeasurement_ReadSecondary.kind, MemberKind::Plain);
     EXPECT_EQ(std::string_view(IDorvexMeasurement_ReadSecondary.command), "READ2?");
-    EXPECT_EQ(std::string_view(IDorvexMeasurement_ReadSecondary.reply), "%lg");
-    EXPECT_EQ(std::string_view(IDorvex_Configure2.command), "%{DorvexSecondaryFunctionEnum}s%0.15lg");
+    EXPECT_EQ(IDorvexMeasurement_ReadSecondary.reply, nullptr);
+    EXPECT_EQ(std::string_view(IIviDriverUtility_ErrorQuery.reply), "%d");
 
     EXPECT_EQ(IDorvex_put_RangeACVolts.kind, MemberKind::RangeCoerced);
     EXPECT_EQ(std::vector<double>(IDorvex_put_RangeACVolts.coercion.begin(), IDorvex_put_RangeACVolts.coercion.end()),

@@ -319,19 +319,27 @@ TEST_F(Frame, CommandMembersSeeTheirFormattedCommand)
     EXPECT_EQ(dorvex->ReadingRate(DorvexReadingRateSlow), S_OK);
     EXPECT_EQ(probe->readingRate.command, "SPEED SLOW");
     EXPECT_EQ(probe->readingRate.responseFormat, "");
+}
+
+// A checked member formats its template only to refuse arguments, and a Plain query sends its own: neither sees a
+// command from its wrapper.
+TEST_F(Frame, CheckedAndPlainMembersSeeNoCommand)
+{
+    Initialize();
     EXPECT_EQ(dorvex->Configure(DorvexIviDmmFunctionACVolts, 10), S_OK);
-    EXPECT_EQ(probe->configure.command, "VAC 10");
+    EXPECT_EQ(probe->configure.calls, 1);
+    EXPECT_EQ(probe->configure.command, "");
 
     CComPtr<IDorvexMeasurement> measurement;
     ASSERT_EQ(dorvex->get_Measurement(&measurement), S_OK);
     double reading = 0;
     EXPECT_EQ(measurement->Read(1000, &reading), S_OK);
-    EXPECT_EQ(probe->read.command, "READ?");
-    EXPECT_EQ(probe->read.responseFormat, "%lg");
+    EXPECT_EQ(probe->read.command, "");
+    EXPECT_EQ(probe->read.responseFormat, "");
     EXPECT_EQ(reading, probe->gotValue);
 }
 
-TEST_F(Frame, CommandWithoutTextForItsValueFailsBeforeTheImplementation)
+TEST_F(Frame, CheckedArgumentWithoutTextFailsBeforeTheImplementation)
 {
     Initialize();
     EXPECT_EQ(Code(dorvex->Configure(static_cast<DorvexIviDmmFunctionEnum>(105), 10)), kInvalidValue);

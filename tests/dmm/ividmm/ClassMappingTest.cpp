@@ -27,8 +27,6 @@ class CDriverMembersProbe : public CProbeDorvex {
 public:
     struct Call {
         std::string member; // qualified name of the innermost call
-        std::string command;
-        std::string responseFormat;
         LONG function = 0;
         double value = 0;
     };
@@ -81,8 +79,7 @@ public:
 private:
     Call Seen(LONG function, double value)
     {
-        return {std::string(GetCallContext()->qualifiedName), GetCommandHead(), GetResponseFormatHead(), function,
-                value};
+        return {std::string(GetCallContext()->qualifiedName), function, value};
     }
     HRESULT Answer()
     {
@@ -224,7 +221,6 @@ TEST_F(ClassMapping, ConfigureSetsTheFunctionThenConfiguresTheDriverWithTheSameF
     EXPECT_EQ(probe->configures[0].member, "IDorvex.Configure");
     EXPECT_EQ(probe->configures[0].function, 107);
     EXPECT_EQ(probe->configures[0].value, 0.5);
-    EXPECT_EQ(probe->configures[0].command, "IACDC 0.5");
 
     // A class-only function stops at the function put, whose call context names it.
     probe->Forget();
@@ -302,8 +298,6 @@ TEST_F(ClassMapping, ReadAndIsOverRangeAreTheDriverMeasurementMembersNested)
         ASSERT_EQ(probe->reads.size(), 1u);
         EXPECT_EQ(probe->reads[0].value, static_cast<double>(maxTime));
         EXPECT_EQ(probe->reads[0].member, "IDorvexMeasurement.Read");
-        EXPECT_EQ(probe->reads[0].command, "READ?");
-        EXPECT_EQ(probe->reads[0].responseFormat, "%lg");
     }
     VARIANT_BOOL over = VARIANT_FALSE;
     EXPECT_EQ(measurement->IsOverRange(9.9e37, &over), S_OK);
