@@ -19,7 +19,10 @@
 
 #include <string>
 
-#define DORVEX_INTERFACE_BASE(itf) , public itf##Wrappers<Dorvex>
+#define DORVEX_INTERFACE_BASE(itf, ...) , public itf##Wrappers<Dorvex>
+// An interface reached through its own table, or through the one its coclass entry names after it.
+#define DORVEX_FIRST_OF(first, ...) first
+#define DORVEX_INTERFACE_ENTRY(itf, ...) COM_INTERFACE_ENTRY2(itf, DORVEX_FIRST_OF(__VA_ARGS__ __VA_OPT__(, ) itf))
 
 class Dorvex : public CDriverObject<Dorvex, &CLSID_Dorvex> DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_BASE) {
 public:
@@ -29,32 +32,7 @@ public:
     COM_INTERFACE_ENTRY(ISupportErrorInfo)
     COM_INTERFACE_ENTRY2(IProvideClassInfo, IProvideClassInfo2)
     COM_INTERFACE_ENTRY(IProvideClassInfo2)
-    COM_INTERFACE_ENTRY(IDorvex)
-    COM_INTERFACE_ENTRY2(IIviDriver, IDorvex)
-    COM_INTERFACE_ENTRY(IIviDriverOperation)
-    COM_INTERFACE_ENTRY(IIviDriverIdentity)
-    COM_INTERFACE_ENTRY2(IIviComponentIdentity, IIviDriverIdentity)
-    COM_INTERFACE_ENTRY(IIviDriverUtility)
-    COM_INTERFACE_ENTRY(IIviDmm)
-    COM_INTERFACE_ENTRY(IIviDmmAC)
-    COM_INTERFACE_ENTRY(IIviDmmAdvanced)
-    COM_INTERFACE_ENTRY(IIviDmmFrequency)
-    COM_INTERFACE_ENTRY(IIviDmmMeasurement)
-    COM_INTERFACE_ENTRY(IIviDmmTemperature)
-    COM_INTERFACE_ENTRY(IIviDmmRTD)
-    COM_INTERFACE_ENTRY(IIviDmmThermocouple)
-    COM_INTERFACE_ENTRY(IIviDmmThermistor)
-    COM_INTERFACE_ENTRY(IIviDmmTrigger)
-    COM_INTERFACE_ENTRY(IIviDmmMultiPoint)
-    COM_INTERFACE_ENTRY(IDorvexSystem)
-    COM_INTERFACE_ENTRY(IDorvexMeasurement)
-    COM_INTERFACE_ENTRY(IDorvexProcessedMeasurement)
-    COM_INTERFACE_ENTRY(IDorvexProcessedMeasurementWatts)
-    COM_INTERFACE_ENTRY(IDorvexProcessedMeasurementVA)
-    COM_INTERFACE_ENTRY(IDorvexProcessedMeasurementDB)
-    COM_INTERFACE_ENTRY(IDorvexProcessedMeasurementAXplusB)
-    COM_INTERFACE_ENTRY(IDorvexTemperature)
-    COM_INTERFACE_ENTRY(IDorvexTemperatureRTD)
+    DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_ENTRY)
     END_COM_MAP()
 
     using ObjectLock = CComObjectRootEx<CComMultiThreadModel>::ObjectLock;
@@ -121,3 +99,5 @@ private:
 };
 
 #undef DORVEX_INTERFACE_BASE
+#undef DORVEX_INTERFACE_ENTRY
+#undef DORVEX_FIRST_OF

@@ -11,5 +11,6 @@
 inline constexpr GUID LIBID_DorvexLib = MakeGuid("{28461A64-9E02-436D-8CB8-D1264AF2B439}");
 inline constexpr WORD kDorvexLibMajorVersion = 1;
 inline constexpr WORD kDorvexLibMinorVersion = 1;
-inline constexpr const char* kDorvexLibName = "DorvexLib";
+#define DORVEX_LIB_NAME "DorvexLib" // a literal too, for the AppID script
+inline constexpr const char* kDorvexLibName = DORVEX_LIB_NAME;
 inline constexpr const char* kDorvexLibHelpString = "IVI Dorvex 1.1 Type Library";

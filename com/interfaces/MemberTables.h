@@ -197,14 +197,16 @@ DORVEX_OWN_INTERFACES(DORVEX_OWN_TABLE)
 #undef DORVEX_OWN_TABLE
 // clang-format on
 
-// The coclass's interfaces in the order of the driver class's bases, IDorvex first: X(Interface).
+// The coclass's interfaces in the order of the driver class's bases and of the type library's coclass entries,
+// IDorvex first (it answers IUnknown): X(Interface) for one answered by its own table, X(Interface, Through) for one
+// inherited twice, which the table of Through, derived from it, answers for.
 // clang-format off
 #define DORVEX_COCLASS_INTERFACES(X)                                                                                   \
     X(IDorvex)                                                                                                         \
-    X(IIviDriver)                                                                                                      \
+    X(IIviDriver, IDorvex)                                                                                             \
     X(IIviDriverOperation)                                                                                             \
     X(IIviDriverIdentity)                                                                                              \
-    X(IIviComponentIdentity)                                                                                           \
+    X(IIviComponentIdentity, IIviDriverIdentity)                                                                       \
     X(IIviDriverUtility)                                                                                               \
     X(IIviDmm)                                                                                                         \
     X(IIviDmmAC)                                                                                                       \
@@ -228,9 +230,27 @@ DORVEX_OWN_INTERFACES(DORVEX_OWN_TABLE)
     X(IDorvexTemperatureRTD)
 // clang-format on
 
-#define DORVEX_TABLE_ADDRESS(I) &k##I##Table,
+#define DORVEX_TABLE_ADDRESS(I, ...) &k##I##Table,
 inline constexpr const InterfaceTable* kCoclassTables[] = {DORVEX_COCLASS_INTERFACES(DORVEX_TABLE_ADDRESS)};
 #undef DORVEX_TABLE_ADDRESS
+
+// How often the coclass lists the interface `iid` (by IID: the addresses of two inline variables do not compare in a
+// constant expression everywhere).
+constexpr std::size_t CoclassListings(const IID& iid)
+{
+    std::size_t count = 0;
+    for (const InterfaceTable* listed : kCoclassTables)
+        count += listed->id->iid == iid ? 1 : 0;
+    return count;
+}
+// clang-format off
+#define DORVEX_LISTED_ONCE(I, ...)                                                                                     \
+    static_assert(CoclassListings(I::iid) == 1,                                                                        \
+                  #I " has a member table but is not listed exactly once in DORVEX_COCLASS_INTERFACES");
+DORVEX_IVI_INTERFACES(DORVEX_LISTED_ONCE)
+DORVEX_OWN_INTERFACES(DORVEX_LISTED_ONCE)
+#undef DORVEX_LISTED_ONCE
+// clang-format on
 
 // Interface-table entries of the coclass, and the wrappers they reach: inherited entries share their base's.
 constexpr std::size_t CoclassEntryCount()

@@ -1,25 +1,28 @@
 #include "com/module/DorvexRegistryScripts.h"
 
+#include "com/identity/DorvexIds.h"
+#include "com/interfaces/DorvexLibrary.h"
+
 namespace {
 
 // clang-format off
 constexpr RegistryScriptRow kAppIdScript[] = {
     {.key = "AppID", .removal = KeyRemoval::NoRemove},
-    {.key = "AppID\\%APPID%", .defaultValue = "DorvexLib"},
+    {.key = "AppID\\%APPID%", .defaultValue = DORVEX_LIB_NAME},
     {.key = "AppID\\%MODULE_FILE%", .valueName = "AppID", .value = "%APPID%"},
 };
 
 constexpr RegistryScriptRow kCoclassScript[] = {
-    {.key = "Dorvex.Dorvex.1", .defaultValue = "Dorvex Class"},
-    {.key = "Dorvex.Dorvex.1\\CLSID", .defaultValue = "%CLSID%"},
-    {.key = "Dorvex.Dorvex", .defaultValue = "Dorvex Class"},
-    {.key = "Dorvex.Dorvex\\CLSID", .defaultValue = "%CLSID%"},
-    {.key = "Dorvex.Dorvex\\CurVer", .defaultValue = "Dorvex.Dorvex.1"},
+    {.key = DORVEX_PROG_ID, .defaultValue = DORVEX_CLASS_DESCRIPTION},
+    {.key = DORVEX_PROG_ID "\\CLSID", .defaultValue = "%CLSID%"},
+    {.key = DORVEX_VERSION_INDEPENDENT_PROG_ID, .defaultValue = DORVEX_CLASS_DESCRIPTION},
+    {.key = DORVEX_VERSION_INDEPENDENT_PROG_ID "\\CLSID", .defaultValue = "%CLSID%"},
+    {.key = DORVEX_VERSION_INDEPENDENT_PROG_ID "\\CurVer", .defaultValue = DORVEX_PROG_ID},
     {.key = "CLSID", .removal = KeyRemoval::NoRemove},
-    {.key = "CLSID\\%CLSID%", .defaultValue = "Dorvex Class", .valueName = "AppID", .value = "%APPID%",
+    {.key = "CLSID\\%CLSID%", .defaultValue = DORVEX_CLASS_DESCRIPTION, .valueName = "AppID", .value = "%APPID%",
      .removal = KeyRemoval::ForceRemove},
-    {.key = "CLSID\\%CLSID%\\ProgID", .defaultValue = "Dorvex.Dorvex.1"},
-    {.key = "CLSID\\%CLSID%\\VersionIndependentProgID", .defaultValue = "Dorvex.Dorvex"},
+    {.key = "CLSID\\%CLSID%\\ProgID", .defaultValue = DORVEX_PROG_ID},
+    {.key = "CLSID\\%CLSID%\\VersionIndependentProgID", .defaultValue = DORVEX_VERSION_INDEPENDENT_PROG_ID},
     {.key = "CLSID\\%CLSID%\\InprocServer32", .defaultValue = "%MODULE%", .valueName = "ThreadingModel",
      .value = "Both"},
     {.key = "CLSID\\%CLSID%\\TypeLib", .defaultValue = "%LIBID%"},

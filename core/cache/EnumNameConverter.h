@@ -45,3 +45,8 @@ private:
     std::unordered_map<std::int32_t, std::string> nameByValue;
     std::unordered_map<std::string, T> valueByName;
 };
+
+// The converter of an enumeration declared from a list, list(X) calling X(member, value) once per member: every
+// member is named as it is spelled, so the texts cannot drift from the declaration.
+#define DORVEX_ENUM_NAME_PAIR(member, ...) {member, #member},
+#define DORVEX_LISTED_NAME_CONVERTER(E, list) CEnumNameConverter<E>{list(DORVEX_ENUM_NAME_PAIR)}

@@ -53,20 +53,6 @@ IEnumCommandConverter* GetFunctionCommandConverter(const std::string& member)
 
 const IEnumNameConverter* GetFunctionNameConverter()
 {
-    static const CEnumNameConverter<DorvexIviDmmFunctionEnum> converter{
-        {DorvexIviDmmFunctionDCVolts, "DorvexIviDmmFunctionDCVolts"},
-        {DorvexIviDmmFunctionACVolts, "DorvexIviDmmFunctionACVolts"},
-        {DorvexIviDmmFunction2WireRes, "DorvexIviDmmFunction2WireRes"},
-        {DorvexIviDmmFunction4WireRes, "DorvexIviDmmFunction4WireRes"},
-        {DorvexIviDmmFunctionDCCurrent, "DorvexIviDmmFunctionDCCurrent"},
-        {DorvexIviDmmFunctionACCurrent, "DorvexIviDmmFunctionACCurrent"},
-        {DorvexIviDmmFunctionACPlusDCVolts, "DorvexIviDmmFunctionACPlusDCVolts"},
-        {DorvexIviDmmFunctionACPlusDCCurrent, "DorvexIviDmmFunctionACPlusDCCurrent"},
-        {DorvexIviDmmFunctionFreq, "DorvexIviDmmFunctionFreq"},
-        {DorvexIviDmmFunctionCapacitance, "DorvexIviDmmFunctionCapacitance"},
-        {DorvexIviDmmFunctionContinuity, "DorvexIviDmmFunctionContinuity"},
-        {DorvexIviDmmFunctionDiode, "DorvexIviDmmFunctionDiode"},
-        {DorvexIviDmmFunctionTemperature, "DorvexIviDmmFunctionTemperature"},
-    };
+    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(DorvexIviDmmFunctionEnum, DORVEX_ENUM_DorvexIviDmmFunctionEnum);
     return &converter;
 }

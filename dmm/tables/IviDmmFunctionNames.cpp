@@ -6,18 +6,6 @@
 
 const IEnumNameConverter* GetIviDmmFunctionNameConverter()
 {
-    static const CEnumNameConverter<IviDmmFunctionEnum> converter{
-        {IviDmmFunctionDCVolts, "IviDmmFunctionDCVolts"},
-        {IviDmmFunctionACVolts, "IviDmmFunctionACVolts"},
-        {IviDmmFunctionDCCurrent, "IviDmmFunctionDCCurrent"},
-        {IviDmmFunctionACCurrent, "IviDmmFunctionACCurrent"},
-        {IviDmmFunction2WireRes, "IviDmmFunction2WireRes"},
-        {IviDmmFunction4WireRes, "IviDmmFunction4WireRes"},
-        {IviDmmFunctionACPlusDCVolts, "IviDmmFunctionACPlusDCVolts"},
-        {IviDmmFunctionACPlusDCCurrent, "IviDmmFunctionACPlusDCCurrent"},
-        {IviDmmFunctionFreq, "IviDmmFunctionFreq"},
-        {IviDmmFunctionPeriod, "IviDmmFunctionPeriod"},
-        {IviDmmFunctionTemperature, "IviDmmFunctionTemperature"},
-    };
+    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(IviDmmFunctionEnum, IVIDMM_ENUM_IviDmmFunctionEnum);
     return &converter;
 }

@@ -67,13 +67,6 @@ const char* SecondaryFunctionHeader(DorvexSecondaryFunctionEnum function)
 
 const IEnumNameConverter* GetSecondaryFunctionNameConverter()
 {
-    static const CEnumNameConverter<DorvexSecondaryFunctionEnum> converter{
-        {DorvexSecondaryFunctionNone, "DorvexSecondaryFunctionNone"},
-        {DorvexSecondaryFunctionDCVolts, "DorvexSecondaryFunctionDCVolts"},
-        {DorvexSecondaryFunctionACVolts, "DorvexSecondaryFunctionACVolts"},
-        {DorvexSecondaryFunctionDCCurrent, "DorvexSecondaryFunctionDCCurrent"},
-        {DorvexSecondaryFunctionACCurrent, "DorvexSecondaryFunctionACCurrent"},
-        {DorvexSecondaryFunctionFreq, "DorvexSecondaryFunctionFreq"},
-    };
+    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(DorvexSecondaryFunctionEnum, DORVEX_ENUM_DorvexSecondaryFunctionEnum);
     return &converter;
 }

@@ -31,12 +31,6 @@ IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& memb
 
 const IEnumNameConverter* GetSecondaryRangeNameConverter()
 {
-    static const CEnumNameConverter<DorvexSecondaryRangeEnum> converter{
-        {DorvexSecondaryRangeAutoRange, "DorvexSecondaryRangeAutoRange"},
-        {DorvexSecondaryRange10mA, "DorvexSecondaryRange10mA"},
-        {DorvexSecondaryRange100mA, "DorvexSecondaryRange100mA"},
-        {DorvexSecondaryRange1000mA, "DorvexSecondaryRange1000mA"},
-        {DorvexSecondaryRange10A, "DorvexSecondaryRange10A"},
-    };
+    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(DorvexSecondaryRangeEnum, DORVEX_ENUM_DorvexSecondaryRangeEnum);
     return &converter;
 }

@@ -57,9 +57,9 @@ TEST_F(SessionFaults, ConnectionClosedInTheMiddleOfAReply)
         const Stopwatch again;
         EXPECT_EQ(RecordingErrorReporter::kStatus, session.Queryf("READ?", "%lg", &value));
         EXPECT_LT(again.Elapsed().count(), kFaultTimeoutMs / 2);
-        EXPECT_EQ("ReportIoError", parts.reporter.Last().operation);
-        EXPECT_NE(parts.reporter.Last().arguments.back().find("closed the connection"), std::string::npos);
-        EXPECT_NE(parts.reporter.Last().arguments.back().find("initialize it again"), std::string::npos);
+        EXPECT_EQ(MSG_IO_GENERAL, parts.reporter.Last().messageId);
+        EXPECT_NE(parts.reporter.Last().extra.find("closed the connection"), std::string::npos);
+        EXPECT_NE(parts.reporter.Last().extra.find("initialize it again"), std::string::npos);
     }
 
     // The connection is gone: the session is opened again on the same resource.

@@ -15,7 +15,7 @@
 
 namespace {
 
-#define DORVEX_IID_OF(itf) &IID_##itf,
+#define DORVEX_IID_OF(itf, ...) &IID_##itf,
 const IID* const kInterfaces[] = {DORVEX_COCLASS_INTERFACES(DORVEX_IID_OF)};
 #undef DORVEX_IID_OF
 

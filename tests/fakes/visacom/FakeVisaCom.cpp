@@ -1,5 +1,7 @@
 #include "FakeVisaCom.h"
 
+#include "ErrorDescription.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,17 +9,10 @@
 
 namespace {
 
+// Failures leave their description on the thread as the stand-in's own do.
 HRESULT Describe(HRESULT hr, const std::string& text)
 {
-    CComPtr<ICreateErrorInfo> create;
-    if (SUCCEEDED(CreateErrorInfo(&create)) && create) {
-        std::u16string wide = WidenLatin1(text);
-        create->SetDescription(wide.data());
-        CComPtr<IErrorInfo> info;
-        if (SUCCEEDED(create->QueryInterface(&info)))
-            SetErrorInfo(0, info);
-    }
-    return hr;
+    return VisaComFail(hr, GUID_NULL, text);
 }
 
 HRESULT PutText(BSTR* out, const std::string& text)

@@ -225,12 +225,12 @@ TEST_F(InStep, ALongListThatFailsOrStopsPastItsFirstPieceLeavesNothingBehind)
         const char* name;
         std::string reply;
         LONG elementType;   // 2 long, 5 double
-        const char* report; // the last report, "" for the device's own failure
+        ULONG report;       // the last report's message, 0 for the device's own failure
     };
     const Case cases[] = {
-        {"a number that does not parse", ones + "X,1\n", 5, ""},
-        {"a number that does not fit", ones + "9e99,1\n", 2, "ReportIoError"},
-        {"a reply that stops half-way", ones + "1", 5, ""},
+        {"a number that does not parse", ones + "X,1\n", 5, 0},
+        {"a number that does not fit", ones + "9e99,1\n", 2, MSG_IO_GENERAL},
+        {"a reply that stops half-way", ones + "1", 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,8 +239,8 @@ TEST_F(InStep, ALongListThatFailsOrStopsPastItsFirstPieceLeavesNothingBehind)
         SAFEARRAY* array = nullptr;
         EXPECT_TRUE(FAILED(session.QueryListNoPoll("DATA?", &array, c.elementType, ",", -2)));
         EXPECT_EQ(nullptr, array);
-        if (*c.report != '\0') {
-            EXPECT_EQ(c.report, reporter.Last().operation);
+        if (c.report != 0) {
+            EXPECT_EQ(c.report, reporter.Last().messageId);
         }
         if (c.reply.back() != '\n') {
             // The line was never ended: the next reply's line end ends it, and that reply goes with it.

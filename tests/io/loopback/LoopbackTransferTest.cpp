@@ -52,7 +52,7 @@ TEST_F(Loopback, ListsOfAnyLengthAreReadWhole)
         server.QueueReply(ListText(n));
         SAFEARRAY* array = nullptr;
         ASSERT_EQ(S_OK, session.QueryListNoPoll("DATA?", &array, 5, ",", kLargeReplyTimeout))
-            << reporter.Last().operation;
+            << reporter.Last().text;
         const std::vector<double> values = Elements<double>(array);
         SafeArrayDestroy(array);
         ASSERT_EQ(static_cast<std::size_t>(n), values.size());

@@ -100,9 +100,9 @@ TEST_F(IoBufferRead, UnreadCharGivesBackTheCharacterJustReadEvenAfterTheHiddenTe
 TEST_F(IoBufferRead, UnreadCharAtTheStartOfTheAreaIsReported)
 {
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->UnreadChar());
-    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+    EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
     EXPECT_EQ("Can't push character back into read buffer.  Buffer has not been read from.",
-              reporter.Last().arguments.at(0));
+              reporter.Last().extra);
 }
 
 TEST_F(IoBufferRead, NothingIsGivenBackAfterABinaryReadWentPastTheArea)
@@ -115,7 +115,7 @@ TEST_F(IoBufferRead, NothingIsGivenBackAfterABinaryReadWentPastTheArea)
     ASSERT_EQ(S_OK, buffer->ReadBinary(data, 2, nullptr, false));
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->UnreadChar());
-    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+    EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
 }
 
 TEST_F(IoBufferRead, LongMessageIsReadInAreaSizedChunksWithTheTerminatorHidden)
@@ -310,8 +310,8 @@ TEST_F(IoBufferRead, NullDestinationsAreReportedByParameterName)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RecordingErrorReporter::kStatus, c.call(*buffer)) << c.parameter;
-        EXPECT_EQ("ReportNullPointerInCurrentMethod", reporter.Last().operation);
-        EXPECT_EQ(c.parameter, reporter.Last().arguments.at(0));
+        EXPECT_EQ("Dorvex: Null pointer passed for method 'TestMethod', parameter '" + std::string(c.parameter) + "'.",
+                  reporter.Last().text);
     }
     EXPECT_TRUE(io.reads.empty());
     EXPECT_TRUE(io.writes.empty());
@@ -333,8 +333,9 @@ TEST_F(IoBufferRead, NegativeCountsAreRefusedBeforeAnyTransfer)
     ASSERT_EQ(results.size(), reporter.reports.size());
     for (std::size_t i = 0; i < results.size(); ++i) {
         EXPECT_EQ(RecordingErrorReporter::kStatus, results[i]) << i;
-        EXPECT_EQ("ReportInvalidLongValueInCurrentMethod", reporter.reports[i].operation) << i;
-        EXPECT_EQ("-1", reporter.reports[i].arguments.at(1)) << i;
+        EXPECT_EQ(MSG_INVALID_VALUE, reporter.reports[i].messageId) << i;
+        EXPECT_TRUE(reporter.reports[i].text.starts_with("Dorvex: Invalid value '-1' for method 'TestMethod', "))
+            << reporter.reports[i].text;
     }
     EXPECT_EQ(nullptr, text);
     EXPECT_EQ(nullptr, array);
@@ -398,7 +399,7 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
     buffer->BeginOperation(0);
     EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c)) << "the first transfer always runs";
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->FlushReadBuffer());
-    EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
+    EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
     EXPECT_EQ(1u, io.reads.size());
     EXPECT_TRUE(buffer->OutOfStep());
 
@@ -448,7 +449,7 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
     buffer->SetInStepMarker("*OPC?", "1");
     buffer->MarkOutOfStep();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ("ReportIoTimeout", reporter.Last().operation);
+    EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
     EXPECT_EQ("*OPC?;*OPC?\n", io.Sent()) << "the command is dropped, never sent later";
     EXPECT_TRUE(buffer->OutOfStep());
 

@@ -77,7 +77,7 @@ TEST_F(IoBufferSize, UnknownSideDoesNothingAndEmptyOrNegativeSizesAreRefused)
 
     for (int size : {0, -5}) {
         EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->SetBufferSize(kIoBufferBoth, size));
-        EXPECT_EQ("ReportInvalidLongValueInCurrentMethod", reporter.Last().operation);
+        EXPECT_EQ(MSG_INVALID_VALUE, reporter.Last().messageId);
     }
     EXPECT_EQ(4096, ReadSize());
     EXPECT_EQ(4096, WriteSize());
@@ -88,9 +88,9 @@ TEST_F(IoBufferSize, AreasThatCannotBeAllocatedAreReportedToTheCaller)
     FlakyAllocator::FailFromNextCall();
     CInstrBuffer fresh(&io, &reporter, "\n", 1, "\n", 1, &FlakyAllocator::Allocate);
     EXPECT_EQ(RecordingErrorReporter::kStatus, fresh.AllocateAreas());
-    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+    EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
     EXPECT_EQ("Couldn't allocate formatted I/O read buffer with a capacity of 4096 bytes.",
-              reporter.Last().arguments.at(0));
+              reporter.Last().extra);
 }
 
 TEST_F(IoBufferSize, FailedResizeLeavesTheBufferAsItWas)
@@ -100,7 +100,7 @@ TEST_F(IoBufferSize, FailedResizeLeavesTheBufferAsItWas)
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->SetBufferSize(kIoBufferWrite, 8192));
     EXPECT_EQ("Couldn't allocate formatted I/O write buffer with a capacity of 8192 bytes.",
-              reporter.Last().arguments.at(0));
+              reporter.Last().extra);
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->SetBufferSize(kIoBufferRead, 8192));
     EXPECT_EQ(4096, ReadSize());
     EXPECT_EQ(4096, WriteSize());
@@ -130,7 +130,7 @@ TEST_F(IoBufferSize, WriteTerminatorThatCannotBeMadeRoomForIsNotTaken)
 {
     FlakyAllocator::FailFromNextCall();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->SetWriteTerminator("\r\n\r\n"));
-    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+    EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
 
     const std::string full(4096, 'f');
     EXPECT_EQ(S_OK, buffer->WriteBytes(full.data(), 4096, nullptr, true));

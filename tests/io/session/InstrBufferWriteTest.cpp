@@ -89,9 +89,9 @@ TEST_F(IoBufferWrite, ShortSendIsReportedAndEmptiesTheArea)
 {
     io.QueueWriteResult(S_OK, 3);
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("123456789", nullptr, true));
-    EXPECT_EQ("ReportIoError", reporter.Last().operation);
+    EXPECT_EQ(MSG_IO_GENERAL, reporter.Last().messageId);
     EXPECT_EQ("Flush of formatted I/O write buffer only successfully sent 3 of 10 bytes to the device.",
-              reporter.Last().arguments.at(0));
+              reporter.Last().extra);
 
     EXPECT_EQ(S_OK, buffer->FlushWriteBuffer(true));
     EXPECT_EQ(1u, io.writes.size());
@@ -146,7 +146,7 @@ TEST_F(IoBufferWrite, SafeArrayWriteSendsNoMoreThanTheArrayHolds)
     std::memcpy(array->pvData, "abc", 3);
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteSafeArray(array, 4, nullptr, true));
-    EXPECT_EQ("ReportInvalidLongValueInCurrentMethod", reporter.Last().operation);
+    EXPECT_EQ(MSG_INVALID_VALUE, reporter.Last().messageId);
     EXPECT_TRUE(io.writes.empty());
 
     int written = -1;
@@ -161,11 +161,11 @@ TEST_F(IoBufferWrite, SafeArrayOfTheWrongKindIsRefused)
 {
     SAFEARRAY* longs = SafeArrayCreateVector(VT_I4, 0, 2);
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteSafeArray(longs, 1, nullptr, true));
-    EXPECT_EQ("ReportInvalidValueInCurrentMethod", reporter.Last().operation);
+    EXPECT_EQ(MSG_INVALID_VALUE, reporter.Last().messageId);
     SafeArrayDestroy(longs);
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteSafeArray(nullptr, 1, nullptr, true));
-    EXPECT_EQ("ReportNullPointerInCurrentMethod", reporter.Last().operation);
+    EXPECT_EQ(MSG_NULL_POINTER, reporter.Last().messageId);
     EXPECT_TRUE(io.writes.empty());
 }
 

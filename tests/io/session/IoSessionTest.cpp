@@ -106,7 +106,7 @@ TEST(IoSessionLifecycle, BufferWhoseAreasCannotBeAllocatedLeavesTheSessionUnconn
     session.SetAreaAllocator(&FlakyAllocator::Allocate);
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, session.Initialize("", &poller, &reporter, SomeFormatter()));
-    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
+    EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
     EXPECT_EQ(kNotConnected, session.WriteString("*RST", true, -2));
     EXPECT_TRUE(session.io.writes.empty());
 }

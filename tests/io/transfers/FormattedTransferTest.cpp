@@ -68,7 +68,7 @@ TEST_F(Transfers, AReplyThatDoesNotMatchItsFormatIsReportedWithBoth)
         LONG a = 0;
         LONG b = 0;
         EXPECT_EQ(E_UNEXPECTED, session.Scanf(c.format, &a, &b)); // the engine's code, unchanged
-        EXPECT_EQ(LastReport(), "ReportUnexpectedResponse: " + c.extra);
+        EXPECT_EQ(LastText(), "Dorvex: Unexpected response from the instrument.\r\n" + c.extra);
         EXPECT_EQ(S_OK, session.FlushReadBuffer(-2));
     }
     session.io.QueueMessage("OVLD\n");

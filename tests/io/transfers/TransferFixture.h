@@ -27,17 +27,11 @@ protected:
         poller.result = kPollResult;
     }
 
-    // The operation and the first argument of the last report.
-    std::string LastReport() const
-    {
-        const auto report = reporter.Last();
-        return report.operation + (report.arguments.empty() ? "" : ": " + report.arguments.front());
-    }
-    std::string LastExtra() const
-    {
-        const auto report = reporter.Last();
-        return report.arguments.empty() ? "" : report.arguments.back();
-    }
+    // The message, the whole text and the extra text of the last report. A current-method report names
+    // RecordingErrorReporter::kMethod.
+    ULONG LastMessage() const { return reporter.Last().messageId; }
+    std::string LastText() const { return reporter.Last().text; }
+    std::string LastExtra() const { return reporter.Last().extra; }
 
     // What reading the rest of the current reply gives (the reply must have ended).
     std::string Rest()

@@ -168,7 +168,7 @@ TEST_F(Transfers, BadHeadersAreReportedAndReadNoFurther)
         BYTE data[8] = {};
         LONG actual = -1;
         EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(data, 8, &actual, c.skip, true, -2));
-        EXPECT_EQ("ReportUnexpectedResponse: Binary block header not found.", LastReport());
+        EXPECT_EQ("Dorvex: Unexpected response from the instrument.\r\nBinary block header not found.", LastText());
         EXPECT_EQ(-1, actual);
         if (*c.rest != '\0') {
             EXPECT_EQ(c.rest, Rest());
@@ -199,7 +199,8 @@ TEST_F(Transfers, BlockShorterThanItsHeaderFailsWithoutStoringACount)
     BYTE data[10] = {};
     LONG actual = -1;
     EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(data, 10, &actual, false, true, -2));
-    EXPECT_EQ("ReportUnexpectedResponse: Binary block ended before its announced length.", LastReport());
+    EXPECT_EQ(MSG_UNEXPECTED_RESPONSE, LastMessage());
+    EXPECT_EQ("Binary block ended before its announced length.", LastExtra());
     EXPECT_EQ(-1, actual);
     EXPECT_EQ("next", Rest());
 
@@ -222,9 +223,9 @@ TEST_F(Transfers, BlockArgumentsAreCheckedBeforeAnythingIsRead)
     SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 3);
     EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(&array, 6, false, true, -2));
     EXPECT_EQ(nullptr, array) << "code 6 is for lists only; the old array is gone";
-    EXPECT_EQ("ReportInvalidStringValueInCurrentMethod: eType", LastReport());
+    EXPECT_EQ("Dorvex: Invalid value '6' for method 'TestMethod', parameter 'eType'.", LastText());
     EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(&array, 3, false, true, -2));
     EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(static_cast<double*>(nullptr), 4, nullptr, false, true, -2));
-    EXPECT_EQ("ReportNullPointerInCurrentMethod: pData", LastReport());
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'TestMethod', parameter 'pData'.", LastText());
     EXPECT_TRUE(session.io.reads.empty());
 }

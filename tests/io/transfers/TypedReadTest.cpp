@@ -58,10 +58,11 @@ TEST_F(Transfers, CheckRangeAcceptsTheBoundsAndReportsWhatDoesNotFit)
         EXPECT_EQ(c.fits ? 0u : 1u, reporter.reports.size());
     }
     session.CheckRange<short>(-40000);
-    EXPECT_EQ("ReportIoError: Overflow or underflow reading value of '-4.000000e+04' into a short.", LastReport());
+    EXPECT_EQ(MSG_IO_GENERAL, LastMessage());
+    EXPECT_EQ("Overflow or underflow reading value of '-4.000000e+04' into a short.", LastExtra());
     session.CheckRange<float>(1e39);
-    EXPECT_EQ("ReportIoError: Overflow or underflow reading value of '1.000000e+39' into a single-precision float.",
-              LastReport());
+    EXPECT_EQ(MSG_IO_GENERAL, LastMessage());
+    EXPECT_EQ("Overflow or underflow reading value of '1.000000e+39' into a single-precision float.", LastExtra());
 }
 
 TEST_F(Transfers, ReadNumberConvertsChecksAndStoresOnlyWhatFits)
@@ -211,7 +212,7 @@ TEST_F(Transfers, ListWithNoRoomStoresNothingAndDiscardsThePendingReply)
     EXPECT_EQ(kPollResult, session.ReadList(static_cast<LONG*>(nullptr), 0, nullptr, ",", -2))
         << "no elements wanted: no array needed";
     EXPECT_EQ(kReported, session.ReadListNoPoll(static_cast<LONG*>(nullptr), 2, &actual, ",", -2));
-    EXPECT_EQ("ReportNullPointerInCurrentMethod: pValues", LastReport());
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'TestMethod', parameter 'pValues'.", LastText());
 }
 
 TEST_F(Transfers, LongListsReadWholeIntoANewArray)
@@ -246,7 +247,7 @@ TEST_F(Transfers, NumbersSplitAcrossReadsAreJoined)
         session.io.QueueChunk(text.substr(at, 7), last ? S_OK : IO_S_MORE_DATA);
     }
     SAFEARRAY* array = nullptr;
-    ASSERT_EQ(S_OK, session.ReadListNoPoll(&array, 2, ",", -2)) << LastReport() << " " << LastExtra();
+    ASSERT_EQ(S_OK, session.ReadListNoPoll(&array, 2, ",", -2)) << LastText();
     const std::vector<LONG> values = Elements<LONG>(array);
     ASSERT_EQ(300u, values.size());
     for (int i = 0; i < 300; ++i) {
@@ -280,7 +281,7 @@ TEST_F(Transfers, LongListsKeepTheirGrammarAcrossTheEdgesOfLargePieces)
         }
         session.io.QueueChunk(text.substr(at));
         SAFEARRAY* array = nullptr;
-        ASSERT_EQ(S_OK, session.ReadListNoPoll(&array, 5, ",", -2)) << LastReport() << " " << LastExtra();
+        ASSERT_EQ(S_OK, session.ReadListNoPoll(&array, 5, ",", -2)) << LastText();
         const std::vector<double> values = Elements<double>(array);
         SafeArrayDestroy(array);
         ASSERT_EQ(3000u, values.size());
@@ -336,11 +337,11 @@ TEST_F(Transfers, NewArrayTakesEachElementTypeAndRefusesOtherCodes)
     for (const LONG code : {3, 7, -1}) {
         EXPECT_EQ(kReported, session.ReadListNoPoll(&array, code, ",", -2));
         EXPECT_EQ(nullptr, array) << "the old array is gone";
-        EXPECT_EQ("ReportInvalidStringValueInCurrentMethod: eType", LastReport());
-        EXPECT_EQ(std::to_string(code), reporter.Last().arguments[1]);
+        EXPECT_EQ("Dorvex: Invalid value '" + std::to_string(code) + "' for method 'TestMethod', parameter 'eType'.",
+                  LastText());
     }
     EXPECT_EQ(kReported, session.ReadListNoPoll(static_cast<SAFEARRAY**>(nullptr), 5, ",", -2));
-    EXPECT_EQ("ReportNullPointerInCurrentMethod: ppsaData", LastReport());
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'TestMethod', parameter 'ppsaData'.", LastText());
     EXPECT_TRUE(session.io.reads.size() == 3u) << "refused calls read nothing";
 }
 

@@ -134,8 +134,9 @@ TEST_F(Transfers, SafeArrayFormsWriteByTheirElementType)
     SAFEARRAY* strings = SafeArrayCreateVector(VT_BSTR, 0, 1);
     const std::size_t before = session.io.writes.size();
     EXPECT_EQ(kReported, session.WriteListNoPoll(strings, ",", true, -2));
-    EXPECT_EQ("ReportInvalidValueInCurrentMethod: pszValues", LastReport());
-    EXPECT_EQ("Unknown type of array passed to WriteList function.", LastExtra());
+    EXPECT_EQ("Dorvex: Invalid value '<Unknown Array Type>' for method 'TestMethod', parameter 'pszValues'.\r\n"
+              "Unknown type of array passed to WriteList function.",
+              LastText());
     EXPECT_EQ(kReported, session.WriteBinaryBlockNoPoll(strings, true, -2));
     SafeArrayDestroy(strings);
 

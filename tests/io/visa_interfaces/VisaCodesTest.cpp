@@ -40,8 +40,8 @@ TEST_F(VisaCodes, ACodeOutsideItsTableIsRefusedAndNothingIsSent)
         SCOPED_TRACE(c.table);
         visa->calls.clear();
         EXPECT_EQ(RecordingErrorReporter::kStatus, c.call(session));
-        EXPECT_EQ("ReportIoError", reporter.Last().operation);
-        EXPECT_EQ(c.text, reporter.Last().arguments.back());
+        EXPECT_EQ(MSG_IO_GENERAL, reporter.Last().messageId);
+        EXPECT_EQ(c.text, reporter.Last().extra);
         EXPECT_TRUE(visa->calls.empty()) << visa->calls.front();
     }
 }
@@ -51,7 +51,7 @@ TEST_F(VisaCodes, AnUnknownVisaProtocolIsReportedAndNotStored)
     visa->ioProtocol = static_cast<IOProtocol>(9);
     LONG code = -7;
     EXPECT_EQ(RecordingErrorReporter::kStatus, session.GetProtocol(&code));
-    EXPECT_EQ("Unsupported VISA I/O protocol.", reporter.Last().arguments.back());
+    EXPECT_EQ("Unsupported VISA I/O protocol.", reporter.Last().extra);
     EXPECT_EQ(-7, code);
 }
 

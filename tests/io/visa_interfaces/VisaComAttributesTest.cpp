@@ -60,14 +60,14 @@ TEST_F(VisaComAttributes, ReadsConvertOrReportTheirOwnTextWithTheSignedIdentifie
     BYTE u8 = 7;
     EXPECT_EQ(RecordingErrorReporter::kStatus, Visa().GetAttribute(kAttribute, &u8));
     EXPECT_EQ("GetAttribute could not convert attribute with ID -1073807336 to a UINT8 value.",
-              reporter.Last().arguments.back());
+              reporter.Last().extra);
     EXPECT_EQ(7, u8);
 
     visa->attributes[9] = CComVariant(-5);
     ULONGLONG u64 = 3;
     EXPECT_EQ(RecordingErrorReporter::kStatus, Visa().GetAttribute(9, &u64));
     EXPECT_EQ("GetAttribute could not convert attribute with ID 9 to a UINT64 value.",
-              reporter.Last().arguments.back());
+              reporter.Last().extra);
     EXPECT_EQ(3u, u64);
 
     // VISA-COM's own failure passes unchanged, and the string stays.
@@ -79,13 +79,13 @@ TEST_F(VisaComAttributes, NullPointersAreReportedBeforeVisaComIsAsked)
 {
     visa->calls.clear();
     EXPECT_EQ(RecordingErrorReporter::kStatus, Visa().GetAttribute(1, static_cast<bool*>(nullptr)));
-    EXPECT_EQ((std::vector<std::string>{"GetAttribute", "pbValue", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'GetAttribute', parameter 'pbValue'.", reporter.Last().text);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Visa().GetAttribute(1, static_cast<BYTE*>(nullptr)));
-    EXPECT_EQ("puchValue", reporter.Last().arguments[1]);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'GetAttribute', parameter 'puchValue'.", reporter.Last().text);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Visa().GetProtocol(nullptr));
-    EXPECT_EQ("peProtocol", reporter.Last().arguments[1]);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'GetProtocol', parameter 'peProtocol'.", reporter.Last().text);
     EXPECT_EQ(RecordingErrorReporter::kStatus, session.GetLastStatus(nullptr));
-    EXPECT_EQ((std::vector<std::string>{"GetLastStatus", "pStatus", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'GetLastStatus', parameter 'pStatus'.", reporter.Last().text);
     EXPECT_TRUE(visa->calls.empty());
 }
 

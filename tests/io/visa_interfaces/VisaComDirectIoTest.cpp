@@ -115,9 +115,8 @@ TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
     // The time-out keeps VISA's status and says what was dropped.
     const auto timedOut = [&] {
         const auto report = reporter.Last();
-        return report.operation == "ReportText" && report.arguments.size() == 2 &&
-               report.arguments[0] == std::to_string(VISA_E_TMO) &&
-               report.arguments[1].find("2 bytes received were dropped") != std::string::npos;
+        return report.messageId == 0 && report.status == VISA_E_TMO &&
+               report.text.find("2 bytes received were dropped") != std::string::npos;
     };
     visa->replies = {{"ab", VISA_S_MAX_CNT}}; // then the read times out
     SAFEARRAY* data = reinterpret_cast<SAFEARRAY*>(0x1);
@@ -156,7 +155,7 @@ TEST_F(VisaComDirectIo, WritesAddNothing)
     EXPECT_EQ((std::vector<std::string>{"*IDN?", "*IDN?\n"}), visa->writes);
     EXPECT_EQ(1, poller.polls);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteString(static_cast<BSTR>(nullptr)));
-    EXPECT_EQ((std::vector<std::string>{"WriteString", "bstrData", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteString', parameter 'bstrData'.", reporter.Last().text);
 }
 
 TEST_F(VisaComDirectIo, WriteBytesSendsEveryElementOfAByteVector)
@@ -177,14 +176,14 @@ TEST_F(VisaComDirectIo, WriteBytesSendsEveryElementOfAByteVector)
     for (SAFEARRAY* wrong : {matrix.Get(), longs.Get()}) {
         sent = -1;
         EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&wrong, &sent));
-        EXPECT_EQ("ReportInvalidValue", reporter.Last().operation);
+        EXPECT_EQ(MSG_INVALID_VALUE, reporter.Last().messageId);
         EXPECT_EQ(-1, sent);
     }
     SAFEARRAY* none = nullptr;
     EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&none, &sent));
-    EXPECT_EQ((std::vector<std::string>{"WriteBytes", "ppsaData", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteBytes', parameter 'ppsaData'.", reporter.Last().text);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&psa, nullptr));
-    EXPECT_EQ("pcbActual", reporter.Last().arguments[1]);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteBytes', parameter 'pcbActual'.", reporter.Last().text);
     EXPECT_EQ(1u, visa->writes.size());
 }
 

@@ -63,12 +63,12 @@ TEST_F(VisaComEvents, AsynchronousTransfersGoThroughIAsyncMessage)
     EXPECT_EQ((std::vector<LONG>{5, 0}), visa->asyncWriteCounts);
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, LowLevel().ReadAsync(nullptr, 16, &job));
-    EXPECT_EQ((std::vector<std::string>{"ReadAsync", "pBuf", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'ReadAsync', parameter 'pBuf'.", reporter.Last().text);
     EXPECT_EQ(RecordingErrorReporter::kStatus, LowLevel().WriteAsync(static_cast<SAFEARRAY**>(nullptr), 1, &job));
-    EXPECT_EQ("ppsaBuf", reporter.Last().arguments[1]);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteAsync', parameter 'ppsaBuf'.", reporter.Last().text);
     EXPECT_EQ(RecordingErrorReporter::kStatus, LowLevel().WriteAsync("x", -1, &job));
-    EXPECT_EQ("ReportOutOfMemory", reporter.Last().operation);
-    EXPECT_EQ("Could not allocate SAFEARRAY memory for WriteAsync.", reporter.Last().arguments.back());
+    EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
+    EXPECT_EQ("Could not allocate SAFEARRAY memory for WriteAsync.", reporter.Last().extra);
     EXPECT_EQ(2u, visa->asyncWrites.size());
 }
 
@@ -83,9 +83,9 @@ TEST_F(VisaComNoAsync, AsynchronousTransfersAreRefused)
     char buffer[4];
     LONG job = 0;
     EXPECT_EQ(RecordingErrorReporter::kStatus, lowLevel.ReadAsync(buffer, 4, &job));
-    EXPECT_EQ(kNoAsync, reporter.Last().arguments.back());
+    EXPECT_EQ(kNoAsync, reporter.Last().extra);
     EXPECT_EQ(RecordingErrorReporter::kStatus, lowLevel.WriteAsync("abc", 3, &job));
-    EXPECT_EQ(kNoAsync, reporter.Last().arguments.back());
+    EXPECT_EQ(kNoAsync, reporter.Last().extra);
 
     CComPtr<IAsyncMessage> async;
     CComPtr<IRegister> registers;

@@ -89,17 +89,17 @@ TEST_F(VisaComNoRegister, EveryRegisterOperationIsRefused)
     for (const Refusal& r : all) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(RecordingErrorReporter::kStatus, r.call(memory));
-        EXPECT_EQ(kNoRegister, reporter.Last().arguments.back());
+        EXPECT_EQ(kNoRegister, reporter.Last().extra);
     }
     ULONGLONG offset = 0;
     EXPECT_EQ(RecordingErrorReporter::kStatus, memory.AllocateMemory(16, &offset));
-    EXPECT_EQ(kNoShared, reporter.Last().arguments.back());
+    EXPECT_EQ(kNoShared, reporter.Last().extra);
     EXPECT_EQ(RecordingErrorReporter::kStatus, memory.FreeMemory(0));
-    EXPECT_EQ(kNoShared, reporter.Last().arguments.back());
+    EXPECT_EQ(kNoShared, reporter.Last().extra);
 
     // The null check comes first.
     EXPECT_EQ(RecordingErrorReporter::kStatus, memory.In8(0, 0, nullptr));
-    EXPECT_EQ((std::vector<std::string>{"In8", "puVal", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'In8', parameter 'puVal'.", reporter.Last().text);
 }
 
 class VisaComMemory : public VisaComRegisterSessionFixture {
@@ -112,7 +112,7 @@ TEST_F(VisaComMemory, SixtyFourBitOperationsAndMoveAsyncAreRefused)
     for (const Refusal& r : AlwaysRefused()) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(RecordingErrorReporter::kStatus, r.call(Memory()));
-        EXPECT_EQ(std::string(r.name) == "MoveAsync" ? kNoMoveAsync : kNo64Bit, reporter.Last().arguments.back());
+        EXPECT_EQ(std::string(r.name) == "MoveAsync" ? kNoMoveAsync : kNo64Bit, reporter.Last().extra);
     }
     EXPECT_TRUE(visa->registerCalls.empty());
 }
@@ -121,12 +121,12 @@ TEST_F(VisaComMemory, OffsetsBeyondThirtyOneBitsNeverReachVisaCom)
 {
     BYTE value = 0;
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().In8(0, 0x80000000ull, &value));
-    EXPECT_EQ(kOffsetTooLarge, reporter.Last().arguments.back());
+    EXPECT_EQ(kOffsetTooLarge, reporter.Last().extra);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().Move(0, 0, 0, 0, 0x100000000ull, 0, 1));
-    EXPECT_EQ(kOffsetTooLarge, reporter.Last().arguments.back());
+    EXPECT_EQ(kOffsetTooLarge, reporter.Last().extra);
     ULONGLONG offset = 5;
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().AllocateMemory(0x80000000ull, &offset));
-    EXPECT_EQ(kOffsetTooLarge, reporter.Last().arguments.back());
+    EXPECT_EQ(kOffsetTooLarge, reporter.Last().extra);
     EXPECT_EQ(5u, offset);
     EXPECT_TRUE(visa->registerCalls.empty());
 
@@ -160,7 +160,7 @@ TEST_F(VisaComMemory, SingleValuesMovesAndSettingsReachTheRegisterInterface)
     EXPECT_EQ(S_OK, Memory().GetDestinationIncrement(&increment));
     EXPECT_EQ(0, increment);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().GetSourceBigEndian(nullptr));
-    EXPECT_EQ((std::vector<std::string>{"GetSourceBigEndian", "pbBigEndian", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'GetSourceBigEndian', parameter 'pbBigEndian'.", reporter.Last().text);
 }
 
 TEST_F(VisaComMemory, MovesInFillEachKindOfDestination)
@@ -196,13 +196,13 @@ TEST_F(VisaComMemory, AFailedMoveInLeavesTheArrayObjectAsItWas)
     visa->moveInType = VT_EMPTY;
     visa->moveInShortBy = 1;
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().MoveIn16(0, 0, 2, words));
-    EXPECT_EQ("MoveIn16 transferred 1 of 2 elements.", reporter.Last().arguments.back());
+    EXPECT_EQ("MoveIn16 transferred 1 of 2 elements.", reporter.Last().extra);
     EXPECT_EQ(42, words[1]);
 
     // The caller's buffer is not written past what arrived, and the short transfer is no success either.
     BYTE buffer[4] = {9, 9, 9, 9};
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().MoveIn8(0, 0, 4, buffer));
-    EXPECT_EQ("MoveIn8 transferred 3 of 4 elements.", reporter.Last().arguments.back());
+    EXPECT_EQ("MoveIn8 transferred 3 of 4 elements.", reporter.Last().extra);
     EXPECT_EQ(9, buffer[3]);
 }
 
@@ -220,7 +220,7 @@ TEST_F(VisaComMemory, MovesOutSendEachKindOfSource)
     EXPECT_EQ((std::vector<LONGLONG>{A24_SPACE, 64, 2}), visa->registerCalls[0].args);
 
     EXPECT_EQ(RecordingErrorReporter::kStatus, Memory().MoveOut16(0, 0, 1, static_cast<const USHORT*>(nullptr)));
-    EXPECT_EQ((std::vector<std::string>{"MoveOut16", "pBuf", ""}), reporter.Last().arguments);
+    EXPECT_EQ("Dorvex: Null pointer passed for method 'MoveOut16', parameter 'pBuf'.", reporter.Last().text);
 }
 
 TEST_F(VisaComMemory, SharedMemoryOffsetsAreWidenedWithTheirSign)

@@ -48,7 +48,7 @@ TEST_F(VisaComSessionIo, AByteReadNeverWritesPastTheCallersBuffer)
     char buffer[5] = {'-', '-', '-', '-', '-'};
     int actual = -1;
     EXPECT_EQ(RecordingErrorReporter::kStatus, session.LowLevelReadNoPoll(buffer, 4, &actual, -2));
-    EXPECT_EQ("Read function failed to copy data into the user buffer.", reporter.Last().arguments.back());
+    EXPECT_EQ("Read function failed to copy data into the user buffer.", reporter.Last().extra);
     EXPECT_EQ('-', buffer[4]);
     EXPECT_EQ(-1, actual);
 }
@@ -71,7 +71,7 @@ TEST_F(VisaComSessionIo, LockMapsTheModesAndRefusesOthers)
 {
     std::string key;
     EXPECT_EQ(RecordingErrorReporter::kStatus, session.Lock(2, 100, "k", key));
-    EXPECT_EQ("Unsupported VISA session access mode.", reporter.Last().arguments.back());
+    EXPECT_EQ("Unsupported VISA session access mode.", reporter.Last().extra);
     EXPECT_FALSE(visa->Called("LockRsrc"));
     visa->lockKey = "granted";
     EXPECT_EQ(S_OK, session.Lock(1, 100, "k", key));
@@ -100,10 +100,10 @@ TEST_F(VisaComSessionIo, NullPointersAreReportedWithTheirNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         EXPECT_EQ(RecordingErrorReporter::kStatus, c.call());
-        EXPECT_EQ("ReportNullPointer", reporter.Last().operation);
-        ASSERT_GE(reporter.Last().arguments.size(), 2u);
-        EXPECT_EQ(c.method, reporter.Last().arguments[0]);
-        EXPECT_EQ(c.parameter, reporter.Last().arguments[1]);
+        EXPECT_EQ(MSG_NULL_POINTER, reporter.Last().messageId);
+        EXPECT_EQ("Dorvex: Null pointer passed for method '" + std::string(c.method) + "', parameter '" + c.parameter +
+                      "'.",
+                  reporter.Last().text);
     }
     EXPECT_TRUE(visa->calls.empty());
 }

@@ -4,20 +4,25 @@
 
 #include <comrt/types.h>
 
-// Measurement functions of the IviDmm class.
-enum IviDmmFunctionEnum : LONG {
-    IviDmmFunctionDCVolts = 1,
-    IviDmmFunctionACVolts = 2,
-    IviDmmFunctionDCCurrent = 3,
-    IviDmmFunctionACCurrent = 4,
-    IviDmmFunction2WireRes = 5,
-    IviDmmFunction4WireRes = 101,
-    IviDmmFunctionFreq = 104,
-    IviDmmFunctionPeriod = 105,
-    IviDmmFunctionACPlusDCVolts = 106,
-    IviDmmFunctionACPlusDCCurrent = 107,
-    IviDmmFunctionTemperature = 108,
-};
+// Measurement functions of the IviDmm class, as a list: X(member, value) once per member, in declaration order.
+// clang-format off
+#define IVIDMM_ENUM_IviDmmFunctionEnum(X)                                                                              \
+    X(IviDmmFunctionDCVolts, 1)                                                                                       \
+    X(IviDmmFunctionACVolts, 2)                                                                                       \
+    X(IviDmmFunctionDCCurrent, 3)                                                                                     \
+    X(IviDmmFunctionACCurrent, 4)                                                                                     \
+    X(IviDmmFunction2WireRes, 5)                                                                                      \
+    X(IviDmmFunction4WireRes, 101)                                                                                    \
+    X(IviDmmFunctionFreq, 104)                                                                                        \
+    X(IviDmmFunctionPeriod, 105)                                                                                      \
+    X(IviDmmFunctionACPlusDCVolts, 106)                                                                               \
+    X(IviDmmFunctionACPlusDCCurrent, 107)                                                                             \
+    X(IviDmmFunctionTemperature, 108)
+
+#define IVIDMM_DECLARE_ENUMERATOR(member, value) member = value,
+enum IviDmmFunctionEnum : LONG { IVIDMM_ENUM_IviDmmFunctionEnum(IVIDMM_DECLARE_ENUMERATOR) };
+#undef IVIDMM_DECLARE_ENUMERATOR
+// clang-format on
 
 // The remaining class enumerations. This driver never interprets their values: it refuses the members that take
 // them, or stores and returns them unchanged while simulating. Only the types are declared; a value is written as
