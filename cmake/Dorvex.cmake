@@ -1,6 +1,11 @@
 # Project-wide compiler settings and helpers.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# g++ 12 at -O2 reports overlapping copies inside std::string's own inlined concatenation and assignment, which
+# cannot overlap (a false positive of that release's -Wrestrict); later releases no longer do.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 if(DORVEX_WERROR)
   add_compile_options(-Werror)
 endif()
