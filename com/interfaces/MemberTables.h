@@ -152,23 +152,25 @@ inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
     DORVEX_ROW_FIELDS_FIT(I, member, implementation)
 // What a row's kind and implementation say it does, held against the templates it carries.
 #define DORVEX_ROW_FIELDS_FIT(I, member, implementation)                                                               \
-    static_assert(I##_##member.kind != MemberKind::ArgumentsChecked || I##_##member.argumentCheck != nullptr,         \
-                  #I "::" #member ": an ArgumentsChecked row checks its arguments with its .argumentCheck template");   \
-    static_assert(I##_##member.kind == MemberKind::ArgumentsChecked || I##_##member.argumentCheck == nullptr,         \
-                  #I "::" #member ": only an ArgumentsChecked row carries a check-only template (.argumentCheck)");     \
-    static_assert(I##_##member.kind != MemberKind::ArgumentsChecked || I##_##member.command == nullptr,               \
-                  #I "::" #member ": an ArgumentsChecked row pushes no command: its implementation sends its own, so "  \
-                  "the row carries no .command");                                                                      \
-    static_assert(I##_##member.kind != MemberKind::Command || I##_##member.command != nullptr,                        \
+    static_assert(I##_##member.kind != MemberKind::ArgumentsChecked || I##_##member.argumentCheck != nullptr,          \
+                  #I "::" #member ": an ArgumentsChecked row checks its arguments with its .argumentCheck "            \
+                  "template");                                                                                         \
+    static_assert(I##_##member.kind == MemberKind::ArgumentsChecked || I##_##member.argumentCheck == nullptr,          \
+                  #I "::" #member ": only an ArgumentsChecked row carries a check-only template "                      \
+                  "(.argumentCheck)");                                                                                 \
+    static_assert(I##_##member.kind != MemberKind::ArgumentsChecked || I##_##member.command == nullptr,                \
+                  #I "::" #member ": an ArgumentsChecked row pushes no command: its implementation sends its own, "    \
+                  "so the row carries no .command");                                                                   \
+    static_assert(I##_##member.kind != MemberKind::Command || I##_##member.command != nullptr,                         \
                   #I "::" #member ": a Command row formats its .command for the implementation: give it one");         \
-    static_assert(I##_##member.command == nullptr || I##_##member.kind == MemberKind::Command ||                      \
+    static_assert(I##_##member.command == nullptr || I##_##member.kind == MemberKind::Command ||                       \
                       I##_##member.kind == MemberKind::Plain,                                                          \
-                  #I "::" #member ": only a Command row (formatted) or a Plain row (sent by its implementation) "        \
+                  #I "::" #member ": only a Command row (formatted) or a Plain row (sent by its implementation) "      \
                   "carries a .command");                                                                               \
-    static_assert(I##_##member.reply == nullptr || I##_##member.command != nullptr,                                   \
-                  #I "::" #member ": a .reply reads the reply to the row's .command: a row with a .reply needs the "    \
-                  "query it answers");                                                                                 \
-    static_assert(std::string_view(#implementation) != "Sends" || I##_##member.kind == MemberKind::Command,           \
+    static_assert(I##_##member.reply == nullptr || I##_##member.command != nullptr,                                    \
+                  #I "::" #member ": a .reply reads the reply to the row's .command: a row with a .reply needs "       \
+                  "the query it answers");                                                                             \
+    static_assert(std::string_view(#implementation) != "Sends" || I##_##member.kind == MemberKind::Command,            \
                   #I "::" #member ": a Sends row sends what its wrapper formatted: it is a Command row");
 #define DORVEX_ROW_ADDRESS(I, member, ...) &I##_##member,
 #define DORVEX_INTERFACE_ROWS(I, ...)                                                                                  \

@@ -53,6 +53,7 @@ IEnumCommandConverter* GetFunctionCommandConverter(const std::string& member)
 
 const IEnumNameConverter* GetFunctionNameConverter()
 {
-    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(DorvexIviDmmFunctionEnum, DORVEX_ENUM_DorvexIviDmmFunctionEnum);
+    static const auto converter =
+        DORVEX_LISTED_NAME_CONVERTER(DorvexIviDmmFunctionEnum, DORVEX_ENUM_DorvexIviDmmFunctionEnum);
     return &converter;
 }

@@ -67,6 +67,7 @@ const char* SecondaryFunctionHeader(DorvexSecondaryFunctionEnum function)
 
 const IEnumNameConverter* GetSecondaryFunctionNameConverter()
 {
-    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(DorvexSecondaryFunctionEnum, DORVEX_ENUM_DorvexSecondaryFunctionEnum);
+    static const auto converter =
+        DORVEX_LISTED_NAME_CONVERTER(DorvexSecondaryFunctionEnum, DORVEX_ENUM_DorvexSecondaryFunctionEnum);
     return &converter;
 }

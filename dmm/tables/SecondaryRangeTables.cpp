@@ -31,6 +31,7 @@ IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& memb
 
 const IEnumNameConverter* GetSecondaryRangeNameConverter()
 {
-    static const auto converter = DORVEX_LISTED_NAME_CONVERTER(DorvexSecondaryRangeEnum, DORVEX_ENUM_DorvexSecondaryRangeEnum);
+    static const auto converter =
+        DORVEX_LISTED_NAME_CONVERTER(DorvexSecondaryRangeEnum, DORVEX_ENUM_DorvexSecondaryRangeEnum);
     return &converter;
 }

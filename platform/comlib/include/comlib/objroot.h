@@ -181,9 +181,9 @@ public:                                                                         
     ;                             \
     return _entries;              \
     }                             \
-    virtual ULONG AddRef() = 0;   \
-    virtual ULONG Release() = 0;  \
-    virtual HRESULT QueryInterface(REFIID, void**) = 0;
+    ULONG AddRef() override = 0;  \
+    ULONG Release() override = 0; \
+    HRESULT QueryInterface(REFIID, void**) override = 0;
 
 // Creation always holds the count across FinalConstruct; kept for source compatibility.
 #define DECLARE_PROTECT_FINAL_CONSTRUCT()
