@@ -137,19 +137,18 @@ inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
     inline constexpr auto I##_##member##_params = Params(DORVEX_PP_FOR_EACH(DORVEX_PARAM_ROW, __VA_ARGS__));          \
     inline constexpr MemberRow I##_##member{.owner = &k##I##Id, .name = #member, .kind = MemberKind::memberKind,       \
                                             .params = I##_##member##_params DORVEX_PP_TAIL data};                      \
-    static_assert(FirstMisfit(I##_##member.command, false, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) \
-                      == 0,                                                                                            \
-                  #I "::" #member ": the command template takes another type than the row's parameters pass (the "  \
-                  "note: the first conversion that does not fit, from 1)");                                           \
-    static_assert(FirstMisfit(I##_##member.reply, true, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) ==  \
-                      0,                                                                                               \
-                  #I "::" #member ": the reply template stores another type than the row's outputs take (the note: "  \
-                  "the first conversion that does not fit, from 1)");                                                 \
-    static_assert(FirstMisfit(I##_##member.argumentCheck, false,                                                       \
-                              RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) == 0,                          \
-                  #I "::" #member ": the check-only template takes another type than the row's parameters pass (the " \
-                  "note: the first conversion that does not fit, from 1)");                                           \
+    DORVEX_TEMPLATE_FITS(I, member, command, false, "command template takes another type than the row's parameters "  \
+                         "pass", __VA_ARGS__)                                                                          \
+    DORVEX_TEMPLATE_FITS(I, member, reply, true, "reply template stores another type than the row's outputs take",    \
+                         __VA_ARGS__)                                                                                  \
+    DORVEX_TEMPLATE_FITS(I, member, argumentCheck, false, "check-only template takes another type than the row's "     \
+                         "parameters pass", __VA_ARGS__)                                                               \
     DORVEX_ROW_FIELDS_FIT(I, member, implementation)
+// A row's template in `field` held against its parameters (the reply's against its outputs).
+#define DORVEX_TEMPLATE_FITS(I, member, field, reply, problem, ...)                                                    \
+    static_assert(FirstMisfit(I##_##member.field, reply, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) ==  \
+                      0,                                                                                               \
+                  #I "::" #member ": the " problem " (the note: the first conversion that does not fit, from 1)");
 // What a row's kind and implementation say it does, held against the templates it carries.
 #define DORVEX_ROW_FIELDS_FIT(I, member, implementation)                                                               \
     static_assert(I##_##member.kind != MemberKind::ArgumentsChecked || I##_##member.argumentCheck != nullptr,          \
@@ -192,6 +191,7 @@ DORVEX_OWN_INTERFACES(DORVEX_OWN_TABLE)
 #undef DORVEX_ROW_ARG
 #undef DORVEX_MEMBER_ROW
 #undef DORVEX_ROW_FIELDS_FIT
+#undef DORVEX_TEMPLATE_FITS
 #undef DORVEX_ROW_ADDRESS
 #undef DORVEX_INTERFACE_ROWS
 #undef DORVEX_TABLE_HEAD
