@@ -1,6 +1,7 @@
 #include "com/driver/Dorvex.h"
 
 #include "com/identity/DorvexIdentity.h"
+#include "dmm/meter/MeterLine.h"
 #include "dmm/tables/CommandConverters.h"
 
 #include <new>
@@ -8,10 +9,6 @@
 namespace {
 
 const CChildCollectionDescriptor* const kNoChildCollections[] = {nullptr};
-
-// The meter ends its replies with CR LF.
-constexpr const char* kReadTerminator = "\r\n";
-constexpr LONG kSessionTimeoutMs = 5000;
 
 // DC volts on automatic range without a secondary function, recorded through the object's own IDorvex members;
 // the meter cannot be asked. The result is that of the last read.
@@ -96,8 +93,8 @@ HRESULT Dorvex::ResetState()
     if (GetErrorInfo(0, &pending) != S_OK)
         pending.Release();
     if (!GetSimulate()) {
-        m_session.SetReadTerminator(kReadTerminator);
-        m_session.SetTimeout(kSessionTimeoutMs);
+        m_session.SetReadTerminator(dorvex_meter::kReadTerminator);
+        m_session.SetTimeout(static_cast<LONG>(dorvex_meter::kDefaultTimeoutMs));
     }
     RecordInitialMeasurementState(*this);
     SetErrorInfo(0, pending);

@@ -3,6 +3,8 @@
 #include "core/errors/HResultException.h"
 #include "core/errors/ValueText.h"
 
+#include <string_view>
+
 #include <comlib/comlib.h>
 
 namespace {
@@ -27,6 +29,29 @@ std::string TakeThreadErrorInsert()
     if (!description.empty() && description.back() == '.')
         description.pop_back();
     return description;
+}
+
+// The insert of an I/O report carries the cause: the failure the thread's error object tells, without the prefix of
+// an I/O report of its own (no "I/O error: Dorvex: I/O error: "), or, when that tells none, the report's own text.
+void TakeIoCause(std::string& insert, std::string& extra)
+{
+    insert = TakeThreadErrorInsert();
+    for (const std::string_view prefix : {"Dorvex: I/O error: ", "Dorvex: I/O timeout error: "}) {
+        if (insert.starts_with(prefix)) {
+            insert.erase(0, prefix.size());
+        }
+    }
+    if (const std::size_t end = insert.find("\r\n"); end != std::string::npos) {
+        insert.erase(end); // an earlier report's extra text, not its cause
+        if (!insert.empty() && insert.back() == '.')
+            insert.pop_back();
+    }
+    if (insert.empty()) {
+        insert = std::move(extra);
+        extra.clear();
+        if (!insert.empty() && insert.back() == '.')
+            insert.pop_back();
+    }
 }
 
 } // namespace
@@ -71,14 +96,18 @@ HRESULT CDorvexErrorReporter::SetErrorInfoFromMessage(ULONG messageId, const std
 
 HRESULT CDorvexErrorReporter::ReportIoError(const std::string& extra)
 {
-    const std::string description = TakeThreadErrorInsert();
-    return ReportEx(MSG_IO_GENERAL, extra, description);
+    std::string insert;
+    std::string rest = extra;
+    TakeIoCause(insert, rest);
+    return ReportEx(MSG_IO_GENERAL, rest, insert);
 }
 
 HRESULT CDorvexErrorReporter::ReportIoTimeout(const std::string& extra)
 {
-    const std::string description = TakeThreadErrorInsert();
-    return ReportEx(MSG_IO_TIMEOUT, extra, description);
+    std::string insert;
+    std::string rest = extra;
+    TakeIoCause(insert, rest);
+    return ReportEx(MSG_IO_TIMEOUT, rest, insert);
 }
 
 HRESULT CDorvexErrorReporter::ReportModelNotSupported(const std::string& feature, const std::string& extra)

@@ -1,5 +1,6 @@
 #include "com/identity/DorvexIdentity.h"
 #include "dmm/meter/DorvexModels.h"
+#include "dmm/meter/MeterLine.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ void FillDorvexIdentity(CDriverIdentity& identity)
     identity.disableTimeout = 2000;
     identity.resetTimeout = 2000;
     identity.coercionRecordLimit = 1000;
-    identity.inStepQuery = "*OPC?";
-    identity.inStepReply = "1";
+    identity.inStepQuery = dorvex_meter::kMarkerQuery;
+    identity.inStepReply = dorvex_meter::kMarkerReply;
+    identity.resetCommand = dorvex_meter::kResetCommand;
 }

@@ -26,4 +26,6 @@ struct CDriverIdentity {
     // session sends it to prove itself in step after a failed read. Empty: the instrument has none.
     std::string inStepQuery;
     std::string inStepReply;
+    // The reset, with the query behind it that answers once the reset is done.
+    std::string resetCommand = "*RST;*OPC?";
 };

@@ -1,5 +1,6 @@
 // Initialize and Close, and the four I/O steps they use.
 
+#include "io/session/SessionTimeout.h"
 #include "core/driver/Driver.h"
 
 #include "core/config/ConfigStoreAccess.h"
@@ -15,7 +16,6 @@
 namespace {
 
 // The fixed commands use the session's own time-out.
-constexpr LONG kSessionTimeout = -2;
 
 // Keeps the thread's error information across clean-up calls, so that a failure
 // reaches the caller with its own description, not that of the clean-up.
@@ -233,7 +233,7 @@ HRESULT CDriver::QueryIdentity()
     if (m_flags.simulate)
         return S_OK;
     std::string reply;
-    const HRESULT hr = GetIoSession()->QueryString("*IDN?", reply, kSessionTimeout);
+    const HRESULT hr = GetIoSession()->QueryString("*IDN?", reply, kKeepSessionTimeout);
     if (FAILED(hr))
         return hr;
     // Kept for the failure text, as far as a reader needs it.
@@ -271,7 +271,7 @@ HRESULT CDriver::ClearStatus()
 {
     if (m_flags.simulate)
         return S_OK;
-    return GetIoSession()->WriteString("*CLS", true, kSessionTimeout);
+    return GetIoSession()->WriteString("*CLS", true, kKeepSessionTimeout);
 }
 
 HRESULT CDriver::CloseIo()

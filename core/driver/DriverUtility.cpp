@@ -1,5 +1,6 @@
 // Utility and operation members, and the instrument-status check.
 
+#include "io/session/SessionTimeout.h"
 #include "core/driver/Driver.h"
 
 #include "core/cache/CoercionRecordList.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr LONG kSessionTimeout = -2;
-constexpr const char* kResetCommand = "*RST;*OPC?";
-constexpr const char* kResetReply = "1";
 
 // Standard event status bits that mean the instrument saw an error: query error,
 // device-dependent error, execution error, command error.
@@ -64,22 +62,22 @@ private:
 // Enough of a reply to recognise it.
 constexpr std::size_t kShownReply = 40;
 
-// Resets the meter and waits for it: "*OPC?" answers with a number once the reset is done. Any other reply is an
-// unexpected response that names it, never a bare failure.
-HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, LONG timeout)
+// Resets the meter and waits for it: the query behind the reset answers with a number once the reset is done. A reply
+// that is anything but a number is an unexpected response that names it, never a bare failure. Out of step, the
+// exchange proves step with its marker first, so no earlier command's late reply passes for the reset's.
+HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, const std::string& command, LONG timeout)
 {
     std::string reply;
-    // Its own reply proves the session in step, so a reset brings back a session that fell out of step.
-    const HRESULT hr = session.QueryProvingStep(kResetCommand, kResetReply, reply, timeout);
+    const HRESULT hr = session.QueryString(command, reply, timeout);
     if (FAILED(hr))
         return hr;
     double complete = 0;
-    if (SUCCEEDED(TextToNumber(reply, 10, complete)))
+    if (SUCCEEDED(WholeTextToNumber(reply, complete)))
         return hr;
     std::string shown(TrimmedOf(reply, "\r\n"));
     if (shown.size() > kShownReply)
         shown = shown.substr(0, kShownReply) + "...";
-    return reporter.ReportUnexpectedResponse(std::string("Reply to '") + kResetCommand + "': '" + shown + "'");
+    return reporter.ReportUnexpectedResponse("Reply to '" + command + "': '" + shown + "'");
 }
 
 // What the status query met when it got no usable answer, for the line under the instrument-error message: a meter
@@ -100,7 +98,7 @@ HRESULT CDriver::Reset()
 {
     HRESULT hr = S_OK;
     if (!m_flags.simulate)
-        hr = ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.resetTimeout);
+        hr = ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.resetCommand, m_identity.resetTimeout);
     // The instrument may have reset even when its reply went missing: assume nothing that was cached.
     ResetChildren();
     if (GetRoot() != nullptr)
@@ -120,7 +118,7 @@ HRESULT CDriver::Disable()
 {
     if (m_flags.simulate)
         return S_OK;
-    return ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.disableTimeout);
+    return ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.resetCommand, m_identity.disableTimeout);
 }
 
 HRESULT CDriver::ApplyInitialSettings()
@@ -242,11 +240,11 @@ HRESULT CDriver::CheckInstrumentStatus()
     // Both transfers are the forms without a poll, so the check never calls itself.
     IIoSession* session = GetIoSession();
     std::string failure;
-    HRESULT hr = session->WriteStringNoPoll("*ESR?", true, kSessionTimeout);
+    HRESULT hr = session->WriteStringNoPoll("*ESR?", true, kKeepSessionTimeout);
     if (SUCCEEDED(hr)) {
         std::string reply;
         const auto start = std::chrono::steady_clock::now();
-        hr = session->ReadStringNoPoll(reply, kSessionTimeout);
+        hr = session->ReadStringNoPoll(reply, kKeepSessionTimeout);
         if (SUCCEEDED(hr) && (ParseOptionInteger(reply) & kEsrErrorBits) != 0) {
             hr = E_FAIL;
         } else if (FAILED(hr)) {

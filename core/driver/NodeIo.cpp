@@ -1,6 +1,7 @@
 // Node-level I/O: command operations on the heads of the command lists,
 // convenience reads, writes and queries, and forwarders to the I/O session.
 
+#include "io/session/SessionTimeout.h"
 #include "core/driver/Node.h"
 
 #include "core/cache/IEnumCommandConverter.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr LONG kSessionTimeout = -2;
 
 // The session's element code for a VARTYPE: the list reads know strings, the block reads do not.
 std::optional<LONG> ElementCodeOf(VARTYPE type, bool allowStrings)
@@ -70,8 +70,8 @@ HRESULT ArrayToVariant(SAFEARRAY* array, VARIANT* out)
 HRESULT PrintAndEnd(IIoSession& session, const char* format, va_list* args, bool poll)
 {
     const HRESULT hr =
-        poll ? session.VPrintf(format, args, kSessionTimeout) : session.VPrintfNoPoll(format, args, kSessionTimeout);
-    return SUCCEEDED(hr) ? session.FlushWriteBuffer(true, kSessionTimeout) : hr;
+        poll ? session.VPrintf(format, args, kKeepSessionTimeout) : session.VPrintfNoPoll(format, args, kKeepSessionTimeout);
+    return SUCCEEDED(hr) ? session.FlushWriteBuffer(true, kKeepSessionTimeout) : hr;
 }
 
 // The formatted queries: the write without a poll, then the read that polls.
@@ -110,7 +110,7 @@ HRESULT CNode::SendCommandArgs(LONG unused, ...)
 
 HRESULT CNode::SendCommand()
 {
-    return GetIoSession()->WriteString(GetCommandHead(), true, kSessionTimeout);
+    return GetIoSession()->WriteString(GetCommandHead(), true, kKeepSessionTimeout);
 }
 
 HRESULT CNode::SendCommandArgsNoPoll(LONG unused, ...)
@@ -124,7 +124,7 @@ HRESULT CNode::SendCommandArgsNoPoll(LONG unused, ...)
 
 HRESULT CNode::SendCommandNoPoll()
 {
-    return GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kSessionTimeout);
+    return GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout);
 }
 
 HRESULT CNode::QueryCommand(LONG timeout, ...)
@@ -144,20 +144,20 @@ HRESULT CNode::QueryCommand(LONG timeout, ...)
 
 HRESULT CNode::QueryCommandBstr(BSTR* reply, LONG timeout)
 {
-    HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kSessionTimeout);
+    HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout);
     return SUCCEEDED(hr) ? GetIoSession()->ReadString(reply, timeout) : hr;
 }
 
 HRESULT CNode::QueryCommandString(std::string& reply, LONG unusedLength, LONG timeout)
 {
-    HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kSessionTimeout);
+    HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout);
     return SUCCEEDED(hr) ? GetIoSession()->ReadString(reply, timeout) : hr;
 }
 
 #define DORVEX_QUERY_COMMAND_NUMBER(Name, T)                                                     \
     HRESULT CNode::Name(T* value, LONG timeout)                                                  \
     {                                                                                            \
-        HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kSessionTimeout); \
+        HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout); \
         return SUCCEEDED(hr) ? GetIoSession()->ReadNumber(value, true, timeout) : hr;            \
     }
 DORVEX_QUERY_COMMAND_NUMBER(QueryCommandByte, BYTE)
@@ -233,7 +233,7 @@ HRESULT CNode::QueryFormattedString(const char* format, std::string& reply, LONG
     va_list args;
     va_start(args, unused);
     const HRESULT hr = FormattedQuery(*GetIoSession(), format, &args,
-                                      [&](IIoSession& session) { return session.ReadString(reply, kSessionTimeout); });
+                                      [&](IIoSession& session) { return session.ReadString(reply, kKeepSessionTimeout); });
     va_end(args);
     return hr;
 }
@@ -244,7 +244,7 @@ HRESULT CNode::QueryFormattedString(const char* format, std::string& reply, LONG
         va_list args;                                                                                \
         va_start(args, unused);                                                                      \
         const HRESULT hr = FormattedQuery(*GetIoSession(), format, &args, [&](IIoSession& session) { \
-            return session.ReadNumber(value, true, kSessionTimeout);                                 \
+            return session.ReadNumber(value, true, kKeepSessionTimeout);                                 \
         });                                                                                          \
         va_end(args);                                                                                \
         return hr;                                                                                   \

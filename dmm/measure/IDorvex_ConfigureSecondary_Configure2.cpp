@@ -78,7 +78,7 @@ HRESULT Dorvex::IDorvex_ConfigureSecondary(DorvexSecondaryFunctionEnum Function,
     } else if (Range == DorvexSecondaryRangeAutoRange) {
         // An automatic current range is the header alone.
         hr = GetIoSession()->WriteStringNoPoll(SecondaryFunctionHeader(Function), true,
-                                               CTimeoutGuard::kKeepSessionTimeout);
+                                               kKeepSessionTimeout);
     } else {
         hr = SendCommand();
     }

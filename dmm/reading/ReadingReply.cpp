@@ -29,8 +29,9 @@ bool IsOverRangeReply(std::string_view reply)
 bool ParseReading(std::string_view reply, double& value)
 {
     double parsed = 0;
-    // A NaN would pass for over range; the meter marks that with words, never with "nan".
-    if (FAILED(TextToNumber(reply, 10, parsed)) || std::isnan(parsed))
+    // The whole reply is the number: one with more behind it (a byte flipped on the line, another reply) is no
+    // reading. A NaN would pass for over range; the meter marks that with words, never with "nan".
+    if (FAILED(WholeTextToNumber(reply, parsed)) || std::isnan(parsed))
         return false;
     value = parsed;
     return true;
@@ -60,7 +61,7 @@ HRESULT QueryReading(CDriver& driver, const MemberRow& row, ReadingRefusal refus
 {
     std::string reply;
     IIoSession* session = driver.GetIoSession();
-    const HRESULT queried = session->QueryStringNoPoll(row.command, reply, CTimeoutGuard::kKeepSessionTimeout);
+    const HRESULT queried = session->QueryStringNoPoll(row.command, reply, kKeepSessionTimeout);
     const HRESULT hr = InterpretReadingReply(driver.GetErrorReporter(), row.command, reply, queried, refusal, value);
     if (refusal.marksOutOfStep && SUCCEEDED(queried) && FAILED(hr))
         session->MarkOutOfStep();

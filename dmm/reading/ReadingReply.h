@@ -14,8 +14,8 @@
 // query it answers: the meter, not the driver's record, knows what it measured.
 bool IsOverRangeReply(std::string_view reply);
 
-// The leading number of the reply, after blanks, as the formatted-I/O engine reads one; false when it starts with
-// none, and for "nan" and "inf".
+// The number the reply is, blanks and line ends around it allowed, as the formatted-I/O engine reads one; false when
+// anything else stands in it, and for "nan" and "inf".
 bool ParseReading(std::string_view reply, double& value);
 
 // What a member does with a reply that holds no reading: whether its report names the query and the reply, and

@@ -132,6 +132,23 @@ HRESULT TextToNumber(std::string_view text, int radix, double& value)
     return ToDouble(text, radix, value);
 }
 
+HRESULT WholeTextToNumber(std::string_view text, double& value)
+{
+    std::string_view number = text;
+    while (!number.empty() && IsScanSpace(number.front()))
+        number.remove_prefix(1);
+    while (!number.empty() && IsScanSpace(number.back()))
+        number.remove_suffix(1);
+    if (!number.empty() && number.front() == '+')
+        number.remove_prefix(1);
+    double parsed = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (number.empty() || result.ptr != number.data() + number.size() ||
+        (result.ec != std::errc{} && result.ec != std::errc::result_out_of_range))
+        return E_UNEXPECTED;
+    return ToDouble(text, 10, value);
+}
+
 HRESULT TextToNumber(std::string_view text, int radix, float& value)
 {
     double parsed = 0;

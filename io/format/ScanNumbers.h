@@ -23,6 +23,9 @@ HRESULT TextToNumber(std::string_view text, int radix, LONG& value);
 HRESULT TextToNumber(std::string_view text, int radix, int64_t& value);
 HRESULT TextToNumber(std::string_view text, int radix, float& value);
 HRESULT TextToNumber(std::string_view text, int radix, double& value);
+// A decimal number that is the whole text: blanks and line ends may stand around it, nothing else. E_UNEXPECTED
+// otherwise, so that a number with anything behind it (a flipped byte, a second reply) is never taken for its prefix.
+HRESULT WholeTextToNumber(std::string_view text, double& value);
 
 template <typename Buffer>
 HRESULT PushBack(Buffer& buffer)

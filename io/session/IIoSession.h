@@ -72,11 +72,6 @@ public:
     virtual HRESULT QueryString(const std::string& command, std::string& result, LONG timeout) = 0;
     virtual HRESULT QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout) = 0;
     virtual HRESULT QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout) = 0;
-    // A query whose own reply `reply` proves the session in step (a reset answered by "*OPC?"). In step it is
-    // QueryString. Out of step it takes the marker's place: every message before `reply` is dropped, unless a late
-    // reply to the same command may still come, when the marker goes first.
-    virtual HRESULT QueryProvingStep(const std::string& command, const std::string& reply, std::string& result,
-                                     LONG timeout) = 0;
 #define DORVEX_X(T) \
     virtual HRESULT QueryNumber(const std::string& command, T* value, bool flushAfter, LONG timeout) = 0;
     DORVEX_IO_ELEMENT_TYPES(DORVEX_X)

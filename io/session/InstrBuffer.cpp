@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <comrt/errorinfo.h>
 
@@ -24,12 +25,15 @@ CInstrBuffer::CInstrBuffer(ILowLevelIo* io, IErrorReporter* reporter, const char
                            AreaAllocator allocate)
     : m_io(io),
       m_reporter(reporter),
+      m_exchange(io, reporter),
       m_allocate(allocate != nullptr ? allocate : &AllocateWithNew),
       m_writeTerminator(writeTerminator != nullptr ? writeTerminator : "",
                         writeTerminator != nullptr ? static_cast<std::size_t>(std::max(writeTerminatorLength, 0)) : 0),
       m_readTerminator(readTerminator != nullptr ? readTerminator : "",
                        readTerminator != nullptr ? static_cast<std::size_t>(std::max(readTerminatorLength, 0)) : 0)
-{}
+{
+    m_exchange.SetWriteTerminator(m_writeTerminator);
+}
 
 CInstrBuffer::~CInstrBuffer() = default;
 
@@ -90,6 +94,7 @@ HRESULT CInstrBuffer::SetWriteTerminator(const std::string& terminator)
     }
     m_writeArea = std::move(area);
     m_writeTerminator = terminator;
+    m_exchange.SetWriteTerminator(terminator);
     return S_OK;
 }
 
@@ -120,7 +125,7 @@ HRESULT CInstrBuffer::FillReadArea()
         m_position = 0;
     }
     int received = 0;
-    HRESULT hr = LowRead(m_readArea.get() + carry, m_readCapacity - carry, &received);
+    HRESULT hr = m_exchange.Read(m_readArea.get() + carry, m_readCapacity - carry, &received);
     if (FAILED(hr)) {
         return hr;
     }
@@ -129,7 +134,7 @@ HRESULT CInstrBuffer::FillReadArea()
     m_unread = carry + std::clamp(received, 0, m_readCapacity - carry);
     m_ended = hr != IO_S_MORE_DATA;
     if (m_ended) {
-        MessageEnded();
+        m_exchange.ReplyEnded();
     }
     m_terminatorConsumed = false;
     m_visible = m_unread - TerminatorBytesAtEnd();
@@ -264,7 +269,7 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
         std::memcpy(data, m_readArea.get() + m_position, static_cast<std::size_t>(carry));
     }
     int received = 0;
-    const HRESULT hr = LowRead(data + carry, count - carry, &received);
+    const HRESULT hr = m_exchange.Read(data + carry, count - carry, &received);
     if (FAILED(hr)) {
         // The area keeps its bytes: they lead whatever the transport kept for the next read.
         *actual = 0;
@@ -277,7 +282,7 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
     m_ended = hr != IO_S_MORE_DATA;
     const int length = static_cast<int>(m_readTerminator.size());
     if (m_ended) {
-        MessageEnded();
+        m_exchange.ReplyEnded();
         // The whole terminator at the end of the message stays hidden.
         if (length > 0 && total >= length &&
             std::memcmp(data + total - length, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0) {
@@ -435,7 +440,7 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
     HRESULT hr = S_OK;
     if (missing > 0) {
         int received = 0;
-        hr = LowRead(data + fromArea, missing, &received);
+        hr = m_exchange.Read(data + fromArea, missing, &received);
         delivered += std::clamp(received, 0, missing);
         // The area is used up and the device's bytes went past it: nothing in it to give back.
         m_position = 0;
@@ -443,7 +448,7 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
         if (SUCCEEDED(hr)) {
             m_ended = hr != IO_S_MORE_DATA;
             if (m_ended) {
-                MessageEnded();
+                m_exchange.ReplyEnded();
             }
         }
     } else {
@@ -475,14 +480,29 @@ HRESULT CInstrBuffer::FlushReadBuffer()
     return hr;
 }
 
+HRESULT CInstrBuffer::StartQuery()
+{
+    // In step, the rest of the current reply is read to its end; out of step the exchange drops it with everything
+    // else up to the proof (without a marker, only the rest of a reply that failed on its device read).
+    const bool keepReading = !m_exchange.OutOfStep() || (!m_exchange.HasMarker() && !m_exchange.DeviceReadFailed());
+    const HRESULT flushed = keepReading ? FlushReadBuffer() : S_OK;
+    ResetReadState();
+    return FAILED(flushed) ? flushed : m_exchange.BeforeQuery();
+}
+
+bool CInstrBuffer::InputBehindReply()
+{
+    return m_ended && m_unread == 0 && m_exchange.InputBehindReply();
+}
+
 HRESULT CInstrBuffer::DiscardMessage()
 {
     HRESULT hr = S_OK;
     do {
-        hr = LowDiscard(kDiscardChunk);
+        hr = m_exchange.Discard(kDiscardChunk);
     } while (hr == IO_S_MORE_DATA);
     if (SUCCEEDED(hr)) {
-        MessageEnded();
+        m_exchange.ReplyEnded();
     }
     ResetReadState();
     return hr;
@@ -604,8 +624,9 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     // Out of step, a new command goes out only once the session is back in step, so that a late
     // reply to an earlier one cannot answer it. A command that cannot go out is dropped, never sent
     // later.
-    if (m_outOfStep && !m_messageOpen) {
-        const HRESULT proven = ProveInStep();
+    if (m_exchange.OutOfStep() && !m_messageOpen) {
+        ResetReadState();
+        const HRESULT proven = m_exchange.BeforeCommand();
         if (FAILED(proven)) {
             m_writeCount = 0;
             return proven;
@@ -633,16 +654,10 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
         size += AppendWriteTerminator();
     }
     int sent = 0;
-    HRESULT hr = Due();
-    if (SUCCEEDED(hr)) {
-        const LONG timeout = TransferTimeout();
-        hr = m_io->LowLevelWriteNoPoll(m_writeArea.get(), size, &sent, timeout);
-        if (FAILED(hr)) {
-            hr = TransferFailed(hr, false);
-        }
-    }
-    if (SUCCEEDED(hr) && sendEnd && !m_messageOpen) {
-        RememberCommand({m_writeArea.get(), static_cast<std::size_t>(size)});
+    HRESULT hr = m_exchange.Write(m_writeArea.get(), size, &sent);
+    m_lineAsks = m_lineAsks || CExchange::AsksForReply({m_writeArea.get(), static_cast<std::size_t>(size)});
+    if (SUCCEEDED(hr) && sendEnd) {
+        m_exchange.LineSent(std::exchange(m_lineAsks, false));
     }
     if (SUCCEEDED(hr) && sent < size) {
         hr = m_reporter->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
@@ -652,8 +667,8 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     // to the next command, and a part that went out before a failure is not sent again.
     m_writeCount = 0;
     m_messageOpen = SUCCEEDED(hr) && !sendEnd;
-    if (SUCCEEDED(hr) && sendEnd) {
-        ++m_unansweredCommands;
+    if (!m_messageOpen) {
+        m_lineAsks = false;
     }
 
     if (switchedOff) {

@@ -12,6 +12,7 @@
 #include <comrt/com.h>
 
 #include "io/format/IIoBuffer.h"
+#include "io/session/Exchange.h"
 
 class ILowLevelIo;
 class IErrorReporter;
@@ -25,21 +26,7 @@ class IErrorReporter;
 // bytes follow, and the caller's END flush sends the rest plus the write terminator (never
 // doubled) with END. A message whose send failed is dropped whole.
 //
-// Staying in step: before every query, whatever input has already arrived is dropped, since a meter
-// may send what nobody asked for. A read that failed (a time-out, a reply cut short, a reply the
-// caller could not parse), or a reply with more input behind it, may leave replies on their way, so
-// the session is out of step. Before its next command it sends the in-step marker, a query the
-// instrument answers in order, and drops everything up to the marker's reply; until that reply has
-// come, no command goes out. An attempt sends the marker two to six times in one message
-// ("*OPC?;*OPC?"): no single reply (a reset's late "1" included) can pass for one, and each attempt
-// repeats it a number of times that no attempt still unanswered uses, so a late reply to one attempt
-// never passes for another's. A reply of a later attempt answers the earlier ones too (the
-// instrument answers in order). With every number in use, a call only waits. A query whose own reply
-// proves the session in step (a reset) may take the marker's place (QueryProvingStep). An instrument
-// without a marker gets the older best effort: one whole time-out for late replies to arrive, dropped.
-// A connection the instrument closed fails every later transfer at once.
-// A session operation bounded by BeginOperation starts no further transfer once its time-out has
-// passed, and each transfer waits no longer than what is left of it.
+// Staying in step is the exchange's (io/session/Exchange.h): every transfer of the buffer goes through it.
 class CInstrBuffer final : public IIoBuffer {
 public:
     static constexpr int kDefaultCapacity = 4096;
@@ -133,49 +120,16 @@ public:
     bool GetByteSwap() override { return m_byteSwap; }
     void SetByteSwap(bool swap) override { m_byteSwap = swap; }
 
-    // Bounds the session operation that starts now: once `timeout` ms have passed it starts no
-    // further transfer (its first one always runs), so that a stream without an end cannot hold
-    // it. A negative time-out leaves it unbounded. EndOperation lifts the bound.
-    void BeginOperation(LONG timeout);
-    void EndOperation() { m_deadline.reset(); }
-
-    // Starts a query from a clean input: out of step, the session is proven in step first;
-    // otherwise the rest of the current message is read and dropped. Then whatever the transport
-    // already holds is dropped.
-    HRESULT DiscardInput();
-    // Sends `command` and drops every message up to its reply `reply`, which proves the session in
-    // step: for a query whose reply no earlier one can be (see LateReplyPossible).
-    HRESULT ProveInStepWith(const std::string& command, const std::string& reply);
-    // A reply to `command` may still be on its way from before the session fell out of step.
-    bool LateReplyPossible(std::string_view command) const;
-    // Reads and drops the rest of the current message from the device even when the read area
-    // saw it end: the end was a data byte that equals the termination character.
-    HRESULT DiscardMessage();
-    // A read of the device failed, or a reply could not be used: replies may be on their way that
-    // answer no command still to come.
-    bool OutOfStep() const { return m_outOfStep; }
-    // A read of the device itself failed since the session was last in step: the rest of its reply
-    // may still be on its way.
-    bool DeviceReadFailed() const { return m_deviceReadFailed; }
-    void MarkOutOfStep() { m_outOfStep = true; }
+    // The exchange with the meter that every transfer of the buffer goes through.
+    CExchange& Exchange() { return m_exchange; }
+    // Starts a query from a clean input (the exchange's BeforeQuery), the read area emptied first.
+    HRESULT StartQuery();
     // Called once a query's reply has been read: true, and the session out of step, when the reply ended with
     // input behind it that no command asked for, so that it may answer an earlier command.
     bool InputBehindReply();
-    // A direct read of `command`'s reply failed: the session is out of step, and that reply may come late.
-    void MarkReplyLost() { LoseReply(); }
-    // A command went out without a read of its reply (a direct write): its reply, if any, is stale.
-    void MarkCommandSent(std::string_view command)
-    {
-        ++m_unansweredCommands;
-        RememberCommand(command);
-    }
-    // The query that proves the session in step, and its reply without the read terminator; an
-    // empty query: the instrument has none.
-    void SetInStepMarker(const std::string& query, const std::string& reply)
-    {
-        m_markerQuery = query;
-        m_markerReply = reply;
-    }
+    // Reads and drops the rest of the current message from the device even when the read area
+    // saw it end: the end was a data byte that equals the termination character.
+    HRESULT DiscardMessage();
 
     // Replaces the read terminator; the state of the current chunk is not recomputed.
     void SetReadTerminator(const std::string& terminator) { m_readTerminator = terminator; }
@@ -186,40 +140,10 @@ public:
 private:
     using Area = std::unique_ptr<char[]>;
 
-    // Time-out argument of a low-level transfer that runs under the session's current time-out.
-    static constexpr LONG kSessionTimeout = -2;
     // Largest piece read and dropped at a time when the rest of a message is discarded.
     static constexpr int kDiscardChunk = 1000;
 
     HRESULT ReadCharSlow(char* c);
-    // Every transfer of the buffer goes through these: the operation's time-out, and the record
-    // of a failed read.
-    HRESULT Due();
-    bool Expired() const;
-    void RestartClock();
-    HRESULT LowRead(char* data, int count, int* received);
-    HRESULT LowDiscard(int count);
-    void Settle();
-    HRESULT ProveInStep();
-    HRESULT SendLine(std::string line);
-    // Drops one message; `head` is its start (enough to tell a proof), blanks and line ends cut off.
-    HRESULT DropMessage(std::string& head);
-    // Reads and drops messages until the proof: the reply of the latest marker attempt, or `ownReply`.
-    HRESULT AwaitProof(const std::string* ownReply, const std::string& awaited);
-    // How many times the marker's reply is repeated in `head`, 0 when it is no marker reply.
-    int MarkerRepeatOf(const std::string& head) const;
-    int FreeMarkerRepeat() const;
-    void InStep();
-    void MessageEnded();
-    HRESULT DrainArrived(bool* dropped);
-    // Every failed transfer goes through here: a lost connection is told as such from now on, and a
-    // failed read leaves the session out of step with its reply possibly late.
-    HRESULT TransferFailed(HRESULT status, bool read);
-    HRESULT ReportConnectionLost();
-    HRESULT ReportOperationTimeout();
-    void LoseReply();
-    void RememberCommand(std::string_view command);
-    LONG TransferTimeout() const;
     HRESULT UnreadCharSlow();
     HRESULT FillReadArea();
     int TerminatorBytesAtEnd() const;
@@ -235,6 +159,7 @@ private:
 
     ILowLevelIo* m_io;
     IErrorReporter* m_reporter;
+    CExchange m_exchange;
     AreaAllocator m_allocate;
     Area m_readArea;
     Area m_writeArea; // write capacity + write terminator length bytes
@@ -254,24 +179,8 @@ private:
     bool m_byteSwap = true;
     // Part of the current output message went out without END.
     bool m_messageOpen = false;
-    bool m_outOfStep = false;
-    bool m_deviceReadFailed = false;
-    // Commands sent since the input was last made clean, less the replies received to their end.
-    int m_unansweredCommands = 0;
-    bool m_connectionLost = false;
-    // The marker attempts whose replies are still to come, by how many times each repeats the marker,
-    // in the order sent.
-    std::vector<int> m_markersOutstanding;
-    // The instrument has answered a marker on this session: it will answer those outstanding too.
-    bool m_markersAnswered = false;
-    // Commands whose replies a failed read left on their way, and the last command sent (its start).
-    std::vector<std::string> m_lateCommands;
-    std::string m_lastCommand;
-    std::string m_markerQuery;
-    std::string m_markerReply;
-    std::optional<std::chrono::steady_clock::time_point> m_deadline;
-    std::chrono::milliseconds m_span{0};
-    int m_transfers = 0; // of the bounded operation
+    // The line being written asks for a reply.
+    bool m_lineAsks = false;
     uint64_t m_chunksRead = 0;
     std::string m_writeTerminator;
     std::string m_readTerminator;

@@ -45,7 +45,7 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
         delete buffer;
         return hr;
     }
-    buffer->SetInStepMarker(m_markerQuery, m_markerReply);
+    buffer->Exchange().SetMarker(m_markerQuery, m_markerReply);
     m_buffer = buffer;
     m_poller = poller;
     m_reporter = reporter;
@@ -91,14 +91,14 @@ void CIoSession::SetInStepMarker(const std::string& query, const std::string& re
     m_markerQuery = query;
     m_markerReply = reply;
     if (m_buffer != nullptr) {
-        m_buffer->SetInStepMarker(query, reply);
+        m_buffer->Exchange().SetMarker(query, reply);
     }
 }
 
 void CIoSession::MarkOutOfStep()
 {
     if (m_buffer != nullptr) {
-        m_buffer->MarkOutOfStep();
+        m_buffer->Exchange().MarkOutOfStep();
     }
 }
 
@@ -191,7 +191,7 @@ HRESULT CIoSession::PolledTransfer(bool isRead, Transfer&& transfer)
         return ReportNotConnected();
     }
     if (!isRead) {
-        m_buffer->MarkCommandSent({}); // a raw write may be a query whose reply the buffer never reads
+        m_buffer->Exchange().LineSent(true); // a raw write may be a query whose reply the buffer never reads
     }
     const HRESULT hr = transfer();
     return isRead ? PollAfterRead(true, hr) : PollAfter(true, hr);

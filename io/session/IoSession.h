@@ -70,8 +70,6 @@ public:
 
     HRESULT QueryString(const std::string& command, BSTR* result, LONG timeout) override;
     HRESULT QueryString(const std::string& command, std::string& result, LONG timeout) override;
-    HRESULT QueryProvingStep(const std::string& command, const std::string& reply, std::string& result,
-                             LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout) override;
     HRESULT QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout) override;
 #define DORVEX_X(T)                                                                                    \
@@ -179,9 +177,26 @@ public:
     template <class T>
     HRESULT CheckRange(double value);
 
-    // A query's command: the input is made clean first (CInstrBuffer::DiscardInput), then the
+    // A query's command: the input is made clean first (CInstrBuffer::StartQuery), then the
     // command goes out with END, both under the one time-out.
     HRESULT WriteCommand(const std::string& command, LONG timeout);
+    // A whole query under one deadline: the output check (before anything is sent), the command, the read of its
+    // reply, and the check that nothing but line ends came behind it.
+    template <class Check, class ReadReply>
+    HRESULT RunQuery(const std::string& command, LONG timeout, Check&& check, ReadReply&& read)
+    {
+        HRESULT hr = check();
+        if (FAILED(hr)) {
+            return hr;
+        }
+        if (m_buffer == nullptr) {
+            return WriteCommand(command, timeout); // its one report
+        }
+        return Guarded(timeout, [&](CInstrBuffer&) {
+            const HRESULT written = WriteCommand(command, timeout);
+            return FAILED(written) ? written : ReplyStandsAlone(read());
+        });
+    }
     // A query's read that succeeded fails after all when its reply had input behind it that no command asked for:
     // the reply may answer an earlier command, and a value is never returned on a doubt.
     HRESULT ReplyStandsAlone(HRESULT read);
@@ -244,14 +259,14 @@ protected:
         // calls share its clock.
         if (m_operationDepth++ == 0) {
             LONG current = -1;
-            m_buffer->BeginOperation(SUCCEEDED(GetTimeout(&current)) ? current : -1);
+            m_buffer->Exchange().BeginCall(SUCCEEDED(GetTimeout(&current)) ? current : -1);
         }
         struct Leave {
             CIoSession& session;
             ~Leave()
             {
                 if (--session.m_operationDepth == 0 && session.m_buffer != nullptr) {
-                    session.m_buffer->EndOperation();
+                    session.m_buffer->Exchange().EndCall();
                 }
             }
         } leave{*this};

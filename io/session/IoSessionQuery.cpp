@@ -5,7 +5,7 @@
 #include "io/session/IoSession.h"
 
 namespace {
-constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+constexpr LONG kKeep = kKeepSessionTimeout;
 } // namespace
 
 // ---- formatted queries ----
@@ -51,20 +51,6 @@ HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char*
 // The output arguments are checked before the command goes out, so that a refused call leaves no
 // reply behind unread. Without a connection the write step makes the one report.
 
-namespace {
-
-template <class Session, class Check, class Read>
-HRESULT RunQuery(Session& session, const std::string& command, LONG timeout, Check&& check, Read&& read)
-{
-    HRESULT hr = check();
-    if (SUCCEEDED(hr)) {
-        hr = session.WriteCommand(command, timeout);
-    }
-    return FAILED(hr) ? hr : session.ReplyStandsAlone(read());
-}
-
-} // namespace
-
 HRESULT CIoSession::ReplyStandsAlone(HRESULT read)
 {
     if (FAILED(read) || m_buffer == nullptr || !m_buffer->InputBehindReply()) {
@@ -79,7 +65,7 @@ HRESULT CIoSession::ReplyStandsAlone(HRESULT read)
 HRESULT CIoSession::WriteCommand(const std::string& command, LONG timeout)
 {
     return Guarded(timeout, [&](CInstrBuffer& b) {
-        const HRESULT hr = b.DiscardInput();
+        const HRESULT hr = b.StartQuery();
         return FAILED(hr) ? hr : b.WriteBytes(command.data(), static_cast<int>(command.size()), nullptr, true);
     });
 }
@@ -87,7 +73,7 @@ HRESULT CIoSession::WriteCommand(const std::string& command, LONG timeout)
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout,
+        command, timeout,
         [&] {
             return Buffer() != nullptr && result == nullptr
                        ? Reporter()->ReportNullPointerInCurrentMethod("pbstrResult", "")
@@ -99,13 +85,13 @@ HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* result, 
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, std::string& result, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout, [] { return S_OK; }, [&] { return ReadStringNoPoll(result, timeout); });
+        command, timeout, [] { return S_OK; }, [&] { return ReadStringNoPoll(result, timeout); });
 }
 
 HRESULT CIoSession::QueryString(const std::string& command, BSTR* result, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout,
+        command, timeout,
         [&] {
             return Buffer() != nullptr && result == nullptr
                        ? Reporter()->ReportNullPointerInCurrentMethod("pbstrResult", "")
@@ -117,29 +103,14 @@ HRESULT CIoSession::QueryString(const std::string& command, BSTR* result, LONG t
 HRESULT CIoSession::QueryString(const std::string& command, std::string& result, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
-}
-
-HRESULT CIoSession::QueryProvingStep(const std::string& command, const std::string& reply, std::string& result,
-                                     LONG timeout)
-{
-    if (m_buffer == nullptr || !m_buffer->OutOfStep() || m_buffer->LateReplyPossible(command)) {
-        return QueryString(command, result, timeout);
-    }
-    return Guarded(timeout, [&](CInstrBuffer& b) {
-        const HRESULT hr = b.ProveInStepWith(command, reply);
-        if (SUCCEEDED(hr)) {
-            result = reply;
-        }
-        return hr;
-    });
+        command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
 }
 
 template <class T>
 HRESULT CIoSession::QueryNumberNoPollT(const std::string& command, T* value, bool flushAfter, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout,
+        command, timeout,
         [&] {
             return Buffer() != nullptr && value == nullptr ? Reporter()->ReportNullPointerInCurrentMethod("pValue", "")
                                                            : S_OK;
@@ -153,7 +124,7 @@ HRESULT CIoSession::QueryListNoPollT(const std::string& command, T* values, LONG
                                      const std::string& separators, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout,
+        command, timeout,
         [&] { return Buffer() != nullptr ? CheckOutputArray(values, count, "pValues") : S_OK; },
         [&] { return ReadListNoPoll(values, count, actualCount, separators, timeout); });
 }
@@ -184,7 +155,7 @@ HRESULT CIoSession::QueryListNoPoll(const std::string& command, SAFEARRAY** data
                                     const std::string& separators, LONG timeout)
 {
     return RunQuery(
-        *this, command, timeout, [&] { return Buffer() != nullptr ? PrepareNewArray(data, elementType, true) : S_OK; },
+        command, timeout, [&] { return Buffer() != nullptr ? PrepareNewArray(data, elementType, true) : S_OK; },
         [&] { return ReadListNoPoll(data, elementType, separators, timeout); });
 }
 

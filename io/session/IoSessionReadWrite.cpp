@@ -11,7 +11,7 @@
 #include "io/session/StagedWriter.h"
 
 namespace {
-constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+constexpr LONG kKeep = kKeepSessionTimeout;
 // The longest text reply a string read keeps (16 MiB): past it the reply is dropped as it arrives,
 // so a peer that never ends its reply cannot make the read hold its stream.
 constexpr std::size_t kTextReplyLimit = std::size_t{16} << 20;
@@ -298,7 +298,7 @@ HRESULT CIoSession::ScanfWithTimeoutNoPoll(const char* format, LONG timeout, ...
 HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readFormat, va_list* args, LONG timeout)
 {
     return Guarded(timeout, [&](CInstrBuffer& b) {
-        HRESULT hr = b.DiscardInput();
+        HRESULT hr = b.StartQuery();
         if (SUCCEEDED(hr)) {
             hr = PrintToBuffer(b, EnumFormatter(), writeFormat, args);
         }

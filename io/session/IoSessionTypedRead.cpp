@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+constexpr LONG kKeep = kKeepSessionTimeout;
 // Elements of the first chunk of a list read into a new array: 4096 bytes' worth of numbers,
 // or 512 strings. The array doubles from there.
 template <class T>
@@ -276,10 +276,10 @@ HRESULT CIoSession::DropFailedReply(CInstrBuffer& buffer, HRESULT status)
 {
     // A failed device read is left alone: its reply may still be coming, and the next command
     // proves the session in step first. A reply that did not parse may not be this read's own.
-    if (SUCCEEDED(status) || buffer.DeviceReadFailed()) {
+    if (SUCCEEDED(status) || buffer.Exchange().DeviceReadFailed()) {
         return status;
     }
-    buffer.MarkOutOfStep();
+    buffer.Exchange().MarkOutOfStep();
     buffer.FlushReadBuffer();
     return status;
 }

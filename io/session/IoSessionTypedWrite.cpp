@@ -22,7 +22,7 @@ HRESULT AfterCommand(Session& session, const std::string& command, LONG timeout,
     return FAILED(hr) ? hr : next();
 }
 
-constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+constexpr LONG kKeep = kKeepSessionTimeout;
 // Bytes of a byte-swapped block copied and written at a time; the caller's data stays untouched
 // and no block-sized copy is made.
 constexpr int kSwapChunk = 4096;

@@ -2,6 +2,8 @@
 
 #include <comrt/com.h>
 
+#include "io/session/SessionTimeout.h"
+
 class IIoSession;
 
 // Applies a per-operation time-out for the lifetime of the scope: an argument of -1 or more
@@ -9,8 +11,6 @@ class IIoSession;
 // is written back on every exit, exceptions included. -2 or less leaves the session alone.
 class CTimeoutGuard {
 public:
-    static constexpr LONG kKeepSessionTimeout = -2;
-
     CTimeoutGuard(IIoSession& session, LONG timeout);
     ~CTimeoutGuard();
     CTimeoutGuard(const CTimeoutGuard&) = delete;

@@ -251,7 +251,7 @@ private:
     HRESULT ReadWholeString(BSTR* data);
     HRESULT AfterDirectRead(HRESULT hr);
     // A direct write went past the session's buffer: the reply to it, if any, is not the session's to read.
-    HRESULT AfterDirectWrite(HRESULT hr, std::string_view command);
+    HRESULT AfterDirectWrite(HRESULT hr, bool asksForReply);
 
     // The direct-I/O pointer getters: one added reference, or null.
     template <class I>

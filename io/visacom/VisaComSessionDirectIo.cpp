@@ -260,16 +260,21 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager)
 
 HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
 {
-    if (FAILED(hr) && Buffer() != nullptr) {
-        Buffer()->MarkReplyLost();
+    if (Buffer() != nullptr) {
+        CExchange& exchange = Buffer()->Exchange();
+        if (SUCCEEDED(hr)) {
+            exchange.ReplyEnded();
+        } else if (!ConnectionLost(hr)) {
+            exchange.ReplyLost();
+        }
     }
     return hr;
 }
 
-HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr, std::string_view command)
+HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr, bool asksForReply)
 {
     if (SUCCEEDED(hr) && Buffer() != nullptr) {
-        Buffer()->MarkCommandSent(command);
+        Buffer()->Exchange().LineSent(asksForReply);
     }
     return hr;
 }
@@ -448,7 +453,7 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
 HRESULT CVisaComSession::ReadString(std::string& data)
 {
     // Through the session's buffer, as the driver's own reads go.
-    return CIoSession::ReadString(data, CTimeoutGuard::kKeepSessionTimeout);
+    return CIoSession::ReadString(data, kKeepSessionTimeout);
 }
 
 // ---- writes ----
@@ -478,12 +483,17 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
     if (!message) {
         return NotOpen();
     }
+    bool asks = true; // bytes that cannot be looked at may hold a query
+    if (CComSafeArrayAccess<BYTE> view(*data); view.Succeeded()) {
+        asks = CExchange::AsksForReply(
+            {reinterpret_cast<const char*>(view.Data()), static_cast<std::size_t>(std::max<LONGLONG>(elements, 0))});
+    }
     LONG sent = 0;
     HRESULT hr = message->Write(data, static_cast<LONG>(elements), &sent);
     if (SUCCEEDED(hr)) {
         *count = sent;
     }
-    return AfterDirectWrite(hr, {});
+    return AfterDirectWrite(hr, asks);
 }
 
 HRESULT CVisaComSession::WriteString(BSTR data)
@@ -496,11 +506,11 @@ HRESULT CVisaComSession::WriteString(BSTR data)
         return NotOpen();
     }
     LONG sent = 0;
-    return AfterDirectWrite(message->WriteString(data, &sent), NarrowFromBstr(data));
+    return AfterDirectWrite(message->WriteString(data, &sent), CExchange::AsksForReply(NarrowFromBstr(data)));
 }
 
 HRESULT CVisaComSession::WriteString(const std::string& data)
 {
     // Through the session's buffer: the write terminator is added and the instrument's status polled.
-    return CIoSession::WriteString(data, true, CTimeoutGuard::kKeepSessionTimeout);
+    return CIoSession::WriteString(data, true, kKeepSessionTimeout);
 }

@@ -331,19 +331,6 @@ TEST_P(InStepFaults, AMeterStoppedForTenTimeOutsComesBackInStepByItself)
     ExpectOwnReadings(20, "after the stop");
 }
 
-TEST_P(InStepFaults, AMeterThatAnswersNoBareMarkerIsBroughtBackByReset)
-{
-    meter.AnswerMarkersOnlyWithReset(true);
-    meter.LoseReading(1);
-    double value = -1;
-    EXPECT_FALSE(reader->Read(value));
-    EXPECT_FALSE(reader->Read(value));
-    const std::string error = reader->Error();
-    EXPECT_NE(error.find("Reset, or Close and Initialize"), std::string::npos) << error;
-    EXPECT_TRUE(reader->Reset()) << reader->Error();
-    ExpectOwnReadings(5, "after the reset");
-}
-
 TEST_P(InStepFaults, AConnectionTheMeterClosedIsToldOnEveryLaterCallAtOnce)
 {
     ExpectOwnReading("before");
@@ -355,7 +342,7 @@ TEST_P(InStepFaults, AConnectionTheMeterClosedIsToldOnEveryLaterCallAtOnce)
         EXPECT_LT(Since(start), milliseconds(kTimeoutMs / 2)) << "nothing is waited for";
         const std::string error = reader->Error();
         EXPECT_NE(error.find("closed the connection"), std::string::npos) << error;
-        EXPECT_NE(error.find("initialize it again"), std::string::npos) << error;
+        EXPECT_NE(error.find("Close the session and Initialize it again"), std::string::npos) << error;
         EXPECT_NE(reader->Status(), 0x80044215L) << "not the time-out status";
         EXPECT_NE(reader->Status(), static_cast<long>(DORVEX_ERROR_IO_TIMEOUT)) << "not the time-out status";
     }

@@ -58,8 +58,8 @@ TEST_F(SessionFaults, ConnectionClosedInTheMiddleOfAReply)
         EXPECT_EQ(RecordingErrorReporter::kStatus, session.Queryf("READ?", "%lg", &value));
         EXPECT_LT(again.Elapsed().count(), kFaultTimeoutMs / 2);
         EXPECT_EQ(MSG_IO_GENERAL, parts.reporter.Last().messageId);
-        EXPECT_NE(parts.reporter.Last().extra.find("closed the connection"), std::string::npos);
-        EXPECT_NE(parts.reporter.Last().extra.find("initialize it again"), std::string::npos);
+        EXPECT_NE(parts.reporter.Last().text.find("closed the connection"), std::string::npos);
+        EXPECT_NE(parts.reporter.Last().text.find("Initialize it again"), std::string::npos);
     }
 
     // The connection is gone: the session is opened again on the same resource.

@@ -73,12 +73,6 @@ std::string CTaggingMeter::ResourceName() const
     return "TCPIP::127.0.0.1::" + std::to_string(m_port) + "::SOCKET";
 }
 
-void CTaggingMeter::AnswerMarkersOnlyWithReset(bool only)
-{
-    std::lock_guard lock(m_mutex);
-    m_markersOnlyWithReset = only;
-}
-
 void CTaggingMeter::RepeatReading(int n, std::chrono::milliseconds after)
 {
     std::lock_guard lock(m_mutex);
@@ -256,7 +250,7 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
                 }
             }
         } else if (query == "*OPC?") {
-            answered = m_markersToIgnore == 0 && (!m_markersOnlyWithReset || line.find("*RST") != std::string::npos);
+            answered = m_markersToIgnore == 0;
             if (m_markersToIgnore > 0)
                 --m_markersToIgnore;
             part = "1";

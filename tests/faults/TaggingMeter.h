@@ -40,8 +40,6 @@ public:
     void StopStream();
     // The next `count` "*OPC?" queries get no reply.
     void IgnoreMarkers(int count);
-    // "*OPC?" gets a reply only in a line with "*RST" (a meter that answers the reset's query, never a bare one).
-    void AnswerMarkersOnlyWithReset(bool only);
     // The n-th READ? is answered twice: in the same send, or the second `after` later, the meter busy meanwhile.
     void RepeatReading(int n, std::chrono::milliseconds after);
     // The n-th READ?'s reply is cut after its first four bytes by a pause of `pause`, the meter busy meanwhile.
@@ -88,7 +86,6 @@ private:
     std::vector<std::string> m_log;
     int m_readings = 0;
     int m_markersToIgnore = 0;
-    bool m_markersOnlyWithReset = false;
     Line m_line;
     std::string m_serialDevice;
     std::map<int, std::chrono::milliseconds> m_repeats;

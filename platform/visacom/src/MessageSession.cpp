@@ -425,6 +425,8 @@ HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, 
         return hr;
     if (m_peerClosed)
         return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
+    // A new command ends the wait for the rest of a reply given up: what comes now answers the command.
+    m_skipRest = false;
     size_t sent = 0;
     std::string error;
     hr = m_transport->WriteAll(data.data(), data.size(), VisaDeadlineAfter(m_timeout), sent, error);
@@ -493,8 +495,22 @@ HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
     HRESULT hr = Usable(IID_IMessage);
     if (FAILED(hr))
         return hr;
-    size_t dropped = m_pending.size();
-    char last = dropped > 0 ? m_pending.data()[dropped - 1] : '\0';
+    // Blanks and line ends a meter leaves behind a reply are no input: only the other bytes count, and they alone
+    // decide whether the stream now stands inside a message whose rest is still to come.
+    size_t dropped = 0;
+    bool inside = m_skipRest || m_inMessage;
+    const auto scan = [&](const char* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = bytes[i];
+            if (m_termCharEnabled && c == static_cast<char>(m_termChar)) {
+                inside = false;
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                inside = true;
+                ++dropped;
+            }
+        }
+    };
+    scan(m_pending.data(), m_pending.size());
     m_pending.clear();
     // One receive finds the system's queue empty in the usual case; a full one is followed by more, up to a bound,
     // since a peer that never stops sending could otherwise hold the call.
@@ -513,18 +529,13 @@ HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
         }
         if (FAILED(hr))
             return Fail(hr, IID_IMessage, error);
-        if (got > 0) {
-            dropped += got;
-            last = sink[got - 1];
-        }
+        scan(sink, got);
         if (got < room)
             break;
     }
     m_pending.clear();
-    // What was dropped decides where the stream now stands: behind a whole message, or inside one whose rest is
-    // still to come.
     if (m_termCharEnabled)
-        m_skipRest = dropped > 0 ? last != static_cast<char>(m_termChar) : (m_skipRest || m_inMessage);
+        m_skipRest = inside;
     m_inMessage = false;
     *pDropped = static_cast<LONG>(std::min<size_t>(dropped, 0x7FFFFFFF));
     if (m_peerClosed)
@@ -537,7 +548,10 @@ HRESULT CVisaMessageSession::get_Arrived(LONG* pCount)
     if (!pCount)
         return VisaComNullPointer();
     Guard lock(m_mutex);
-    *pCount = static_cast<LONG>(std::min<size_t>(m_pending.size(), 0x7FFFFFFF));
+    const char* bytes = m_pending.data();
+    const size_t meaningful = static_cast<size_t>(
+        std::count_if(bytes, bytes + m_pending.size(), [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }));
+    *pCount = static_cast<LONG>(std::min<size_t>(meaningful, 0x7FFFFFFF));
     return S_OK;
 }
 

@@ -27,9 +27,10 @@ TEST_F(CoreErrorReporterTest, InherentMessageNamesInnermostInterfaceWithoutHelp)
 TEST_F(CoreErrorReporterTest, DriverMessageCarriesHelpFileAndInnermostInterface)
 {
     provider.calls = {&outer, &inner};
-    EXPECT_EQ(static_cast<uint32_t>(reporter.ReportIoError("")), 0x80044214u);
+    EXPECT_EQ(static_cast<uint32_t>(reporter.ReportIoError("The line dropped.")), 0x80044214u);
     const ErrorInfoProbe info = ErrorInfoProbe::Take();
-    EXPECT_EQ(info.description, "Dorvex: I/O error: .");
+    // With no error object pending, the report's own text is the cause: no empty insert.
+    EXPECT_EQ(info.description, "Dorvex: I/O error: The line dropped.");
     EXPECT_EQ(info.iid, kInnerIid);
     EXPECT_EQ(info.source, "Dorvex.Dorvex.1");
     EXPECT_EQ(info.helpContext, 3u);

@@ -50,7 +50,7 @@ TEST_F(ReportsTest, ReportByIdForwardsInsertsAndExtraText)
     EXPECT_EQ(TakeErrorDescription(), "Dorvex: Unrecoverable failure.\r\nmore %s");
 }
 
-// The thread's error object becomes the extra text and is consumed, so %1 stays empty.
+// The thread's error object is consumed and, being the only cause, becomes %1.
 TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
 {
     EnterCall("IDorvex", "Read");
@@ -61,9 +61,9 @@ TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
         const char* text;
     } cases[] = {
         {"I/O error", [&] { return driver->ReportIoError(); }, static_cast<HRESULT>(0x80044214),
-         "Dorvex: I/O error: ."},
+         "Dorvex: I/O error: abc."},
         {"time-out", [&] { return driver->ReportIoTimeoutError(); }, static_cast<HRESULT>(0x80044215),
-         "Dorvex: I/O timeout error: ."},
+         "Dorvex: I/O timeout error: abc."},
     };
     for (const auto& c : cases) {
         ICreateErrorInfo* create = nullptr;
@@ -77,7 +77,7 @@ TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
         create->Release();
 
         EXPECT_EQ(c.report(), c.result) << c.what;
-        EXPECT_EQ(TakeErrorDescription(), std::string(c.text) + "\r\nabc") << c.what;
+        EXPECT_EQ(TakeErrorDescription(), std::string(c.text)) << c.what;
 
         // Without an error object the extra text is empty.
         EXPECT_EQ(c.report(), c.result) << c.what;

@@ -123,7 +123,9 @@ TEST_F(Readings, EveryOverRangeMarkerIsOverRange)
 TEST_F(Readings, AReplyWithoutANumberIsAnUnexpectedResponse)
 {
     Open();
-    for (const char* reply : {"#x", "", "  ", "nan", "inf", "E+00", "+", "-.x"}) {
+    // A number with more behind it is no reading either: a byte flipped on the line, or another reply.
+    for (const char* reply : {"#x", "", "  ", "nan", "inf", "E+00", "+", "-.x", "-5e-3V", ".5,7", "+1.23456U+03",
+                              "+1.25E+00garbage", "1 2"}) {
         SCOPED_TRACE(reply);
         sim.SetCannedReply("READ?", reply);
         const auto [hr, value] = Read();
@@ -131,9 +133,9 @@ TEST_F(Readings, AReplyWithoutANumberIsAnUnexpectedResponse)
         EXPECT_EQ(value, 0.0);
         EXPECT_EQ(LastError(), "Dorvex: Unexpected response from the instrument.");
     }
-    // A leading number counts up to its first foreign character.
-    for (const auto& [reply, expected] : {std::pair{"  +1.23456E+00", 1.23456}, std::pair{"-5e-3V", -5e-3},
-                                          std::pair{".5,7", 0.5}, std::pair{"1.5e+003", 1500.0}}) {
+    // Blanks and line ends around the number are no part of the reply.
+    for (const auto& [reply, expected] : {std::pair{"  +1.23456E+00", 1.23456}, std::pair{"-5e-3 \r", -5e-3},
+                                          std::pair{".5", 0.5}, std::pair{"1.5e+003", 1500.0}}) {
         SCOPED_TRACE(reply);
         sim.SetCannedReply("READ?", reply);
         const auto [hr, value] = Read();

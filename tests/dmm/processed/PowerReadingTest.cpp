@@ -70,8 +70,9 @@ TEST_F(PowerReading, RepliesAreTakenAsNumbersOverflowsOrRefused)
         uint32_t code;
         double value;
     } replies[] = {
-        {"+1.500E+01", S_OK, 15.0},     {"  -2.5e-3 W", S_OK, -2.5e-3},     {"*OVFLOW*", kOverRange, 0},
-        {"#x", kUnexpectedResponse, 0}, {"%s%n%1", kUnexpectedResponse, 0}, // kept as it stands in the description {"", kUnexpectedResponse, 0},
+        {"+1.500E+01", S_OK, 15.0},     {"  -2.5e-3 ", S_OK, -2.5e-3},      {"*OVFLOW*", kOverRange, 0},
+        {"#x", kUnexpectedResponse, 0}, {"%s%n%1", kUnexpectedResponse, 0}, // kept as it stands in the description
+        {"", kUnexpectedResponse, 0},   {"-2.5e-3 W", kUnexpectedResponse, 0}, // a number with more behind it
     };
     for (const PowerMember& member : Members()) {
         for (const auto& r : replies) {

@@ -208,7 +208,7 @@ TEST_F(DirectIo, EveryDirectIoMemberRefusesWhileSimulating)
         EXPECT_EQ(Code(m.call()), kIoGeneral);
         const ErrorInfoProbe error = ErrorInfoProbe::Take();
         EXPECT_EQ(error.description,
-                  "Dorvex: I/O error: .\r\nDirect I/O operations are not available in simulation mode.");
+                  "Dorvex: I/O error: Direct I/O operations are not available in simulation mode.");
         EXPECT_EQ(error.helpFile, "Dorvex.chm");
         EXPECT_EQ(error.helpContext, 3u);
         EXPECT_EQ(error.source, "Dorvex.Dorvex.1");

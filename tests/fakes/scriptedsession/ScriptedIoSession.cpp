@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr LONG kKeep = CTimeoutGuard::kKeepSessionTimeout;
+constexpr LONG kKeep = kKeepSessionTimeout;
 
 template <class T>
 const char* TypeName();

@@ -243,11 +243,11 @@ TEST_F(InStep, ALongListThatFailsOrStopsPastItsFirstPieceLeavesNothingBehind)
             EXPECT_EQ(c.report, reporter.Last().messageId);
         }
         if (c.reply.back() != '\n') {
-            // The line was never ended: the next reply's line end ends it, and that reply goes with it.
+            // The line was never ended: a new command ends the wait for its rest, and its reply is its own.
             server.QueueReply("+9.5E+00\n");
             double value = -1;
-            EXPECT_TRUE(FAILED(session.QueryNumberNoPoll("READ?", &value, true, -2)));
-            EXPECT_EQ(-1, value);
+            EXPECT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2));
+            EXPECT_EQ(9.5, value);
         }
         ExpectInStep(3);
     }

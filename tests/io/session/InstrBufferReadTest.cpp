@@ -396,19 +396,19 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
         io.QueueChunk(std::string(1000, 'x'), IO_S_MORE_DATA);
     }
     char c = 0;
-    buffer->BeginOperation(0);
+    buffer->Exchange().BeginCall(0);
     EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c)) << "the first transfer always runs";
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->FlushReadBuffer());
     EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
     EXPECT_EQ(1u, io.reads.size());
-    EXPECT_TRUE(buffer->OutOfStep());
+    EXPECT_TRUE(buffer->Exchange().OutOfStep());
 
     // A long write likewise: its first piece goes, the next one is refused.
     const std::string data(10000, 'y');
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteBytes(data.data(), 10000, nullptr, true));
     EXPECT_EQ(1u, io.writes.size());
 
-    buffer->EndOperation();
+    buffer->Exchange().EndCall();
     EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
     EXPECT_EQ("*CLS\n", io.writes.back().data);
 }
@@ -423,16 +423,16 @@ TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
     EXPECT_EQ("1", std::string(data, static_cast<std::size_t>(actual)));
-    EXPECT_FALSE(buffer->OutOfStep());
+    EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
 TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropped)
 {
-    buffer->SetInStepMarker("*OPC?", "1");
+    buffer->Exchange().SetMarker("*OPC?", "1");
     char data[8];
     int actual = 0;
     EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
-    EXPECT_TRUE(buffer->OutOfStep());
+    EXPECT_TRUE(buffer->Exchange().OutOfStep());
     io.QueueMessage("+9\n"); // the late reply
     io.QueueChunk("1;1\r", IO_S_MORE_DATA);
     io.QueueMessage("\n"); // the marker's, in two pieces
@@ -441,17 +441,17 @@ TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropp
     EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
     EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
-    EXPECT_FALSE(buffer->OutOfStep());
+    EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
 TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsToldFromIt)
 {
-    buffer->SetInStepMarker("*OPC?", "1");
-    buffer->MarkOutOfStep();
+    buffer->Exchange().SetMarker("*OPC?", "1");
+    buffer->Exchange().MarkOutOfStep();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
     EXPECT_EQ("*OPC?;*OPC?\n", io.Sent()) << "the command is dropped, never sent later";
-    EXPECT_TRUE(buffer->OutOfStep());
+    EXPECT_TRUE(buffer->Exchange().OutOfStep());
 
     // A single "1" (a reset's late reply) and the first attempt's own reply come late: neither counts for the second
     // attempt, and the second's reply answers them all.
@@ -461,7 +461,7 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ("*OPC?;*OPC?\n*OPC?;*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_TRUE(io.AllChunksRead());
-    EXPECT_FALSE(buffer->OutOfStep());
+    EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
 TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
@@ -469,7 +469,7 @@ TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
     // In step, every reply read to its end: a line the meter sent unasked is dropped all the same.
     io.QueueMessage("+9\n");
     io.arrivedChunks = 1;
-    ASSERT_EQ(S_OK, buffer->DiscardInput());
+    ASSERT_EQ(S_OK, buffer->StartQuery());
     EXPECT_TRUE(io.AllChunksRead());
-    EXPECT_FALSE(buffer->OutOfStep());
+    EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }

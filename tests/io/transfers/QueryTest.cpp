@@ -132,15 +132,21 @@ TEST_F(Transfers, EveryQueryDropsWhatHasArrivedBeforeItsCommand)
     }
 }
 
-TEST_F(Transfers, QueryTimeoutsCoverEachStepOnItsOwn)
+TEST_F(Transfers, AQueryTimeOutCoversTheWholeCall)
 {
     session.io.QueueMessage("5\n");
     LONG value = 0;
     EXPECT_EQ(kPollResult, session.QueryNumber("READ?", &value, true, 700));
     EXPECT_EQ(700, session.io.writes.back().sessionTimeout);
     EXPECT_EQ(700, session.io.reads.back().sessionTimeout);
-    EXPECT_EQ((std::vector<LONG>{700, 2000, 700, 2000}), session.timeoutChanges)
-        << "write and read each apply and restore it; the poll runs under the session's own";
+    // One call, one deadline: the write and the read run under what is left of it, and the poll under the session's
+    // own time-out again.
+    ASSERT_GE(session.timeoutChanges.size(), 2u);
+    EXPECT_EQ(700, session.timeoutChanges.front());
+    EXPECT_EQ(2000, session.timeoutChanges.back());
+    for (std::size_t i = 0; i + 1 < session.timeoutChanges.size(); ++i) {
+        EXPECT_LE(session.timeoutChanges[i], 700) << i;
+    }
 }
 
 TEST(TransfersUnconnected, QueriesWithoutAConnectionSendNothing)
