@@ -65,8 +65,10 @@ TEST_F(CoreErrorReporterTest, APendingDescriptionThatIsASentenceGivesUpItsFinalP
         EXPECT_EQ(ErrorInfoProbe::Take().description, std::string("Dorvex: I/O error: ") + c.inserted + ".");
         SetThreadError(c.pending);
         reporter.ReportIoTimeout("x");
-        EXPECT_EQ(ErrorInfoProbe::Take().description,
-                  std::string("Dorvex: I/O timeout error: ") + c.inserted + ".\r\nx");
+        // A cause that says nothing gives its place to the report's own text.
+        EXPECT_EQ(ErrorInfoProbe::Take().description, *c.inserted == '\0'
+                                                          ? std::string("Dorvex: I/O timeout error: x.")
+                                                          : std::string("Dorvex: I/O timeout error: ") + c.inserted + ".\r\nx");
     }
 }
 
