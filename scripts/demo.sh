@@ -10,7 +10,8 @@ build_type=${DORVEX_BUILD_TYPE:-RelWithDebInfo}
 
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDORVEX_TESTS=OFF
-cmake --build "$build" -j "$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is the number of build jobs; else every core builds.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # Always the build's own registry: a registration the user made elsewhere stays as it is.
 export COMRT_REGISTRY_DIR=$build/registry
 "$build/examples/dorvex_demo" "$@"

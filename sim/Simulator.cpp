@@ -21,7 +21,6 @@
 namespace dorvex::sim {
 namespace {
 
-constexpr std::size_t kMaxClients = 16;
 // A peer that never reads its replies is dropped once this much output has piled up.
 constexpr std::size_t kMaxPendingOutput = 64u << 20;
 constexpr std::size_t kReceiveChunk = 64u << 10;
@@ -68,6 +67,10 @@ struct Simulator::Client {
     LineAssembler assembler;
     std::string out; // reply bytes not yet taken by the socket
     bool closeWhenFlushed = false;
+    // Past the client limit: only the refusal goes out, and input is drained unheard until the peer closes, so that
+    // the close sends no reset that could cost the peer the refusal.
+    bool refused = false;
+    bool refusalSent = false;
 };
 
 Simulator::Simulator(SimConfig config) : config_(std::move(config)), instrument_(config_.identity, config_.seed)
@@ -149,8 +152,7 @@ void Simulator::Run()
     while (true) {
         fds.clear();
         fds.push_back({wakeRead_, POLLIN, 0});
-        // Beyond the client cap new connections wait in the listen backlog.
-        fds.push_back({clients.size() < kMaxClients ? listenFd_ : -1, POLLIN, 0});
+        fds.push_back({listenFd_, POLLIN, 0});
         for (const auto& client : clients) {
             const short reading = client->closeWhenFlushed ? 0 : POLLIN;
             fds.push_back({client->fd, static_cast<short>(reading | (client->out.empty() ? 0 : POLLOUT)), 0});
@@ -176,15 +178,6 @@ void Simulator::Run()
         }
 
         const std::size_t polledClients = fds.size() - 2;
-        if ((fds[1].revents & POLLIN) != 0) {
-            const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd >= 0) {
-                const int yes = 1;
-                ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-                clients.push_back(std::make_unique<Client>(fd, config_.maxLineLength));
-            }
-        }
-
         for (std::size_t i = 0; i < polledClients; ++i) {
             Client& client = *clients[i];
             const short events = fds[i + 2].revents;
@@ -193,15 +186,17 @@ void Simulator::Run()
                 char buffer[kReceiveChunk];
                 const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
                 if (got > 0) {
-                    const std::string_view received(buffer, static_cast<std::size_t>(got));
-                    client.assembler.Feed(
-                        received, [&](std::string_view line) { HandleLine(client, line); },
-                        [&] {
-                            std::lock_guard lock(mutex_);
-                            instrument_.ReportOversizedLine();
-                        });
-                    // Counted after the lines in them have run, so that a wait for the bytes sees their effect.
-                    RecordBytes(received);
+                    if (!client.refused) {
+                        const std::string_view received(buffer, static_cast<std::size_t>(got));
+                        client.assembler.Feed(
+                            received, [&](std::string_view line) { HandleLine(client, line); },
+                            [&] {
+                                std::lock_guard lock(mutex_);
+                                instrument_.ReportOversizedLine();
+                            });
+                        // Counted after the lines in them have run, so that a wait for the bytes sees their effect.
+                        RecordBytes(received);
+                    }
                 } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
                     drop = true;
                 }
@@ -217,13 +212,51 @@ void Simulator::Run()
                     drop = true;
                 }
             }
+            if (!drop && client.refused && !client.refusalSent && client.out.empty()) {
+                ::shutdown(client.fd, SHUT_WR);
+                client.refusalSent = true;
+            }
             if ((client.closeWhenFlushed && client.out.empty()) || client.out.size() > kMaxPendingOutput)
                 drop = true;
             if (drop)
                 CloseFd(client.fd);
         }
         std::erase_if(clients, [](const std::unique_ptr<Client>& client) { return client->fd < 0; });
+        // After the connections that closed have gone, so that a client that left makes room for the next at once.
+        if ((fds[1].revents & POLLIN) != 0)
+            Accept(clients);
     }
+}
+
+void Simulator::Accept(std::vector<std::unique_ptr<Client>>& clients)
+{
+    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    const auto served = static_cast<std::size_t>(
+        std::count_if(clients.begin(), clients.end(), [](const std::unique_ptr<Client>& c) { return !c->refused; }));
+    if (served < config_.maxClients) {
+        const int yes = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        clients.push_back(std::make_unique<Client>(fd, config_.maxLineLength));
+        return;
+    }
+    const std::string limit =
+        std::to_string(config_.maxClients) + (config_.maxClients == 1 ? " client at once" : " clients at once");
+    if (config_.log != nullptr) {
+        std::lock_guard lock(mutex_);
+        *config_.log << "refused:  a connection past " << limit << '\n';
+        config_.log->flush();
+    }
+    // As many refused peers again may hold their connections open; beyond them a connection is closed at once.
+    if (clients.size() >= 2 * config_.maxClients) {
+        ::close(fd);
+        return;
+    }
+    auto client = std::make_unique<Client>(fd, config_.maxLineLength);
+    client->refused = true;
+    client->out = std::string(kRefusalPrefix) + " " + limit + "\r\n";
+    clients.push_back(std::move(client));
 }
 
 void Simulator::HandleLine(Client& client, std::string_view line)
@@ -231,7 +264,12 @@ void Simulator::HandleLine(Client& client, std::string_view line)
     std::lock_guard lock(mutex_);
     if (client.closeWhenFlushed)
         return; // the connection is going away: later input is not heard
-    lines_.emplace_back(line);
+    ++lineCount_;
+    if (config_.maxRecordedLines > 0) {
+        if (lines_.size() >= config_.maxRecordedLines)
+            lines_.pop_front();
+        lines_.emplace_back(line);
+    }
     inputArrived_.notify_all();
     std::optional<std::string> reply = instrument_.ProcessLine(line);
     if (config_.log != nullptr) {
@@ -263,7 +301,7 @@ void Simulator::RecordBytes(std::string_view bytes)
 std::vector<std::string> Simulator::ReceivedLines() const
 {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
 }
 
 std::string Simulator::ReceivedBytes() const
@@ -282,6 +320,7 @@ void Simulator::ClearReceivedLines()
 {
     std::lock_guard lock(mutex_);
     lines_.clear();
+    lineCount_ = 0;
     bytes_.clear();
     byteCount_ = 0;
 }
@@ -289,7 +328,7 @@ void Simulator::ClearReceivedLines()
 bool Simulator::WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
-    return inputArrived_.wait_for(lock, timeout, [&] { return lines_.size() >= count; });
+    return inputArrived_.wait_for(lock, timeout, [&] { return lineCount_ >= count; });
 }
 
 bool Simulator::WaitForBytes(std::uint64_t count, std::chrono::milliseconds timeout) const

@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,16 +19,22 @@
 
 namespace dorvex::sim {
 
+// The start of the line a connection past the limit receives: "<prefix> 16 clients at once".
+inline constexpr std::string_view kRefusalPrefix = "dorvex_sim refused the connection: it serves at most";
+
 struct SimConfig {
     SimIdentity identity;
     std::uint64_t seed = 1;
     std::size_t maxLineLength = 4096;        // longer lines are dropped with a device-dependent error
     std::size_t maxRecordedBytes = 1u << 20; // raw input kept for ReceivedBytes; the count goes on beyond it
+    std::size_t maxRecordedLines = 1024;     // the latest lines kept for ReceivedLines; the count goes on beyond it
+    std::size_t maxClients = 16;             // connections served at once; one past them is refused with a line
     std::ostream* log = nullptr;             // when set, every line received and every reply sent, as it happens
 };
 
-// One event-loop thread serves every connection (sequential reconnects and a few at once); all of them talk to
-// the same meter. Every public member may be called from any thread.
+// One event-loop thread serves every connection (sequential reconnects and up to maxClients at once); all of them
+// talk to the same meter. A connection past maxClients gets kRefusalPrefix and the limit as its one line, then the
+// end of the stream. Every public member may be called from any thread.
 class Simulator {
 public:
     explicit Simulator(SimConfig config = {});
@@ -41,7 +49,8 @@ public:
     std::uint16_t Port() const { return port_; }
     std::string ResourceName() const; // "TCPIP::127.0.0.1::<port>::SOCKET"
 
-    // Every line received, terminator removed, in arrival order (dropped oversized lines excepted).
+    // The latest lines received (at most maxRecordedLines), terminator removed, in arrival order (dropped oversized
+    // lines excepted).
     std::vector<std::string> ReceivedLines() const;
     // The raw bytes received, terminators and unfinished lines included (the first maxRecordedBytes of them),
     // and how many arrived in all: direct writes need not end with a line feed. The lines within the bytes have
@@ -49,7 +58,7 @@ public:
     std::string ReceivedBytes() const;
     std::uint64_t ReceivedByteCount() const;
     void ClearReceivedLines(); // forgets the lines, the raw bytes and their count
-    // Wait until at least `count` lines or bytes have arrived since the last clear.
+    // Wait until at least `count` lines or bytes have arrived since the last clear (counted beyond what is kept).
     bool WaitForLines(std::size_t count, std::chrono::milliseconds timeout) const;
     bool WaitForBytes(std::uint64_t count, std::chrono::milliseconds timeout) const;
 
@@ -82,12 +91,14 @@ private:
     void Wake();
     void HandleLine(Client& client, std::string_view line);
     void RecordBytes(std::string_view bytes);
+    void Accept(std::vector<std::unique_ptr<Client>>& clients);
 
     SimConfig config_;
     mutable std::mutex mutex_;
     mutable std::condition_variable inputArrived_;
     SimInstrument instrument_;
-    std::vector<std::string> lines_;
+    std::deque<std::string> lines_;
+    std::uint64_t lineCount_ = 0;
     std::string bytes_;
     std::uint64_t byteCount_ = 0;
     bool silent_ = false;

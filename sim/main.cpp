@@ -63,6 +63,18 @@ bool IsReplyText(std::string_view text)
     return true;
 }
 
+// Every option but --log takes a value.
+constexpr std::string_view kValueOptions[] = {"--port", "--model", "--seed", "--serial", "--firmware", "--reply"};
+
+bool TakesValue(std::string_view name)
+{
+    for (const std::string_view option : kValueOptions) {
+        if (name == option)
+            return true;
+    }
+    return false;
+}
+
 struct Options {
     std::uint16_t port = 0;
     dorvex::sim::SimConfig config;
@@ -75,53 +87,60 @@ std::optional<Options> ParseArguments(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view name = argv[i];
-        if (name == "--log") {
-            options.log = true;
-            continue;
-        }
-        std::string_view value;
+        std::optional<std::string_view> value;
         if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
-        } else if (i + 1 < argc) {
+        }
+        // The name first: a misspelt option is named as unknown, wherever it stands.
+        if (name == "--log" && !value) {
+            options.log = true;
+            continue;
+        }
+        if (name == "--log") {
+            std::cerr << "dorvex_sim: --log takes no value\n";
+            return std::nullopt;
+        }
+        if (!TakesValue(name)) {
+            std::cerr << "dorvex_sim: unknown option " << name << '\n';
+            return std::nullopt;
+        }
+        if (!value && i + 1 < argc)
             value = argv[++i];
-        } else {
+        if (!value) {
             std::cerr << "dorvex_sim: " << name << " needs a value\n";
             return std::nullopt;
         }
         dorvex::sim::SimIdentity& identity = options.config.identity;
         if (name == "--port") {
-            const auto port = ParseUnsigned<std::uint16_t>(value);
+            const auto port = ParseUnsigned<std::uint16_t>(*value);
             if (!port) {
                 std::cerr << "dorvex_sim: invalid port\n";
                 return std::nullopt;
             }
             options.port = *port;
         } else if (name == "--seed") {
-            const auto seed = ParseUnsigned<std::uint64_t>(value);
+            const auto seed = ParseUnsigned<std::uint64_t>(*value);
             if (!seed) {
                 std::cerr << "dorvex_sim: invalid seed\n";
                 return std::nullopt;
             }
             options.config.seed = *seed;
         } else if (name == "--model" || name == "--serial" || name == "--firmware") {
-            if (!IsIdentityText(value)) {
+            if (!IsIdentityText(*value)) {
                 std::cerr << "dorvex_sim: " << name << " must be non-empty, without commas or control characters\n";
                 return std::nullopt;
             }
             std::string& field =
                 name == "--model" ? identity.model : (name == "--serial" ? identity.serial : identity.firmware);
-            field = value;
+            field = *value;
         } else if (name == "--reply") {
-            const std::size_t equals = value.find('=');
-            if (equals == std::string_view::npos || equals == 0 || !IsReplyText(value)) {
+            const std::size_t equals = value->find('=');
+            if (equals == std::string_view::npos || equals == 0 || !IsReplyText(*value)) {
                 std::cerr << "dorvex_sim: --reply needs COMMAND=TEXT, without control characters\n";
                 return std::nullopt;
             }
-            options.replies.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        } else {
-            std::cerr << "dorvex_sim: unknown option " << name << '\n';
-            return std::nullopt;
+            options.replies.emplace_back(value->substr(0, equals), value->substr(equals + 1));
         }
     }
     return options;
@@ -154,6 +173,9 @@ int main(int argc, char** argv)
 
     try {
         dorvex::sim::SimConfig config = options->config;
+        // Nothing in the program reads the record of what arrived; --log shows it as it comes instead.
+        config.maxRecordedLines = 0;
+        config.maxRecordedBytes = 0;
         if (options->log)
             config.log = &std::cout;
         dorvex::sim::Simulator simulator(config);

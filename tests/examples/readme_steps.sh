@@ -42,7 +42,8 @@ readme=$clone/README.md
 export COMRT_REGISTRY_DIR=$user_registry
 
 step "bash scripts/demo.sh"
-(cd "$clone" && DORVEX_BUILD_TYPE=Release bash scripts/demo.sh) | tee "$work/demo.log"
+# Two build jobs, the processors the test is given.
+(cd "$clone" && DORVEX_BUILD_TYPE=Release CMAKE_BUILD_PARALLEL_LEVEL=2 bash scripts/demo.sh) | tee "$work/demo.log"
 [[ ! -e $user_registry ]] || fail "the demo wrote into the user's COMRT_REGISTRY_DIR"
 [[ -d $clone/build/registry ]] || fail "the demo did not register into build/registry"
 

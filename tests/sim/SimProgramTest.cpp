@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,18 +157,53 @@ TEST(SimProgram, AnswersVersionAndHelpAndExits)
     }
 }
 
+// Each bad option exits with 2 and a first line that says what is wrong; a misspelt option is named as unknown even
+// where it stands last.
 TEST(SimProgram, RefusesBadOptions)
 {
-    const std::vector<std::vector<std::string>> cases{
-        {"--port", "70000"},  {"--seed", "-1"},    {"--model", "74,52"},
-        {"--serial", ""},     {"--colour", "red"}, {"--port"},
-        {"--reply", "READ?"}, {"--reply", "=1"},   {"--reply", "READ?=1\r\n2"}};
-    for (const auto& args : cases) {
-        SimProgram program(args);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--port", "70000"}, "invalid port"},
+        {{"--seed", "-1"}, "invalid seed"},
+        {{"--model", "74,52"}, "--model must be non-empty, without commas or control characters"},
+        {{"--serial", ""}, "--serial must be non-empty, without commas or control characters"},
+        {{"--colour", "red"}, "unknown option --colour"},
+        {{"--verison"}, "unknown option --verison"},
+        {{"--log", "--verison=1"}, "unknown option --verison"},
+        {{"--log=yes"}, "--log takes no value"},
+        {{"--port"}, "--port needs a value"},
+        {{"--reply", "READ?"}, "--reply needs COMMAND=TEXT, without control characters"},
+        {{"--reply", "=1"}, "--reply needs COMMAND=TEXT, without control characters"},
+        {{"--reply", "READ?=1\r\n2"}, "--reply needs COMMAND=TEXT, without control characters"}};
+    for (const auto& c : cases) {
+        SimProgram program(c.args);
+        EXPECT_EQ(program.NextLine(), "dorvex_sim: " + c.message) << c.args[0];
         const int status = program.Wait();
-        ASSERT_TRUE(WIFEXITED(status)) << args[0];
-        EXPECT_EQ(WEXITSTATUS(status), 2) << args[0];
+        ASSERT_TRUE(WIFEXITED(status)) << c.args[0];
+        EXPECT_EQ(WEXITSTATUS(status), 2) << c.args[0];
     }
+}
+
+// The program serves 16 clients at once and tells the 17th so, in its log too.
+TEST(SimProgram, RefusesTheSeventeenthClientWithTheLimit)
+{
+    SimProgram program({"--log"});
+    const std::uint16_t port = ListeningPort(program.NextLine(), "7452P");
+    ASSERT_NE(port, 0);
+    std::vector<std::unique_ptr<testing::SimClient>> served;
+    for (int i = 0; i < 16; ++i) {
+        served.push_back(std::make_unique<testing::SimClient>(port));
+        ASSERT_EQ(served.back()->Query("*OPC?"), "1") << "client " << i + 1;
+    }
+    testing::SimClient refused(port);
+    EXPECT_EQ(refused.ReadToEnd(), std::string(kRefusalPrefix) + " 16 clients at once\r\n");
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(program.NextLine(), "received: *OPC?");
+        EXPECT_EQ(program.NextLine(), "replied:  1");
+    }
+    EXPECT_EQ(program.NextLine(), "refused:  a connection past 16 clients at once");
 }
 
 } // namespace

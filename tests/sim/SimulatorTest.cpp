@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -119,6 +120,47 @@ TEST_F(SimulatorSession, ServesSeveralClientsAndDisconnectsThemOnRequest)
     simulator_->DisconnectClients();
     EXPECT_EQ(first.ReadToEnd(), "");
     EXPECT_EQ(second.ReadToEnd(), "");
+}
+
+// A long run keeps the latest 1024 lines in order, and WaitForLines still counts every one.
+TEST_F(SimulatorSession, KeepsOnlyTheLatestLinesAndCountsThemAll)
+{
+    SimClient client(simulator_->Port());
+    std::string burst;
+    for (int i = 0; i < 1500; ++i)
+        burst += "X" + std::to_string(i) + "\n";
+    ASSERT_TRUE(client.Send(burst));
+    EXPECT_EQ(client.Query("*OPC?"), "1");
+    EXPECT_TRUE(simulator_->WaitForLines(1501, 5s));
+    const std::vector<std::string> lines = simulator_->ReceivedLines();
+    ASSERT_EQ(lines.size(), 1024u);
+    EXPECT_EQ(lines.front(), "X477");
+    EXPECT_EQ(lines[1022], "X1499");
+    EXPECT_EQ(lines.back(), "*OPC?");
+}
+
+// The client past the limit hears at once why it is not served; a client that leaves makes room for the next.
+TEST(Simulator, AConnectionPastTheLimitIsRefusedAtOnceWithTheLimit)
+{
+    SimConfig config;
+    config.maxClients = 2;
+    Simulator simulator(config);
+    simulator.Start();
+    std::optional<SimClient> first(std::in_place, simulator.Port());
+    SimClient second(simulator.Port());
+    EXPECT_EQ(first->Query("*OPC?"), "1");
+    EXPECT_EQ(second.Query("*OPC?"), "1");
+
+    SimClient third(simulator.Port());
+    ASSERT_TRUE(third.Send("NULL\n*IDN?\n"));
+    EXPECT_EQ(third.ReadToEnd(), std::string(kRefusalPrefix) + " 2 clients at once\r\n");
+    EXPECT_FALSE(simulator.State().null); // nothing it sent was heard
+    EXPECT_EQ(second.Query("*OPC?"), "1");
+
+    first.reset();
+    SimClient next(simulator.Port());
+    EXPECT_EQ(next.Query("*IDN?"), "Brevalon,7452P,SN000001,1.00");
+    EXPECT_EQ(simulator.ReceivedLines(), (std::vector<std::string>{"*OPC?", "*OPC?", "*OPC?", "*IDN?"}));
 }
 
 TEST_F(SimulatorSession, WaitForLinesSeesCommandsWithoutReplies)

@@ -5,15 +5,19 @@
 #include "fakes/driver/ErrorInfoProbe.h"
 #include "fakes/meter/Descriptors.h"
 #include "fakes/meter/MeterOnSimulator.h"
+#include "sim/SimClient.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace {
 
 using LifeCycle = MeterOnSimulator;
 
 constexpr uint32_t kAlreadyInitialized = 0x80047061;
+constexpr HRESULT kIoError = static_cast<HRESULT>(0x80044214);
 
 VARIANT_BOOL Flag(IIviDriverOperation* operation, HRESULT (IIviDriverOperation::*get)(VARIANT_BOOL*))
 {
@@ -46,6 +50,21 @@ TEST_F(LifeCycle, InitializeTwiceIsRefusedThroughEveryRootAndChangesNothing)
     EXPECT_TRUE(Wire().empty());
 }
 
+// With every client place of the simulator taken, Initialize fails at once on the closed connection instead of
+// waiting for a time-out (the session drops the refusal line, which came before its first query).
+TEST_F(LifeCycle, ASimulatorAtItsClientLimitIsNamedInTheIdentityFailure)
+{
+    std::vector<std::unique_ptr<dorvex::sim::testing::SimClient>> holders;
+    for (int i = 0; i < 16; ++i) {
+        holders.push_back(std::make_unique<dorvex::sim::testing::SimClient>(sim.Port()));
+        ASSERT_EQ(holders.back()->Query("*OPC?"), "1");
+    }
+    EXPECT_EQ(Initialize("", true), kIoError);
+    EXPECT_NE(LastError().find("The instrument closed the connection."), std::string::npos) << LastError();
+    holders.pop_back();
+    EXPECT_EQ(Initialize("", true), S_OK) << LastError();
+}
+
 TEST_F(LifeCycle, NullResourceNameIsAnInvalidValue)
 {
     const CComBSTR options("Simulate=true");
@@ -60,7 +79,7 @@ TEST_F(LifeCycle, NullResourceNameIsAnInvalidValue)
 TEST_F(LifeCycle, IdentityQueryRefusesAModelTheDriverDoesNotSupport)
 {
     sim.SetModel("7450");
-    EXPECT_EQ(static_cast<uint32_t>(Initialize("", true)), 0x8004705Eu);
+    EXPECT_EQ(static_cast<uint32_t>(Initialize("", true)), 0x8004705Eu) << LastError();
     EXPECT_EQ(LastError(), "Dorvex: Instrument ID query failed.\r\nUnrecognized model: 7450. The reply to \"*IDN?\" "
                            "was \"Brevalon,7450,SN000001,1.00\".");
     VARIANT_BOOL initialized = VARIANT_TRUE;
