@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "sim/LineAssembler.h"
 
@@ -67,9 +68,11 @@ struct Simulator::Client {
     LineAssembler assembler;
     std::string out; // reply bytes not yet taken by the socket
     bool closeWhenFlushed = false;
-    // Past the client limit: only the refusal goes out, and input is drained unheard until the peer closes, so that
-    // the close sends no reset that could cost the peer the refusal.
+    // Past the client limit: only the refusal goes out, as the reply to whatever the peer sends first (a client that
+    // drops what arrives before its first query still reads it), and input is drained unheard until the peer closes,
+    // so that the close sends no reset that could cost the peer the refusal.
     bool refused = false;
+    std::string refusal; // until the peer's first bytes
     bool refusalSent = false;
 };
 
@@ -186,7 +189,9 @@ void Simulator::Run()
                 char buffer[kReceiveChunk];
                 const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
                 if (got > 0) {
-                    if (!client.refused) {
+                    if (client.refused) {
+                        client.out += std::exchange(client.refusal, std::string());
+                    } else {
                         const std::string_view received(buffer, static_cast<std::size_t>(got));
                         client.assembler.Feed(
                             received, [&](std::string_view line) { HandleLine(client, line); },
@@ -212,7 +217,7 @@ void Simulator::Run()
                     drop = true;
                 }
             }
-            if (!drop && client.refused && !client.refusalSent && client.out.empty()) {
+            if (!drop && client.refused && client.refusal.empty() && !client.refusalSent && client.out.empty()) {
                 ::shutdown(client.fd, SHUT_WR);
                 client.refusalSent = true;
             }
@@ -255,7 +260,7 @@ void Simulator::Accept(std::vector<std::unique_ptr<Client>>& clients)
     }
     auto client = std::make_unique<Client>(fd, config_.maxLineLength);
     client->refused = true;
-    client->out = std::string(kRefusalPrefix) + " " + limit + "\r\n";
+    client->refusal = std::string(kRefusalPrefix) + " " + limit + "\r\n";
     clients.push_back(std::move(client));
 }
 

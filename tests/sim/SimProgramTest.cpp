@@ -198,6 +198,7 @@ TEST(SimProgram, RefusesTheSeventeenthClientWithTheLimit)
         ASSERT_EQ(served.back()->Query("*OPC?"), "1") << "client " << i + 1;
     }
     testing::SimClient refused(port);
+    ASSERT_TRUE(refused.Send("*IDN?\n"));
     EXPECT_EQ(refused.ReadToEnd(), std::string(kRefusalPrefix) + " 16 clients at once\r\n");
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(program.NextLine(), "received: *OPC?");

@@ -17,7 +17,6 @@ namespace {
 using LifeCycle = MeterOnSimulator;
 
 constexpr uint32_t kAlreadyInitialized = 0x80047061;
-constexpr HRESULT kIoError = static_cast<HRESULT>(0x80044214);
 
 VARIANT_BOOL Flag(IIviDriverOperation* operation, HRESULT (IIviDriverOperation::*get)(VARIANT_BOOL*))
 {
@@ -50,8 +49,8 @@ TEST_F(LifeCycle, InitializeTwiceIsRefusedThroughEveryRootAndChangesNothing)
     EXPECT_TRUE(Wire().empty());
 }
 
-// With every client place of the simulator taken, Initialize fails at once on the closed connection instead of
-// waiting for a time-out (the session drops the refusal line, which came before its first query).
+// With every client place of the simulator taken, Initialize fails at once, and its text quotes the simulator's
+// refusal, which names the limit, as the reply to the identity query.
 TEST_F(LifeCycle, ASimulatorAtItsClientLimitIsNamedInTheIdentityFailure)
 {
     std::vector<std::unique_ptr<dorvex::sim::testing::SimClient>> holders;
@@ -59,8 +58,8 @@ TEST_F(LifeCycle, ASimulatorAtItsClientLimitIsNamedInTheIdentityFailure)
         holders.push_back(std::make_unique<dorvex::sim::testing::SimClient>(sim.Port()));
         ASSERT_EQ(holders.back()->Query("*OPC?"), "1");
     }
-    EXPECT_EQ(Initialize("", true), kIoError);
-    EXPECT_NE(LastError().find("The instrument closed the connection."), std::string::npos) << LastError();
+    EXPECT_EQ(static_cast<uint32_t>(Initialize("", true)), 0x8004705Eu) << LastError();
+    EXPECT_NE(LastError().find("serves at most 16 clients at once"), std::string::npos) << LastError();
     holders.pop_back();
     EXPECT_EQ(Initialize("", true), S_OK) << LastError();
 }
