@@ -104,9 +104,11 @@ ViStatus GetSessionDriver(ViSession vi, IUnknown** driver) noexcept
     if (FAILED(EnsureComInitialized()))
         return SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextNoCom);
     ViAddr data = nullptr;
+    // A handle that names no session: the library's status as it is, with nothing recorded, so that what the
+    // caller's last failure recorded (an init's, say) stays for GetError.
     const ViStatus status = IviSession_GetDataPtr(vi, &data);
     if (status != VI_SUCCESS)
-        return RecordUnknownSession(vi, status);
+        return status;
     CComPtr<IGlobalInterfaceTable> table;
     if (FAILED(OpenTable(table)))
         return SetSessionError(vi, IVI_ERROR_CANNOT_RECOVER, kTextNoTable);

@@ -36,7 +36,7 @@ ViStatus InitWithOptionsImpl(ViConstString resourceName, ViBoolean idQuery, ViBo
                              ViSession* vi) noexcept
 {
     if (vi == nullptr)
-        return SetSessionError(VI_NULL, IVI_ERROR_NULL_POINTER, "Parameter vi is VI_NULL.");
+        return IVI_ERROR_NULL_POINTER; // recording nothing: the thread's record is the caller's last failure
     *vi = VI_NULL;
     CComPtr<IUnknown> object;
     const HRESULT created = CreateDriverInstance(&object);

@@ -1,4 +1,5 @@
-// Opening and closing sessions, the session lock, and the error functions.
+// Opening and closing sessions, the session lock, and the error functions. The lock and the recorded error are the
+// session library's: those functions hand the caller's arguments to it and return its status as it is.
 #include "c_api/bridge/SessionBridge.h"
 #include "c_api/include/dorvex.h"
 #include "c_api/status/ErrorMessage.h"
@@ -21,12 +22,12 @@ ViStatus dorvex_close(ViSession vi)
 
 ViStatus dorvex_LockSession(ViSession vi, ViBoolean* CallerHasLock)
 {
-    return RecordUnknownSession(vi, IviSession_Lock(vi, CallerHasLock));
+    return IviSession_Lock(vi, CallerHasLock);
 }
 
 ViStatus dorvex_UnlockSession(ViSession vi, ViBoolean* CallerHasLock)
 {
-    return RecordUnknownSession(vi, IviSession_Unlock(vi, CallerHasLock));
+    return IviSession_Unlock(vi, CallerHasLock);
 }
 
 ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMessage[])
@@ -36,10 +37,10 @@ ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMess
 
 ViStatus dorvex_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[])
 {
-    return DeliverSessionError(vi, BufferSize, ErrorCode, Description);
+    return IviSession_GetError(vi, BufferSize, ErrorCode, Description);
 }
 
 ViStatus dorvex_ClearError(ViSession vi)
 {
-    return RecordUnknownSession(vi, IviSession_ClearError(vi));
+    return IviSession_ClearError(vi);
 }

@@ -245,7 +245,8 @@ extern "C" {
  * OptionString: "Name=value" pairs separated by commas; the names Simulate, RangeCheck, QueryInstrStatus, Cache,
  * RecordCoercions and InterchangeCheck (any case) take true or false (or 1 or 0), and DriverSetup= runs to the end of
  * the string (Model, Trace, TraceName, ...). A name the driver does not know is accepted without a word and changes
- * nothing: a misspelt "Simulte=true" opens the real meter. */
+ * nothing: a misspelt "Simulte=true" opens the real meter. A NULL vi gives IVI_ERROR_NULL_POINTER and records no
+ * text. */
 DORVEX_API ViStatus dorvex_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* vi);
 DORVEX_API ViStatus dorvex_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset,
                                            ViConstString OptionString, ViSession* vi);
@@ -255,8 +256,8 @@ DORVEX_API ViStatus dorvex_UnlockSession(ViSession vi, ViBoolean* CallerHasLock)
 /* ErrorMessage must hold 256 characters. */
 DORVEX_API ViStatus dorvex_error_message(ViSession vi, ViStatus ErrorCode, ViChar ErrorMessage[]);
 /* A function given a handle that names no session (never opened, or closed) returns
- * IVI_ERROR_INVALID_SESSION_HANDLE and records its text for the calling thread; dorvex_GetError with that handle or
- * with VI_NULL returns the thread's record. */
+ * IVI_ERROR_INVALID_SESSION_HANDLE and records no text, dorvex_GetError and dorvex_ClearError included: what
+ * dorvex_GetError returns with VI_NULL (the failure of an init, say) stays as it was. */
 DORVEX_API ViStatus dorvex_GetError(ViSession vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[]);
 DORVEX_API ViStatus dorvex_ClearError(ViSession vi);
 

@@ -69,33 +69,6 @@ ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) n
     return status;
 }
 
-ViStatus RecordUnknownSession(ViSession vi, ViStatus status) noexcept
-{
-    if (status != IVI_ERROR_INVALID_SESSION_HANDLE)
-        return status;
-    char handle[24] = "VI_NULL";
-    if (vi != VI_NULL)
-        std::snprintf(handle, sizeof handle, "%lu", static_cast<unsigned long>(vi));
-    char text[192];
-    std::snprintf(text, sizeof text,
-                  "%s is not a session handle: pass one that dorvex_init or dorvex_InitWithOptions returned and "
-                  "dorvex_close has not closed.",
-                  handle);
-    IviSession_SetError(VI_NULL, status, text);
-    return status;
-}
-
-ViStatus DeliverSessionError(ViSession vi, ViInt32 bufferSize, ViStatus* code, ViChar description[]) noexcept
-{
-    const ViStatus status = IviSession_GetError(vi, bufferSize, code, description);
-    if (status != IVI_ERROR_INVALID_SESSION_HANDLE || vi == VI_NULL)
-        return status;
-    ViStatus recorded = VI_SUCCESS;
-    if (IviSession_GetError(VI_NULL, 0, &recorded, nullptr) <= 1 && recorded == VI_SUCCESS)
-        RecordUnknownSession(vi, status);
-    return IviSession_GetError(VI_NULL, bufferSize, code, description);
-}
-
 namespace {
 
 // The description of the thread's error information, taking it off the thread; false when there was none.

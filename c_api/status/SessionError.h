@@ -13,14 +13,6 @@
 
 ViStatus SetSessionError(ViSession vi, ViStatus status, std::string_view text) noexcept;
 
-// IVI_ERROR_INVALID_SESSION_HANDLE, recorded for the calling thread with a text that names vi and what a handle
-// is; any other status is returned as it is. For the results of the session table's calls.
-ViStatus RecordUnknownSession(ViSession vi, ViStatus status) noexcept;
-
-// GetError: the record of vi, or, for a handle that names no session, the thread's record (which the call that met
-// the handle left), else the text that the handle names no session.
-ViStatus DeliverSessionError(ViSession vi, ViInt32 bufferSize, ViStatus* code, ViChar description[]) noexcept;
-
 // Brackets the close of vi: from Mark (before the driver closes) to Forget (after the session is disposed of).
 void MarkSessionClosing(ViSession vi) noexcept;
 void ForgetSessionClosing(ViSession vi) noexcept;

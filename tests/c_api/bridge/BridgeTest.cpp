@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 namespace {
@@ -20,7 +22,33 @@ namespace {
 constexpr ViStatus kInvalidSession = static_cast<ViStatus>(0xBFFA1190);
 constexpr ViStatus kCannotRecover = static_cast<ViStatus>(0xBFFA0000);
 
+// A handle that no session of the test has had.
+constexpr ViSession kNeverOpened = 4711;
+
 using Bridge = CApiFixture<>;
+
+// Makes an init fail, as a caller's might, and returns the description that it left with the thread. The description
+// is left there: reading it takes it off, so the init fails once more.
+RecordedError FailInit()
+{
+    const auto fail = [] {
+        ViSession none = 99;
+        return dorvex_InitWithOptions(nullptr, VI_FALSE, VI_FALSE, "", &none);
+    };
+    EXPECT_EQ(fail(), IVI_ERROR_INVALID_VALUE);
+    const RecordedError failure = GetRecordedError(VI_NULL);
+    EXPECT_EQ(fail(), IVI_ERROR_INVALID_VALUE);
+    EXPECT_FALSE(failure.text.empty());
+    return failure;
+}
+
+// The record of vi (taken off as GetError takes it) is the expected one.
+void ExpectRecorded(ViSession vi, const RecordedError& expected)
+{
+    const RecordedError error = GetRecordedError(vi);
+    EXPECT_EQ(error.code, expected.code);
+    EXPECT_EQ(error.text, expected.text);
+}
 
 ViBoolean Simulating(ViSession vi, ViStatus* status = nullptr)
 {
@@ -55,12 +83,175 @@ TEST_F(Bridge, SessionLivesFromInitToCloseWithOneDriverObject)
     vi = VI_NULL;
 }
 
-TEST_F(Bridge, InitWithoutSessionPointerCreatesNothing)
+TEST_F(Bridge, InitWithoutSessionPointerCreatesAndRecordsNothing)
 {
+    const RecordedError failure = FailInit();
     const int created = DorvexObjects::Created();
     EXPECT_EQ(dorvex_init(Resource(), VI_FALSE, VI_FALSE, nullptr), IVI_ERROR_NULL_POINTER);
     EXPECT_EQ(dorvex_InitWithOptions(Resource(), VI_FALSE, VI_FALSE, "", nullptr), IVI_ERROR_NULL_POINTER);
     EXPECT_EQ(DorvexObjects::Created(), created);
+    ExpectRecorded(VI_NULL, failure);
+}
+
+// Every function that takes a handle, given one that names no session, returns the session library's status as it
+// is, writes no output and records nothing: the thread's record (here an init's failure) stays for GetError. The
+// ViSession and string setters are not here: they refuse every attribute before they look at the session.
+TEST_F(Bridge, AHandleThatNamesNoSessionGetsTheLibrarysStatusAndRecordsNothing)
+{
+    ASSERT_EQ(OpenSimulated(), VI_SUCCESS);
+    ASSERT_EQ(dorvex_close(vi), VI_SUCCESS);
+    const ViSession closed = vi;
+    vi = VI_NULL;
+
+    ViInt32 number = 5;
+    ViReal64 real = 42.0;
+    ViBoolean flag = 7;
+    ViInt16 testResult = 3;
+    ViInt64 count = 9;
+    ViStatus code = 11;
+    ViBoolean hasLock = VI_FALSE;
+    ViChar text[32] = "untouched";
+    ViChar message[256] = "untouched";
+    ViChar firmware[256] = "untouched";
+    ViByte bytes[4] = {1, 2, 3, 4};
+    ViSession handle = VI_NULL;
+    // withNull: the call treats VI_NULL as a handle that names no session (the error functions and the identity
+    // attributes serve VI_NULL themselves).
+    const struct {
+        const char* name;
+        bool withNull;
+        std::function<ViStatus()> call;
+    } calls[] = {
+        {"close", true, [&] { return dorvex_close(handle); }},
+        {"LockSession", true, [&] { return dorvex_LockSession(handle, &hasLock); }},
+        {"UnlockSession", true, [&] { return dorvex_UnlockSession(handle, &hasLock); }},
+        {"GetError", false, [&] { return dorvex_GetError(handle, &code, sizeof text, text); }},
+        {"ClearError", false, [&] { return dorvex_ClearError(handle); }},
+        {"GetAttributeViInt32", true,
+         [&] { return dorvex_GetAttributeViInt32(handle, "", DORVEX_ATTR_IO_TIMEOUT, &number); }},
+        {"GetAttributeViInt32 identity", false,
+         [&] {
+             return dorvex_GetAttributeViInt32(handle, "", IVI_ATTR_SPECIFIC_DRIVER_CLASS_SPEC_MAJOR_VERSION, &number);
+         }},
+        {"GetAttributeViReal64", true, [&] { return dorvex_GetAttributeViReal64(handle, "", IVIDMM_ATTR_RANGE, &real); }},
+        {"GetAttributeViBoolean", true,
+         [&] { return dorvex_GetAttributeViBoolean(handle, "", IVI_ATTR_SIMULATE, &flag); }},
+        {"GetAttributeViBoolean status query", true,
+         [&] { return dorvex_GetAttributeViBoolean(handle, "", IVI_ATTR_QUERY_INSTRUMENT_STATUS, &flag); }},
+        {"GetAttributeViString", true,
+         [&] { return dorvex_GetAttributeViString(handle, "", IVI_ATTR_INSTRUMENT_MODEL, sizeof text, text); }},
+        {"GetAttributeViString identity", false,
+         [&] {
+             return dorvex_GetAttributeViString(handle, "", IVI_ATTR_SPECIFIC_DRIVER_DESCRIPTION, sizeof text, text);
+         }},
+        {"SetAttributeViInt32", true,
+         [&] { return dorvex_SetAttributeViInt32(handle, "", IVIDMM_ATTR_FUNCTION, IVIDMM_VAL_DC_VOLTS); }},
+        {"SetAttributeViReal64", true, [&] { return dorvex_SetAttributeViReal64(handle, "", IVIDMM_ATTR_RANGE, 1.0); }},
+        {"SetAttributeViBoolean", true,
+         [&] { return dorvex_SetAttributeViBoolean(handle, "", IVI_ATTR_CACHE, VI_TRUE); }},
+        {"reset", true, [&] { return dorvex_reset(handle); }},
+        {"ResetWithDefaults", true, [&] { return dorvex_ResetWithDefaults(handle); }},
+        {"Disable", true, [&] { return dorvex_Disable(handle); }},
+        {"self_test", true, [&] { return dorvex_self_test(handle, &testResult, message); }},
+        {"error_query", true, [&] { return dorvex_error_query(handle, &number, message); }},
+        {"revision_query", true, [&] { return dorvex_revision_query(handle, message, firmware); }},
+        {"InvalidateAllAttributes", true, [&] { return dorvex_InvalidateAllAttributes(handle); }},
+        {"ClearInterchangeWarnings", true, [&] { return dorvex_ClearInterchangeWarnings(handle); }},
+        {"ResetInterchangeCheck", true, [&] { return dorvex_ResetInterchangeCheck(handle); }},
+        {"GetNextInterchangeWarning", true,
+         [&] { return dorvex_GetNextInterchangeWarning(handle, sizeof text, text); }},
+        {"GetNextCoercionRecord", true, [&] { return dorvex_GetNextCoercionRecord(handle, sizeof text, text); }},
+        {"ConfigureMeasurement", true,
+         [&] { return dorvex_ConfigureMeasurement(handle, IVIDMM_VAL_DC_VOLTS, 10.0, 0.001); }},
+        {"ConfigureTrigger", true, [&] { return dorvex_ConfigureTrigger(handle, 0, 0.0); }},
+        {"ConfigureTriggerSlope", true, [&] { return dorvex_ConfigureTriggerSlope(handle, 0); }},
+        {"Read", true, [&] { return dorvex_Read(handle, 100, &real); }},
+        {"SendSoftwareTrigger", true, [&] { return dorvex_SendSoftwareTrigger(handle); }},
+        {"IsOverRange", true, [&] { return dorvex_IsOverRange(handle, 1.0, &flag); }},
+        {"Configure", true, [&] { return dorvex_Configure(handle, DORVEX_VAL_FUNCTION_DC_VOLTS, 10.0); }},
+        {"ConfigurePrimary", true,
+         [&] { return dorvex_ConfigurePrimary(handle, DORVEX_VAL_FUNCTION_DC_VOLTS, DORVEX_VAL_RANGE_AUTO); }},
+        {"Continuity", true, [&] { return dorvex_Continuity(handle); }},
+        {"Diode", true, [&] { return dorvex_Diode(handle); }},
+        {"Null", true, [&] { return dorvex_Null(handle, VI_TRUE); }},
+        {"ReadingRate", true, [&] { return dorvex_ReadingRate(handle, DORVEX_VAL_READING_RATE_SLOW); }},
+        {"Configure2", true, [&] { return dorvex_Configure2(handle, DORVEX_VAL_FUNCTION_DC_VOLTS, 10.0); }},
+        {"ConfigureSecondary", true,
+         [&] {
+             return dorvex_ConfigureSecondary(handle, DORVEX_VAL_SECONDARY_FUNCTION_NONE,
+                                              DORVEX_VAL_SECONDARY_RANGE_AUTO);
+         }},
+        {"Read2", true, [&] { return dorvex_Read2(handle, 100.0, &real); }},
+        {"ReadSecondary", true, [&] { return dorvex_ReadSecondary(handle, &real); }},
+        {"IsOverRange2", true, [&] { return dorvex_IsOverRange2(handle, 1.0, &flag); }},
+        {"CancelAXplusB", true, [&] { return dorvex_CancelAXplusB(handle); }},
+        {"ConfigureAXplusB", true, [&] { return dorvex_ConfigureAXplusB(handle, 2.0, 1.0); }},
+        {"CancelDB", true, [&] { return dorvex_CancelDB(handle); }},
+        {"ConfigureDB", true, [&] { return dorvex_ConfigureDB(handle, DORVEX_VAL_DB_REF_IMPEDANCE_600); }},
+        {"CancelVA", true, [&] { return dorvex_CancelVA(handle); }},
+        {"ConfigureVA", true, [&] { return dorvex_ConfigureVA(handle); }},
+        {"MeasureVA", true, [&] { return dorvex_MeasureVA(handle, &real); }},
+        {"CancelWatts", true, [&] { return dorvex_CancelWatts(handle); }},
+        {"ConfigureWatts", true, [&] { return dorvex_ConfigureWatts(handle, 50.0); }},
+        {"MeasureWatts", true, [&] { return dorvex_MeasureWatts(handle, &real); }},
+        {"ConfigureRTD_2W", true,
+         [&] {
+             return dorvex_ConfigureRTD_2W(handle, DORVEX_VAL_RTD_SENSOR_PT100, DORVEX_VAL_TEMPERATURE_UNITS_CELSIUS);
+         }},
+        {"ConfigureRTD_4W", true,
+         [&] {
+             return dorvex_ConfigureRTD_4W(handle, DORVEX_VAL_RTD_SENSOR_PT100, DORVEX_VAL_TEMPERATURE_UNITS_CELSIUS);
+         }},
+        {"viRead", true, [&] { return dorvex_viRead(handle, sizeof bytes, bytes, &count); }},
+        {"viWrite", true, [&] { return dorvex_viWrite(handle, sizeof bytes, bytes, &count); }},
+    };
+    for (const ViSession h : {closed, kNeverOpened, static_cast<ViSession>(VI_NULL)}) {
+        handle = h;
+        for (const auto& c : calls) {
+            if (h == VI_NULL && !c.withNull)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(h));
+            const RecordedError failure = FailInit();
+            EXPECT_EQ(c.call(), kInvalidSession);
+            ExpectRecorded(VI_NULL, failure);
+        }
+    }
+    // No output was written.
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(real, 42.0);
+    EXPECT_EQ(flag, 7);
+    EXPECT_EQ(testResult, 3);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(code, 11);
+    EXPECT_EQ(hasLock, VI_FALSE);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_STREQ(message, "untouched");
+    EXPECT_STREQ(firmware, "untouched");
+    EXPECT_EQ(DorvexObjects::Live(), 0);
+}
+
+// What a caller meets after a failed init: the handle-less close, GetError and ClearError on a handle that names no
+// session neither replace, hand out nor add a record.
+TEST_F(Bridge, AFailedInitKeepsItsTextThroughCallsOnNoSession)
+{
+    const RecordedError failure = FailInit();
+    EXPECT_EQ(dorvex_close(VI_NULL), kInvalidSession);
+    ExpectRecorded(VI_NULL, failure);
+
+    FailInit();
+    ViStatus code = 11;
+    ViChar text[64] = "untouched";
+    EXPECT_EQ(dorvex_GetError(kNeverOpened, &code, sizeof text, text), kInvalidSession);
+    EXPECT_EQ(code, 11);
+    EXPECT_STREQ(text, "untouched");
+    ExpectRecorded(VI_NULL, failure);
+
+    FailInit();
+    EXPECT_EQ(dorvex_ClearError(kNeverOpened), kInvalidSession);
+    ExpectRecorded(VI_NULL, failure);
+    // With nothing recorded, nothing is left behind either.
+    EXPECT_EQ(dorvex_ClearError(kNeverOpened), kInvalidSession);
+    ExpectRecorded(VI_NULL, {});
 }
 
 TEST_F(Bridge, UnknownResourceLeavesNoSessionAndRecordsTheDescription)
@@ -171,10 +362,8 @@ TEST_F(Bridge, TableFailuresAfterInitAreRecordedOnTheSession)
     table.Inject(FaultyInterfaceTable::Fault::None);
     table.Inject(FaultyInterfaceTable::Fault::Revoke);
     EXPECT_EQ(dorvex_close(vi), kCannotRecover);
-    // The session is gone; the close's text stays with the thread, where GetError with the old handle finds it.
-    const RecordedError error = GetRecordedError(vi);
-    EXPECT_EQ(error.code, kCannotRecover);
-    EXPECT_EQ(error.text, "Could not remove IVI-COM driver pointer from global interface table.");
+    ViStatus code = 0;
+    EXPECT_EQ(dorvex_GetError(vi, &code, 0, nullptr), kInvalidSession) << "the text went with the disposed session";
     EXPECT_EQ(dorvex_close(vi), kInvalidSession);
     EXPECT_EQ(DorvexObjects::Live(), 0);
     vi = VI_NULL;
