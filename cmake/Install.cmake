@@ -26,8 +26,11 @@ install(TARGETS comrt_regsvr dorvex_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BIND
 
 set(DORVEX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
 install(DIRECTORY ${DORVEX_PUBLIC_DIR}/ DESTINATION ${DORVEX_INSTALL_INCLUDEDIR})
+# Only declarations a client links: the type-library tables and IviSession_* live in stand-ins of lib/dorvex that
+# neither pkg-config nor dorvex::dorvex links, so their headers stay out.
 foreach(_dir platform/comrt/include/comrt platform/ivi/include/ivi platform/ivicshared/include/ivicshared)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir} DESTINATION ${DORVEX_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir} DESTINATION ${DORVEX_INSTALL_INCLUDEDIR}
+          PATTERN driver_typelib.h EXCLUDE PATTERN dmm_typelib.h EXCLUDE PATTERN ivisession.h EXCLUDE)
 endforeach()
 
 # dorvex.pc names the prefix the install goes to (`--prefix` included), so it is written when installing.

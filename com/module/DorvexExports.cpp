@@ -1,5 +1,5 @@
 // The library's COM exports. Each reaches the one module object; the registration exports register the library
-// file this code lives in.
+// file this code lives in, by its SONAME link.
 
 #include "com/module/DorvexModule.h"
 #include "com/module/DorvexRegistrar.h"
@@ -11,7 +11,7 @@ namespace {
 
 CDorvexRegistrar Registrar()
 {
-    return CDorvexRegistrar(DorvexModule(), DorvexModulePath());
+    return CDorvexRegistrar(DorvexModule(), DorvexRegistrationPath());
 }
 
 // A registration or unregistration is one change of the registry: a client creating the class meanwhile finds the

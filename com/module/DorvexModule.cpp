@@ -57,15 +57,9 @@ CDorvexModule& DorvexModule()
     return module;
 }
 
-std::string DorvexModulePath()
+std::string DorvexRegistrationPath()
 {
-    return COMRT_THIS_MODULE_PATH();
-}
-
-std::string DorvexModuleFileName()
-{
-    const std::string path = DorvexModulePath();
-    return path.substr(path.rfind('/') + 1);
+    return COMRT_THIS_MODULE_REGISTRATION_PATH();
 }
 
 namespace {

@@ -51,6 +51,6 @@ private:
 // The one module object of the library.
 CDorvexModule& DorvexModule();
 
-// Full path of the library file, and its file name.
-std::string DorvexModulePath();
-std::string DorvexModuleFileName();
+// The path a registration records for the library: its SONAME link (libdorvex.so.1), which an upgrade moves to the
+// new release, so that COM loads the same file as the library's C clients.
+std::string DorvexRegistrationPath();

@@ -63,8 +63,10 @@ TEST(DemoRun, BuiltInSimulatorShowsIdentityReadingsAndAnInstrumentError)
                       "Firmware:     1.00\n", "  HRESULT 0x80047001:\n",
                       "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).",
                       "ErrorQuery:   3, \"Instrument error 3.\"", "Close:        done"});
-    // The class entry went to the folder the demo was given, naming the library it loaded.
-    EXPECT_NE(MachineHive(registry.Path()).find(DORVEX_LIBRARY_PATH), std::string::npos);
+    // The class entry went to the folder the demo was given, naming the library it loaded by its SONAME link, which
+    // an upgrade moves, not by the release's own file.
+    EXPECT_NE(MachineHive(registry.Path()).find(DORVEX_SONAME_PATH), std::string::npos);
+    EXPECT_EQ(MachineHive(registry.Path()).find(DORVEX_LIBRARY_PATH), std::string::npos);
     // Three readings, each a number in volts.
     const std::regex reading(R"(Reading [1-3]: +[-+]?[0-9]+\.[0-9]+ V\n)");
     EXPECT_EQ(

@@ -30,6 +30,12 @@ foreach(_file bin/comrt-regsvr bin/dorvex_sim lib/libdorvex.so lib/libdorvex.so.
     message(FATAL_ERROR "not installed: ${_file}")
   endif()
 endforeach()
+# No header declares what the client's link leaves undefined (tables and functions of the stand-ins it does not link).
+foreach(_file include/dorvex/ivi/dmm_typelib.h include/dorvex/ivi/driver_typelib.h include/dorvex/ivicshared/ivisession.h)
+  if(EXISTS ${PREFIX}/${_file})
+    message(FATAL_ERROR "installed, though no library the client links defines what it declares: ${_file}")
+  endif()
+endforeach()
 file(GLOB _lib_entries RELATIVE ${PREFIX}/lib ${PREFIX}/lib/*)
 list(SORT _lib_entries)
 if(NOT _lib_entries STREQUAL "cmake;dorvex;libdorvex.so;libdorvex.so.1;libdorvex.so.${VERSION};pkgconfig")
@@ -86,6 +92,13 @@ run(${CXX} -std=c++20 ${CXX_FLAGS} ${_cflags} ${CLIENT_SOURCE} -o ${PREFIX}/prog
 
 set(ENV{COMRT_REGISTRY_DIR} ${PREFIX}/registry)
 run(${PREFIX}/bin/comrt-regsvr register ${PREFIX}/lib/libdorvex.so)
+# The registry names the SONAME link, which an upgrade moves, never the release's own file.
+file(READ ${PREFIX}/registry/HKEY_LOCAL_MACHINE.hive _hive)
+string(FIND "${_hive}" "${PREFIX}/lib/libdorvex.so.1" _link)
+string(FIND "${_hive}" "libdorvex.so.${VERSION}" _release)
+if(_link EQUAL -1 OR NOT _release EQUAL -1)
+  message(FATAL_ERROR "the registration does not name lib/libdorvex.so.1:\n${_hive}")
+endif()
 run(${PREFIX}/progid_client)
 if(NOT run_output STREQUAL "vendor=Brevalon\nsimulate=-1\nclass=Dorvex\n")
   message(FATAL_ERROR "the installed driver answered:\n${run_output}")

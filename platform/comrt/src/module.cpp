@@ -132,6 +132,46 @@ std::string ComRtModulePathOf(const void* address)
     return FullPath(map->l_name);
 }
 
+namespace {
+
+// The DT_SONAME of a loaded module, empty when it has none.
+std::string SonameOf(const struct link_map& map)
+{
+    const char* strings = nullptr;
+    ElfW(Xword) offset = 0;
+    bool named = false;
+    for (const ElfW(Dyn)* d = map.l_ld; d && d->d_tag != DT_NULL; ++d) {
+        if (d->d_tag == DT_STRTAB) {
+            // The loader relocates the entry where the dynamic section is writable; elsewhere it is an offset.
+            ElfW(Addr) address = d->d_un.d_ptr;
+            if (address < map.l_addr)
+                address += map.l_addr;
+            strings = reinterpret_cast<const char*>(address);
+        } else if (d->d_tag == DT_SONAME) {
+            offset = d->d_un.d_val;
+            named = true;
+        }
+    }
+    return named && strings ? std::string(strings + offset) : std::string();
+}
+
+} // namespace
+
+std::string ComRtModuleRegistrationPathOf(const void* address)
+{
+    Dl_info info{};
+    struct link_map* map = nullptr;
+    if (!::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map || !map->l_name ||
+        !*map->l_name)
+        return ComRtModulePathOf(address);
+    const std::string file = FullPath(map->l_name);
+    const std::string soname = SonameOf(*map);
+    if (soname.empty() || soname.find('/') != std::string::npos)
+        return file;
+    const std::string link = file.substr(0, file.rfind('/') + 1) + soname;
+    return FullPath(link.c_str()) == file ? link : file;
+}
+
 HMODULE ComRtModuleHandleOf(const void* address)
 {
     Dl_info info{};

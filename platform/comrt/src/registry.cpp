@@ -537,12 +537,21 @@ std::string ComRtDefaultRegistryDirectory(HKEY hive)
     return DefaultHiveFolder(HiveOf(hive));
 }
 
+std::string ComRtNoUserRegistryReason()
+{
+    return NoUserRegistryReason();
+}
+
 std::string ComRtRegistryFolders()
 {
     if (FolderFromEnvironment())
         return "the registry folder " + Quoted(HiveFolder(Hive::LocalMachine));
-    return "the registry folders " + Quoted(HiveFolder(Hive::LocalMachine)) + " (machine-wide) and " +
-           Quoted(HiveFolder(Hive::CurrentUser)) + " (this user's)";
+    const std::string user = HiveFolder(Hive::CurrentUser);
+    if (user.empty())
+        return "the registry folder " + Quoted(HiveFolder(Hive::LocalMachine)) +
+               " (machine-wide; this process has no registry of its own: " + NoUserRegistryReason() + ")";
+    return "the registry folders " + Quoted(HiveFolder(Hive::LocalMachine)) + " (machine-wide) and " + Quoted(user) +
+           " (this user's)";
 }
 
 LONG ComRtRegBeginChange()

@@ -102,6 +102,22 @@ Status FailLocking(const std::string& file, int error)
                                           Cause(error) + ").");
 }
 
+Status FailUntrusted(const std::string& path, bool folder, const std::string& cause)
+{
+    return Keep(ERROR_ACCESS_DENIED,
+                "The registry " + std::string(folder ? "folder " : "file ") + Quoted(path) + " " + cause +
+                    ", so it is not used: a library registered there would run in this process. Remove it, or "
+                    "make it belong to this user (root for the machine-wide one) and writable by its owner alone "
+                    "(chown, chmod go-w), or set COMRT_REGISTRY_DIR to a folder of your own.");
+}
+
+Status FailNoUserRegistry(const std::string& reason)
+{
+    return Keep(ERROR_ACCESS_DENIED, "There is no registry for the current user: " + reason +
+                                         ". Register for every user (comrt-regsvr without --user), or set "
+                                         "COMRT_REGISTRY_DIR to a folder of your own.");
+}
+
 void Forget()
 {
     t_record = Record{};

@@ -23,6 +23,12 @@ Status FailLockFile(const std::string& file);
 // The lock that could not be taken (errno `error`).
 Status FailLocking(const std::string& file, int error);
 
+// A folder or hive file that another user could change (`cause`: "belongs to user 1000, ...", "is a symbolic
+// link"), which the registry does not use.
+Status FailUntrusted(const std::string& path, bool folder, const std::string& cause);
+// A change of HKEY_CURRENT_USER in a process that has no registry of its own (`reason`).
+Status FailNoUserRegistry(const std::string& reason);
+
 // Drops the record of a failure that the store got over.
 void Forget();
 // When the thread's record is of `status`, puts its text into the COM error slot and drops it. Returns `status`.

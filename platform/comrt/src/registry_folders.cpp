@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 // The machine folder as the build configured it: absolute, or relative to the folder this library is installed in,
@@ -41,10 +43,25 @@ std::string MachineFolder()
     return folder;
 }
 
-std::string UserFolder()
+// The user's own folder, or none and why.
+struct UserRegistry {
+    std::string folder;
+    std::string whyNone;
+};
+
+// The owner of an existing path, or -1.
+long OwnerOf(const std::string& path)
 {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        return std::string(xdg) + "/comrt-registry";
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_uid) : -1;
+}
+
+UserRegistry FindUserRegistry()
+{
+    const uid_t self = ::geteuid();
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg != '/')
+        xdg = nullptr;
     std::string home;
     if (const char* h = std::getenv("HOME"); h && *h) {
         home = h;
@@ -52,19 +69,37 @@ std::string UserFolder()
         struct passwd pw {};
         struct passwd* found = nullptr;
         char buf[4096];
-        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
+        if (::getpwuid_r(self, &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir)
             home = found->pw_dir;
     }
-    if (home.empty())
-        home = "/tmp";
-    return home + "/.local/share/comrt-registry";
+    if (!xdg && home.empty())
+        return {{}, "neither HOME nor the user database names a home for user " + std::to_string(self)};
+    // Root keeps out of a home that another user may change (as an elevated process keeps to the machine's
+    // entries): what is registered there would run with root's rights.
+    if (self == 0) {
+        for (const auto& [name, path] : {std::pair<const char*, std::string>{"XDG_DATA_HOME", xdg ? xdg : ""},
+                                         std::pair<const char*, std::string>{"HOME", home}}) {
+            const long owner = path.empty() ? -1 : OwnerOf(path);
+            if (owner > 0)
+                return {{},
+                        "this process runs as root with " + std::string(name) + " '" + path + "' of user " +
+                            std::to_string(owner) +
+                            " (as after sudo -E or su without -), so it uses the machine-wide entries only"};
+        }
+    }
+    return {(xdg ? std::string(xdg) : home + "/.local/share") + "/comrt-registry", {}};
 }
 
 } // namespace
 
 std::string DefaultHiveFolder(Hive hive)
 {
-    return hive == Hive::LocalMachine ? MachineFolder() : UserFolder();
+    return hive == Hive::LocalMachine ? MachineFolder() : FindUserRegistry().folder;
+}
+
+std::string NoUserRegistryReason()
+{
+    return FindUserRegistry().whyNone;
 }
 
 std::string HiveFolder(Hive hive)

@@ -1,5 +1,7 @@
 // Where the hive files live: HKEY_LOCAL_MACHINE in a folder of the machine that every user reads, HKEY_CURRENT_USER
-// in the user's own folder, and both in the one folder that COMRT_REGISTRY_DIR names when it is set.
+// in the user's own folder, and both in the one folder that COMRT_REGISTRY_DIR names when it is set. A process that
+// knows no home of its own has no HKEY_CURRENT_USER hive: a folder below a shared one such as /tmp could be made by
+// any user.
 #pragma once
 
 #include <string>
@@ -11,10 +13,15 @@ enum class Hive {
     CurrentUser
 };
 
-// The folder of the hive for the current environment.
+// The folder of the hive for the current environment; empty for HKEY_CURRENT_USER when the process has no
+// registry of its own (NoUserRegistryReason says why).
 std::string HiveFolder(Hive hive);
-// The folder of the hive when COMRT_REGISTRY_DIR is not set.
+// The folder of the hive when COMRT_REGISTRY_DIR is not set; empty as above.
 std::string DefaultHiveFolder(Hive hive);
+// Why the process has no registry of its own when COMRT_REGISTRY_DIR is not set: no home is known, or it runs as
+// root with another user's home (sudo -E, su without -) and so uses the machine-wide entries only. Empty when it
+// has one.
+std::string NoUserRegistryReason();
 // Whether COMRT_REGISTRY_DIR names the folder of both hives.
 bool FolderFromEnvironment();
 

@@ -1,5 +1,7 @@
 #include "registry_store.h"
 
+#include "registry_trust.h"
+
 #include <comrt/hresult.h>
 #include <comrt/registry.h>
 
@@ -83,29 +85,38 @@ public:
         fd_ = -1;
         return f;
     }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
 };
 
-// Reads and parses the file at `path`. A missing file is an empty hive.
-Status Load(const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
+// Reads and parses the hive file of `hive` at `path`, in the folder open as `folder`. A missing file is an empty hive.
+Status Load(Hive hive, int folder, const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
 {
-    // Non-blocking, so a FIFO planted in the folder cannot hang the caller; only a regular file is read.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // Non-blocking, so a FIFO planted in the folder cannot hang the caller; only a regular file is read, and never
+    // through a symbolic link.
+    Fd fd(::openat(folder, HiveFileName(hive), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             sig = Signature{};
             out = std::make_unique<Key>();
             return ERROR_SUCCESS;
         }
-        return FailReading(path, errno);
+        return errno == ELOOP ? FailUntrusted(path, false, "is a symbolic link") : FailReading(path, errno);
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
         return FailReading(path, errno);
     if (!S_ISREG(st.st_mode))
         return FailDamaged(path, "is no regular file");
+    if (Status s = CheckTrustedFile(hive, path, st); s != ERROR_SUCCESS)
+        return s;
     if (static_cast<std::size_t>(st.st_size) > kComRtRegistryMaxFileBytes)
         return FailDamaged(path, "is larger than the 16 MiB a hive may have");
     std::string text;
@@ -171,16 +182,25 @@ Status MakeDirectories(const std::string& dir, mode_t mode)
     return ERROR_SUCCESS;
 }
 
-// Holds the cross-process lock of a registry directory.
+// Holds the cross-process lock of a hive's folder, and the folder open.
 class DirectoryLock {
 public:
-    Status Acquire(const std::string& dir, mode_t mode)
+    Status Acquire(Hive hive, const std::string& dir, mode_t mode)
     {
+        if (dir.empty())
+            return FailNoUserRegistry(NoUserRegistryReason());
         if (Status s = MakeDirectories(dir, mode); s != ERROR_SUCCESS)
             return s;
+        int opened = -1;
+        if (Status s = OpenTrustedFolder(hive, dir, opened); s != ERROR_SUCCESS)
+            return s;
+        if (opened < 0)
+            return FailWriting(dir, ENOENT);
+        folder_.reset(opened);
         std::string path = dir + "/.lock";
         // Never through a symbolic link, and only a regular file: a planted link or FIFO fails the change.
-        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+        Fd fd(::openat(folder_.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                       0600));
         if (fd.get() < 0)
             return errno == ELOOP ? FailLockFile(path) : FailWriting(path, errno);
         struct stat st {};
@@ -190,35 +210,33 @@ public:
             if (errno != EINTR)
                 return FailLocking(path, errno);
         }
-        fd_ = fd.release();
+        lock_.reset(fd.release());
         return ERROR_SUCCESS;
     }
-    ~DirectoryLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_); // closing drops the flock
-    }
+    int Folder() const { return folder_.get(); }
 
 private:
-    int fd_ = -1;
+    Fd folder_;
+    Fd lock_; // closing drops the flock
 };
 
 // The current version of the hive file at `path` as a tree of its own: a copy of the cached one while the file is
 // still that version, else read afresh. Called under the cross-process lock, so the file cannot change meanwhile.
-Status LoadCurrent(const std::string& path, std::unique_ptr<Key>& root)
+Status LoadCurrent(Hive hive, const DirectoryLock& folder, const std::string& path, std::unique_ptr<Key>& root)
 {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         struct stat current {};
         auto cached = Cache().find(path);
-        if (cached != Cache().end() && ::stat(path.c_str(), &current) == 0 &&
+        if (cached != Cache().end() &&
+            ::fstatat(folder.Folder(), HiveFileName(hive), &current, AT_SYMLINK_NOFOLLOW) == 0 &&
             cached->second.sig == SignatureOf(current)) {
             root = cached->second.root->Clone();
             return ERROR_SUCCESS;
         }
     }
     Signature sig;
-    return Load(path, sig, root);
+    return Load(hive, folder.Folder(), path, sig, root);
 }
 
 // Every writer holds its folder's lock while its temporary exists, so a temporary met under the lock belongs to a
@@ -284,7 +302,7 @@ Status WriteHive(const std::string& path, std::unique_ptr<Key> root)
     }
     struct stat st {};
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (::stat(path.c_str(), &st) == 0)
+    if (::lstat(path.c_str(), &st) == 0)
         Cache()[path] = CacheEntry{SignatureOf(st), std::shared_ptr<const Key>(std::move(root))};
     return ERROR_SUCCESS;
 }
@@ -311,14 +329,24 @@ struct Batch {
 
 thread_local std::unique_ptr<Batch> t_batch;
 
-Status LockFolder(Batch& batch, Hive hive)
+// The lock of the hive's folder, taken at the first access. One folder may serve both hives, and the machine's owner
+// is trusted for the one but not for the other, so the folder is checked for each hive.
+Status LockFolder(Batch& batch, Hive hive, const DirectoryLock*& out)
 {
     const std::string dir = HiveFolder(hive);
-    if (batch.locks.count(dir))
-        return ERROR_SUCCESS;
-    auto lock = std::make_unique<DirectoryLock>();
-    if (Status s = lock->Acquire(dir, FolderMode(hive)); s != ERROR_SUCCESS)
+    auto held = batch.locks.find(dir);
+    if (held != batch.locks.end()) {
+        int checked = -1;
+        Status s = OpenTrustedFolder(hive, dir, checked);
+        if (checked >= 0)
+            ::close(checked);
+        out = held->second.get();
         return s;
+    }
+    auto lock = std::make_unique<DirectoryLock>();
+    if (Status s = lock->Acquire(hive, dir, FolderMode(hive)); s != ERROR_SUCCESS)
+        return s;
+    out = lock.get();
     batch.locks.emplace(dir, std::move(lock));
     return ERROR_SUCCESS;
 }
@@ -328,14 +356,15 @@ Status LockFolder(Batch& batch, Hive hive)
 // not write it still changes the hive of its own.
 Status BatchRoot(Batch& batch, Hive hive, Key*& out)
 {
-    if (batch.paths.empty() && LockFolder(batch, Hive::LocalMachine) != ERROR_SUCCESS)
+    const DirectoryLock* folder = nullptr;
+    if (batch.paths.empty() && LockFolder(batch, Hive::LocalMachine, folder) != ERROR_SUCCESS)
         Forget();
     std::unique_ptr<Key>& root = batch.roots[hive];
     if (!root) {
-        Status s = LockFolder(batch, hive);
+        Status s = LockFolder(batch, hive, folder);
         const std::string path = HivePath(hive);
         if (s == ERROR_SUCCESS)
-            s = LoadCurrent(path, root);
+            s = LoadCurrent(hive, *folder, path, root);
         if (s != ERROR_SUCCESS) {
             batch.roots.erase(hive);
             return s;
@@ -353,8 +382,10 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
     // Within a change the thread reads what it has changed so far; when the store cannot be locked, it reads as
     // any reader does, and the first change reports why. A folder that does not exist holds an empty hive, read
     // without making the folder for its lock: a machine-wide registration does not make the user's folder.
-    struct stat folder {};
-    if (t_batch && (t_batch->roots.count(hive) || ::stat(HiveFolder(hive).c_str(), &folder) == 0)) {
+    // Without a registry of its own, the process's HKEY_CURRENT_USER is empty.
+    const std::string dir = HiveFolder(hive);
+    struct stat folderStat {};
+    if (t_batch && (t_batch->roots.count(hive) || (!dir.empty() && ::stat(dir.c_str(), &folderStat) == 0))) {
         Key* pending = nullptr;
         if (BatchRoot(*t_batch, hive, pending) == ERROR_SUCCESS) {
             out = std::shared_ptr<const Key>(pending->Clone());
@@ -362,10 +393,21 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
         }
         Forget();
     }
+    int opened = -1;
+    if (!dir.empty()) {
+        if (Status s = OpenTrustedFolder(hive, dir, opened); s != ERROR_SUCCESS)
+            return Publish(s);
+    }
+    Fd folder(opened);
+    if (folder.get() < 0) {
+        static const auto* empty = new std::shared_ptr<const Key>(std::make_shared<const Key>());
+        out = *empty;
+        return ERROR_SUCCESS;
+    }
     std::string path = HivePath(hive);
     struct stat st {};
     Signature now;
-    if (::stat(path.c_str(), &st) == 0)
+    if (::fstatat(folder.get(), HiveFileName(hive), &st, AT_SYMLINK_NOFOLLOW) == 0)
         now = SignatureOf(st);
 
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -376,7 +418,7 @@ Status Snapshot(Hive hive, std::shared_ptr<const Key>& out)
     }
     Signature sig;
     std::unique_ptr<Key> root;
-    if (Status s = Load(path, sig, root); s != ERROR_SUCCESS)
+    if (Status s = Load(hive, folder.get(), path, sig, root); s != ERROR_SUCCESS)
         return Publish(s);
     std::shared_ptr<const Key> shared(std::move(root));
     Cache()[path] = CacheEntry{sig, shared};
@@ -406,11 +448,11 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
     // The cross-process lock first: it also keeps out this process's other writers, and a thread that holds it for
     // a whole change takes the mutex only briefly.
     DirectoryLock fileLock;
-    if (Status s = fileLock.Acquire(HiveFolder(hive), FolderMode(hive)); s != ERROR_SUCCESS)
+    if (Status s = fileLock.Acquire(hive, HiveFolder(hive), FolderMode(hive)); s != ERROR_SUCCESS)
         return Publish(s);
 
     std::unique_ptr<Key> root;
-    if (Status s = LoadCurrent(path, root); s != ERROR_SUCCESS)
+    if (Status s = LoadCurrent(hive, fileLock, path, root); s != ERROR_SUCCESS)
         return Publish(s);
     bool modified = false;
     Status result = change(*root, &modified);

@@ -44,13 +44,20 @@ int Usage(FILE* out, int status)
                out);
     std::fprintf(out, "  machine-wide entries (HKEY_LOCAL_MACHINE), for every user: %s\n",
                  ComRtDefaultRegistryDirectory(HKEY_LOCAL_MACHINE).c_str());
+    const std::string user = ComRtDefaultRegistryDirectory(HKEY_CURRENT_USER);
     std::fprintf(out, "  entries for the current user (HKEY_CURRENT_USER):        %s\n",
-                 ComRtDefaultRegistryDirectory(HKEY_CURRENT_USER).c_str());
+                 user.empty() ? ("none: " + ComRtNoUserRegistryReason()).c_str() : user.c_str());
     std::fputs("COMRT_REGISTRY_DIR, when set, names one folder for both", out);
     const char* overridden = std::getenv("COMRT_REGISTRY_DIR");
     if (overridden != nullptr && *overridden != '\0')
         std::fprintf(out, " (set now: %s)", overridden);
-    std::fputs(".\n", out);
+    std::fputs(".\n"
+               "Exit status:\n"
+               "  0  done\n"
+               "  1  the library's registration function failed (the message says why)\n"
+               "  2  wrong arguments\n"
+               "  3  the library, or its registration function, could not be loaded\n",
+               out);
     return status;
 }
 

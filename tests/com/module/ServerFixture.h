@@ -31,9 +31,11 @@ protected:
         registerServer = Export<LPFNREGISTERSERVER>("DllRegisterServer");
         unregisterServer = Export<LPFNREGISTERSERVER>("DllUnregisterServer");
         install = Export<LPFNINSTALL>("DllInstall");
+        // Registered by its SONAME link beside the file, which an upgrade moves to the new release.
         char resolved[PATH_MAX];
         ASSERT_NE(realpath(DORVEX_LIBRARY_PATH, resolved), nullptr);
         libraryPath = resolved;
+        libraryPath = libraryPath.substr(0, libraryPath.rfind('/') + 1) + DORVEX_SONAME;
     }
 
     void TearDown() override

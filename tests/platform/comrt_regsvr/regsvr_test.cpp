@@ -175,6 +175,12 @@ TEST_F(Regsvr, HelpNamesTheFoldersAndVersionTheProjectsVersion)
     EXPECT_NE(run.output.find("COMRT_REGISTRY_DIR, when set, names one folder for both (set now: " + dir + ").\n"),
               std::string::npos)
         << run.output;
+    // The exit codes the other tests pin, as the usage states them.
+    EXPECT_NE(run.output.find("Exit status:\n  0  done\n  1  the library's registration function failed (the message "
+                              "says why)\n  2  wrong arguments\n  3  the library, or its registration function, could "
+                              "not be loaded\n"),
+              std::string::npos)
+        << run.output;
 }
 
 // Without COMRT_REGISTRY_DIR, an install's library keeps the machine's hive in the folder below its prefix, whoever

@@ -1,6 +1,7 @@
 // What class creation and ProgID lookup say when the registry cannot serve them: the file, folder or library, the
 // cause and what to do, in the thread's error information; and that a class being unregistered meanwhile is only
 // ever "not registered".
+#include "other_user.h"
 #include "registry_fixture.h"
 #include "test_server.h"
 
@@ -71,7 +72,7 @@ TEST_F(RegistryTexts, EachFailureNamesWhatStandsInTheWayAndWhatToDo)
     const std::string moved = dir_ + "/moved/libserver.so";
     const struct {
         const char* label;
-        bool needsNonRoot; // root reads every folder
+        bool asOtherUser; // root reads every folder, so a root run tries it as another user
         std::function<void()> arrange;
         std::function<HRESULT()> call;
         HRESULT expected;
@@ -106,11 +107,14 @@ TEST_F(RegistryTexts, EachFailureNamesWhatStandsInTheWayAndWhatToDo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        if (c.needsNonRoot && ::geteuid() == 0)
-            continue;
         c.arrange();
-        EXPECT_EQ(c.call(), c.expected);
-        const std::string description = TakeDescription();
+        const auto call = [&] {
+            const HRESULT hr = c.call();
+            return std::to_string(hr) + "\n" + TakeDescription();
+        };
+        const std::string outcome = c.asOtherUser && ::geteuid() == 0 ? InChild(kOtherUser, call) : call();
+        EXPECT_EQ(outcome.substr(0, outcome.find('\n')), std::to_string(c.expected)) << outcome;
+        const std::string description = outcome.substr(outcome.find('\n') + 1);
         for (const std::string& part : c.says)
             EXPECT_NE(description.find(part), std::string::npos) << description;
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);

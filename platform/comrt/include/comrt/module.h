@@ -19,6 +19,10 @@
 
 // Full path of the module that contains `address`; empty when none does.
 std::string ComRtModulePathOf(const void* address);
+// The path a registration records for the module at `address`: the link named by the module's SONAME beside it
+// (libx.so.1 for libx.so.1.2.3) when that link leads to the module's own file, so that installing a newer release,
+// which moves the link, takes effect for every client; else the module's full path.
+std::string ComRtModuleRegistrationPathOf(const void* address);
 // Base address of the module that contains `address` (its HMODULE); null when none does.
 HMODULE ComRtModuleHandleOf(const void* address);
 
@@ -28,6 +32,7 @@ namespace {
 } // namespace
 // The including module's own path and handle.
 #define COMRT_THIS_MODULE_PATH() (::ComRtModulePathOf(&comrt_this_module_marker))
+#define COMRT_THIS_MODULE_REGISTRATION_PATH() (::ComRtModuleRegistrationPathOf(&comrt_this_module_marker))
 #define COMRT_THIS_MODULE() (::ComRtModuleHandleOf(&comrt_this_module_marker))
 
 #ifndef MAX_PATH

@@ -14,6 +14,14 @@
 // kComRtRegistryMaxFileBytes. The registry never follows a symbolic link for a file it writes: the temporary file is
 // created exclusively under a unique name, and a link planted at the lock file fails the change.
 //
+// Trust: a library named in a hive is loaded into the process, so the registry reads no folder or hive that
+// another user could change. The user's folder and hive must belong to the effective user, the machine's to root or
+// to the effective user, and none may be writable by its group or by others; a symbolic link in place of a folder
+// or hive is refused, not followed. Calls that need a refused folder or hive fail with ERROR_ACCESS_DENIED and a
+// text that names it. A process that knows no home (HOME unset or empty and no entry in the user database) has no
+// HKEY_CURRENT_USER: it reads as empty and changes fail with ERROR_ACCESS_DENIED. So does a process running as root
+// whose HOME or XDG_DATA_HOME belongs to another user (sudo -E, su without -): it uses the machine-wide entries only.
+//
 // A call that fails over a file or folder of the registry (a damaged hive, a folder the user may not read or write)
 // also leaves a description in the thread's COM error slot (GetErrorInfo) that names the file or folder, the cause
 // and what to do.
@@ -111,11 +119,14 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
 } // extern "C"
 
 // The folder of a hive (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER) for the current environment, and the one it has when
-// COMRT_REGISTRY_DIR is not set.
+// COMRT_REGISTRY_DIR is not set. Empty for HKEY_CURRENT_USER when the process has no registry of its own (without
+// COMRT_REGISTRY_DIR); ComRtNoUserRegistryReason says why, and is empty when it has one.
 std::string ComRtRegistryDirectory(HKEY hive);
 std::string ComRtDefaultRegistryDirectory(HKEY hive);
+std::string ComRtNoUserRegistryReason();
 // The folders a registry lookup reads, for messages: "the registry folder '<dir>'" when COMRT_REGISTRY_DIR names
-// one, else "the registry folders '<machine>' (machine-wide) and '<user>' (this user's)".
+// one, else "the registry folders '<machine>' (machine-wide) and '<user>' (this user's)", or the machine's folder
+// alone and why the process has no registry of its own.
 std::string ComRtRegistryFolders();
 
 // Makes what the calling thread changes in the registry until the matching ComRtRegEndChange one change: other

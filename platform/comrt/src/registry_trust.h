@@ -1,0 +1,20 @@
+// Which folders and hive files of the registry this process may use: a library named there is loaded into it, so
+// nothing that another user could change is read. A user's own folder and hive must belong to the effective user;
+// the machine's to root or to the effective user; and none may be writable by its group or by others. A symbolic
+// link in place of a folder or hive is refused, never followed.
+#pragma once
+
+#include "registry_failure.h"
+#include "registry_folders.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace comrt_registry {
+
+// Opens the folder `dir` of `hive` (O_NOFOLLOW) and checks it. `fd` is -1, with success, when it does not exist.
+Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd);
+// Checks a hive file opened without following a link; `st` is its fstat.
+Status CheckTrustedFile(Hive hive, const std::string& path, const struct stat& st);
+
+} // namespace comrt_registry

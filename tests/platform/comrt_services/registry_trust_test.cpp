@@ -1,0 +1,216 @@
+// Which registry folders and hives a process uses: only those no other user could change, no per-user registry
+// without a home of its own, and the machine's entries only for root with another user's home. Each case runs in a
+// child, most as a user without an account, so the test needs root (as CI runs it).
+#include "other_user.h"
+
+#include <comrt/com.h>
+#include <comrt/errorinfo.h>
+#include <comrt/registry.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegistryTrust : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "switches to other users, which needs root";
+        if (::getpwuid(kOtherUser) != nullptr || ::getpwuid(kThirdUser) != nullptr)
+            GTEST_SKIP() << "the ids " << kOtherUser << " and " << kThirdUser << " belong to accounts here";
+        std::string pattern = (fs::temp_directory_path() / "comrt-trust-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        base = pattern;
+        ::chmod(base.c_str(), 0755);
+        // The hives to plant, each with Software\Planted "who", written by the registry itself.
+        if (const char* dir = std::getenv("COMRT_REGISTRY_DIR"))
+            kept = dir;
+        ::setenv("COMRT_REGISTRY_DIR", (base + "/made").c_str(), 1);
+        ASSERT_EQ(ComRtRegSetString(HKEY_CURRENT_USER, "Software\\Planted", "who", "planted"), ERROR_SUCCESS);
+        ASSERT_EQ(ComRtRegSetString(HKEY_LOCAL_MACHINE, "Software\\Planted", "who", "planted"), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        if (base.empty())
+            return;
+        ::setenv("COMRT_REGISTRY_DIR", kept.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(base, ignored);
+    }
+
+    // A folder (and the missing ones above it) owned by `owner` with `mode`.
+    void Folder(const std::string& path, uid_t owner, mode_t mode = 0700) const
+    {
+        fs::create_directories(path);
+        for (fs::path p = path; p.string().size() > base.size(); p = p.parent_path())
+            if (::lchown(p.c_str(), owner, owner) != 0)
+                ADD_FAILURE() << p;
+        ::chmod(path.c_str(), mode);
+    }
+    // A copy of the planted hive of `hive` at `path`, owned by `owner` with `mode`.
+    void Hive(const char* hive, const std::string& path, uid_t owner, mode_t mode = 0644) const
+    {
+        fs::copy_file(base + "/made/" + hive + ".hive", path, fs::copy_options::overwrite_existing);
+        if (::chown(path.c_str(), owner, owner) != 0 || ::chmod(path.c_str(), mode) != 0)
+            ADD_FAILURE() << path;
+    }
+
+    std::string base, kept;
+};
+
+std::string TakeDescription()
+{
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK)
+        return {};
+    BSTR text = nullptr;
+    info->GetDescription(&text);
+    std::string description = NarrowFromOleStr(text);
+    SysFreeString(text);
+    info->Release();
+    return description;
+}
+
+// What a read of the planted value, or a write, gave: the status, then the value or the error's text.
+std::string Outcome(LONG status, const std::string& value)
+{
+    return std::to_string(status) + ": " + (status == ERROR_SUCCESS ? value : TakeDescription());
+}
+
+TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
+{
+    const std::string home = base + "/home", folder = home + "/.local/share/comrt-registry",
+                      userHive = folder + "/HKEY_CURRENT_USER.hive", machine = base + "/machine",
+                      machineHive = machine + "/HKEY_LOCAL_MACHINE.hive";
+    const std::string ok = "0: planted", notThere = std::to_string(ERROR_FILE_NOT_FOUND) + ": ",
+                      refused = std::to_string(ERROR_ACCESS_DENIED) + ": ";
+    const std::string refusedFolder = refused + "The registry folder '" + folder + "' ",
+                      refusedHive = refused + "The registry file '" + userHive + "' ";
+    const std::string noUserRegistry = refused + "There is no registry for the current user: ";
+    const auto ownUserRegistry = [&] {
+        Folder(folder, kOtherUser);
+        Hive("HKEY_CURRENT_USER", userHive, kOtherUser);
+    };
+    const auto rootsMachine = [&](mode_t mode) {
+        return [=, this] {
+            Folder(machine, 0, 0755);
+            Hive("HKEY_LOCAL_MACHINE", machineHive, 0, mode);
+        };
+    };
+    enum class Env { Home, NoHome, EmptyHome, Machine };
+    const struct {
+        const char* label;
+        uid_t user;
+        Env env;
+        std::function<void()> arrange;
+        HKEY hive;
+        std::string read;  // the start of the read's outcome
+        std::string write; // the start of a write's outcome, when the case tries one
+    } cases[] = {
+        {"own folder and hive", kOtherUser, Env::Home, ownUserRegistry, HKEY_CURRENT_USER, ok, "0: "},
+        {"no home", kOtherUser, Env::NoHome, [] {}, HKEY_CURRENT_USER, notThere,
+         noUserRegistry + "neither HOME nor the user database names a home for user 54321. Register for every "
+                          "user (comrt-regsvr without --user)"},
+        {"empty HOME", kOtherUser, Env::EmptyHome, [] {}, HKEY_CURRENT_USER, notThere, noUserRegistry + "neither"},
+        {"symbolic link at the folder", kOtherUser, Env::Home,
+         [&] {
+             Folder(base + "/elsewhere", kOtherUser);
+             Hive("HKEY_CURRENT_USER", base + "/elsewhere/HKEY_CURRENT_USER.hive", kOtherUser);
+             Folder(home + "/.local/share", kOtherUser, 0755);
+             fs::create_directory_symlink(base + "/elsewhere", folder);
+             ::lchown(folder.c_str(), kOtherUser, kOtherUser);
+         },
+         HKEY_CURRENT_USER, refusedFolder + "is a symbolic link, so it is not used", refusedFolder},
+        {"symbolic link at the hive", kOtherUser, Env::Home,
+         [&] {
+             Folder(folder, kOtherUser);
+             Hive("HKEY_CURRENT_USER", base + "/elsewhere.hive", kOtherUser);
+             fs::create_symlink(base + "/elsewhere.hive", userHive);
+             ::lchown(userHive.c_str(), kOtherUser, kOtherUser);
+         },
+         HKEY_CURRENT_USER, refusedHive + "is a symbolic link", ""},
+        {"folder of another user", kOtherUser, Env::Home,
+         [&] {
+             ownUserRegistry();
+             ::chown(folder.c_str(), kThirdUser, kThirdUser);
+         },
+         HKEY_CURRENT_USER, refusedFolder + "belongs to user 54322, not to this user (54321), so it is not used",
+         refusedFolder},
+        {"hive of another user", kOtherUser, Env::Home,
+         [&] {
+             ownUserRegistry();
+             ::chown(userHive.c_str(), kThirdUser, kThirdUser);
+         },
+         HKEY_CURRENT_USER, refusedHive + "belongs to user 54322, not to this user (54321)", ""},
+        {"group-writable folder", kOtherUser, Env::Home,
+         [&] {
+             ownUserRegistry();
+             ::chmod(folder.c_str(), 0770);
+         },
+         HKEY_CURRENT_USER, refusedFolder + "may be written by its group or by others (mode 0770)", refusedFolder},
+        {"hive writable by others", kOtherUser, Env::Home,
+         [&] {
+             ownUserRegistry();
+             ::chmod(userHive.c_str(), 0646);
+         },
+         HKEY_CURRENT_USER, refusedHive + "may be written by its group or by others (mode 0646)", ""},
+        {"root with another user's HOME", 0, Env::Home, ownUserRegistry, HKEY_CURRENT_USER, notThere,
+         noUserRegistry + "this process runs as root with HOME '" + home +
+             "' of user 54321 (as after sudo -E or su without -), so it uses the machine-wide entries only"},
+        {"machine-wide of root", kOtherUser, Env::Machine, rootsMachine(0644), HKEY_LOCAL_MACHINE, ok, ""},
+        {"machine-wide writable by others", kOtherUser, Env::Machine, rootsMachine(0666), HKEY_LOCAL_MACHINE,
+         refused + "The registry file '" + machineHive + "' may be written by its group or by others (mode 0666)",
+         ""},
+        {"machine-wide of another user", kOtherUser, Env::Machine,
+         [&] {
+             rootsMachine(0644)();
+             ::chown(machineHive.c_str(), kThirdUser, kThirdUser);
+         },
+         HKEY_LOCAL_MACHINE,
+         refused + "The registry file '" + machineHive + "' belongs to user 54322, not to this user (54321) or root",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+        fs::remove_all(machine, ignored);
+        fs::remove_all(base + "/elsewhere", ignored);
+        fs::remove(base + "/elsewhere.hive", ignored);
+        Folder(home, c.user == 0 ? kOtherUser : c.user, 0755);
+        c.arrange();
+        const std::string outcome = InChild(c.user, [&] {
+            ::unsetenv("XDG_DATA_HOME");
+            ::unsetenv("COMRT_REGISTRY_DIR");
+            ::unsetenv("HOME");
+            if (c.env == Env::Home)
+                ::setenv("HOME", home.c_str(), 1);
+            else if (c.env == Env::EmptyHome)
+                ::setenv("HOME", "", 1);
+            else if (c.env == Env::Machine)
+                ::setenv("COMRT_REGISTRY_DIR", machine.c_str(), 1);
+            std::string value;
+            std::string out = Outcome(ComRtRegGetString(c.hive, "Software\\Planted", "who", value), value);
+            if (!c.write.empty())
+                out += "\n" + Outcome(ComRtRegSetString(c.hive, "Software\\Mine", "", "x"), "");
+            return out;
+        });
+        const std::string read = outcome.substr(0, outcome.find('\n'));
+        EXPECT_EQ(read.rfind(c.read, 0), 0u) << read;
+        if (!c.write.empty()) {
+            const std::string write = outcome.substr(outcome.find('\n') + 1);
+            EXPECT_EQ(write.rfind(c.write, 0), 0u) << write;
+        }
+    }
+}
+
+} // namespace
