@@ -133,7 +133,8 @@ protected:
             LONG read = -1;
             const HRESULT hr = into->ReadInto(count, buffer.data(), &read);
             EXPECT_EQ(0xEE, buffer[static_cast<std::size_t>(count)]) << "nothing past the count";
-            text.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(std::max<LONG>(read, 0)));
+            text.assign(reinterpret_cast<const char*>(buffer.data()),
+                        static_cast<std::size_t>(std::max<LONG>(read, 0)));
             return hr;
         }
         SAFEARRAY* psa = nullptr;
@@ -198,6 +199,15 @@ TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGatheredWithTheRe
     std::string text;
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
     EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped, with the rest of "
+              "their reply as it comes).",
+              ThreadErrorDescription());
+    // The count in words that fit it.
+    peer.Send("\n");
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; nothing received).", ThreadErrorDescription());
+    peer.Send("+");
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; 1 byte received and dropped, with the rest of "
               "their reply as it comes).",
               ThreadErrorDescription());
     HRESULT last = S_OK;
