@@ -133,8 +133,7 @@ protected:
             LONG read = -1;
             const HRESULT hr = into->ReadInto(count, buffer.data(), &read);
             EXPECT_EQ(0xEE, buffer[static_cast<std::size_t>(count)]) << "nothing past the count";
-            text.assign(reinterpret_cast<const char*>(buffer.data()),
-                        static_cast<std::size_t>(std::max<LONG>(read, 0)));
+            text.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(std::max<LONG>(read, 0)));
             return hr;
         }
         SAFEARRAY* psa = nullptr;
