@@ -122,9 +122,6 @@ protected:
 TEST_F(CoerceUpTest, CoercesUpToTheNextListValueAndRecordsOnlyChanges)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const double max = std::numeric_limits<double>::max();
-    const double big = 3.7e307;
     const struct {
         double requested;
         double coerced;
@@ -176,6 +173,9 @@ TEST(IsValueInList, ToleranceEdges)
     const double zero[] = {0};
     const double ranges[] = {0.1, 1, 10, 100, 1000};
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    const double big = 3.7e307;
     const struct {
         const char* what;
         double value;
