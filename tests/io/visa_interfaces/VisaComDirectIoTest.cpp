@@ -147,9 +147,10 @@ TEST_F(VisaComDirectIo, ATimeOutTellsHowMuchWasDropped)
         for (const auto& [bytes, status] : c.replies)
             visa->replies.push_back({bytes, status});
         SAFEARRAY* data = nullptr;
-        EXPECT_EQ(VISA_E_TMO, Direct().ReadBytes(&data));
-        const std::string text = reporter.Last().text;
-        EXPECT_TRUE(text.ends_with(" ms; " + c.dropped)) << text;
+        EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
+        const auto report = reporter.Last();
+        EXPECT_EQ(VISA_E_TMO, report.status);
+        EXPECT_TRUE(report.text.ends_with(" ms; " + c.dropped)) << report.text;
     }
 }
 
