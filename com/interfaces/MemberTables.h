@@ -138,17 +138,26 @@ inline constexpr InterfaceTable kIUnknownTable{&kIUnknownId, nullptr, 0, 0, {}};
     inline constexpr MemberRow I##_##member{.owner = &k##I##Id, .name = #member, .kind = MemberKind::memberKind,       \
                                             .params = I##_##member##_params DORVEX_PP_TAIL data};                      \
     DORVEX_TEMPLATE_FITS(I, member, command, false, "command template takes another type than the row's parameters "  \
-                         "pass", __VA_ARGS__)                                                                          \
+                         "pass", I##_##member.kind == MemberKind::Command, __VA_ARGS__)                                \
     DORVEX_TEMPLATE_FITS(I, member, reply, true, "reply template stores another type than the row's outputs take",    \
-                         __VA_ARGS__)                                                                                  \
+                         false, __VA_ARGS__)                                                                           \
     DORVEX_TEMPLATE_FITS(I, member, argumentCheck, false, "check-only template takes another type than the row's "     \
-                         "parameters pass", __VA_ARGS__)                                                               \
+                         "parameters pass", false, __VA_ARGS__)                                                        \
     DORVEX_ROW_FIELDS_FIT(I, member, implementation)
-// A row's template in `field` held against its parameters (the reply's against its outputs).
-#define DORVEX_TEMPLATE_FITS(I, member, field, reply, problem, ...)                                                    \
+// A row's template in `field` held against its parameters (the reply's against its outputs). A template that is sent
+// (`sent`: a Command row's command) also takes every input, or the value of the one it leaves would be dropped without
+// a word. A parameter the meter is not sent but that must be checked belongs to an ArgumentsChecked row: its
+// check-only template and its implementation see every argument, so nothing is lost when the template leaves one
+// out. tests/rows builds a row of each kind of fault and expects the message.
+#define DORVEX_TEMPLATE_FITS(I, member, field, reply, problem, sent, ...)                                              \
     static_assert(FirstMisfit(I##_##member.field, reply, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) ==  \
                       0,                                                                                               \
-                  #I "::" #member ": the " problem " (the note: the first conversion that does not fit, from 1)");
+                  #I "::" #member ": the " problem " (the note: the first conversion that does not fit, from 1)");   \
+    static_assert(!(sent) || FirstUnused(I##_##member.field, RowArgs(DORVEX_PP_FOR_EACH(DORVEX_ROW_ARG, __VA_ARGS__))) \
+                                 == 0,                                                                                 \
+                  #I "::" #member ": the " #field " template leaves a parameter unused, so its value would be "       \
+                  "dropped (the note: the parameter, from 1); a parameter only checked belongs to an "                 \
+                  "ArgumentsChecked row");
 // What a row's kind and implementation say it does, held against the templates it carries.
 #define DORVEX_ROW_FIELDS_FIT(I, member, implementation)                                                               \
     static_assert(I##_##member.kind != MemberKind::ArgumentsChecked || I##_##member.argumentCheck != nullptr,          \

@@ -61,3 +61,20 @@ consteval std::size_t FirstMisfit(const char* format, bool reply, const std::arr
     }
     return 0;
 }
+
+// 0 when the format takes every input parameter (a sent command drops none), else the number of the first input
+// parameter no conversion takes, counted from 1. The outputs are the reply's. A format that FirstMisfit refuses is
+// left to it.
+template <std::size_t N>
+consteval std::size_t FirstUnused(const char* format, const std::array<RowArg, N>& args)
+{
+    if (format == nullptr)
+        return 0;
+    const FormatSlots slots = WriteFormatSlots(format);
+    if (!slots.valid)
+        return 0;
+    for (std::size_t i = slots.count; i < N; ++i)
+        if (!args[i].output)
+            return i + 1;
+    return 0;
+}

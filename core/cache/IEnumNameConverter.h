@@ -14,3 +14,11 @@ public:
 protected:
     ~IEnumNameConverter() = default;
 };
+
+// A value as an error text inserts it: its member name, or its number when it has none, so an unknown value is
+// still named in the text.
+inline std::string EnumValueText(const IEnumNameConverter& names, std::int32_t value)
+{
+    std::string name;
+    return names.ValueToName(value, name) ? name : std::to_string(value);
+}

@@ -16,6 +16,7 @@
 
 #include <vector>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -167,6 +168,8 @@ public:
 
 protected:
     CDriverIdentity& Identity() { return m_identity; }
+    // "Unrecognized model: %s." and, when "*IDN?" was asked, its reply.
+    std::string UnrecognizedModelText() const;
 
     // The inherent flags; first set by Initialize.
     SInherentFlags m_flags = InherentFlagsOff();
@@ -184,7 +187,8 @@ protected:
     std::string m_driverSetup;
     std::string m_instrumentManufacturer;
     std::string m_instrumentModel;
-    std::string m_identityReply; // the "*IDN?" reply, shortened, for the failure text
+    // The "*IDN?" reply, shortened, for the failure text; none when no query was sent (simulation).
+    std::optional<std::string> m_identityReply;
     std::string m_serialNumber;
     std::string m_instrumentFirmwareRevision;
 

@@ -89,8 +89,11 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
                                                             "Interchange checking is not supported by the driver.");
 
     hr = GetTraceLog()->PrepareForInitialize(m_identity.identifier);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) {
+        // A file error alone says nothing of which file or why.
+        const std::string& failure = GetTraceLog()->GetOpenFailure();
+        return failure.empty() ? hr : GetErrorReporter()->ReportText(hr, m_identity.identifier + ": " + failure);
+    }
 
     hr = OpenIo();
     if (FAILED(hr)) {
@@ -110,8 +113,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     if (SUCCEEDED(hr))
         hr = QueryIdentity();
     if (SUCCEEDED(hr) && m_idQueryOnInitialize && !IsModelSupported())
-        hr = GetErrorReporter()->ReportIdQueryFailed("Unrecognized model: " + m_instrumentModel +
-                                                     ". The reply to \"*IDN?\" was \"" + m_identityReply + "\".");
+        hr = GetErrorReporter()->ReportIdQueryFailed(UnrecognizedModelText());
     if (SUCCEEDED(hr))
         hr = PostInitialize();
     if (SUCCEEDED(hr) && m_resetOnInitialize) {
@@ -149,7 +151,7 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
     m_physicalToVirtual.clear();
     // The model of an earlier session must not outlive it: this one's comes from its settings or its "*IDN?".
     m_instrumentModel.clear();
-    m_identityReply.clear();
+    m_identityReply.reset();
 
     m_flags = SInherentFlags{};
 
@@ -241,13 +243,22 @@ HRESULT CDriver::QueryIdentity()
     const std::size_t end = reply.find_last_not_of("\r\n");
     m_identityReply = reply.substr(0, end == std::string::npos ? 0 : std::min(end + 1, kShownReply));
     if (end != std::string::npos && end + 1 > kShownReply)
-        m_identityReply += "...";
+        *m_identityReply += "...";
     CIdentityFields fields = SplitIdentityReply(reply);
     m_instrumentManufacturer = std::move(fields.manufacturer);
     m_instrumentModel = std::move(fields.model);
     m_serialNumber = std::move(fields.serialNumber);
     m_instrumentFirmwareRevision = std::move(fields.firmwareRevision);
     return hr;
+}
+
+// The reply is quoted only when "*IDN?" was sent: while simulating the model comes from the settings.
+std::string CDriver::UnrecognizedModelText() const
+{
+    std::string text = "Unrecognized model: " + m_instrumentModel + ".";
+    if (m_identityReply)
+        text += " The reply to \"*IDN?\" was \"" + *m_identityReply + "\".";
+    return text;
 }
 
 HRESULT CDriver::OpenIo()

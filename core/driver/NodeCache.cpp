@@ -50,7 +50,10 @@ bool IsValueInList(double value, int count, const double* list)
     for (int i = 0; i < count; ++i) {
         const double candidate = list[i];
         const double magnitude = std::fmax(std::fabs(value), std::fabs(candidate));
-        const double scaled = magnitude * 5 * 1e-14;
+        // Times 5, then 1e-14; where the first step overflows (above DBL_MAX / 5) the other order gives the
+        // finite tolerance, so a huge value is no match for everything.
+        const double five = magnitude * 5;
+        const double scaled = std::isinf(five) && !std::isinf(magnitude) ? magnitude * 1e-14 * 5 : five * 1e-14;
         const double tolerance = scaled > kFloor ? scaled : kFloor;
         if (tolerance > std::fabs(value - candidate))
             return true;

@@ -1,6 +1,7 @@
 #include "core/trace/TraceFile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,27 +36,43 @@ HRESULT HresultFromErrno(int err)
     }
 }
 
+// The system's text of an error number (strerror_r, thread-safe).
+std::string SystemErrorText(int err)
+{
+    char buffer[256] = "";
+    return ::strerror_r(err, buffer, sizeof buffer);
+}
+
 } // namespace
+
+HRESULT CTraceFile::FailCreate(int err, std::string cause)
+{
+    m_createFailure = cause.empty() ? SystemErrorText(err) : std::move(cause);
+    return HresultFromErrno(err);
+}
 
 HRESULT CTraceFile::Create(const std::string& path)
 {
     Close();
+    m_createFailure.clear();
     // Not O_TRUNC: the file is emptied only once this writer holds it, so a file in use stays intact.
     // Non-blocking and not through a symbolic link, so a FIFO or a planted link can neither hang nor redirect us.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return HresultFromErrno(errno);
+    if (fd < 0) {
+        const int err = errno;
+        return FailCreate(err, err == ELOOP ? "it is a symbolic link" : err == ENXIO ? "it is no regular file" : "");
+    }
     struct stat st {};
     const bool statFailed = ::fstat(fd, &st) != 0;
     if (statFailed || !S_ISREG(st.st_mode)) {
         const int err = statFailed ? errno : EACCES; // only a regular file is a trace file
         ::close(fd);
-        return HresultFromErrno(err);
+        return FailCreate(err, statFailed ? "" : "it is no regular file");
     }
     if (::fcntl(fd, F_SETFL, 0) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
-        return HresultFromErrno(err);
+        return FailCreate(err, err == EWOULDBLOCK ? "another writer holds it" : "");
     }
     m_fd = fd;
     return S_OK;

@@ -18,6 +18,9 @@ public:
     // Creates or truncates the file. HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another writer holds it;
     // E_ACCESSDENIED when the name is no regular file (a FIFO, a device, a folder) or is a symbolic link.
     HRESULT Create(const std::string& path);
+    // Why the last Create failed, as a reader can act on it ("another writer holds it", the system's text of the
+    // error); empty after one that succeeded.
+    const std::string& CreateFailure() const { return m_createFailure; }
     bool IsOpen() const { return m_fd >= 0; }
     // Writes everything or fails; failures are the caller's to ignore.
     HRESULT Write(std::string_view data);
@@ -26,5 +29,8 @@ public:
     void Close();
 
 private:
+    HRESULT FailCreate(int err, std::string cause);
+
     int m_fd = -1;
+    std::string m_createFailure;
 };

@@ -45,9 +45,16 @@ HRESULT CTraceLog::Open()
 HRESULT CTraceLog::OpenFile(const std::string& path)
 {
     FinishFile();
+    m_openFailure.clear();
     HRESULT hr = m_file.Create(path);
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        m_openFailure = "Cannot create the trace file '" + path + "': " + m_file.CreateFailure() + ".";
+        // The default name holds the time to the second, so sessions begun in the same second share it.
+        if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) && m_traceName.empty())
+            m_openFailure += " Sessions opened in the same second share the default name: give each its own "
+                             "with TraceName in DriverSetup.";
         return hr;
+    }
     m_filePath = path;
     ++m_fileGeneration;
     m_state = TraceStateOpen;

@@ -72,6 +72,8 @@ public:
     // first. Returns the file error when the new file cannot be created.
     HRESULT Open();
     HRESULT OpenFile(const std::string& path);
+    // Why the last Open or OpenFile failed, naming the file and the cause (empty after one that succeeded).
+    const std::string& GetOpenFailure() const { return m_openFailure; }
     HRESULT Close();
     // Flush and size check, at most once per SaveInterval minutes.
     HRESULT PeriodicFlush();
@@ -129,6 +131,7 @@ private:
     bool m_startTagOpen = false;
     CTraceFile m_file;
     std::string m_filePath;
+    std::string m_openFailure;
     uint64_t m_fileGeneration = 0;
     std::string m_eventBuffer;
     std::vector<OpenElement> m_elements;

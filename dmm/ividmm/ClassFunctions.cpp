@@ -15,14 +15,6 @@ constexpr std::array<LONG, 9> kSharedFunctions = {
     IviDmmFunctionFreq,      IviDmmFunctionACPlusDCVolts, IviDmmFunctionACPlusDCCurrent,
 };
 
-std::string NameOf(const IEnumNameConverter* names, LONG value)
-{
-    std::string name;
-    if (!names->ValueToName(value, name))
-        name.clear();
-    return name;
-}
-
 } // namespace
 
 bool IsSharedFunction(LONG function)
@@ -32,10 +24,10 @@ bool IsSharedFunction(LONG function)
 
 std::string ClassFunctionName(LONG function)
 {
-    return NameOf(GetIviDmmFunctionNameConverter(), function);
+    return EnumValueText(*GetIviDmmFunctionNameConverter(), function);
 }
 
 std::string DriverFunctionName(LONG function)
 {
-    return NameOf(GetFunctionNameConverter(), function);
+    return EnumValueText(*GetFunctionNameConverter(), function);
 }

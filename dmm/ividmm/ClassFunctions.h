@@ -9,7 +9,7 @@
 // True when the number names a function of both the class and the driver.
 bool IsSharedFunction(LONG function);
 
-// The member name of a value for an error text: the class name, or empty when the class has none.
+// The member name of a value for an error text: the class name, or the number when the class has none.
 std::string ClassFunctionName(LONG function);
 // The same from the driver's function enumeration.
 std::string DriverFunctionName(LONG function);

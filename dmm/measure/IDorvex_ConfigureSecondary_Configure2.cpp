@@ -39,17 +39,10 @@ bool Configure2Refuses(DorvexSecondaryFunctionEnum secondary, DorvexIviDmmFuncti
     return RefusedBesides(secondary, primary) || (dc && primary == DorvexIviDmmFunctionFreq);
 }
 
-std::string NameOf(const IEnumNameConverter* names, LONG value)
-{
-    std::string name;
-    names->ValueToName(value, name); // none: the empty name
-    return name;
-}
-
 HRESULT RefuseFunction(CDriver& driver, DorvexSecondaryFunctionEnum function)
 {
     return driver.GetErrorReporter()->ReportInvalidStringValueInCurrentMethod(
-        "Function", NameOf(GetSecondaryFunctionNameConverter(), function), std::string());
+        "Function", EnumValueText(*GetSecondaryFunctionNameConverter(), function), std::string());
 }
 
 } // namespace
@@ -73,7 +66,7 @@ HRESULT Dorvex::IDorvex_ConfigureSecondary(DorvexSecondaryFunctionEnum Function,
     if (!IsCurrent(Function)) {
         if (Range != DorvexSecondaryRangeAutoRange)
             return GetErrorReporter()->ReportInvalidStringValueInCurrentMethod(
-                "Range", NameOf(GetSecondaryRangeNameConverter(), Range), std::string());
+                "Range", EnumValueText(*GetSecondaryRangeNameConverter(), Range), std::string());
         hr = SendCommand();
     } else if (Range == DorvexSecondaryRangeAutoRange) {
         // An automatic current range is the header alone.

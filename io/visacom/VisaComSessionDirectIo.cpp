@@ -321,10 +321,16 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
             if (left == 0) {
                 dropRest(); // a read that failed by itself has dropped it already
             }
+            const size_t received = total + added;
+            const std::string dropped = received == 0 ? "nothing of it had arrived, and it is dropped as it comes."
+                                        : received == 1
+                                            ? "the 1 byte received was dropped, and the rest of the reply is dropped "
+                                              "as it comes."
+                                            : "the " + std::to_string(received) +
+                                                  " bytes received were dropped, and the rest of the reply is "
+                                                  "dropped as it comes.";
             return Reporter()->ReportText(hr, std::string(method) + ": the reply did not end within the time-out of " +
-                                               std::to_string(timeout) + " ms; the " + std::to_string(total + added) +
-                                               " bytes received were dropped, and the rest of the reply is dropped "
-                                               "as it comes.");
+                                                  std::to_string(timeout) + " ms; " + dropped);
         }
         if (FAILED(hr)) {
             return hr;

@@ -409,10 +409,15 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
             m_readFailed = true;
             if (hr != VISA_E_TMO)
                 return Fail(hr, iid, error);
+            std::string received =
+                dropped == 0 ? std::string("nothing received")
+                             : std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") + " received and dropped";
+            if (m_skipRest)
+                received += dropped == 0 ? ", the rest of the reply to be dropped as it comes"
+                                         : ", with the rest of their reply as it comes";
             return Fail(hr, iid,
-                        "Timeout expired before the read completed (" + std::to_string(waitMs) + " ms; " +
-                            std::to_string(dropped) + " bytes received and dropped" +
-                            (m_skipRest ? ", with the rest of their reply as it comes)." : ")."));
+                        "Timeout expired before the read completed (" + std::to_string(waitMs) + " ms; " + received +
+                            ").");
         }
     }
 }
@@ -605,9 +610,8 @@ HRESULT CVisaMessageSession::WriteFrom(const BYTE* buffer, LONG count, LONG* pRe
     if (count < 0)
         return Fail(E_INVALIDARG, IID_IMessage, "The write count must not be negative.");
     LONG written = 0;
-    const HRESULT hr =
-        WriteMessage(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count)), written,
-                     IID_IMessage);
+    const HRESULT hr = WriteMessage(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count)),
+                                    written, IID_IMessage);
     if (pRetCount)
         *pRetCount = written;
     return hr;

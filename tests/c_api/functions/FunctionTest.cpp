@@ -13,7 +13,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <stdlib.h>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -535,6 +538,131 @@ TEST_F(EndToEnd, RangeValuesAndTheSettingsThatReachTheMeter)
     EXPECT_EQ(range, 0.0);
 }
 
+<<<<<<< HEAD
+=======
+// With range checking on, a range value is accepted only within its list's tolerance, however large it is: a value
+// too large for the tolerance's arithmetic is refused as out of range, sends nothing and changes nothing.
+TEST_F(EndToEnd, HugeRangeValuesAreOutOfRange)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    ASSERT_EQ(dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_2W_RESISTANCE, 1e4), VI_SUCCESS);
+    const struct {
+        ViReal64 value;
+        bool accepted;
+        std::vector<std::string> sent; // by Configure with DC volts
+        ViReal64 resistance;           // the 2-wire resistance range read back after the put
+    } rows[] = {
+        {1e308, false, {}, 1e4},
+        {std::numeric_limits<double>::max(), false, {}, 1e4},
+        {3.7e307, false, {}, 1e4},
+        {1e7 + 1, false, {}, 1e4}, // just above the largest range
+        {50, true, {"VDC 100V", "NULLOFF"}, 100},
+    };
+    for (const auto& row : rows) {
+        const std::string what = "value " + std::to_string(row.value);
+        sim.ClearReceivedLines();
+        const ViStatus configured = dorvex_Configure(vi, DORVEX_VAL_FUNCTION_DC_VOLTS, row.value);
+        const RecordedError configureError = GetRecordedError(vi);
+        sim.WaitForLines(row.sent.size(), std::chrono::seconds(5));
+        EXPECT_EQ(sim.ReceivedLines(), row.sent) << what;
+        const ViStatus put = dorvex_SetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_2W_RESISTANCE, row.value);
+        const RecordedError putError = GetRecordedError(vi);
+        ViReal64 resistance = 0;
+        EXPECT_EQ(dorvex_GetAttributeViReal64(vi, "", DORVEX_ATTR_RANGE_2W_RESISTANCE, &resistance), VI_SUCCESS);
+        EXPECT_EQ(resistance, row.resistance) << what;
+        if (row.accepted) {
+            EXPECT_EQ(configured, VI_SUCCESS) << what << ": " << configureError.text;
+            EXPECT_EQ(put, VI_SUCCESS) << what << ": " << putError.text;
+            continue;
+        }
+        EXPECT_EQ(configured, IVI_ERROR_INVALID_VALUE) << what;
+        EXPECT_EQ(put, IVI_ERROR_INVALID_VALUE) << what;
+        EXPECT_NE(configureError.text.find("for method 'put_RangeDCVolts', parameter 'val'"), std::string::npos)
+            << what << ": " << configureError.text;
+        EXPECT_NE(putError.text.find("for method 'put_Range2WResistance', parameter 'val'"), std::string::npos)
+            << what << ": " << putError.text;
+    }
+}
+
+// A trace file that cannot be created fails the session with a text that names the file and why.
+TEST_F(EndToEnd, ATraceFileThatCannotBeCreatedIsNamedWithItsCause)
+{
+    std::string dir = ::testing::TempDir() + "dorvex-c-trace-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string options = "Simulate=true, DriverSetup=Trace=true, TraceName=" + dir + "/missing/run";
+    EXPECT_NE(Open(options.c_str()), VI_SUCCESS);
+    EXPECT_EQ(GetRecordedError(VI_NULL).text,
+              "Dorvex: Cannot create the trace file '" + dir + "/missing/run.xml': No such file or directory.");
+    std::filesystem::remove_all(dir);
+}
+
+// A function number that no enumeration names is named by its number in the texts of the class's members.
+TEST_F(EndToEnd, AnUnnamedFunctionIsNamedByItsNumber)
+{
+    ASSERT_EQ(Open(), VI_SUCCESS) << GetRecordedError(VI_NULL).text;
+    const ViInt32 unnamed = std::numeric_limits<ViInt32>::max();
+    EXPECT_EQ(dorvex_SetAttributeViInt32(vi, "", IVIDMM_ATTR_FUNCTION, unnamed), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(GetRecordedError(vi).text,
+              "Dorvex: Invalid value '2147483647' for method 'put_Function', parameter 'val'.");
+    ASSERT_EQ(dorvex_SetAttributeViInt32(vi, "", DORVEX_ATTR_PRIMARY_FUNCTION, unnamed), VI_SUCCESS)
+        << GetRecordedError(vi).text;
+    EXPECT_EQ(dorvex_SetAttributeViReal64(vi, "", IVIDMM_ATTR_RANGE, 10.0), IVI_ERROR_INVALID_VALUE);
+    EXPECT_EQ(GetRecordedError(vi).text, "Dorvex: Invalid value '2147483647 not supported by IVI class.' for method "
+                                         "'put_Range', parameter 'val'.");
+}
+
+// A handle that names no session, never opened or closed, fails every call with a status that GetError describes,
+// asked with that handle or with VI_NULL, and with its own text when nothing was recorded.
+TEST_F(EndToEnd, AHandleThatNamesNoSessionIsDescribed)
+{
+    ASSERT_EQ(OpenSimulated(), VI_SUCCESS);
+    ASSERT_EQ(dorvex_close(vi), VI_SUCCESS);
+    const ViSession closed = vi;
+    vi = VI_NULL;
+    ViReal64 reading = 0;
+    ViChar model[64] = "";
+    ViBoolean hasLock = VI_FALSE;
+    for (const ViSession handle : {closed, static_cast<ViSession>(0x7FFF1234), static_cast<ViSession>(VI_NULL)}) {
+        const std::string text = (handle == VI_NULL ? std::string("VI_NULL") : std::to_string(handle)) +
+                                 " is not a session handle: pass one that dorvex_init or dorvex_InitWithOptions "
+                                 "returned and dorvex_close has not closed.";
+        const struct {
+            const char* what;
+            std::function<ViStatus()> call;
+        } calls[] = {
+            {"Read", [&] { return dorvex_Read(handle, 1000, &reading); }},
+            {"Configure", [&] { return dorvex_Configure(handle, DORVEX_VAL_FUNCTION_DC_VOLTS, 10.0); }},
+            {"attribute",
+             [&] { return dorvex_GetAttributeViString(handle, "", IVI_ATTR_INSTRUMENT_MODEL, sizeof model, model); }},
+            {"LockSession", [&] { return dorvex_LockSession(handle, &hasLock); }},
+            {"close", [&] { return dorvex_close(handle); }},
+        };
+        for (const auto& c : calls) {
+            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(handle));
+            dorvex_ClearError(VI_NULL);
+            EXPECT_EQ(c.call(), IVI_ERROR_INVALID_SESSION_HANDLE);
+            const RecordedError error = GetRecordedError(handle);
+            EXPECT_EQ(error.code, IVI_ERROR_INVALID_SESSION_HANDLE);
+            EXPECT_EQ(error.text, text);
+            EXPECT_EQ(dorvex_Read(handle, 1000, &reading), IVI_ERROR_INVALID_SESSION_HANDLE);
+            EXPECT_EQ(GetRecordedError(VI_NULL).text, text);
+        }
+        // Asked with nothing recorded.
+        if (handle != VI_NULL) {
+            dorvex_ClearError(VI_NULL);
+            const RecordedError error = GetRecordedError(handle);
+            EXPECT_EQ(error.code, IVI_ERROR_INVALID_SESSION_HANDLE);
+            EXPECT_EQ(error.text, text);
+        }
+    }
+    EXPECT_EQ(hasLock, VI_FALSE);
+
+    // No handle to return to is described too.
+    EXPECT_EQ(dorvex_init(Resource(), VI_FALSE, VI_FALSE, nullptr), IVI_ERROR_NULL_POINTER);
+    EXPECT_EQ(GetRecordedError(VI_NULL).text, "Parameter vi is VI_NULL.");
+}
+
+>>>>>>> fix-texts
 // While simulating the driver does no I/O, and says so.
 TEST_F(EndToEnd, DirectIoIsRefusedWhileSimulating)
 {

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -73,6 +76,43 @@ TEST_F(LifeCycle, NullResourceNameIsAnInvalidValue)
     VARIANT_BOOL initialized = VARIANT_TRUE;
     EXPECT_EQ(As<IIviDriver>()->get_Initialized(&initialized), S_OK);
     EXPECT_EQ(initialized, VARIANT_FALSE);
+}
+
+// A trace file that cannot be created fails Initialize with the file error and a text that names the file and why:
+// another session writing it (as two sessions begun in the same second with the default name are), or a missing
+// folder.
+TEST_F(LifeCycle, ATraceFileThatCannotBeCreatedIsNamedWithItsCause)
+{
+    std::string dir = ::testing::TempDir() + "dorvex-lifecycle-trace-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string shared = "DriverSetup=Trace=true, TraceName=" + dir + "/shared";
+    ASSERT_EQ(InitializeSimulated(shared), S_OK) << LastError();
+
+    CComPtr<IUnknown> second;
+    ASSERT_EQ(Dorvex::CreateInstance(&second), S_OK);
+    CComPtr<IIviDriver> driver;
+    ASSERT_EQ(second->QueryInterface(IID_IIviDriver, reinterpret_cast<void**>(&driver)), S_OK);
+    const CComBSTR resource(sim.ResourceName().c_str());
+    const struct {
+        std::string options;
+        HRESULT expected;
+        std::string text;
+    } cases[] = {
+        {"Simulate=true, " + shared, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION),
+         "Dorvex: Cannot create the trace file '" + dir + "/shared.xml': another writer holds it."},
+        {"Simulate=true, DriverSetup=Trace=true, TraceName=" + dir + "/missing/run",
+         HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+         "Dorvex: Cannot create the trace file '" + dir + "/missing/run.xml': No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        const CComBSTR options(c.options.c_str());
+        EXPECT_EQ(driver->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options), c.expected) << c.options;
+        EXPECT_EQ(LastError(), c.text);
+    }
+    driver.Release();
+    second.Release();
+    object.Release();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(LifeCycle, IdentityQueryRefusesAModelTheDriverDoesNotSupport)

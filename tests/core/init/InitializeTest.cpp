@@ -111,6 +111,11 @@ TEST_P(SimulationTest, TouchesNoInstrumentAndTakesTheConfiguredOrDefaultModel)
     EXPECT_EQ(driver->Core().get_InstrumentModel(&model), S_OK);
     EXPECT_EQ(NarrowFromBstr(model), c.model);
     EXPECT_EQ(driver->IsInitialized(), c.expected == S_OK);
+    // No "*IDN?" was sent, so no reply is quoted.
+    if (c.expected == kIdQueryFailed) {
+        EXPECT_EQ(Description(),
+                  std::string("Dorvex: Instrument ID query failed.\r\nUnrecognized model: ") + c.model + ".");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

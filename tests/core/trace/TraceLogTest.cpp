@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -172,6 +173,8 @@ TEST_F(TraceTest, AFileThatCannotBeCreatedFailsTheOpenAndLeavesTheWriterClosed)
     log.SetTraceName(Path("missing/run"));
     EXPECT_EQ(log.Open(), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_EQ(log.GetState(), TraceStateClosed);
+    EXPECT_EQ(log.GetOpenFailure(),
+              "Cannot create the trace file '" + Path("missing/run.xml") + "': No such file or directory.");
 }
 
 TEST_F(TraceTest, TheSizeLimitIsCheckedOncePerSaveIntervalAndStopsFurtherRecords)
@@ -251,9 +254,26 @@ TEST_F(TraceTest, TwoWritersNeverTruncateEachOthersFile)
     other.SetTraceName(Path("shared"));
     EXPECT_EQ(other.Open(), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(other.GetState(), TraceStateClosed);
+    EXPECT_EQ(other.GetOpenFailure(),
+              "Cannot create the trace file '" + Path("shared.xml") + "': another writer holds it.");
     log.Close();
     EXPECT_NE(ReadFile(Path("shared.xml")).find("Kept"), std::string::npos);
     EXPECT_EQ(other.Open(), S_OK); // free again once the first writer let go
+    EXPECT_EQ(other.GetOpenFailure(), "");
+}
+
+// The default name holds the time to the second: the text of a second session in the same second says so.
+TEST_F(TraceTest, TwoDefaultNamesInTheSameSecondAreToldApart)
+{
+    log.SetIdentifier("Dorvex");
+    ASSERT_EQ(log.Open(), S_OK);
+    CTraceLog other;
+    other.SetClock(&clock);
+    other.SetIdentifier("Dorvex");
+    EXPECT_EQ(other.Open(), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(other.GetOpenFailure(), "Cannot create the trace file '" + Path("Dorvex_2024-01-31_14-05-09.xml") +
+                                          "': another writer holds it. Sessions opened in the same second share "
+                                          "the default name: give each its own with TraceName in DriverSetup.");
 }
 
 TEST_F(TraceTest, ATraceNameThatIsNoRegularFileIsRefusedWithoutWaiting)
@@ -265,11 +285,15 @@ TEST_F(TraceTest, ATraceNameThatIsNoRegularFileIsRefusedWithoutWaiting)
     std::filesystem::create_directory(Path("folder.xml"));
     std::ofstream(Path("victim")) << "kept";
     std::filesystem::create_symlink(Path("victim"), Path("link.xml"));
-    const std::string names[] = {Path("fifo"), Path("read"), Path("folder"), Path("link")};
-    for (const std::string& name : names) {
+    const std::pair<std::string, std::string> names[] = {{Path("fifo"), "it is no regular file"},
+                                                         {Path("read"), "it is no regular file"},
+                                                         {Path("folder"), "Is a directory"},
+                                                         {Path("link"), "it is a symbolic link"}};
+    for (const auto& [name, cause] : names) {
         log.SetTraceName(name);
         EXPECT_EQ(log.Open(), E_ACCESSDENIED) << name;
         EXPECT_EQ(log.GetState(), TraceStateClosed) << name;
+        EXPECT_EQ(log.GetOpenFailure(), "Cannot create the trace file '" + name + ".xml': " + cause + ".");
     }
     ::close(reader);
     EXPECT_EQ(ReadFile(Path("victim")), "kept"); // the link's target is never truncated

@@ -173,6 +173,9 @@ TEST(IsValueInList, ToleranceEdges)
     const double zero[] = {0};
     const double ranges[] = {0.1, 1, 10, 100, 1000};
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double max = std::numeric_limits<double>::max();
+    const double big = 3.7e307;
     const struct {
         const char* what;
         double value;
@@ -191,6 +194,14 @@ TEST(IsValueInList, ToleranceEdges)
         {"empty list", 0, zero, 0, false},
         {"negative count", 0, zero, -3, false},
         {"NaN matches nothing", nan, zero, 1, false},
+        // Where magnitude times 5 overflows, the tolerance must stay finite.
+        {"1e308 against the ranges", 1e308, ranges, 5, false},
+        {"DBL_MAX against the ranges", max, ranges, 5, false},
+        {"3.7e307 against the ranges", 3.7e307, ranges, 5, false},
+        {"infinity against the ranges", inf, ranges, 5, false},
+        {"DBL_MAX against itself", max, &max, 1, true},
+        {"DBL_MAX against 3.7e307", max, &big, 1, false},
+        {"DBL_MAX - 1e294 within its tolerance of DBL_MAX", max - 1e294, &max, 1, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValueInList(c.value, c.count, c.list), c.inList) << c.what;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -137,7 +138,8 @@ TEST_F(ClassMapping, FunctionPutSetsTheSameDriverFunctionOrRefusesAClassOnlyOne)
     }
     probe->Forget();
     const std::pair<LONG, std::string> refused[] = {
-        {105, "IviDmmFunctionPeriod"}, {108, "IviDmmFunctionTemperature"}, {999, ""}, {0, ""}, {500, ""}};
+        {105, "IviDmmFunctionPeriod"}, {108, "IviDmmFunctionTemperature"}, {999, "999"}, {0, "0"}, {500, "500"},
+        {INT32_MAX, "2147483647"}}; // a number without a name is named by itself
     for (const auto& [function, name] : refused) {
         EXPECT_EQ(Code(dmm->put_Function(static_cast<IviDmmFunctionEnum>(function))), kInvalidValue);
         EXPECT_EQ(ErrorInfoProbe::Take().description, InvalidValue(name, "put_Function"));
@@ -158,7 +160,8 @@ TEST_F(ClassMapping, FunctionGetGivesTheSameNumberOrRefusesADriverOnlyFunction)
                                                     {500, "DorvexIviDmmFunctionCapacitance"},
                                                     {501, "DorvexIviDmmFunctionContinuity"},
                                                     {502, "DorvexIviDmmFunctionDiode"},
-                                                    {105, ""}};
+                                                    {105, "105"},
+                                                    {INT32_MAX, "2147483647"}};
     for (const auto& [function, name] : refused) {
         probe->primaryFunction = function;
         IviDmmFunctionEnum value = static_cast<IviDmmFunctionEnum>(7);

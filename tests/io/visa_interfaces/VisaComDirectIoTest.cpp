@@ -130,6 +130,30 @@ TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
     EXPECT_TRUE(timedOut());
 }
 
+// The time-out's text counts what arrived in words that fit the count.
+TEST_F(VisaComDirectIo, ATimeOutTellsHowMuchWasDropped)
+{
+    const struct {
+        std::vector<std::pair<std::string, HRESULT>> replies;
+        std::string dropped;
+    } cases[] = {
+        {{}, "nothing of it had arrived, and it is dropped as it comes."},
+        {{{"a", VISA_S_MAX_CNT}}, "the 1 byte received was dropped, and the rest of the reply is dropped as it comes."},
+        {{{"abc", VISA_S_MAX_CNT}},
+         "the 3 bytes received were dropped, and the rest of the reply is dropped as it comes."},
+    };
+    for (const auto& c : cases) {
+        visa->replies.clear();
+        for (const auto& [bytes, status] : c.replies)
+            visa->replies.push_back({bytes, status});
+        SAFEARRAY* data = nullptr;
+        EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
+        const auto report = reporter.Last();
+        EXPECT_EQ(VISA_E_TMO, report.status);
+        EXPECT_TRUE(report.text.ends_with(" ms; " + c.dropped)) << report.text;
+    }
+}
+
 TEST_F(VisaComDirectIo, AnEmptyChunkAtTheCountEndsTheLoop)
 {
     visa->replies = {{"ab", VISA_S_MAX_CNT}, {"", VISA_S_MAX_CNT}, {"never read", S_OK}};

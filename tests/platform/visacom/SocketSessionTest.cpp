@@ -200,6 +200,15 @@ TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGatheredWithTheRe
     EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped, with the rest of "
               "their reply as it comes).",
               ThreadErrorDescription());
+    // The count in words that fit it.
+    peer.Send("\n");
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; nothing received).", ThreadErrorDescription());
+    peer.Send("+");
+    EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; 1 byte received and dropped, with the rest of "
+              "their reply as it comes).",
+              ThreadErrorDescription());
     HRESULT last = S_OK;
     message->get_LastStatus(&last);
     EXPECT_EQ(VISA_E_TMO, last);
