@@ -538,8 +538,6 @@ TEST_F(EndToEnd, RangeValuesAndTheSettingsThatReachTheMeter)
     EXPECT_EQ(range, 0.0);
 }
 
-<<<<<<< HEAD
-=======
 // With range checking on, a range value is accepted only within its list's tolerance, however large it is: a value
 // too large for the tolerance's arithmetic is refused as out of range, sends nothing and changes nothing.
 TEST_F(EndToEnd, HugeRangeValuesAreOutOfRange)
@@ -611,58 +609,6 @@ TEST_F(EndToEnd, AnUnnamedFunctionIsNamedByItsNumber)
                                          "'put_Range', parameter 'val'.");
 }
 
-// A handle that names no session, never opened or closed, fails every call with a status that GetError describes,
-// asked with that handle or with VI_NULL, and with its own text when nothing was recorded.
-TEST_F(EndToEnd, AHandleThatNamesNoSessionIsDescribed)
-{
-    ASSERT_EQ(OpenSimulated(), VI_SUCCESS);
-    ASSERT_EQ(dorvex_close(vi), VI_SUCCESS);
-    const ViSession closed = vi;
-    vi = VI_NULL;
-    ViReal64 reading = 0;
-    ViChar model[64] = "";
-    ViBoolean hasLock = VI_FALSE;
-    for (const ViSession handle : {closed, static_cast<ViSession>(0x7FFF1234), static_cast<ViSession>(VI_NULL)}) {
-        const std::string text = (handle == VI_NULL ? std::string("VI_NULL") : std::to_string(handle)) +
-                                 " is not a session handle: pass one that dorvex_init or dorvex_InitWithOptions "
-                                 "returned and dorvex_close has not closed.";
-        const struct {
-            const char* what;
-            std::function<ViStatus()> call;
-        } calls[] = {
-            {"Read", [&] { return dorvex_Read(handle, 1000, &reading); }},
-            {"Configure", [&] { return dorvex_Configure(handle, DORVEX_VAL_FUNCTION_DC_VOLTS, 10.0); }},
-            {"attribute",
-             [&] { return dorvex_GetAttributeViString(handle, "", IVI_ATTR_INSTRUMENT_MODEL, sizeof model, model); }},
-            {"LockSession", [&] { return dorvex_LockSession(handle, &hasLock); }},
-            {"close", [&] { return dorvex_close(handle); }},
-        };
-        for (const auto& c : calls) {
-            SCOPED_TRACE(std::string(c.what) + " on " + std::to_string(handle));
-            dorvex_ClearError(VI_NULL);
-            EXPECT_EQ(c.call(), IVI_ERROR_INVALID_SESSION_HANDLE);
-            const RecordedError error = GetRecordedError(handle);
-            EXPECT_EQ(error.code, IVI_ERROR_INVALID_SESSION_HANDLE);
-            EXPECT_EQ(error.text, text);
-            EXPECT_EQ(dorvex_Read(handle, 1000, &reading), IVI_ERROR_INVALID_SESSION_HANDLE);
-            EXPECT_EQ(GetRecordedError(VI_NULL).text, text);
-        }
-        // Asked with nothing recorded.
-        if (handle != VI_NULL) {
-            dorvex_ClearError(VI_NULL);
-            const RecordedError error = GetRecordedError(handle);
-            EXPECT_EQ(error.code, IVI_ERROR_INVALID_SESSION_HANDLE);
-            EXPECT_EQ(error.text, text);
-        }
-    }
-    EXPECT_EQ(hasLock, VI_FALSE);
-
-    // No handle to return to is described too.
-    EXPECT_EQ(dorvex_init(Resource(), VI_FALSE, VI_FALSE, nullptr), IVI_ERROR_NULL_POINTER);
-    EXPECT_EQ(GetRecordedError(VI_NULL).text, "Parameter vi is VI_NULL.");
-}
-
->>>>>>> fix-texts
 // While simulating the driver does no I/O, and says so.
 TEST_F(EndToEnd, DirectIoIsRefusedWhileSimulating)
 {

@@ -14,6 +14,20 @@ HRESULT RecordingErrorReporter::ReportText(HRESULT status, const std::string& te
     return kStatus;
 }
 
+HRESULT RecordingErrorReporter::ReportIoError(const std::string& extra)
+{
+    const HRESULT hr = CDorvexErrorReporter::ReportIoError(extra);
+    reports.back().extra = extra;
+    return hr;
+}
+
+HRESULT RecordingErrorReporter::ReportIoTimeout(const std::string& extra)
+{
+    const HRESULT hr = CDorvexErrorReporter::ReportIoTimeout(extra);
+    reports.back().extra = extra;
+    return hr;
+}
+
 // The message table's text arrives at SetErrorInfoFromMessage, which fills in the report begun here.
 HRESULT RecordingErrorReporter::ReportExV(ULONG messageId, const std::string& extra, const CMessageInserts& inserts)
 {

@@ -29,6 +29,9 @@ public:
     Report Last() const { return reports.empty() ? Report{} : reports.back(); }
 
     HRESULT ReportText(HRESULT status, const std::string& text) override;
+    // The caller's text is the cause of an I/O report when no error object tells one; recorded as passed either way.
+    HRESULT ReportIoError(const std::string& extra) override;
+    HRESULT ReportIoTimeout(const std::string& extra) override;
     HRESULT ReportExV(ULONG messageId, const std::string& extra, const CMessageInserts& inserts) override;
     HRESULT SetErrorInfoFromMessage(ULONG messageId, const std::string& text) override;
 
