@@ -287,9 +287,13 @@ void EndlessReply(Bench& b)
 }
 
 // A line left over from an earlier program: on the serial line before the driver opens it, on a connection as soon as
-// it is made.
+// it is made. On a connection it races the driver's first query ("*IDN?"): when it comes after the drain, it is taken
+// for that reply, which no driver can tell. The own reply behind it then fails Initialize with a text when it is
+// already there, and otherwise the next query, which the session then proves step for.
 void StaleLineAtOpen(Bench& b)
 {
+    if (b.meter.ResourceName().rfind("TCPIP", 0) == 0)
+        b.ExpectBackInStepWithin(2);
     b.ExpectOwnReadings(5, "after a stale line at open");
 }
 
@@ -400,6 +404,8 @@ struct Row {
     Lines lines;
     void (*run)(Bench&);
     void (*setUp)(Bench&) = nullptr; // before the driver opens the session
+    // Initialize may fail once, with this in its text; the next one works.
+    const char* openMayFailWith = nullptr;
 };
 
 const Row kRows[] = {
@@ -421,10 +427,11 @@ const Row kRows[] = {
          } else {
              b.meter.GreetWith(kStale);
          }
-     }},
+     },
+     "followed by more input"},
     {"CutReplyWhoseRestNeverComes", Both, CutReplyWhoseRestNeverComes},
     {"RepliesEndingLfCr", Both, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\n\r"); }},
-    {"BlankLineAfterEachReply", Tcp, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\r\n\r\n"); }},
+    {"BlankLineAfterEachReply", Both, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\r\n\r\n"); }},
     {"OneReplyPerLine", Both, OneReplyPerLine, [](Bench& b) { b.meter.AnswerOnePerLine(); }},
     {"DeafForSixCalls", Tcp, DeafForSixCalls},
     {"LateOneBeforeReset", Tcp, LateOneBeforeReset},
@@ -469,7 +476,12 @@ TEST_P(MeterTable, KeepsItsGuarantees)
     if (c.row->setUp != nullptr)
         c.row->setUp(bench);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(bench.reader->Open(bench.meter.ResourceName())) << bench.reader->Error();
+    if (!bench.reader->Open(bench.meter.ResourceName())) {
+        const std::string error = bench.reader->Error();
+        ASSERT_TRUE(c.row->openMayFailWith != nullptr && Holds(error, c.row->openMayFailWith)) << error;
+        bench.reader = c.way->make();
+        ASSERT_TRUE(bench.reader->Open(bench.meter.ResourceName())) << bench.reader->Error();
+    }
     bench.meter.ClearLog();
     c.row->run(bench);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <stdexcept>
 
@@ -209,7 +210,7 @@ void CTaggingMeter::Receive()
                 ::close(m_client);
             m_client = client;
             partial.clear();
-            greeting = m_greeting;
+            greeting = std::exchange(m_greeting, std::string());
         }
         if (!greeting.empty())
             Send(greeting);

@@ -6,7 +6,7 @@
 // CR LF. Other commands have no reply. A test makes a READ? late, lost, cut by a pause, sent twice, answered by an
 // endless stream or by a text of its choice; makes any line late or answered twice; makes the meter ignore "*OPC?" or
 // every line; ends replies otherwise, or answers a line of queries one reply per line; sends a line nobody asked for,
-// now or on each new connection; or closes the connection. Everything that crosses the wire is logged in order
+// now or on the next new connection; or closes the connection. Everything that crosses the wire is logged in order
 // ("> READ?" received, "< 1" sent).
 
 #include <chrono>
@@ -60,7 +60,7 @@ public:
     void AnswerOnePerLine();
     // While deaf, every line that comes is dropped unanswered.
     void SetDeaf(bool deaf);
-    // Sent on each new connection before anything is asked, as a line left over from an earlier program.
+    // Sent on the next new connection before anything is asked, as a line left over from an earlier program.
     void GreetWith(std::string text);
     // The next time `line` comes, it is answered after `delay`, the meter busy meanwhile.
     void DelayLine(const std::string& line, std::chrono::milliseconds delay);
