@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <stdexcept>
 
@@ -26,7 +27,8 @@ std::string Trimmed(const std::string& text)
 
 } // namespace
 
-CTaggingMeter::CTaggingMeter(Line line) : m_line(line)
+CTaggingMeter::CTaggingMeter(Line line)
+    : m_line(line), m_fixed{{"*ESR?", "0"}, {"EER?", "0"}, {"*IDN?", "BREVALON,7452P,1,1.0"}}
 {
     if (line == Line::Serial) {
         // The meter holds the master side; the line is raw before anything is written to it, as a meter's is.
@@ -83,6 +85,48 @@ void CTaggingMeter::CutReading(int n, std::chrono::milliseconds pause)
 {
     std::lock_guard lock(m_mutex);
     m_cuts[n] = pause;
+}
+
+void CTaggingMeter::ReplaceReading(int n, std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    m_replacements[n] = std::move(text);
+}
+
+void CTaggingMeter::RepeatLine(const std::string& line, std::chrono::milliseconds after)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineRepeats[line] = after;
+}
+
+void CTaggingMeter::AnswerWith(const std::string& query, std::string reply)
+{
+    std::lock_guard lock(m_mutex);
+    m_fixed[query] = std::move(reply);
+}
+
+void CTaggingMeter::EndRepliesWith(std::string end)
+{
+    std::lock_guard lock(m_mutex);
+    m_end = std::move(end);
+}
+
+void CTaggingMeter::AnswerOnePerLine()
+{
+    std::lock_guard lock(m_mutex);
+    m_onePerLine = true;
+}
+
+void CTaggingMeter::SetDeaf(bool deaf)
+{
+    std::lock_guard lock(m_mutex);
+    m_deaf = deaf;
+}
+
+void CTaggingMeter::GreetWith(std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    m_greeting = std::move(text);
 }
 
 void CTaggingMeter::DelayLine(const std::string& line, std::chrono::milliseconds delay)
@@ -159,11 +203,17 @@ void CTaggingMeter::Receive()
 {
     std::string partial;
     const auto accepted = [&](int client) {
-        std::lock_guard lock(m_mutex);
-        if (m_client >= 0)
-            ::close(m_client);
-        m_client = client;
-        partial.clear();
+        std::string greeting;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_client >= 0)
+                ::close(m_client);
+            m_client = client;
+            partial.clear();
+            greeting = std::exchange(m_greeting, std::string());
+        }
+        if (!greeting.empty())
+            Send(greeting);
     };
     const auto received = [&](int, const char* data, ssize_t n) { Received(partial, data, n); };
     // A connection its peer ended is closed with the next one or at the end.
@@ -197,8 +247,9 @@ void CTaggingMeter::Received(std::string& partial, const char* data, ssize_t n)
         std::string line = Trimmed(partial.substr(0, end));
         partial.erase(0, end + 1);
         std::lock_guard lock(m_mutex);
-        m_log.push_back("> " + line);
-        m_lines.push_back(std::move(line));
+        m_log.push_back((m_deaf ? "> (dropped) " : "> ") + line);
+        if (!m_deaf)
+            m_lines.push_back(std::move(line));
     }
     m_changed.notify_all();
 }
@@ -236,6 +287,8 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
                 m_streamPace = m_paces[n];
                 m_streamStopped = false;
                 stream = true;
+            } else if (const auto replaced = m_replacements.find(n); replaced != m_replacements.end()) {
+                part = replaced->second;
             } else {
                 char text[32];
                 std::snprintf(text, sizeof text, "%+.6E", static_cast<double>(n));
@@ -245,7 +298,7 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
                     answer.pause = cut->second;
                 }
                 if (const auto repeat = m_repeats.find(n); repeat != m_repeats.end()) {
-                    answer.repeat = part + "\r\n";
+                    answer.repeat = part + m_end;
                     answer.repeatAfter = repeat->second;
                 }
             }
@@ -254,20 +307,23 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
             if (m_markersToIgnore > 0)
                 --m_markersToIgnore;
             part = "1";
-        } else if (query == "*ESR?") {
-            part = "0";
-        } else if (query == "*IDN?") {
-            part = "BREVALON,7452P,1,1.0";
+        } else if (const auto fixed = m_fixed.find(query); fixed != m_fixed.end()) {
+            part = fixed->second;
         } else {
             answered = false;
         }
         if (answered) {
-            reply += (any ? ";" : "") + part;
+            reply += (any ? (m_onePerLine ? m_end : ";") : "") + part;
             any = true;
         }
     }
     if (any)
-        answer.text = stream ? reply : reply + "\r\n";
+        answer.text = stream ? reply : reply + m_end;
+    if (const auto repeat = m_lineRepeats.find(line); repeat != m_lineRepeats.end()) {
+        answer.repeat = answer.text;
+        answer.repeatAfter = repeat->second;
+        m_lineRepeats.erase(repeat);
+    }
     if (!answer.repeat.empty() && answer.repeatAfter.count() == 0) {
         answer.text += answer.repeat; // in the same send
         answer.repeat.clear();
@@ -343,7 +399,9 @@ void CTaggingMeter::Work()
             if (reply.delay.count() > 0 && m_changed.wait_for(lock, reply.delay, [this] { return m_stopping; }))
                 return;
         }
-        if (reply.cutAt > 0 && reply.cutAt < reply.text.size()) {
+        if (reply.cutAt > 0 && reply.cutAt < reply.text.size() && reply.pause == kNever) {
+            reply.text.erase(reply.cutAt); // the rest never comes
+        } else if (reply.cutAt > 0 && reply.cutAt < reply.text.size()) {
             Send(reply.text.substr(0, reply.cutAt));
             std::unique_lock lock(m_mutex);
             if (m_changed.wait_for(lock, reply.pause, [this] { return m_stopping; }))

@@ -1,11 +1,13 @@
 #pragma once
 // A meter on a loopback port (or on a serial line, a pseudo-terminal) that works through its commands in order, one
 // at a time, answering each with a send of its own, and tags each reply with the query it answers: the n-th "READ?"
-// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1", "*ESR?" "0",
-// "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their replies joined by ';', ended with CR LF.
-// Other commands have no reply. A test makes a READ? late, lost, cut by a pause, sent twice, or answered by an
-// endless stream; makes any command late; makes the meter ignore "*OPC?"; sends a line nobody asked for; or closes
-// the connection. Everything that crosses the wire is logged in order ("> READ?" received, "< 1" sent).
+// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1", "*ESR?" and "EER?"
+// "0", "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their replies joined by ';', ended with
+// CR LF. Other commands have no reply. A test makes a READ? late, lost, cut by a pause, sent twice, answered by an
+// endless stream or by a text of its choice; makes any line late or answered twice; makes the meter ignore "*OPC?" or
+// every line; ends replies otherwise, or answers a line of queries one reply per line; sends a line nobody asked for,
+// now or on the next new connection; or closes the connection. Everything that crosses the wire is logged in order
+// ("> READ?" received, "< 1" sent).
 
 #include <chrono>
 #include <sys/types.h>
@@ -42,8 +44,24 @@ public:
     void IgnoreMarkers(int count);
     // The n-th READ? is answered twice: in the same send, or the second `after` later, the meter busy meanwhile.
     void RepeatReading(int n, std::chrono::milliseconds after);
-    // The n-th READ?'s reply is cut after its first four bytes by a pause of `pause`, the meter busy meanwhile.
+    // The n-th READ?'s reply is cut after its first four bytes by a pause of `pause`, the meter busy meanwhile; with
+    // kNever the rest never comes, and the meter goes on with the next command.
+    static constexpr std::chrono::milliseconds kNever{-1};
     void CutReading(int n, std::chrono::milliseconds pause);
+    // The n-th READ? is answered `text` (its line end added).
+    void ReplaceReading(int n, std::string text);
+    // The next time `line` comes, its reply goes out again `after` later, the meter busy meanwhile.
+    void RepeatLine(const std::string& line, std::chrono::milliseconds after);
+    // `query` is answered `reply` from now on.
+    void AnswerWith(const std::string& query, std::string reply);
+    // What ends each reply ("\r\n" unless set).
+    void EndRepliesWith(std::string end);
+    // A line of several queries is answered one reply per line instead of one message.
+    void AnswerOnePerLine();
+    // While deaf, every line that comes is dropped unanswered.
+    void SetDeaf(bool deaf);
+    // Sent on the next new connection before anything is asked, as a line left over from an earlier program.
+    void GreetWith(std::string text);
     // The next time `line` comes, it is answered after `delay`, the meter busy meanwhile.
     void DelayLine(const std::string& line, std::chrono::milliseconds delay);
     // Sends `text` now, as a meter does a reply that nobody waits for any more.
@@ -90,6 +108,13 @@ private:
     std::string m_serialDevice;
     std::map<int, std::chrono::milliseconds> m_repeats;
     std::map<int, std::chrono::milliseconds> m_cuts;
+    std::map<int, std::string> m_replacements;
+    std::map<std::string, std::chrono::milliseconds> m_lineRepeats;
+    std::map<std::string, std::string> m_fixed;
+    std::string m_end = "\r\n";
+    bool m_onePerLine = false;
+    bool m_deaf = false;
+    std::string m_greeting;
     std::map<std::string, std::chrono::milliseconds> m_lineDelays;
     std::map<int, std::chrono::milliseconds> m_delays;
     std::map<int, bool> m_lost;
