@@ -32,8 +32,9 @@ std::string TakeThreadErrorInsert()
 }
 
 // The insert of an I/O report carries the cause: the failure the thread's error object tells, without the prefix of
-// an I/O report of its own (no "I/O error: Dorvex: I/O error: "), or, when that tells none, the report's own text.
-void TakeIoCause(std::string& insert, std::string& extra)
+// an I/O report of its own (no "I/O error: Dorvex: I/O error: "), or, when that tells none, the report's own text,
+// or, when nothing tells one, `unknown`.
+void TakeIoCause(std::string& insert, std::string& extra, const char* unknown)
 {
     insert = TakeThreadErrorInsert();
     for (const std::string_view prefix : {"Dorvex: I/O error: ", "Dorvex: I/O timeout error: "}) {
@@ -52,6 +53,8 @@ void TakeIoCause(std::string& insert, std::string& extra)
         if (!insert.empty() && insert.back() == '.')
             insert.pop_back();
     }
+    if (insert.empty())
+        insert = unknown;
 }
 
 } // namespace
@@ -98,7 +101,7 @@ HRESULT CDorvexErrorReporter::ReportIoError(const std::string& extra)
 {
     std::string insert;
     std::string rest = extra;
-    TakeIoCause(insert, rest);
+    TakeIoCause(insert, rest, "the transfer with the instrument failed");
     return ReportEx(MSG_IO_GENERAL, rest, insert);
 }
 
@@ -106,7 +109,7 @@ HRESULT CDorvexErrorReporter::ReportIoTimeout(const std::string& extra)
 {
     std::string insert;
     std::string rest = extra;
-    TakeIoCause(insert, rest);
+    TakeIoCause(insert, rest, "the instrument did not answer in time");
     return ReportEx(MSG_IO_TIMEOUT, rest, insert);
 }
 

@@ -62,7 +62,9 @@ TEST_F(CoreErrorReporterTest, APendingDescriptionThatIsASentenceGivesUpItsFinalP
     for (const auto& c : cases) {
         SetThreadError(c.pending);
         reporter.ReportIoError("");
-        EXPECT_EQ(ErrorInfoProbe::Take().description, std::string("Dorvex: I/O error: ") + c.inserted + ".");
+        EXPECT_EQ(ErrorInfoProbe::Take().description,
+                  std::string("Dorvex: I/O error: ") +
+                      (*c.inserted == '\0' ? "the transfer with the instrument failed" : c.inserted) + ".");
         SetThreadError(c.pending);
         reporter.ReportIoTimeout("x");
         // A cause that says nothing gives its place to the report's own text.

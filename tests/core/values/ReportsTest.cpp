@@ -59,11 +59,12 @@ TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
         std::function<HRESULT()> report;
         HRESULT result;
         const char* text;
+        const char* empty;
     } cases[] = {
         {"I/O error", [&] { return driver->ReportIoError(); }, static_cast<HRESULT>(0x80044214),
-         "Dorvex: I/O error: abc."},
+         "Dorvex: I/O error: abc.", "Dorvex: I/O error: the transfer with the instrument failed."},
         {"time-out", [&] { return driver->ReportIoTimeoutError(); }, static_cast<HRESULT>(0x80044215),
-         "Dorvex: I/O timeout error: abc."},
+         "Dorvex: I/O timeout error: abc.", "Dorvex: I/O timeout error: the instrument did not answer in time."},
     };
     for (const auto& c : cases) {
         ICreateErrorInfo* create = nullptr;
@@ -79,9 +80,9 @@ TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
         EXPECT_EQ(c.report(), c.result) << c.what;
         EXPECT_EQ(TakeErrorDescription(), std::string(c.text)) << c.what;
 
-        // Without an error object the extra text is empty.
+        // Without an error object nothing tells a cause, and the text says so without an empty insert.
         EXPECT_EQ(c.report(), c.result) << c.what;
-        EXPECT_EQ(TakeErrorDescription(), c.text) << c.what;
+        EXPECT_EQ(TakeErrorDescription(), std::string(c.empty)) << c.what;
     }
 }
 
