@@ -4,6 +4,7 @@
 #include "other_user.h"
 #include "registry_fixture.h"
 #include "test_server.h"
+#include "thread_error.h"
 
 #include <comrt/com.h>
 #include <comrt/errorinfo.h>
@@ -52,18 +53,6 @@ protected:
         std::u16string progId = WidenLatin1(kTestServerProgId);
         return CLSIDFromProgID(progId.c_str(), &clsid);
     }
-    static std::string TakeDescription()
-    {
-        IErrorInfo* info = nullptr;
-        if (GetErrorInfo(0, &info) != S_OK)
-            return "(none)";
-        BSTR text = nullptr;
-        info->GetDescription(&text);
-        std::string description = NarrowFromOleStr(text);
-        SysFreeString(text);
-        info->Release();
-        return description;
-    }
 };
 
 TEST_F(RegistryTexts, EachFailureNamesWhatStandsInTheWayAndWhatToDo)
@@ -110,7 +99,7 @@ TEST_F(RegistryTexts, EachFailureNamesWhatStandsInTheWayAndWhatToDo)
         c.arrange();
         const auto call = [&] {
             const HRESULT hr = c.call();
-            return std::to_string(hr) + "\n" + TakeDescription();
+            return std::to_string(hr) + "\n" + TakeThreadErrorText("(none)");
         };
         const std::string outcome = c.asOtherUser && ::geteuid() == 0 ? InChild(kOtherUser, call) : call();
         EXPECT_EQ(outcome.substr(0, outcome.find('\n')), std::to_string(c.expected)) << outcome;
@@ -140,7 +129,7 @@ TEST_F(RegistryTexts, CreatingWhileAnotherThreadUnregistersIsNotRegisteredOrSucc
         const HRESULT byName = FromProgId();
         onlyExpected = (hr == S_OK || hr == REGDB_E_CLASSNOTREG) && (byName == S_OK || byName == CO_E_CLASSSTRING);
         EXPECT_TRUE(onlyExpected) << std::hex << hr << " " << byName << " after " << std::dec << creates
-                                  << " creations: " << TakeDescription();
+                                  << " creations: " << TakeThreadErrorText("(none)");
         ++creates;
     }
     installer.join();

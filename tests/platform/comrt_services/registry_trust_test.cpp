@@ -2,6 +2,7 @@
 // without a home of its own, and the machine's entries only for root with another user's home. Each case runs in a
 // child, most as a user without an account, so the test needs root (as CI runs it).
 #include "other_user.h"
+#include "thread_error.h"
 
 #include <comrt/com.h>
 #include <comrt/errorinfo.h>
@@ -67,23 +68,10 @@ protected:
     std::string base, kept;
 };
 
-std::string TakeDescription()
-{
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK)
-        return {};
-    BSTR text = nullptr;
-    info->GetDescription(&text);
-    std::string description = NarrowFromOleStr(text);
-    SysFreeString(text);
-    info->Release();
-    return description;
-}
-
 // What a read of the planted value, or a write, gave: the status, then the value or the error's text.
 std::string Outcome(LONG status, const std::string& value)
 {
-    return std::to_string(status) + ": " + (status == ERROR_SUCCESS ? value : TakeDescription());
+    return std::to_string(status) + ": " + (status == ERROR_SUCCESS ? value : TakeThreadErrorText());
 }
 
 TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
