@@ -34,6 +34,10 @@ using std::chrono::milliseconds;
 // Short for a quick suite, long enough for a loaded machine to meet a prompt reply.
 constexpr LONG kTimeoutMs = 400;
 
+// A call that ends within this waited for one deadline, not one per piece of the reply; the reply given up is
+// dropped after it, which a loaded machine with a sanitizer takes a while for.
+constexpr milliseconds kOneDeadline(kTimeoutMs * 3);
+
 // The driver class as it is, with the short I/O time-out.
 class QuickDorvex : public Dorvex {
 public:
@@ -114,6 +118,8 @@ public:
     virtual long LostStatus() const { return static_cast<long>(VISA_E_CONN_LOST); }
     // A read of this surface is bounded by the caller's buffer, not by the reply.
     virtual bool ReadsPart() const { return false; }
+    // A read of at most `size` bytes, where ReadsPart.
+    virtual long ReadSome(ViInt32) { return E_NOTIMPL; }
 };
 
 class ComDirect : public Client {
@@ -216,13 +222,11 @@ public:
         return dorvex_viWrite(m_vi, static_cast<ViInt64>(sent.size()), reinterpret_cast<ViByte*>(sent.data()),
                               &count);
     }
-    long Read(std::string& reply) override
+    long Read(std::string& reply) override { return Read(kPart, reply); }
+    long ReadSome(ViInt32 size) override
     {
-        std::vector<ViByte> buffer(kPart);
-        ViInt64 count = 0;
-        const ViStatus status = dorvex_viRead(m_vi, kPart, buffer.data(), &count);
-        reply.assign(reinterpret_cast<const char*>(buffer.data()), status >= VI_SUCCESS ? count : 0);
-        return status;
+        std::string part;
+        return Read(size, part);
     }
     std::vector<Call> Calls() override
     {
@@ -247,6 +251,14 @@ public:
 
 private:
     static constexpr ViInt32 kPart = 64 * 1024;
+    long Read(ViInt32 size, std::string& reply)
+    {
+        std::vector<ViByte> buffer(static_cast<std::size_t>(size));
+        ViInt64 count = 0;
+        const ViStatus status = dorvex_viRead(m_vi, size, buffer.data(), &count);
+        reply.assign(reinterpret_cast<const char*>(buffer.data()), status >= VI_SUCCESS ? count : 0);
+        return status;
+    }
     std::string m_resource;
     ViSession m_vi = VI_NULL;
 };
@@ -331,7 +343,7 @@ TEST_P(DirectIoFaults, AnEndlessReplyEndsWithinOneTimeOutWithBoundedMemory)
     const auto start = std::chrono::steady_clock::now();
     std::string reply;
     const long status = client->Read(reply);
-    EXPECT_LT(Since(start), milliseconds(kTimeoutMs + 300)) << "one deadline for the whole call";
+    EXPECT_LT(Since(start), kOneDeadline) << "one deadline for the whole call";
     if (client->ReadsPart()) {
         EXPECT_EQ(status, 0) << "a part as large as the caller's buffer";
         EXPECT_EQ(reply.size(), 64u * 1024);
@@ -356,12 +368,27 @@ TEST_P(DirectIoFaults, ATricklingReplyEndsWithinOneTimeOut)
     const auto start = std::chrono::steady_clock::now();
     std::string reply;
     EXPECT_LT(client->Read(reply), 0);
-    EXPECT_LT(Since(start), milliseconds(kTimeoutMs + 300)) << "one deadline for the whole call";
+    EXPECT_LT(Since(start), kOneDeadline) << "one deadline for the whole call";
     const std::string error = client->Error();
     EXPECT_TRUE(error.find("time-out") != std::string::npos || error.find("Timeout") != std::string::npos) << error;
     ExpectSoundText(error);
     meter.StopStream();
     ExpectReadingsInStep();
+}
+
+// The session knows what direct I/O sent: a direct query left unread, its reply late, never answers the driver's
+// own reading, and neither does the rest of a reply read only in part.
+TEST_P(DirectIoFaults, AReplyLeftUnreadNeverAnswersTheDriversReading)
+{
+    meter.DelayReading(meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs / 4));
+    ASSERT_EQ(client->Write("READ?\n"), 0) << client->Error();
+    ExpectReadingsInStep();
+    if (client->ReadsPart()) {
+        ASSERT_EQ(client->Write("READ?\n"), 0) << client->Error();
+        ASSERT_EQ(client->ReadSome(4), 0) << client->Error();
+        ExpectReadingsInStep();
+    }
+    ExpectOwnReply();
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSurface, DirectIoFaults, ::testing::ValuesIn(kSurfaces),

@@ -423,7 +423,9 @@ HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, 
     HRESULT hr = Usable(iid);
     if (FAILED(hr))
         return hr;
-    if (m_peerClosed)
+    // A socket takes the first write after the peer's close without complaint: the close is looked for first, so
+    // that no command is taken for sent to an instrument that is gone.
+    if (m_peerClosed || m_transport->PeerClosed())
         return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
     // A new command ends the wait for the rest of a reply given up: what comes now answers the command.
     m_skipRest = false;
