@@ -2,6 +2,7 @@
 #include "c_api/bridge/MemberCall.h"
 #include "c_api/include/dorvex.h"
 #include "com/interfaces/DorvexInterfaces.h"
+#include "dmm/system/IDirectPartRead.h"
 
 #include <comlib/comlib.h>
 #include <visacom/VisaCom.h>
@@ -21,8 +22,9 @@ ViStatus InvalidSize(ViSession vi, const char* function, const char* parameter, 
     return SetSessionError(vi, IVI_ERROR_INVALID_VALUE, text);
 }
 
-// The instrument session's message interface, through the driver's formatted-I/O object.
-ViStatus SessionMessage(ViSession vi, CComPtr<IMessage>& message)
+// The driver's part reads, through its formatted-I/O object: they go through the driver's session, which then knows
+// what was read.
+ViStatus PartReader(ViSession vi, CComPtr<IDirectPartRead>& reader)
 {
     CComPtr<IDorvexSystem> system;
     ViStatus status = GetSessionInterface(vi, &system);
@@ -33,36 +35,15 @@ ViStatus SessionMessage(ViSession vi, CComPtr<IMessage>& message)
     status = HResultToStatus(vi, system->get_DirectIO(&formatted));
     if (status != VI_SUCCESS)
         return status < 0 ? status : DORVEX_ERROR_UNMAPPED_HRESULT;
-    ClearThreadErrorInfo();
-    status = HResultToStatus(vi, formatted ? formatted->get_IO(&message) : S_FALSE);
-    if (status == VI_SUCCESS && !message)
-        status = HResultToStatus(vi, S_FALSE);
-    return status;
-}
-
-// Copies a VT_UI1 vector into the caller's buffer, at most `room` bytes; the count copied, or -1.
-ViInt64 CopyBytes(SAFEARRAY* array, ViByte* buffer, ViInt32 room)
-{
-    if (array == nullptr)
-        return 0;
-    LONG lower = 0;
-    LONG upper = -1;
-    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
-        return -1;
-    const ViInt64 count = std::min<ViInt64>(static_cast<ViInt64>(upper) - lower + 1, room);
-    if (count <= 0)
-        return 0;
-    CComSafeArrayAccess<BYTE> bytes(array);
-    if (!bytes.Succeeded())
-        return -1;
-    std::memcpy(buffer, bytes.Data(), static_cast<std::size_t>(count));
-    return count;
+    if (formatted)
+        formatted->QueryInterface(uuidof<IDirectPartRead>(), reinterpret_cast<void**>(&reader));
+    return reader ? VI_SUCCESS : HResultToStatus(vi, S_FALSE);
 }
 
 } // namespace
 
-// Reads with one count-limited read of the session, so bytes beyond the caller's buffer stay with the instrument
-// for the next call instead of being dropped.
+// Reads with one count-limited read of the session, under its time-out, so bytes beyond the caller's buffer stay with
+// the instrument for the next call instead of being dropped.
 ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt64* ReturnCount)
 {
     if (ReturnCount == nullptr)
@@ -71,33 +52,20 @@ ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt6
         return InvalidSize(vi, "viRead", "BufferSize", BufferSize);
     if (Buffer == nullptr && BufferSize > 0)
         return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter Buffer is VI_NULL.");
-    CComPtr<IMessage> message;
-    const ViStatus status = SessionMessage(vi, message);
+    CComPtr<IDirectPartRead> reader;
+    const ViStatus status = PartReader(vi, reader);
     if (status != VI_SUCCESS)
         return status;
     if (BufferSize == 0) {
         *ReturnCount = 0;
         return VI_SUCCESS;
     }
-    // The VISA-COM stand-in receives straight into the caller's buffer; another message object gives an array.
-    if (CComQIPtr<IMessageMemory> into(message); into) {
-        LONG read = 0;
-        ClearThreadErrorInfo();
-        const HRESULT hr = into->ReadInto(BufferSize, Buffer, &read);
-        if (FAILED(hr))
-            return HResultToStatus(vi, hr);
-        *ReturnCount = read;
-        return VI_SUCCESS;
-    }
-    CComSafeArrayHolder data;
+    LONG read = 0;
     ClearThreadErrorInfo();
-    const HRESULT hr = message->Read(BufferSize, &data);
+    const HRESULT hr = reader->ReadPart(BufferSize, Buffer, &read);
     if (FAILED(hr))
         return HResultToStatus(vi, hr);
-    const ViInt64 copied = CopyBytes(data, Buffer, BufferSize);
-    if (copied < 0)
-        return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, "The bytes read could not be taken over.");
-    *ReturnCount = copied;
+    *ReturnCount = read;
     return VI_SUCCESS;
 }
 

@@ -1,8 +1,10 @@
 // The direct-I/O members of IDorvexSystem: straight to the session's VISA-COM message interface, beside the
-// session's buffers and without the status poll. While simulating no session is open, so each of them refuses.
+// session's buffers and without the status poll, each telling the session's exchange what it sent and read. While
+// simulating no session is open, so each of them refuses.
 
 #include "com/driver/Dorvex.h"
 #include "com/identity/DorvexErrorCodes.h"
+#include "dmm/system/DirectFormattedIo.h"
 
 namespace {
 
@@ -50,6 +52,15 @@ HRESULT Dorvex::IDorvexSystem_get_IOTimeout(LONG* val)
 
 HRESULT Dorvex::IDorvexSystem_get_DirectIO(IFormattedIO488** val)
 {
-    return WithDirectIo(
-        *this, [&](CVisaComSession& session) { return session.get_DirectIo()->GetIFormattedIO488Pointer(val); });
+    // Not the session's own formatted-I/O object, whose transfers would pass the driver by: one over the driver's
+    // direct-I/O members, for as long as the session holds one.
+    return WithDirectIo(*this, [&](CVisaComSession& session) {
+        CComPtr<IFormattedIO488> own;
+        const HRESULT hr = session.get_DirectIo()->GetIFormattedIO488Pointer(&own);
+        if (FAILED(hr) || !own) {
+            *val = nullptr;
+            return hr;
+        }
+        return CDirectFormattedIo::Create(*this, val);
+    });
 }

@@ -105,12 +105,22 @@ HRESULT CExchange::Write(const char* data, int size, int* sent)
     return FAILED(hr) ? Failed(hr, false) : hr;
 }
 
+namespace {
+constexpr const char* kConnectionLost =
+    "The instrument closed the connection, so no call reaches it any more: Close the session and Initialize it again";
+} // namespace
+
 HRESULT CExchange::ReportConnectionLost()
 {
     m_connectionLost = true;
     SetErrorInfo(0, nullptr); // the channel's own text says less: the text below is the cause
-    return m_reporter->ReportIoError("The instrument closed the connection, so no call reaches it any more: Close the "
-                                     "session and Initialize it again");
+    return m_reporter->ReportIoError(kConnectionLost);
+}
+
+HRESULT CExchange::ReportConnectionLost(HRESULT status)
+{
+    m_connectionLost = true;
+    return m_reporter->ReportText(status, std::string(kConnectionLost) + ".");
 }
 
 // ---- what was sent and read ----

@@ -94,6 +94,8 @@ public:
     // The connection is gone: every later call fails at once with the text.
     bool ConnectionLost() const { return m_connectionLost; }
     HRESULT ReportConnectionLost();
+    // The same text under a status of the caller's (a direct transfer keeps VISA's own code).
+    HRESULT ReportConnectionLost(HRESULT status);
 
 private:
     HRESULT Due();

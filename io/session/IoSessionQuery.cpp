@@ -56,6 +56,7 @@ HRESULT CIoSession::ReplyStandsAlone(HRESULT read)
     if (FAILED(read) || m_buffer == nullptr || !m_buffer->InputBehindReply()) {
         return read;
     }
+    SetErrorInfo(0, nullptr); // the text below is the cause, not what an earlier transfer left
     return Reporter()->ReportIoError("The reply was followed by more input that no command asked for, so it may "
                                      "answer an earlier command and was not used. The session proves it is in step "
                                      "with the instrument before its next command.");

@@ -184,6 +184,12 @@ public:
     HRESULT AllocateMemory(ULONGLONG size, ULONGLONG* offset) override;
     HRESULT FreeMemory(ULONGLONG offset) override;
 
+    // One direct read of at most `count` bytes into `buffer`, under the session's time-out: what is beyond the count
+    // stays for the next read, and the reply stays owed until a read reaches its end.
+    HRESULT ReadPart(BYTE* buffer, LONG count, LONG* read);
+    // A direct transfer on a connection the meter closed fails at once, with VISA's code and the text that says what
+    // to do; S_OK otherwise.
+    HRESULT RefuseWhenLost();
     // VISA-COM maps its read statuses for the buffer: count reached -> more data pending, term char -> S_OK.
     static HRESULT MapReadStatus(HRESULT status);
 
@@ -246,9 +252,13 @@ private:
     // still be on its way.
     // Reads chunks until the message ends, within one deadline and up to a bound; `chunk` reads one under the time-out
     // it is given and says how many bytes it added.
-    HRESULT ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk);
+    // `head` gives the first bytes gathered, which tell whether the reply is a block whose header the bound leaves out.
+    HRESULT ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk,
+                      const std::function<std::string()>& head);
     HRESULT ReadWholeBytes(SAFEARRAY** data);
     HRESULT ReadWholeString(BSTR* data);
+    // A direct read ended: its reply is taken, lost, or the connection is gone (VISA's code, the text that says what
+    // to do).
     HRESULT AfterDirectRead(HRESULT hr);
     // A direct write went past the session's buffer: the reply to it, if any, is not the session's to read.
     HRESULT AfterDirectWrite(HRESULT hr, bool asksForReply);

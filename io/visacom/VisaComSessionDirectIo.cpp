@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <comlib/comlib.h>
@@ -17,8 +18,30 @@ namespace {
 
 // The chunk size of the whole-message reads.
 constexpr LONG kDirectReadChunk = 4096;
-// The most a whole-message read keeps: a 16 MiB text and its line end.
-constexpr size_t kDirectReadLimit = (size_t{16} << 20) + 2;
+// The most data a whole-message read keeps: 16 MiB, besides a definite-length block's header ("#8" and eight digits)
+// and a line end.
+constexpr size_t kDirectReadData = size_t{16} << 20;
+constexpr size_t kLineEnd = 2;
+constexpr size_t kLongestBlockHeader = 2 + 9;
+
+// The length of the definite-length block header ("#" and a digit n, then n digits) that `head` starts with; 0 for
+// none.
+size_t BlockHeaderLength(std::string_view head)
+{
+    if (head.size() < 2 || head[0] != '#' || head[1] < '1' || head[1] > '9') {
+        return 0;
+    }
+    const size_t digits = static_cast<size_t>(head[1] - '0');
+    if (head.size() < 2 + digits) {
+        return 0;
+    }
+    for (size_t i = 2; i < 2 + digits; ++i) {
+        if (head[i] < '0' || head[i] > '9') {
+            return 0;
+        }
+    }
+    return 2 + digits;
+}
 
 // The capacity, in elements, a whole response's block starts with when no size is expected.
 constexpr size_t kFirstCapacity = 64 * 1024;
@@ -96,6 +119,11 @@ public:
     // n bytes were written where Room pointed.
     void Added(size_t n) { m_size += n; }
     size_t Size() const { return m_size; }
+    // The first bytes, as many as a block header can have.
+    std::string Head() const
+    {
+        return {reinterpret_cast<const char*>(m_data), std::min(m_size, kLongestBlockHeader)};
+    }
 
     // The array that takes the block over; null on exhaustion (the block stays here). A block much larger than the
     // response (one shorter than the last) is cut to it first, in place.
@@ -161,6 +189,17 @@ public:
     }
 
     size_t Size() const { return m_size; }
+    // The first characters, as many as a block header can have, each the byte of the same number (or '?').
+    std::string Head() const
+    {
+        std::string head(std::min(m_size, kLongestBlockHeader), '?');
+        for (size_t i = 0; i < head.size(); ++i) {
+            if (m_text[i] <= 0xFF) {
+                head[i] = static_cast<char>(m_text[i]);
+            }
+        }
+        return head;
+    }
 
     // The string, null when the response was empty; E_OUTOFMEMORY when it cannot be made.
     HRESULT HandOver(BSTR* text)
@@ -258,13 +297,24 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager)
 // A chunk that stopped at its count with nothing in it ends the loop (more data pending) rather than spin. Into a
 // block reserved for the size expected, the last chunk before it is full takes only what still fits.
 
+HRESULT CVisaComSession::RefuseWhenLost()
+{
+    if (Buffer() != nullptr && Buffer()->Exchange().ConnectionLost()) {
+        return Buffer()->Exchange().ReportConnectionLost(VISA_E_CONN_LOST);
+    }
+    return S_OK;
+}
+
 HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
 {
     if (Buffer() != nullptr) {
         CExchange& exchange = Buffer()->Exchange();
+        if (ConnectionLost(hr)) {
+            return exchange.ReportConnectionLost(hr);
+        }
         if (SUCCEEDED(hr)) {
             exchange.ReplyEnded();
-        } else if (!ConnectionLost(hr)) {
+        } else {
             exchange.ReplyLost();
         }
     }
@@ -273,8 +323,13 @@ HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
 
 HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr, bool asksForReply)
 {
-    if (SUCCEEDED(hr) && Buffer() != nullptr) {
-        Buffer()->Exchange().LineSent(asksForReply);
+    if (Buffer() != nullptr) {
+        if (ConnectionLost(hr)) {
+            return Buffer()->Exchange().ReportConnectionLost(hr);
+        }
+        if (SUCCEEDED(hr)) {
+            Buffer()->Exchange().LineSent(asksForReply);
+        }
     }
     return hr;
 }
@@ -289,8 +344,44 @@ HRESULT CVisaComSession::ReadString(BSTR* data)
     return AfterDirectRead(ReadWholeString(data));
 }
 
-HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk)
+HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
 {
+    *read = 0;
+    CComPtr<IMessage> message = m_message;
+    if (!message) {
+        return NotOpen();
+    }
+    if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
+        return lost;
+    }
+    HRESULT hr = S_OK;
+    if (CComPtr<IMessageMemory> into = m_messageMemory) {
+        hr = into->ReadInto(count, buffer, read);
+    } else {
+        CComSafeArrayHolder chunk;
+        hr = message->Read(count, &chunk);
+        LONG lower = 0;
+        LONG upper = -1;
+        if (SUCCEEDED(hr) && chunk != nullptr && SUCCEEDED(SafeArrayGetLBound(chunk, 1, &lower)) &&
+            SUCCEEDED(SafeArrayGetUBound(chunk, 1, &upper)) && upper >= lower) {
+            CComSafeArrayAccess<BYTE> bytes(chunk);
+            if (!bytes.Succeeded()) {
+                return AfterDirectRead(bytes.hr());
+            }
+            *read = std::min(count, upper - lower + 1);
+            std::memcpy(buffer, bytes.Data(), static_cast<size_t>(*read));
+        }
+    }
+    // Stopped at the count: the rest of the reply is the next read's, and the reply is still owed.
+    return hr == VISA_S_MAX_CNT ? hr : AfterDirectRead(hr);
+}
+
+HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk,
+                                   const std::function<std::string()>& head)
+{
+    if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
+        return lost;
+    }
     // One deadline for the whole call: each chunk waits for what is left of the session's time-out.
     LONG timeout = -1;
     if (m_visaSession) {
@@ -305,6 +396,7 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
         }
     };
     size_t total = 0;
+    size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
     HRESULT hr = S_OK;
     bool progressed = false;
     do {
@@ -337,12 +429,16 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
         }
         total += added;
         progressed = added > 0;
-        if (total > kDirectReadLimit) {
+        if (limit == 0 && total >= kLongestBlockHeader) {
+            limit = kDirectReadData + BlockHeaderLength(head()) + kLineEnd;
+        }
+        if (total > std::max(limit, kDirectReadData + kLineEnd)) {
             dropRest();
-            return Reporter()->ReportIoError(std::string(method) + ": the reply is longer than " +
-                                             std::to_string(kDirectReadLimit) +
-                                             " bytes (16 MiB and a line end), the most a direct read keeps; it was "
-                                             "dropped.");
+            SetErrorInfo(0, nullptr); // the text below is the cause
+            return Reporter()->ReportIoError(std::string(method) +
+                                             ": the reply holds more than 16 MiB (16777216 bytes) of data, the most a "
+                                             "direct read keeps besides a block's header and a line end; it was "
+                                             "dropped");
         }
     } while (hr == VISA_S_MAX_CNT && progressed);
     return hr;
@@ -365,7 +461,7 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
     };
     // The VISA-COM stand-in reads each chunk straight into the block; another message object gives arrays.
     CComPtr<IMessageMemory> into = m_messageMemory;
-    const HRESULT hr = ReadWhole("ReadBytes", [&](LONG timeout, size_t& added) {
+    const auto chunk = [&](LONG timeout, size_t& added) {
         if (into) {
             size_t room = 0;
             BYTE* end = collected.Room(kDirectReadChunk, room);
@@ -392,7 +488,8 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
             added = collected.Size() - before;
         }
         return status;
-    });
+    };
+    const HRESULT hr = ReadWhole("ReadBytes", chunk, [&] { return collected.Head(); });
     if (FAILED(hr)) {
         return hr;
     }
@@ -420,7 +517,7 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
                                              " characters of the reply and more; the reply was dropped.");
     };
     CComPtr<IMessageMemory> into = m_messageMemory;
-    const HRESULT hr = ReadWhole("ReadString", [&](LONG timeout, size_t& added) {
+    const auto chunk = [&](LONG timeout, size_t& added) {
         HRESULT status = S_OK;
         HRESULT step = S_OK;
         if (into) {
@@ -444,7 +541,8 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
             return step == E_OUTOFMEMORY ? outOfMemory() : step;
         }
         return status;
-    });
+    };
+    const HRESULT hr = ReadWhole("ReadString", chunk, [&] { return collected.Head(); });
     if (FAILED(hr)) {
         return hr;
     }
@@ -489,6 +587,9 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
     if (!message) {
         return NotOpen();
     }
+    if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
+        return lost;
+    }
     bool asks = true; // bytes that cannot be looked at may hold a query
     if (CComSafeArrayAccess<BYTE> view(*data); view.Succeeded()) {
         asks = CExchange::AsksForReply(
@@ -510,6 +611,9 @@ HRESULT CVisaComSession::WriteString(BSTR data)
     CComPtr<IMessage> message = m_message;
     if (!message) {
         return NotOpen();
+    }
+    if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
+        return lost;
     }
     LONG sent = 0;
     return AfterDirectWrite(message->WriteString(data, &sent), CExchange::AsksForReply(NarrowFromBstr(data)));

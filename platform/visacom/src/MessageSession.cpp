@@ -341,6 +341,7 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
                                          LONG timeout)
 {
     data.Clear();
+    m_openSeen = false;
     HRESULT hr = Usable(iid);
     if (FAILED(hr))
         return hr;
@@ -428,7 +429,9 @@ HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, 
     HRESULT hr = Usable(iid);
     if (FAILED(hr))
         return hr;
-    if (m_peerClosed)
+    // A socket takes the first write after the peer's close without complaint: the close is looked for first, so
+    // that no command is taken for sent to an instrument that is gone.
+    if (m_peerClosed || (!std::exchange(m_openSeen, false) && m_transport->PeerClosed()))
         return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
     // A new command ends the wait for the rest of a reply given up: what comes now answers the command.
     m_skipRest = false;
@@ -545,6 +548,7 @@ HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
     *pDropped = static_cast<LONG>(std::min<size_t>(dropped, 0x7FFFFFFF));
     if (m_peerClosed)
         return Fail(VISA_E_CONN_LOST, IID_IMessage, "The instrument closed the connection.");
+    m_openSeen = true;
     return Done(std::exchange(m_readFailed, false) ? S_FALSE : S_OK);
 }
 

@@ -126,6 +126,8 @@ private:
     bool m_skipRest = false;
     // A read failed since the last DropArrived.
     bool m_readFailed = false;
+    // DropArrived ran last and found the stream open: a write right after it needs no look for the peer's close.
+    bool m_openSeen = false;
     static constexpr LONG kSessionTimeout = -2;
     LONG m_timeout = 2000;
     BYTE m_termChar = '\n';

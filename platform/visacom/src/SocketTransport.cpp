@@ -62,6 +62,12 @@ public:
         }
     }
 
+    bool PeerClosed() override
+    {
+        pollfd fd{Fd(), POLLRDHUP, 0};
+        return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
+
 protected:
     long RawRead(char* data, size_t max) override { return ::recv(Fd(), data, max, MSG_DONTWAIT); }
     long RawWrite(const char* data, size_t count) override

@@ -33,6 +33,8 @@ public:
     HRESULT WriteAll(const char* data, size_t count, const VisaDeadline& deadline, size_t& written, std::string& error);
     // Drops input that has arrived but not been read.
     virtual void DiscardInput() = 0;
+    // The peer has closed its end, told without reading what it sent before; false where the line cannot tell.
+    virtual bool PeerClosed() { return false; }
     // Takes what has arrived (at most max bytes) without waiting: S_OK with got >= 0 (0: nothing there); S_FALSE at
     // the end of the stream; VISA_E_IO or VISA_E_CONN_LOST with `error` set.
     HRESULT TakeArrived(char* data, size_t max, size_t& got, std::string& error);

@@ -180,6 +180,17 @@ TEST_F(DirectIo, HandsOutTheSessionsTimeoutAndFormattedIo)
     ASSERT_NE(formatted, nullptr);
     EXPECT_EQ(formatted->WriteString(CComBSTR("*CLS\n"), VARIANT_TRUE), S_OK);
     EXPECT_EQ(Wire(1), (Lines{"*CLS"}));
+
+    // It stays bound to the driver's own session.
+    CComPtr<IMessage> io;
+    ASSERT_EQ(formatted->get_IO(&io), S_OK);
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(formatted->putref_IO(io), S_OK);
+    EXPECT_EQ(formatted->putref_IO(nullptr), E_INVALIDARG);
+    EXPECT_NE(LastError().find("stays bound to the driver's own session"), std::string::npos);
+    ClearWire();
+    EXPECT_EQ(formatted->WriteString(CComBSTR("*CLS\n"), VARIANT_TRUE), S_OK);
+    EXPECT_EQ(Wire(1), (Lines{"*CLS"}));
 }
 
 TEST_F(DirectIo, EveryDirectIoMemberRefusesWhileSimulating)

@@ -1,0 +1,109 @@
+#include "dmm/system/DirectFormattedIo.h"
+
+#include "com/driver/Dorvex.h"
+
+#include <string_view>
+#include <utility>
+
+HRESULT CDirectFormattedIo::Create(Dorvex& driver, IFormattedIO488** out)
+{
+    *out = nullptr;
+    CComObject<CDirectFormattedIo>* made = nullptr;
+    const HRESULT hr = CComObject<CDirectFormattedIo>::CreateInstance(&made);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    CComPtr<IFormattedIO488> held(made);
+    made->m_driver = &driver;
+    made->m_system = static_cast<IDorvexSystem*>(&driver);
+    *out = held.Detach();
+    return S_OK;
+}
+
+template <class Call>
+HRESULT CDirectFormattedIo::OnSession(Call&& call)
+{
+    const Dorvex::ObjectLock lock(m_driver);
+    SetErrorInfo(0, nullptr);
+    return std::forward<Call>(call)(*m_driver->GetVisaComSession());
+}
+
+HRESULT CDirectFormattedIo::get_IO(IMessage** pVal)
+{
+    return OnSession([&](CVisaComSession& session) { return session.GetIMessagePointer(pVal); });
+}
+
+HRESULT CDirectFormattedIo::putref_IO(IMessage* newVal)
+{
+    return OnSession([&](CVisaComSession& session) {
+        CComPtr<IMessage> own;
+        session.GetIMessagePointer(&own);
+        CComPtr<IUnknown> ownIdentity;
+        CComPtr<IUnknown> newIdentity;
+        if (own && newVal != nullptr &&
+            SUCCEEDED(own->QueryInterface(uuidof<IUnknown>(), reinterpret_cast<void**>(&ownIdentity))) &&
+            SUCCEEDED(newVal->QueryInterface(uuidof<IUnknown>(), reinterpret_cast<void**>(&newIdentity))) &&
+            ownIdentity == newIdentity) {
+            return S_OK;
+        }
+        return m_driver->GetErrorReporter()->ReportText(
+            E_INVALIDARG, "The driver's formatted-I/O object stays bound to the driver's own session; for another "
+                          "message session, create a FormattedIO488 object of your own.");
+    });
+}
+
+HRESULT CDirectFormattedIo::WriteString(BSTR data, VARIANT_BOOL flushAndEND)
+{
+    {
+        const HRESULT lost = OnSession([](CVisaComSession& session) { return session.RefuseWhenLost(); });
+        if (FAILED(lost)) {
+            return lost;
+        }
+        const std::lock_guard guard(m_mutex);
+        const std::u16string_view text = BstrView(data);
+        m_output.append(text.begin(), text.end());
+    }
+    return flushAndEND != VARIANT_FALSE ? Flush() : S_OK;
+}
+
+HRESULT CDirectFormattedIo::FlushWrite(VARIANT_BOOL)
+{
+    return Flush();
+}
+
+HRESULT CDirectFormattedIo::Flush()
+{
+    std::u16string output;
+    {
+        const std::lock_guard guard(m_mutex);
+        output = std::exchange(m_output, {});
+    }
+    if (output.empty()) {
+        return OnSession([](CVisaComSession& session) { return session.RefuseWhenLost(); });
+    }
+    CComBSTR text;
+    text.Attach(SysAllocStringLen(output.data(), static_cast<UINT>(output.size())));
+    if (!text) {
+        return E_OUTOFMEMORY;
+    }
+    return m_system->WriteString(text);
+}
+
+HRESULT CDirectFormattedIo::ReadString(BSTR* pString)
+{
+    if (pString != nullptr) {
+        *pString = nullptr;
+    }
+    return m_system->ReadString(pString);
+}
+
+// Reads take whole messages, so no input is ever left buffered here.
+HRESULT CDirectFormattedIo::FlushRead()
+{
+    return OnSession([](CVisaComSession& session) { return session.RefuseWhenLost(); });
+}
+
+HRESULT CDirectFormattedIo::ReadPart(LONG count, BYTE* buffer, LONG* read)
+{
+    return OnSession([&](CVisaComSession& session) { return session.ReadPart(buffer, count, read); });
+}

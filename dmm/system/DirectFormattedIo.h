@@ -1,0 +1,52 @@
+#pragma once
+// The formatted-I/O object IDorvexSystem DirectIO hands out. Its transfers go through the driver's direct-I/O
+// members, so that each one runs under the driver's lock, within one deadline for the whole call, under the bound of
+// a direct read, and tells the session's exchange what was sent and read; a connection the meter closed fails each at
+// once. It keeps the driver alive while a client holds it.
+
+#include "dmm/system/IDirectPartRead.h"
+
+#include <comlib/comlib.h>
+#include <visacom/VisaCom.h>
+
+#include <mutex>
+#include <string>
+
+class Dorvex;
+struct IDorvexSystem;
+
+class CDirectFormattedIo : public CComObjectRootEx<CComMultiThreadModel>,
+                           public IFormattedIO488,
+                           public IDirectPartRead,
+                           public ISupportErrorInfoImpl<&IID_IFormattedIO488> {
+public:
+    BEGIN_COM_MAP(CDirectFormattedIo)
+    COM_INTERFACE_ENTRY(IFormattedIO488)
+    COM_INTERFACE_ENTRY(IDirectPartRead)
+    COM_INTERFACE_ENTRY(ISupportErrorInfo)
+    END_COM_MAP()
+
+    // A new object over the driver, with one reference for the caller.
+    static HRESULT Create(Dorvex& driver, IFormattedIO488** out);
+
+    // The driver's own message session; the object stays bound to it.
+    HRESULT get_IO(IMessage** pVal) override;
+    HRESULT putref_IO(IMessage* newVal) override;
+    HRESULT WriteString(BSTR data, VARIANT_BOOL flushAndEND) override;
+    HRESULT ReadString(BSTR* pString) override;
+    HRESULT FlushWrite(VARIANT_BOOL sendEND) override;
+    HRESULT FlushRead() override;
+
+    HRESULT ReadPart(LONG count, BYTE* buffer, LONG* read) override;
+
+private:
+    // Runs `call` on the driver's session under the driver's lock.
+    template <class Call>
+    HRESULT OnSession(Call&& call);
+    HRESULT Flush();
+
+    Dorvex* m_driver = nullptr;
+    CComPtr<IDorvexSystem> m_system; // holds the driver
+    std::mutex m_mutex;
+    std::u16string m_output; // written and not yet flushed
+};
