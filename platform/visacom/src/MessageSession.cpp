@@ -7,9 +7,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
+
+// What a meter may leave behind a reply: no input anybody asked for.
+constexpr std::string_view kBlanks = " \t\r\n";
 
 constexpr SHORT kManufacturerId = 0x0FFF; // "no registered manufacturer"
 constexpr const char* kManufacturerName = "Dorvex VISA-COM";
@@ -505,18 +509,24 @@ HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
         return hr;
     // Blanks and line ends a meter leaves behind a reply are no input: only the other bytes count, and they alone
     // decide whether the stream now stands inside a message whose rest is still to come.
+    // Only the bytes behind the last termination character and the first byte that is no blank are looked at, so
+    // that an endless reply costs its receives, not a scan.
     size_t dropped = 0;
+    bool meaningful = false;
     bool inside = m_skipRest || m_inMessage;
     const auto scan = [&](const char* bytes, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            const char c = bytes[i];
-            if (m_termCharEnabled && c == static_cast<char>(m_termChar)) {
+        if (n == 0)
+            return;
+        dropped += n;
+        std::string_view piece(bytes, n);
+        meaningful = meaningful || piece.find_first_not_of(kBlanks) != std::string_view::npos;
+        if (m_termCharEnabled) {
+            if (const void* last = ::memrchr(bytes, m_termChar, n)) {
                 inside = false;
-            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-                inside = true;
-                ++dropped;
+                piece.remove_prefix(static_cast<size_t>(static_cast<const char*>(last) - bytes) + 1);
             }
         }
+        inside = inside || piece.find_first_not_of(kBlanks) != std::string_view::npos;
     };
     scan(m_pending.data(), m_pending.size());
     m_pending.clear();
@@ -545,7 +555,7 @@ HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
     if (m_termCharEnabled)
         m_skipRest = inside;
     m_inMessage = false;
-    *pDropped = static_cast<LONG>(std::min<size_t>(dropped, 0x7FFFFFFF));
+    *pDropped = meaningful ? static_cast<LONG>(std::min<size_t>(dropped, 0x7FFFFFFF)) : 0;
     if (m_peerClosed)
         return Fail(VISA_E_CONN_LOST, IID_IMessage, "The instrument closed the connection.");
     m_openSeen = true;
@@ -559,7 +569,7 @@ HRESULT CVisaMessageSession::get_Arrived(LONG* pCount)
     Guard lock(m_mutex);
     const char* bytes = m_pending.data();
     const size_t meaningful = static_cast<size_t>(
-        std::count_if(bytes, bytes + m_pending.size(), [](char c) { return c != ' ' && c != '\t' && c != '\r' && c != '\n'; }));
+        std::count_if(bytes, bytes + m_pending.size(), [](char c) { return kBlanks.find(c) == std::string_view::npos; }));
     *pCount = static_cast<LONG>(std::min<size_t>(meaningful, 0x7FFFFFFF));
     return S_OK;
 }

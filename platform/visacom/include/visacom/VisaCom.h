@@ -66,9 +66,9 @@ struct IMessageMemory : IUnknown {
     virtual HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) = 0;
     // Drops every byte that has arrived and not been read: what was received ahead, and what the system holds,
     // taken by a receive that does not wait. Where that cuts a message, the rest of it is dropped as it comes (up to
-    // the termination character, when enabled). *pDropped counts the bytes other than blanks and line ends, which a
-    // meter may leave behind a reply. S_FALSE when a read failed since the
-    // last drop: a reply it waited for may still come. Fails with VISA_E_CONN_LOST once the peer has closed the
+    // the termination character, when enabled). *pDropped counts the bytes dropped, and is 0 when all of them were
+    // blanks and line ends, which a meter may leave behind a reply. S_FALSE when a read failed since the last drop: a
+    // reply it waited for may still come. Fails with VISA_E_CONN_LOST once the peer has closed the
     // connection.
     virtual HRESULT DropArrived(LONG* pDropped) = 0;
     // The bytes received ahead and not read yet, blanks and line ends not counted, without a system call.
