@@ -2,6 +2,7 @@
 
 #include "core/driver/Node.h"
 #include "contracts/IErrorReporter.h"
+#include "core/errors/ThreadErrorText.h"
 
 #include <comrt/com.h>
 
@@ -14,22 +15,6 @@ const std::string kNoExtra;
 // "%d" and "%.15g" are constants of the code; the reporter writes the value with them.
 const std::string kLongFormat = "%d";
 const std::string kDoubleFormat = "%.15g";
-
-// The description of the thread's error object, which is taken off the thread; empty when there is
-// none or it cannot be read.
-std::string TakeErrorDescription()
-{
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || info == nullptr)
-        return {};
-    std::string description;
-    BSTR text = nullptr;
-    if (SUCCEEDED(info->GetDescription(&text)))
-        description = NarrowFromBstr(text);
-    SysFreeString(text);
-    info->Release();
-    return description;
-}
 
 } // namespace
 
@@ -85,12 +70,12 @@ HRESULT CNode::ReportInvalidValueWideString(const std::string& method, const std
 
 HRESULT CNode::ReportIoError()
 {
-    const std::string extra = TakeErrorDescription();
+    const std::string extra = TakeThreadErrorText();
     return GetErrorReporter()->ReportIoError(extra);
 }
 
 HRESULT CNode::ReportIoTimeoutError()
 {
-    const std::string extra = TakeErrorDescription();
+    const std::string extra = TakeThreadErrorText();
     return GetErrorReporter()->ReportIoTimeout(extra);
 }

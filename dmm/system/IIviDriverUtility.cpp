@@ -4,9 +4,12 @@
 #include "com/driver/Dorvex.h"
 
 #include "contracts/IErrorReporter.h"
+#include "core/errors/ThreadErrorText.h"
 #include "io/session/IIoSession.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -41,10 +44,17 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
     if (!GetSimulate()) {
         LONG code = 0;
         constexpr const MemberRow& row = dorvex_members::IIviDriverUtility_ErrorQuery;
-        if (FAILED(GetIoSession()->QueryfNoPoll(row.command, row.reply, &code)))
-            hr = reporter->ReportUnexpectedResponse(std::string()); // whatever the I/O said, the reply is unusable
-        else
+        if (FAILED(GetIoSession()->QueryfNoPoll(row.command, row.reply, &code))) {
+            // No usable reply, whatever the I/O said; what it said is the cause (a time-out, a closed connection, a
+            // reply that did not parse), without a heading of the same message.
+            std::string cause = TakeThreadErrorText();
+            constexpr std::string_view kSameHeading = "Dorvex: Unexpected response from the instrument.";
+            if (cause.starts_with(kSameHeading))
+                cause.erase(0, std::min(cause.size(), kSameHeading.size() + 2)); // and its line end
+            hr = reporter->ReportUnexpectedResponse(cause);
+        } else {
             *ErrorCode = code;
+        }
     }
     // A failed query still leaves the outputs as for no error.
     *ErrorMessage = SysAllocStringFromNarrow(ErrorMessageFor(*ErrorCode));

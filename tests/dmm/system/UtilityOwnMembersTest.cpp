@@ -25,7 +25,8 @@ TEST_F(UtilityOwnMembers, ErrorQueryReadsTheMeterWithoutAStatusPoll)
         {nullptr, S_OK, 0, "No error.", ""},
         {"0", S_OK, 0, "No error.", ""},
         {"5", S_OK, 5, "Instrument error 5.", ""},
-        {"#x", kUnexpectedResponse, 0, "No error.", "Dorvex: Unexpected response from the instrument."},
+        {"#x", kUnexpectedResponse, 0, "No error.",
+         "Dorvex: Unexpected response from the instrument.\r\nThe reply does not match the format '%d'; it reads '#x'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply != nullptr ? c.reply : "simulated");
@@ -53,7 +54,9 @@ TEST_F(UtilityOwnMembers, ErrorQueryReportsAFailedReadAsAnUnexpectedResponse)
     LONG code = 77;
     BSTR message = nullptr;
     EXPECT_EQ(static_cast<uint32_t>(As<IIviDriverUtility>()->ErrorQuery(&code, &message)), kUnexpectedResponse);
-    EXPECT_EQ(LastError(), "Dorvex: Unexpected response from the instrument.");
+    const std::string error = LastError();
+    EXPECT_EQ(error.rfind("Dorvex: Unexpected response from the instrument.\r\n", 0), 0u) << error;
+    EXPECT_NE(error.find("closed the connection"), std::string::npos) << error;
     EXPECT_EQ(code, 0);
     EXPECT_EQ(NarrowFromBstr(message), "No error.");
     SysFreeString(message);
