@@ -2,6 +2,7 @@
 // IDorvexSystem's direct members, through the formatted-I/O object that IDorvexSystem DirectIO hands out, and through
 // dorvex_viRead and dorvex_viWrite. Every call fails at once on a closed connection and says what to do, every read
 // ends within one time-out with bounded memory, and the driver's own readings stay their own afterwards.
+#include "MeterReaders.h"
 #include "TaggingMeter.h"
 
 #include "c_api/include/dorvex.h"
@@ -31,24 +32,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Short for a quick suite, long enough for a loaded machine to meet a prompt reply.
-constexpr LONG kTimeoutMs = 400;
-
 // A call that ends within this waited for one deadline, not one per piece of the reply; the reply given up is
 // dropped after it, which a loaded machine with a sanitizer takes a while for.
 constexpr milliseconds kOneDeadline(kTimeoutMs * 3);
-
-// The driver class as it is, with the short I/O time-out.
-class QuickDorvex : public Dorvex {
-public:
-    HRESULT ResetState() override
-    {
-        const HRESULT hr = Dorvex::ResetState();
-        if (!GetSimulate())
-            GetVisaComSession()->SetTimeout(kTimeoutMs);
-        return hr;
-    }
-};
 
 milliseconds Since(std::chrono::steady_clock::time_point start)
 {
@@ -436,6 +422,8 @@ TEST_F(DirectReadBound, ABlockOfSixteenMebibytesOfDataPassesAndOneByteMoreFailsN
 {
     for (const Read& read : Reads()) {
         SCOPED_TRACE(read.name);
+        // The bound is the point here, not the time: a sanitizer's slow copy of 16 MiB must not run out of it.
+        UseObjectOf<TimedDorvex<120000>>();
         // A fresh connection each: the rest of the reply that failed is still on its way.
         ASSERT_EQ(Initialize("QueryInstrStatus=false"), S_OK) << LastError();
         CComPtr<IDorvexSystem> system = As<IDorvexSystem>();
