@@ -3,10 +3,49 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 void FakeLowLevelIo::QueueChunk(std::string data, HRESULT finalStatus)
 {
     m_chunks.push_back({std::move(data), finalStatus, false});
+}
+
+namespace {
+
+// How many times a line repeats the marker query, ";"-joined, and nothing else; 0 otherwise.
+int MarkerRepeats(std::string_view line)
+{
+    constexpr std::string_view kMarker = "*OPC?";
+    int repeats = 0;
+    for (;;) {
+        if (!line.starts_with(kMarker))
+            return 0;
+        ++repeats;
+        line.remove_prefix(kMarker.size());
+        if (line.empty())
+            return repeats;
+        if (line.front() != ';')
+            return 0;
+        line.remove_prefix(1);
+    }
+}
+
+} // namespace
+
+void FakeLowLevelIo::AnswerMarkers(std::string_view sent)
+{
+    while (answersMarkers && !sent.empty()) {
+        const std::size_t end = sent.find('\n');
+        const int repeats = MarkerRepeats(sent.substr(0, end));
+        if (repeats >= 2) {
+            std::string reply = "1";
+            for (int i = 1; i < repeats; ++i)
+                reply += ";1";
+            const auto at = m_chunks.begin() + static_cast<std::ptrdiff_t>(std::min(arrivedChunks, m_chunks.size()));
+            m_chunks.insert(at, {reply + "\n", S_OK, false});
+        }
+        sent.remove_prefix(end == std::string_view::npos ? sent.size() : end + 1);
+    }
 }
 
 void FakeLowLevelIo::QueueReadFailure(HRESULT failure)
@@ -175,6 +214,8 @@ HRESULT FakeLowLevelIo::LowLevelWriteNoPoll(const char* data, int count, int* wr
     if (written != nullptr) {
         *written = SUCCEEDED(outcome.result) ? sent : 0;
     }
+    if (SUCCEEDED(outcome.result))
+        AnswerMarkers(writes.back().data);
     return outcome.result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <comrt/com.h>
@@ -19,6 +20,9 @@
 // a read that does not wait (time-out 0) finds only the first `arrivedChunks` of them, and
 // otherwise times out without a record.
 // Writes are recorded with the END flag in force when they were made.
+// Like a meter, the channel answers the session's proof of step by itself: a line of "*OPC?" repeated (two times or
+// more) gets "1" as many times, ";"-joined, behind the chunks that have arrived and ahead of those still to come.
+// A test that scripts the meter's answer itself, or its silence, turns that off.
 class FakeLowLevelIo : public ILowLevelIo {
 public:
     // VISA's time-out error, as the session sees it.
@@ -47,6 +51,7 @@ public:
     bool AllChunksRead() const { return m_chunks.empty(); }
     // Chunks at the front that are already there, as a late or extra reply is.
     std::size_t arrivedChunks = 0;
+    bool answersMarkers = true;
     int idleReads = 0; // reads without a wait that found nothing
 
     // ---- channel state and injectable failures ----
@@ -91,6 +96,7 @@ public:
     virtual ~FakeLowLevelIo() = default;
 
 private:
+    void AnswerMarkers(std::string_view sent);
     void PopChunk();
     struct Chunk {
         std::string data;

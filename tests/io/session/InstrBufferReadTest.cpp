@@ -429,6 +429,7 @@ TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
 TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropped)
 {
     buffer->Exchange().SetMarker("*OPC?", "1");
+    io.answersMarkers = false; // the meter's answer comes in two pieces, scripted below
     char data[8];
     int actual = 0;
     EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
@@ -447,6 +448,7 @@ TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropp
 TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsToldFromIt)
 {
     buffer->Exchange().SetMarker("*OPC?", "1");
+    io.answersMarkers = false; // silent first, then late
     buffer->Exchange().MarkOutOfStep();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
@@ -462,6 +464,25 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
     EXPECT_EQ("*OPC?;*OPC?\n*OPC?;*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_TRUE(io.AllChunksRead());
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
+}
+
+// The channel answers the proof as a meter does: a late reply that has arrived goes before the proof's, and the
+// reading after it is the query's own.
+TEST_F(IoBufferRead, AMeterLikeChannelBringsTheSessionBackByItself)
+{
+    buffer->Exchange().SetMarker("*OPC?", "1");
+    char data[8];
+    int actual = 0;
+    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
+    io.QueueMessage("+9\n"); // the late reply, here by now
+    io.arrivedChunks = 1;
+    io.QueueMessage("+2\n");
+    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
+    EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
+    EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
+    EXPECT_FALSE(buffer->Exchange().OutOfStep());
+    EXPECT_TRUE(io.AllChunksRead());
 }
 
 TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
