@@ -17,18 +17,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-}
-
-long MaxResidentKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Direct reads: a read that fails frees what it gathered, and no later read returns the rest of that reply.
 class DirectInStep : public ::testing::Test {
 protected:

@@ -36,18 +36,6 @@ using std::chrono::milliseconds;
 // dropped after it, which a loaded machine with a sanitizer takes a while for.
 constexpr milliseconds kOneDeadline(kTimeoutMs * 3);
 
-milliseconds Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-}
-
-long MaxResidentKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 std::size_t Occurrences(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;

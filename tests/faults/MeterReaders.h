@@ -10,8 +10,10 @@
 #include "fakes/driver/ErrorInfoProbe.h"
 
 #include <comlib/comlib.h>
+#include <sys/resource.h>
 #include <ivi/dmm.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -21,6 +23,19 @@
 inline constexpr LONG kTimeoutMs = 400;
 // How long the meter's reset may take (the driver's own figure for it).
 inline constexpr LONG kResetTimeoutMs = 2000;
+
+inline std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// The process's peak resident memory so far, in kilobytes.
+inline long MaxResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // The driver class as it is, with an I/O time-out of the test's choice.
 template <LONG Timeout>

@@ -27,18 +27,6 @@ using Line = CTaggingMeter::Line;
 // What a call may take beyond its time-out.
 constexpr milliseconds kSlack(100);
 
-milliseconds Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-}
-
-long MaxResidentKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 bool Holds(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;

@@ -426,23 +426,35 @@ TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
+// Out of step, the marker goes first and everything up to its reply is dropped: whether the meter's answer is
+// scripted (in two pieces, behind a late reply still to come) or the channel answers as a meter does (behind a late
+// reply that has arrived), the reading after it is the query's own.
 TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropped)
 {
     buffer->Exchange().SetMarker("*OPC?", "1");
-    io.answersMarkers = false; // the meter's answer comes in two pieces, scripted below
-    char data[8];
-    int actual = 0;
-    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
-    EXPECT_TRUE(buffer->Exchange().OutOfStep());
-    io.QueueMessage("+9\n"); // the late reply
-    io.QueueChunk("1;1\r", IO_S_MORE_DATA);
-    io.QueueMessage("\n"); // the marker's, in two pieces
-    io.QueueMessage("+2\n");
-    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
-    EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
-    EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
-    EXPECT_FALSE(buffer->Exchange().OutOfStep());
+    for (const bool scripted : {true, false}) {
+        SCOPED_TRACE(scripted ? "scripted answer" : "answered by the channel");
+        io.answersMarkers = !scripted;
+        io.writes.clear();
+        char data[8];
+        int actual = 0;
+        EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
+        EXPECT_TRUE(buffer->Exchange().OutOfStep());
+        io.QueueMessage("+9\n"); // the late reply
+        if (scripted) {
+            io.QueueChunk("1;1\r", IO_S_MORE_DATA);
+            io.QueueMessage("\n"); // the marker's, in two pieces
+        } else {
+            io.arrivedChunks = 1; // here by now
+        }
+        io.QueueMessage("+2\n");
+        EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+        EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
+        EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
+        EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
+        EXPECT_FALSE(buffer->Exchange().OutOfStep());
+        EXPECT_TRUE(io.AllChunksRead());
+    }
 }
 
 TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsToldFromIt)
@@ -464,25 +476,6 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
     EXPECT_EQ("*OPC?;*OPC?\n*OPC?;*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_TRUE(io.AllChunksRead());
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
-}
-
-// The channel answers the proof as a meter does: a late reply that has arrived goes before the proof's, and the
-// reading after it is the query's own.
-TEST_F(IoBufferRead, AMeterLikeChannelBringsTheSessionBackByItself)
-{
-    buffer->Exchange().SetMarker("*OPC?", "1");
-    char data[8];
-    int actual = 0;
-    EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
-    io.QueueMessage("+9\n"); // the late reply, here by now
-    io.arrivedChunks = 1;
-    io.QueueMessage("+2\n");
-    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
-    EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
-    EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
-    EXPECT_FALSE(buffer->Exchange().OutOfStep());
-    EXPECT_TRUE(io.AllChunksRead());
 }
 
 TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
