@@ -212,6 +212,16 @@ void Silent(Bench& b)
     for (int i = 0; i < 3; ++i) {
         b.ExpectReadFails("a reading of a silent meter");
         EXPECT_TRUE(Holds(b.lastError, "Timeout") || Holds(b.lastError, "did not answer")) << b.lastError;
+        // The first time-out is VISA's own (unmapped in C); the calls after it, which find no proof of step, the
+        // driver's (DORVEX_ERROR_IO_TIMEOUT in C).
+        const auto status = static_cast<unsigned long>(b.reader->Status()) & 0xFFFFFFFFul;
+        if (i == 0) {
+            EXPECT_TRUE(status == 0x80040015ul || status == 0x80000000ul) << std::hex << status;
+        } else {
+            EXPECT_TRUE(status == 0x80044215ul ||
+                        status == (static_cast<unsigned long>(DORVEX_ERROR_IO_TIMEOUT) & 0xFFFFFFFFul))
+                << std::hex << status;
+        }
     }
     long code = -1;
     EXPECT_FALSE(b.ErrorQuery(code));
@@ -230,17 +240,15 @@ void ClosedConnection(Bench& b)
 {
     b.ExpectOwnReadings(1, "before");
     b.meter.CloseConnection();
-    // The error query says only that it got no usable reply, whatever the I/O met.
-    const auto expectClosedAtOnce = [&](const char* what, auto call, bool saysClosed = true) {
+    // The error query, too, says why it got no reply.
+    const auto expectClosedAtOnce = [&](const char* what, auto call) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(call()) << what;
         EXPECT_LT(Since(start), milliseconds(kTimeoutMs / 2)) << what << ": nothing is waited for";
         const std::string error = b.reader->Error();
         EXPECT_FALSE(error.empty()) << what;
-        if (saysClosed) {
-            EXPECT_TRUE(Holds(error, "closed the connection")) << what << ": " << error;
-            EXPECT_TRUE(Holds(error, "Close the session and Initialize it again")) << what << ": " << error;
-        }
+        EXPECT_TRUE(Holds(error, "closed the connection")) << what << ": " << error;
+        EXPECT_TRUE(Holds(error, "Close the session and Initialize it again")) << what << ": " << error;
         EXPECT_NE(b.reader->Status(), 0x80044215L) << what << ": not the time-out status";
         EXPECT_NE(b.reader->Status(), static_cast<long>(DORVEX_ERROR_IO_TIMEOUT)) << what << ": not the time-out status";
     };
@@ -250,7 +258,7 @@ void ClosedConnection(Bench& b)
     }
     expectClosedAtOnce("Reset", [&] { return b.reader->Reset(); });
     long code = -1;
-    expectClosedAtOnce("ErrorQuery", [&] { return b.reader->ErrorQuery(code); }, false);
+    expectClosedAtOnce("ErrorQuery", [&] { return b.reader->ErrorQuery(code); });
 }
 
 void TricklingReply(Bench& b)
