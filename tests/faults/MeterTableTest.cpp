@@ -24,8 +24,13 @@ namespace {
 using std::chrono::milliseconds;
 using Line = CTaggingMeter::Line;
 
-// What a call may take beyond its time-out.
+// What a call may take beyond its time-out. ThreadSanitizer runs the driver's own work (dropping the reply given up)
+// several times slower; that is the tool's cost, not a second time-out.
+#ifdef __SANITIZE_THREAD__
+constexpr milliseconds kSlack(400);
+#else
 constexpr milliseconds kSlack(100);
+#endif
 
 bool Holds(const std::string& text, const char* part)
 {
