@@ -11,7 +11,8 @@
 struct CBenchChannel {
     CMemoryLowLevelIo io;
     CBenchServices services;
-    CInstrBuffer buffer{&io, &services.reporter, "\n", 1, "\n", 1};
+    CExchange exchange{&io, &services.reporter};
+    CInstrBuffer buffer{exchange, &io, &services.reporter, "\n", 1, "\n", 1};
 
     CBenchChannel() { ok = SUCCEEDED(buffer.AllocateAreas()); }
 

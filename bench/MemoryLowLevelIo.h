@@ -48,6 +48,16 @@ public:
         return S_OK;
     }
 
+    // Nothing ever arrives unasked in memory.
+    HRESULT DropArrivedInput(bool* dropped) override
+    {
+        *dropped = false;
+        return S_OK;
+    }
+    bool InputBehind() override { return false; }
+    bool ConnectionLost(HRESULT) const override { return false; }
+    bool TimedOut(HRESULT) const override { return false; }
+
     HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG) override
     {
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), Unread());

@@ -92,7 +92,7 @@ inline constexpr const char kNoThermocouples[] = "Instrument does not support Th
     M(I, ResetWithDefaults, Plain, Core, ())                                                                           \
     M(I, Disable, Plain, Core, ())                                                                                     \
     M(I, SelfTest, Plain, Own, (), (LONG*, TestResult, InOut, Int32), (BSTR*, TestMessage, InOut, String))             \
-    M(I, ErrorQuery, Plain, Own, (.command = dorvex_meter::kErrorQuery, .reply = dorvex_meter::kErrorQueryReply),      \
+    M(I, ErrorQuery, Plain, Own, (.command = dorvex_meter::kErrorQuery),                                               \
       (LONG*, ErrorCode, InOut, Int32), (BSTR*, ErrorMessage, InOut, String))                                          \
     M(I, LockObject, Plain, Core, ())                                                                                  \
     M(I, UnlockObject, Plain, Core, ())

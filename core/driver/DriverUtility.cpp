@@ -62,6 +62,15 @@ private:
 // Enough of a reply to recognise it.
 constexpr std::size_t kShownReply = 40;
 
+// Enough of a reply to recognise it, quoted.
+std::string Shown(std::string_view reply)
+{
+    std::string shown(TrimmedOf(reply, "\r\n"));
+    if (shown.size() > kShownReply)
+        shown = shown.substr(0, kShownReply) + "...";
+    return "'" + shown + "'";
+}
+
 // Resets the meter and waits for it: the query behind the reset answers with a number once the reset is done. A reply
 // that is anything but a number is an unexpected response that names it, never a bare failure. Out of step, the
 // exchange proves step with its marker first, so no earlier command's late reply passes for the reset's.
@@ -74,18 +83,13 @@ HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, const std::s
     double complete = 0;
     if (SUCCEEDED(WholeTextToNumber(reply, complete)))
         return hr;
-    std::string shown(TrimmedOf(reply, "\r\n"));
-    if (shown.size() > kShownReply)
-        shown = shown.substr(0, kShownReply) + "...";
-    return reporter.ReportUnexpectedResponse("Reply to '" + command + "': '" + shown + "'");
+    return reporter.ReportUnexpectedResponse("Reply to '" + command + "': " + Shown(reply));
 }
 
 // What the status query met when it got no usable answer, for the line under the instrument-error message: a meter
 // that never answers (wrong port, wrong cable) fails this way before any session exists to ask for its errors.
-std::string StatusQueryFailure(IIoSession& session, bool sent, std::chrono::steady_clock::duration waited)
+std::string StatusQueryFailure(IIoSession& session, std::chrono::steady_clock::duration waited)
 {
-    if (!sent)
-        return "The status query '*ESR?' could not be sent.";
     LONG timeout = -1;
     if (SUCCEEDED(session.GetTimeout(&timeout)) && timeout >= 0 && waited >= std::chrono::milliseconds(timeout))
         return "The status query '*ESR?' got no answer within " + std::to_string(timeout) + " ms.";
@@ -237,25 +241,29 @@ HRESULT CDriver::CheckInstrumentStatus()
     if (!m_flags.queryInstrumentStatus)
         return S_OK;
 
-    // Both transfers are the forms without a poll, so the check never calls itself.
+    // The query's form without a poll (its write and read), so the check never calls itself. It goes through the
+    // session's exchange as every query does: input that has arrived is dropped before it, and input behind its reply
+    // fails it.
     IIoSession* session = GetIoSession();
-    std::string failure;
-    HRESULT hr = session->WriteStringNoPoll("*ESR?", true, kKeepSessionTimeout);
-    if (SUCCEEDED(hr)) {
-        std::string reply;
-        const auto start = std::chrono::steady_clock::now();
-        hr = session->ReadStringNoPoll(reply, kKeepSessionTimeout);
-        if (SUCCEEDED(hr) && (ParseOptionInteger(reply) & kEsrErrorBits) != 0) {
-            hr = E_FAIL;
-        } else if (FAILED(hr)) {
-            failure = StatusQueryFailure(*session, true, std::chrono::steady_clock::now() - start);
-            session->Clear();
-        }
-    } else {
-        failure = StatusQueryFailure(*session, false, {});
+    std::string reply;
+    const auto start = std::chrono::steady_clock::now();
+    const HRESULT hr = session->QueryStringNoPoll("*ESR?", reply, kKeepSessionTimeout);
+    if (FAILED(hr)) {
+        // A silent meter is reported as the status query's failure; a closed connection, a reply with input behind
+        // it or a write that failed keep their own texts, which say what happened.
+        if (!session->LastReadTimedOut())
+            return hr;
         session->Clear();
+        return GetErrorReporter()->ReportInstrumentError(
+            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start));
     }
-    if (FAILED(hr))
-        return GetErrorReporter()->ReportInstrumentError(failure);
+    LONG status = 0;
+    if (FAILED(WholeTextToInteger(reply, status))) {
+        // Not the register's value: it may be another command's reply, and no error is made up from it.
+        session->MarkOutOfStep();
+        return GetErrorReporter()->ReportUnexpectedResponse("Reply to '*ESR?': " + Shown(reply));
+    }
+    if ((status & kEsrErrorBits) != 0)
+        return GetErrorReporter()->ReportInstrumentError(std::string());
     return hr;
 }

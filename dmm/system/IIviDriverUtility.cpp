@@ -5,7 +5,9 @@
 
 #include "contracts/IErrorReporter.h"
 #include "core/errors/ThreadErrorText.h"
+#include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
+#include "io/session/SessionTimeout.h"
 
 #include <algorithm>
 #include <string>
@@ -44,7 +46,16 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
     if (!GetSimulate()) {
         LONG code = 0;
         constexpr const MemberRow& row = dorvex_members::IIviDriverUtility_ErrorQuery;
-        if (FAILED(GetIoSession()->QueryfNoPoll(row.command, row.reply, &code))) {
+        std::string reply;
+        const HRESULT queried = GetIoSession()->QueryStringNoPoll(row.command, reply, kKeepSessionTimeout);
+        if (SUCCEEDED(queried) && FAILED(WholeTextToInteger(reply, code))) {
+            // Not an error number: it may be another command's reply, so none is made up from it.
+            GetIoSession()->MarkOutOfStep();
+            std::string shown = reply.substr(0, std::min<std::size_t>(reply.size(), 40));
+            while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+                shown.pop_back();
+            hr = reporter->ReportUnexpectedResponse("Reply to '" + std::string(row.command) + "': '" + shown + "'");
+        } else if (FAILED(queried)) {
             // No usable reply, whatever the I/O said; what it said is the cause (a time-out, a closed connection, a
             // reply that did not parse), without a heading of the same message.
             std::string cause = TakeThreadErrorText();

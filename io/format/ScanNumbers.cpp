@@ -149,6 +149,23 @@ HRESULT WholeTextToNumber(std::string_view text, double& value)
     return ToDouble(text, 10, value);
 }
 
+HRESULT WholeTextToInteger(std::string_view text, LONG& value)
+{
+    std::string_view number = text;
+    while (!number.empty() && IsScanSpace(number.front()))
+        number.remove_prefix(1);
+    while (!number.empty() && IsScanSpace(number.back()))
+        number.remove_suffix(1);
+    if (!number.empty() && number.front() == '+' && number.substr(1, 1) != "-")
+        number.remove_prefix(1);
+    LONG parsed = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    if (number.empty() || result.ec != std::errc{} || result.ptr != number.data() + number.size())
+        return E_UNEXPECTED;
+    value = parsed;
+    return S_OK;
+}
+
 HRESULT TextToNumber(std::string_view text, int radix, float& value)
 {
     double parsed = 0;

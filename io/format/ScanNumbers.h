@@ -26,6 +26,8 @@ HRESULT TextToNumber(std::string_view text, int radix, double& value);
 // A decimal number that is the whole text: blanks and line ends may stand around it, nothing else. E_UNEXPECTED
 // otherwise, so that a number with anything behind it (a flipped byte, a second reply) is never taken for its prefix.
 HRESULT WholeTextToNumber(std::string_view text, double& value);
+// A decimal integer (NR1: an optional sign and digits) that is the whole text, as above.
+HRESULT WholeTextToInteger(std::string_view text, LONG& value);
 
 template <typename Buffer>
 HRESULT PushBack(Buffer& buffer)

@@ -1,8 +1,9 @@
-// The exchange with the meter: transfers under the call's deadline, the record of what was sent, the drain before a
-// query and the proof of step.
+// The exchange with the meter: transfers under the operation's deadline, the record of what may still be answered,
+// the drain before a query, the check behind a reply and the proof of step.
 #include "io/session/Exchange.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <comrt/errorinfo.h>
 
@@ -12,16 +13,9 @@
 
 namespace {
 
-// Time-out argument of a read that takes only what has already arrived.
-constexpr LONG kNoWait = 0;
-// Pieces in which input is read and dropped.
-constexpr int kDrainChunk = 65536;
-constexpr int kDropChunk = 1000;
-// An attempt repeats the marker this many times at least, so that no single reply passes for it, and at most, so
-// that the line stays short for a meter's small input buffer.
-constexpr int kFewestMarkers = 2;
-constexpr int kMostMarkers = 6;
-// Of a message read while awaiting the proof, what is kept besides the longest attempt's reply.
+// Pieces in which a message is read while awaiting the proof.
+constexpr int kPiece = 1000;
+// Of a message read while awaiting the proof, what is kept besides the longest proof's reply.
 constexpr std::size_t kSlack = 64;
 
 constexpr std::string_view kBlanks = " \t\r\n";
@@ -35,11 +29,6 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-bool Meaningful(std::string_view bytes)
-{
-    return bytes.find_first_not_of(kBlanks) != std::string_view::npos;
-}
-
 std::string Repeated(const std::string& text, int times)
 {
     std::string line = text;
@@ -48,6 +37,9 @@ std::string Repeated(const std::string& text, int times)
     }
     return line;
 }
+
+constexpr const char* kConnectionLost =
+    "The instrument closed the connection, so no call reaches it any more: Close the session and Initialize it again";
 
 } // namespace
 
@@ -58,12 +50,20 @@ HRESULT CExchange::Due()
     if (m_connectionLost) {
         return ReportConnectionLost();
     }
-    if (m_transfers > 0 && m_deadline.Passed()) {
-        return m_reporter->ReportIoTimeout("The call did not complete within its time-out of " +
-                                           std::to_string(m_deadline.SpanMs()) + " ms.");
+    if (m_gaveUp) {
+        return GiveUp();
     }
-    ++m_transfers;
+    if (std::exchange(m_transferred, true) && m_deadline.Passed()) {
+        return PastDeadline();
+    }
     return S_OK;
+}
+
+HRESULT CExchange::PastDeadline()
+{
+    SetErrorInfo(0, nullptr);
+    return m_reporter->ReportIoTimeout("The operation did not complete within its time-out of " +
+                                       std::to_string(m_deadline.SpanMs()) + " ms.");
 }
 
 HRESULT CExchange::Failed(HRESULT status, bool read)
@@ -71,48 +71,76 @@ HRESULT CExchange::Failed(HRESULT status, bool read)
     if (m_io->ConnectionLost(status)) {
         return ReportConnectionLost();
     }
-    if (read) {
-        ReplyLost();
+    // A read that failed leaves its reply, and all behind it, still to come; a write that failed may have left part
+    // of a line with the meter, which the next line would join.
+    m_outOfStep = true;
+    m_readTimedOut = read && m_io->TimedOut(status);
+    if (m_readTimedOut && m_partialWait) {
+        // The channel's own text quotes what was left of the operation's time-out; the operation's is the one set.
+        SetErrorInfo(0, nullptr);
+        return m_reporter->ReportText(status, "Timeout expired before the read completed (the operation's time-out "
+                                              "of " + std::to_string(m_deadline.SpanMs()) + " ms).");
     }
     return status;
 }
 
-HRESULT CExchange::Read(char* data, int count, int* received)
+bool CExchange::AsksForReply(std::string_view part)
 {
-    HRESULT hr = Due();
-    if (SUCCEEDED(hr)) {
-        hr = m_io->LowLevelReadNoPoll(data, count, received, m_deadline.TransferTimeout());
-    }
-    return FAILED(hr) ? Failed(hr, true) : hr;
+    return part.find('?') != std::string_view::npos;
 }
 
-HRESULT CExchange::Discard(int count)
+HRESULT CExchange::Send(const char* data, int size, int* sent, bool ends)
 {
-    HRESULT hr = Due();
-    if (SUCCEEDED(hr)) {
-        std::string discarded;
-        hr = m_io->LowLevelReadStringNoPoll(discarded, count, m_deadline.TransferTimeout());
+    if (const HRESULT due = Due(); FAILED(due)) {
+        return due;
     }
-    return FAILED(hr) ? Failed(hr, true) : hr;
+    if (!m_messageOpen) {
+        const HRESULT ready = Ready(AsksForReply({data, static_cast<std::size_t>(std::max(size, 0))}));
+        if (FAILED(ready)) {
+            return ready;
+        }
+    }
+    int written = 0;
+    const HRESULT hr = m_io->LowLevelWriteNoPoll(data, size, &written, m_deadline.TransferTimeout());
+    if (sent != nullptr) {
+        *sent = written;
+    }
+    if (FAILED(hr) || written < size) {
+        m_messageOpen = false;
+        m_lineFields = 0;
+        m_unitAsks = false;
+        return FAILED(hr) ? Failed(hr, false) : (m_outOfStep = true, hr);
+    }
+    Record(data, size, ends);
+    m_messageOpen = !ends;
+    return hr;
 }
 
-HRESULT CExchange::Write(const char* data, int size, int* sent)
+HRESULT CExchange::Receive(char* data, int count, int* received)
 {
-    HRESULT hr = Due();
-    if (SUCCEEDED(hr)) {
-        hr = m_io->LowLevelWriteNoPoll(data, size, sent, m_deadline.TransferTimeout());
+    if (const HRESULT due = Due(); FAILED(due)) {
+        return due;
     }
-    return FAILED(hr) ? Failed(hr, false) : hr;
+    int got = 0;
+    const LONG wait = m_deadline.TransferTimeout();
+    m_partialWait = wait != kKeepSessionTimeout;
+    const HRESULT hr = m_io->LowLevelReadNoPoll(data, count, &got, wait);
+    if (received != nullptr) {
+        *received = got;
+    }
+    if (FAILED(hr)) {
+        return Failed(hr, true);
+    }
+    if (hr != IO_S_MORE_DATA) {
+        ReplyEnded();
+    }
+    return hr;
 }
-
-namespace {
-constexpr const char* kConnectionLost =
-    "The instrument closed the connection, so no call reaches it any more: Close the session and Initialize it again";
-} // namespace
 
 HRESULT CExchange::ReportConnectionLost()
 {
     m_connectionLost = true;
+    m_readTimedOut = false;
     SetErrorInfo(0, nullptr); // the channel's own text says less: the text below is the cause
     return m_reporter->ReportIoError(kConnectionLost);
 }
@@ -123,168 +151,175 @@ HRESULT CExchange::ReportConnectionLost(HRESULT status)
     return m_reporter->ReportText(status, std::string(kConnectionLost) + ".");
 }
 
-// ---- what was sent and read ----
+// ---- the record of what may still be answered ----
 
-bool CExchange::AsksForReply(std::string_view line)
+void CExchange::Answerable(Line line)
 {
-    return line.find('?') != std::string_view::npos;
+    m_answerable.push_back(line);
+    if (line.fields <= kLongestProof) {
+        ++m_fieldCounts[line.fields];
+    }
+    m_proofs += line.proof ? 1 : 0;
 }
 
-void CExchange::LineSent(bool asksForReply)
+void CExchange::Settle(std::size_t count)
 {
-    if (asksForReply) {
-        ++m_owed;
+    for (; count > 0 && !m_answerable.empty(); --count) {
+        const Line line = m_answerable.front();
+        m_answerable.pop_front();
+        if (line.fields <= kLongestProof) {
+            --m_fieldCounts[line.fields];
+        }
+        m_proofs -= line.proof ? 1 : 0;
+    }
+}
+
+void CExchange::Record(const char* data, int size, bool ends)
+{
+    const auto closeUnit = [this] {
+        m_lineFields += m_unitAsks ? 1 : 0;
+        m_unitAsks = false;
+    };
+    const auto closeLine = [&] {
+        closeUnit();
+        if (m_lineFields > 0) {
+            Answerable({static_cast<std::uint16_t>(std::min(m_lineFields, 0xFFFF)), false});
+        }
+        m_lineFields = 0;
+    };
+    for (const char c : std::string_view(data, static_cast<std::size_t>(std::max(size, 0)))) {
+        if (c == '\n') {
+            closeLine();
+        } else if (c == ';') {
+            closeUnit();
+        } else if (c == '?') {
+            m_unitAsks = true;
+        }
+    }
+    if (ends) {
+        closeLine();
     }
 }
 
 void CExchange::ReplyEnded()
 {
-    if (m_owed > 0) {
-        --m_owed;
+    if (!m_outOfStep) {
+        Settle(1); // out of step nothing is matched to a line: the next message proves step
     }
 }
 
-void CExchange::ReplyLost()
+HRESULT CExchange::NothingBehind()
 {
+    if (m_outOfStep || !m_answerable.empty() || !m_io->InputBehind()) {
+        return S_OK;
+    }
+    bool meaningful = false;
+    if (FAILED(Drain(&meaningful)) || !meaningful) {
+        return S_OK; // a failure is the next call's to tell
+    }
     m_outOfStep = true;
-    m_deviceReadFailed = true;
+    m_readTimedOut = false;
+    SetErrorInfo(0, nullptr); // the text below is the cause, not what an earlier transfer left
+    return m_reporter->ReportIoError("The reply was followed by more input that no command asked for, so it may "
+                                     "answer an earlier command and was not used. The session proves it is in step "
+                                     "with the instrument before its next command.");
 }
 
-// ---- the drain ----
+void CExchange::InStep()
+{
+    m_outOfStep = false;
+    Settle(m_answerable.size());
+}
+
+// ---- before a message ----
 
 HRESULT CExchange::Drain(bool* meaningful)
 {
     *meaningful = false;
-    if (m_connectionLost) {
-        return ReportConnectionLost();
-    }
     const HRESULT drained = m_io->DropArrivedInput(meaningful);
-    if (drained != E_NOTIMPL) {
-        return FAILED(drained) ? Failed(drained, false) : drained;
-    }
-    // A channel that cannot drop its input: what is there is read without a wait, in large pieces first, then
-    // smaller ones, since a counted read waits for a piece that has not arrived whole, and the last bytes one at a
-    // time.
-    for (const int count : {kDrainChunk, kDropChunk, 1}) {
-        HRESULT hr = S_OK;
-        do {
-            std::string discarded;
-            hr = m_io->LowLevelReadStringNoPoll(discarded, count, kNoWait);
-            *meaningful = *meaningful || (SUCCEEDED(hr) && Meaningful(discarded));
-        } while (SUCCEEDED(hr));
-        SetErrorInfo(0, nullptr); // the read that found nothing is the normal end
-    }
-    return S_OK;
+    return FAILED(drained) ? Failed(drained, false) : S_OK;
 }
 
-HRESULT CExchange::BeforeQuery()
+HRESULT CExchange::Ready(bool asks)
 {
-    if (m_connectionLost) {
-        return ReportConnectionLost();
-    }
-    // A reply that nobody read may still come, and would answer this query.
-    if (m_owed > 0) {
-        m_outOfStep = true;
-    }
-    if (!m_outOfStep) {
+    if (!m_outOfStep && asks && m_answerable.empty()) {
         bool meaningful = false;
-        const HRESULT hr = Drain(&meaningful);
-        if (FAILED(hr)) {
+        if (const HRESULT hr = Drain(&meaningful); FAILED(hr)) {
             return hr;
         }
-        if (hr == S_FALSE) {
-            ReplyLost(); // a read of the channel failed outside the exchange
-        } else if (meaningful) {
-            m_outOfStep = true; // the meter sent what nobody asked for: replies may have shifted
-        }
+        m_outOfStep = meaningful; // the meter sent what nobody asked for: replies may have shifted
+    } else if (asks) {
+        m_outOfStep = true; // a reply owed to someone else would answer this query
     }
     return m_outOfStep ? Prove() : S_OK;
 }
 
-bool CExchange::InputBehindReply()
-{
-    if (m_owed > 0 || !m_io->InputArrived()) {
-        return false;
-    }
-    bool meaningful = false;
-    if (FAILED(Drain(&meaningful)) || !meaningful) {
-        return false; // a failure is the next call's to tell
-    }
-    m_outOfStep = true;
-    return true;
-}
-
 // ---- the proof ----
+
+HRESULT CExchange::GiveUp()
+{
+    m_gaveUp = true;
+    SetErrorInfo(0, nullptr);
+    return m_reporter->ReportIoError(
+        "The instrument left " + std::to_string(kMostProofs) + " proofs of step (\"" + m_markerQuery +
+        "\" repeated) unanswered, so the session gave up on it and trusts no reply any more: Close the session and "
+        "Initialize it again");
+}
 
 HRESULT CExchange::Prove()
 {
-    if (m_markerQuery.empty()) {
-        // Without a marker only a failed device read is waited out.
-        if (m_deviceReadFailed) {
-            Settle();
-        }
-        InStep();
-        bool meaningful = false;
-        const HRESULT drained = Drain(&meaningful);
-        return FAILED(drained) ? drained : S_OK;
+    if (m_proofs >= kMostProofs) {
+        return GiveUp();
     }
-    if (m_attempts.empty()) {
-        // Stale input needs no waiting for. With attempts outstanding it is read instead: their replies may be in it.
+    if (m_proofs == 0) {
+        // Stale input needs no waiting for. With proofs outstanding it is read instead: their replies may be in it.
         bool meaningful = false;
         if (const HRESULT drained = Drain(&meaningful); FAILED(drained)) {
             return drained;
         }
     }
-    int repeat = 0;
-    for (int k = kFewestMarkers; k <= kMostMarkers && repeat == 0; ++k) {
-        if (std::find(m_attempts.begin(), m_attempts.end(), k) == m_attempts.end()) {
-            repeat = k;
-        }
+    int fields = 2; // one field would be any single reply's: a reset's, an error query's
+    while (fields <= kLongestProof && m_fieldCounts[static_cast<std::size_t>(fields)] > 0) {
+        ++fields;
     }
-    if (repeat == 0) {
-        // Every k is in use: the oldest attempt is given up as lost, so that the session never runs out of proofs.
-        repeat = m_attempts.front();
-        m_attempts.erase(m_attempts.begin());
+    if (fields > kLongestProof) {
+        return GiveUp();
     }
-    const HRESULT sent = SendLine(Repeated(m_markerQuery, repeat));
-    if (FAILED(sent)) {
-        return m_connectionLost ? sent
-                                : m_reporter->ReportIoError(
-                                      "The session is out of step with the instrument, and \"" + m_markerQuery +
-                                      "\", which would bring it back in step, could not be sent. The next call tries "
-                                      "again; Reset, or Close and Initialize, bring the session back");
-    }
-    m_attempts.push_back(repeat);
-    return AwaitProof();
-}
-
-HRESULT CExchange::SendLine(const std::string& line)
-{
-    const std::string whole = line + m_writeTerminator;
+    const std::string line = Repeated(m_markerQuery, fields) + m_writeTerminator;
     int sent = 0;
-    HRESULT hr = Write(whole.data(), static_cast<int>(whole.size()), &sent);
-    if (SUCCEEDED(hr) && sent != static_cast<int>(whole.size())) {
-        hr = E_FAIL;
+    const HRESULT hr = m_io->LowLevelWriteNoPoll(line.data(), static_cast<int>(line.size()), &sent,
+                                                 m_deadline.TransferTimeout());
+    if (FAILED(hr) || sent != static_cast<int>(line.size())) {
+        if (FAILED(hr) && m_io->ConnectionLost(hr)) {
+            return ReportConnectionLost();
+        }
+        return m_reporter->ReportIoError("The session is out of step with the instrument, and \"" + m_markerQuery +
+                                         "\", which would bring it back in step, could not be sent. The next call "
+                                         "tries again; Reset, or Close and Initialize, bring the session back");
     }
-    return hr;
+    Answerable({static_cast<std::uint16_t>(fields), true});
+    return AwaitProof();
 }
 
 HRESULT CExchange::NextMessage(std::string& head)
 {
     // Only as much of the message is kept as tells a proof; the rest is dropped as it arrives, so a message without
     // end costs no memory.
-    const std::size_t keep = (m_markerReply.size() + 1) * kMostMarkers + kSlack;
+    const std::size_t keep = (m_markerReply.size() + 2) * kLongestProof + kSlack;
     std::string kept;
     std::size_t total = 0;
-    char piece[kDropChunk];
+    char piece[kPiece];
     HRESULT hr = S_OK;
     do {
+        if (const HRESULT due = Due(); FAILED(due)) {
+            return due;
+        }
         int received = 0;
-        hr = Read(piece, kDropChunk, &received);
+        hr = m_io->LowLevelReadNoPoll(piece, kPiece, &received, m_deadline.TransferTimeout());
         if (FAILED(hr)) {
             return hr;
         }
-        const auto n = static_cast<std::size_t>(std::clamp(received, 0, kDropChunk));
+        const auto n = static_cast<std::size_t>(std::clamp(received, 0, kPiece));
         total += n;
         kept.append(piece, std::min(n, keep - std::min(keep, kept.size())));
     } while (hr == IO_S_MORE_DATA);
@@ -292,36 +327,49 @@ HRESULT CExchange::NextMessage(std::string& head)
     return S_OK;
 }
 
-int CExchange::MarkerReplies(const std::string& head) const
+int CExchange::MarkerFields(std::string_view head) const
 {
     int count = 0;
-    std::string_view rest = head;
     for (;;) {
-        const std::size_t end = rest.find(';');
-        if (Trimmed(rest.substr(0, end)) != m_markerReply) {
+        const std::size_t end = head.find(';');
+        const std::string_view field = Trimmed(head.substr(0, end));
+        const bool marker =
+            field == m_markerReply || (field.size() == m_markerReply.size() + 1 && field.front() == '+' &&
+                                       field.substr(1) == m_markerReply);
+        if (!marker) {
             return 0;
         }
         ++count;
         if (end == std::string_view::npos) {
             return count;
         }
-        rest.remove_prefix(end + 1);
+        head.remove_prefix(end + 1);
     }
 }
 
 HRESULT CExchange::AwaitProof()
 {
-    // The meter answers in order: once the latest attempt's reply is here, nothing sent before it is still to come.
-    int run = 0; // marker replies in a row, each a message of its own
-    for (;;) {
+    // The meter answers in order: a proof's reply settles every line sent before it, and the latest proof's settles
+    // everything. Other replies met on the way are older lines' and are dropped.
+    int lone = 0; // single marker replies in a row: a meter answering the proof one reply per line
+    bool perLine = false;
+    while (m_proofs > 0) {
         std::string head;
         if (const HRESULT hr = NextMessage(head); FAILED(hr)) {
-            if (m_connectionLost) {
-                return hr;
+            if (m_io->ConnectionLost(hr)) {
+                return ReportConnectionLost();
             }
-            const std::string awaited = Repeated(m_markerQuery, m_attempts.back());
-            const std::string within =
-                m_deadline.Set() ? "within " + std::to_string(m_deadline.SpanMs()) + " ms" : "before the read failed";
+            SetErrorInfo(0, nullptr);
+            const std::string awaited = Repeated(m_markerQuery, m_answerable.back().fields);
+            const std::string within = m_deadline.Set()
+                                           ? "within the time-out of " + std::to_string(m_deadline.SpanMs()) + " ms"
+                                           : "before the read failed";
+            if (perLine) {
+                return m_reporter->ReportIoTimeout(
+                    "The instrument answered \"" + awaited + "\" one reply per line, not in one message as IEEE "
+                    "488.2 meters answer a compound query, so the session cannot prove it is in step with it and "
+                    "trusts no reply. Close the session and Initialize it again once the instrument answers that way");
+            }
             return m_reporter->ReportIoTimeout(
                 "The instrument did not answer \"" + awaited + "\" " + within +
                 ": the session is out of step with it, and no reply is trusted before it does. The next call tries "
@@ -330,59 +378,22 @@ HRESULT CExchange::AwaitProof()
         if (head.empty()) {
             continue; // a blank line
         }
-        const int replies = MarkerReplies(head);
-        if (replies >= kFewestMarkers) {
-            m_answers = Answers::OneMessage;
-            run = 0;
-            const auto answered = std::find(m_attempts.begin(), m_attempts.end(), replies);
-            if (answered != m_attempts.end()) {
-                const bool latest = answered + 1 == m_attempts.end();
-                m_attempts.erase(m_attempts.begin(), answered + 1);
-                if (latest) {
-                    break;
-                }
-            }
+        const int fields = MarkerFields(head);
+        lone = fields == 1 ? lone + 1 : 0;
+        perLine = perLine || lone >= 2;
+        if (fields < 2) {
             continue;
         }
-        if (replies == 1 && m_answers != Answers::OneMessage) {
-            // One reply per line: the run holds the latest attempt's replies once it is long enough and the meter has
-            // nothing more behind it.
-            if (++run >= m_attempts.back() && !m_io->InputArrived()) {
-                m_answers = Answers::ReplyPerLine;
+        // The proof with as many fields, if one is answerable: it and everything sent before it are answered.
+        for (std::size_t i = m_answerable.size(); i-- > 0;) {
+            if (m_answerable[i].proof && m_answerable[i].fields == fields) {
+                Settle(i + 1);
                 break;
             }
-            continue;
         }
-        run = 0;
     }
     InStep();
     // Nothing sent before the proof is still to come: what has arrived behind it is nobody's.
     bool meaningful = false;
-    const HRESULT drained = Drain(&meaningful);
-    return FAILED(drained) ? drained : S_OK;
-}
-
-void CExchange::InStep()
-{
-    m_outOfStep = false;
-    m_deviceReadFailed = false;
-    m_attempts.clear();
-    m_owed = 0;
-}
-
-void CExchange::Settle()
-{
-    // Without a marker the best the session can do: replies still on their way get the session's time-out to arrive
-    // and are dropped. The wait is not the call's own: its deadline starts again after it.
-    const LONG span = m_deadline.Set() ? m_deadline.SpanMs() : -1;
-    const CDeadline wait(span);
-    HRESULT hr = S_OK;
-    do {
-        std::string dropped;
-        hr = m_io->LowLevelReadStringNoPoll(dropped, kDropChunk, kKeepSessionTimeout);
-    } while (hr == IO_S_MORE_DATA && !wait.Passed());
-    if (FAILED(hr)) {
-        SetErrorInfo(0, nullptr); // nothing came: no failure to tell
-    }
-    BeginCall(span);
+    return Drain(&meaningful);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <comrt/com.h>
 
@@ -12,119 +13,128 @@
 class ILowLevelIo;
 class IErrorReporter;
 
-// The exchange with the meter: the one place that writes a command line, reads a reply, throws input away and
-// decides whether the session is in step. Every surface goes through it: the session's buffer (driver queries,
-// Reset, direct string I/O through the buffer) and the direct VISA-COM reads and writes, which tell it what they
-// sent and whether they read their reply.
+// The exchange with the meter: the one place that sends to it, reads from it, throws input away and decides whether
+// the session is in step. Every surface does its transfers through Send and Receive (the session's buffer for the
+// driver's queries, commands and status poll, the direct reads and writes of every surface, the message object
+// handed to programs), and the exchange learns what was sent and read from the bytes themselves: nobody reports it.
 //
 // The model.
-// - Sent: every command line, with whether it asks for a reply (it holds a '?'). `m_owed` counts the lines that ask
-//   and whose reply no read has taken yet.
-// - May still be answered: those owed lines, and every line sent before a read that failed (a time-out, a reply cut
-//   short or one the caller could not use): such a read leaves the session out of step, since its reply, and any
-//   reply behind it, may still come.
-// - Proof: the meter answers in order, so a reply that only the latest line can send settles everything sent before
-//   it. The proof is an attempt of the marker ("*OPC?", which every IEEE 488.2 meter answers "1") repeated k times in
-//   one line; k runs from 2 to 6 and differs from every attempt still unanswered, so neither a single "1" (a reset's,
-//   an error query's) nor an older attempt's reply passes for it. A meter answers the attempt in one message
-//   ("1;1;1") or one reply per line ("1", "1", "1"); both count, and whichever way the meter answers the first time
-//   is the way it is trusted to answer afterwards. An attempt whose reply is older than the latest settles itself
-//   and every attempt before it. With every k in use the oldest attempt is given up as lost and its k taken again,
-//   so the session never runs out of proofs and comes back by itself once the meter answers.
-// - Before every query, whatever has arrived is dropped; input nobody asked for (anything but blanks and line ends,
-//   which a meter may send behind a reply) means the replies may have shifted, and the session proves itself in
-//   step. A query while a line of someone else's is still owed (a direct query left unread) proves step too: that
-//   reply is then dropped.
-// - A reply followed by more input than blanks and line ends while nothing else is owed fails: it may answer an
-//   earlier command.
-// - One call, one deadline (BeginCall): each transfer, the proof included, waits no longer than what is left of it.
+// - Lines: what was sent is cut into lines at LF (a message's end closes its last line). A line asks for a reply
+//   when one of its ';'-separated units holds a '?', and its reply then has one field per such unit (IEEE 488.2
+//   answers a compound query in one message, fields joined by ';').
+// - Answerable: the lines whose reply may still come, oldest first. In step, a reply read to its end answers the
+//   oldest. A read that fails (a time-out, a reply cut short or one the caller could not use) leaves the session
+//   out of step: that reply, and every one behind it, may still come.
+// - Before a message that asks for a reply: in step with nothing answerable, whatever has arrived is dropped; if any
+//   of it was more than blanks and line ends, replies may have shifted and the session proves step. Out of step, or
+//   with a reply still owed to someone (a direct query left unread: its reply is then dropped), the session proves
+//   step first. Any other message proves step first when out of step, so a late reply cannot answer what follows it.
+// - The proof: the marker ("*OPC?", which every IEEE 488.2 meter answers "1") repeated k times in one line. k is the
+//   smallest from 2 on that no answerable line could answer with as many fields, so no earlier line's reply, and no
+//   earlier proof's, can pass for it. Only the whole reply proves: k fields in one message, each the marker's reply
+//   ("1", or "+1") and nothing else. The meter answers in order, so a proof's reply settles every line sent before
+//   it; while awaiting it, other replies are read and dropped. Up to kMostProofs proofs may stay unanswered (a meter
+//   stopped or deaf for as many calls comes back by itself once it answers); past that the session gives up, and
+//   every call fails at once with a text that says to Close and Initialize again. Nothing is ever guessed.
+// - Behind a reply: once a reader has taken a whole reply and nothing else is owed, input behind it (more than blanks
+//   and line ends) fails the read, since the reply may answer an earlier command, and the session proves step before its next
+//   query. The channel looks at what has arrived; on a serial line it also waits as long as a few characters take.
+//   What arrives, or has not yet, only ever makes the session more careful, never more trusting.
+// - One operation, one deadline (BeginOperation): each transfer, the proof included, waits no longer than what is
+//   left of the operation's time-out, and a time-out's text quotes that time-out.
 // - A connection the meter closed fails every later transfer at once, with a text that says so.
-// What no driver can tell: a line that arrives after the drain and before the own reply, and a meter that pauses
-// inside its answer to one line while answering it one reply per line.
+// What no driver can tell: a reply that arrives after the drain and before the own reply when the own reply then
+// comes too late to be seen behind it.
 class CExchange {
 public:
+    // Unanswered proofs the session waits through before it gives up.
+    static constexpr int kMostProofs = 32;
+
     CExchange(ILowLevelIo* io, IErrorReporter* reporter) : m_io(io), m_reporter(reporter) {}
 
-    // The query that proves the session in step and its reply; an empty query: the meter has none, and a failed read
-    // is waited out for one time-out instead.
+    // The query that proves the session in step and its reply ("*OPC?" and "1" unless set).
     void SetMarker(const std::string& query, const std::string& reply)
     {
         m_markerQuery = query;
         m_markerReply = reply;
     }
-    bool HasMarker() const { return !m_markerQuery.empty(); }
     void SetWriteTerminator(const std::string& terminator) { m_writeTerminator = terminator; }
 
-    // ---- one call, one deadline ----
-    void BeginCall(LONG timeoutMs)
+    // ---- one operation, one deadline ----
+    void BeginOperation(LONG timeoutMs)
     {
         m_deadline = CDeadline(timeoutMs);
-        m_transfers = 0;
+        m_transferred = false;
     }
-    void EndCall() { m_deadline = CDeadline(); }
+    void EndOperation() { m_deadline = CDeadline(); }
 
-    // ---- the transfers, each under the call's deadline ----
-    HRESULT Read(char* data, int count, int* received);
-    HRESULT Discard(int count);
-    HRESULT Write(const char* data, int size, int* sent);
+    // ---- the transfers ----
+    // Sends part of a message, or its end (`ends`). Before a message's first part the session is made ready for it
+    // (see the model); the lines sent are recorded.
+    HRESULT Send(const char* data, int size, int* sent, bool ends);
+    // Reads up to `count` bytes of the current reply; IO_S_MORE_DATA when it goes on.
+    HRESULT Receive(char* data, int count, int* received);
+    // Once a reader has taken a whole reply (a message may end inside a block's data, so only the reader knows):
+    // fails, and leaves the session out of step, when input stands behind it while nothing else is owed.
+    HRESULT NothingBehind();
+    // Whether the next message asks for a reply (AsksForReply of its first part).
+    static bool AsksForReply(std::string_view part);
 
-    // ---- what was sent and read ----
-    // A whole command line went out; whether it asks for a reply (AsksForReply of its text).
-    void LineSent(bool asksForReply);
-    static bool AsksForReply(std::string_view line);
-    // A reply was read to its end.
-    void ReplyEnded();
-    // A read of a reply failed: it and what is behind it may still come.
-    void ReplyLost();
+    // ---- what only a reader can tell ----
     // A reply could not be used: it may answer another command.
-    void MarkOutOfStep() { m_outOfStep = true; }
+    void Distrust() { m_outOfStep = true; }
     bool OutOfStep() const { return m_outOfStep; }
-    // A read of the device failed since the session was last in step.
-    bool DeviceReadFailed() const { return m_deviceReadFailed; }
+    // The last read that failed ran out of time.
+    bool LastReadTimedOut() const { return m_readTimedOut; }
 
-    // ---- the decisions ----
-    // Before a query: in step, drops what has arrived; out of step (or owed a reply, or sent what nobody asked for),
-    // proves step first.
-    HRESULT BeforeQuery();
-    // Before any other command: out of step, proves step first, so a late reply cannot answer a query sent next.
-    HRESULT BeforeCommand() { return m_outOfStep ? Prove() : S_OK; }
-    // Once a query's reply has been read to its end: true, and the session out of step, when more than blanks and
-    // line ends had arrived behind it while no other reply was owed.
-    bool InputBehindReply();
-    // The connection is gone: every later call fails at once with the text.
+    // ---- a closed connection ----
     bool ConnectionLost() const { return m_connectionLost; }
     HRESULT ReportConnectionLost();
     // The same text under a status of the caller's (a direct transfer keeps VISA's own code).
     HRESULT ReportConnectionLost(HRESULT status);
 
 private:
+    // A line that may still be answered: its reply's field count, and whether it is a proof.
+    struct Line {
+        std::uint16_t fields;
+        bool proof;
+    };
+
     HRESULT Due();
+    HRESULT PastDeadline();
     HRESULT Failed(HRESULT status, bool read);
+    HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
     HRESULT Prove();
-    HRESULT SendLine(const std::string& line);
-    // Reads one message; its blanks and line ends cut off, as much as tells a proof.
-    HRESULT NextMessage(std::string& head);
-    // How many marker replies the message holds when it holds nothing else; 0 otherwise.
-    int MarkerReplies(const std::string& head) const;
+    HRESULT GiveUp();
     HRESULT AwaitProof();
+    HRESULT NextMessage(std::string& head);
+    int MarkerFields(std::string_view head) const;
+    void ReplyEnded();
+    void Record(const char* data, int size, bool ends);
+    void Answerable(Line line);
+    void Settle(std::size_t count);
     void InStep();
-    void Settle();
 
     ILowLevelIo* m_io;
     IErrorReporter* m_reporter;
-    std::string m_markerQuery;
-    std::string m_markerReply;
+    std::string m_markerQuery = "*OPC?";
+    std::string m_markerReply = "1";
     std::string m_writeTerminator = "\n";
     CDeadline m_deadline;
-    int m_transfers = 0; // of the current call
+    bool m_transferred = false;
+    bool m_readTimedOut = false;
+    bool m_partialWait = false; // the last read waited for what was left of the operation's time-out, not all of it // in the current operation: once its deadline has passed, no transfer starts
     bool m_outOfStep = false;
-    bool m_deviceReadFailed = false;
     bool m_connectionLost = false;
-    int m_owed = 0;
-    // The attempts still unanswered, by their k, oldest first.
-    std::vector<int> m_attempts;
-    // How the meter answers an attempt, once it has: in one message or one reply per line.
-    enum class Answers : std::uint8_t { Unknown, OneMessage, ReplyPerLine };
-    Answers m_answers = Answers::Unknown;
+    bool m_gaveUp = false;
+    bool m_messageOpen = false; // a part of the current message went out, its end has not
+    // The line being sent: its query units so far, and whether the unit being sent holds a '?'.
+    int m_lineFields = 0;
+    bool m_unitAsks = false;
+    std::deque<Line> m_answerable;
+    int m_proofs = 0; // of the answerable lines
+    // How many answerable lines have each field count a proof may use.
+    static constexpr int kLongestProof = 64;
+    std::array<int, kLongestProof + 1> m_fieldCounts{};
 };

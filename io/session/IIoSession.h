@@ -231,12 +231,15 @@ public:
 
     // Staying in step. The marker is a query the instrument answers in order, once everything sent
     // before it is done, with `reply` (compared without the read terminator); the session sends it
-    // after a failed read, before its next command, and drops everything up to its reply. An empty
-    // query: the instrument has none. Kept across Close, like the terminators.
+    // after a failed read, before its next command, and drops everything up to its reply ("*OPC?" and
+    // "1" unless set). Kept across Close, like the terminators.
     virtual void SetInStepMarker(const std::string& query, const std::string& reply) = 0;
     // The caller could not use a reply (it did not parse): it may answer another command, so the
     // session is out of step until the marker's reply comes.
     virtual void MarkOutOfStep() = 0;
+    // The last read failed because the instrument did not answer in time (not a closed connection, nor a reply
+    // refused for the input behind it).
+    virtual bool LastReadTimedOut() const = 0;
 
 protected:
     ~IIoSession() = default;

@@ -38,16 +38,16 @@ public:
     virtual HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) = 0;
     virtual HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) = 0;
 
-    // Drops every byte that has arrived and not been read, and the rest of a message that cuts, as it comes;
-    // *dropped says whether there was any besides blanks and line ends. S_FALSE when a read of the channel failed since the last drop (its reply
-    // may still be on its way). E_NOTIMPL where the channel cannot: the caller then drains with reads that do not
-    // wait.
-    virtual HRESULT DropArrivedInput(bool* /*dropped*/) { return E_NOTIMPL; }
-    // Input besides blanks and line ends has arrived that no read has taken, as far as the channel knows without
-    // asking the system.
-    virtual bool InputArrived() { return false; }
+    // Drops every byte that has arrived and not been read, and the rest of a message that it cuts, as it comes;
+    // *dropped says whether there was any besides blanks and line ends.
+    virtual HRESULT DropArrivedInput(bool* dropped) = 0;
+    // Input besides blanks and line ends stands behind what was read: what the channel has received already, and on
+    // a line whose bytes come one by one (serial) what comes within a few characters' time.
+    virtual bool InputBehind() = 0;
     // The status says the connection is gone: no later transfer can succeed.
-    virtual bool ConnectionLost(HRESULT /*status*/) const { return false; }
+    virtual bool ConnectionLost(HRESULT status) const = 0;
+    // The status is the channel's time-out.
+    virtual bool TimedOut(HRESULT status) const = 0;
 
 protected:
     ~ILowLevelIo() = default;

@@ -20,12 +20,12 @@ char* AllocateWithNew(std::size_t bytes)
 
 } // namespace
 
-CInstrBuffer::CInstrBuffer(ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator,
+CInstrBuffer::CInstrBuffer(CExchange& exchange, ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator,
                            int readTerminatorLength, const char* writeTerminator, int writeTerminatorLength,
                            AreaAllocator allocate)
     : m_io(io),
       m_reporter(reporter),
-      m_exchange(io, reporter),
+      m_exchange(exchange),
       m_allocate(allocate != nullptr ? allocate : &AllocateWithNew),
       m_writeTerminator(writeTerminator != nullptr ? writeTerminator : "",
                         writeTerminator != nullptr ? static_cast<std::size_t>(std::max(writeTerminatorLength, 0)) : 0),
@@ -125,7 +125,7 @@ HRESULT CInstrBuffer::FillReadArea()
         m_position = 0;
     }
     int received = 0;
-    HRESULT hr = m_exchange.Read(m_readArea.get() + carry, m_readCapacity - carry, &received);
+    HRESULT hr = m_exchange.Receive(m_readArea.get() + carry, m_readCapacity - carry, &received);
     if (FAILED(hr)) {
         return hr;
     }
@@ -133,9 +133,6 @@ HRESULT CInstrBuffer::FillReadArea()
     m_position = 0;
     m_unread = carry + std::clamp(received, 0, m_readCapacity - carry);
     m_ended = hr != IO_S_MORE_DATA;
-    if (m_ended) {
-        m_exchange.ReplyEnded();
-    }
     m_terminatorConsumed = false;
     m_visible = m_unread - TerminatorBytesAtEnd();
     return hr;
@@ -269,7 +266,7 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
         std::memcpy(data, m_readArea.get() + m_position, static_cast<std::size_t>(carry));
     }
     int received = 0;
-    const HRESULT hr = m_exchange.Read(data + carry, count - carry, &received);
+    const HRESULT hr = m_exchange.Receive(data + carry, count - carry, &received);
     if (FAILED(hr)) {
         // The area keeps its bytes: they lead whatever the transport kept for the next read.
         *actual = 0;
@@ -282,7 +279,6 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
     m_ended = hr != IO_S_MORE_DATA;
     const int length = static_cast<int>(m_readTerminator.size());
     if (m_ended) {
-        m_exchange.ReplyEnded();
         // The whole terminator at the end of the message stays hidden.
         if (length > 0 && total >= length &&
             std::memcmp(data + total - length, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0) {
@@ -440,16 +436,13 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
     HRESULT hr = S_OK;
     if (missing > 0) {
         int received = 0;
-        hr = m_exchange.Read(data + fromArea, missing, &received);
+        hr = m_exchange.Receive(data + fromArea, missing, &received);
         delivered += std::clamp(received, 0, missing);
         // The area is used up and the device's bytes went past it: nothing in it to give back.
         m_position = 0;
         m_terminatorConsumed = false;
         if (SUCCEEDED(hr)) {
             m_ended = hr != IO_S_MORE_DATA;
-            if (m_ended) {
-                m_exchange.ReplyEnded();
-            }
         }
     } else {
         hr = (m_unread > 0 || !m_ended) ? IO_S_MORE_DATA : S_OK;
@@ -472,8 +465,9 @@ HRESULT CInstrBuffer::ReadBinary(char* data, int count, int* actual, bool flushA
 
 HRESULT CInstrBuffer::FlushReadBuffer()
 {
+    // Out of step the rest is not waited for: the exchange drops it with everything else before the next command.
     HRESULT hr = S_OK;
-    if (!m_ended) {
+    if (!m_ended && !m_exchange.OutOfStep()) {
         hr = DiscardMessage();
     }
     ResetReadState();
@@ -482,28 +476,16 @@ HRESULT CInstrBuffer::FlushReadBuffer()
 
 HRESULT CInstrBuffer::StartQuery()
 {
-    // In step, the rest of the current reply is read to its end; out of step the exchange drops it with everything
-    // else up to the proof (without a marker, only the rest of a reply that failed on its device read).
-    const bool keepReading = !m_exchange.OutOfStep() || (!m_exchange.HasMarker() && !m_exchange.DeviceReadFailed());
-    const HRESULT flushed = keepReading ? FlushReadBuffer() : S_OK;
-    ResetReadState();
-    return FAILED(flushed) ? flushed : m_exchange.BeforeQuery();
-}
-
-bool CInstrBuffer::InputBehindReply()
-{
-    return m_ended && m_unread == 0 && m_exchange.InputBehindReply();
+    return FlushReadBuffer();
 }
 
 HRESULT CInstrBuffer::DiscardMessage()
 {
+    char dropped[kDiscardChunk];
     HRESULT hr = S_OK;
     do {
-        hr = m_exchange.Discard(kDiscardChunk);
+        hr = m_exchange.Receive(dropped, kDiscardChunk, nullptr);
     } while (hr == IO_S_MORE_DATA);
-    if (SUCCEEDED(hr)) {
-        m_exchange.ReplyEnded();
-    }
     ResetReadState();
     return hr;
 }
@@ -621,16 +603,9 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     if (m_writeCount <= 0) {
         return S_OK;
     }
-    // Out of step, a new command goes out only once the session is back in step, so that a late
-    // reply to an earlier one cannot answer it. A command that cannot go out is dropped, never sent
-    // later.
-    if (m_exchange.OutOfStep() && !m_messageOpen) {
+    // A new message that asks for a reply starts from a clean input: what the area holds is nobody's any more.
+    if (!m_messageOpen && CExchange::AsksForReply({m_writeArea.get(), static_cast<std::size_t>(m_writeCount)})) {
         ResetReadState();
-        const HRESULT proven = m_exchange.BeforeCommand();
-        if (FAILED(proven)) {
-            m_writeCount = 0;
-            return proven;
-        }
     }
 
     bool switchedOff = false;
@@ -654,11 +629,7 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
         size += AppendWriteTerminator();
     }
     int sent = 0;
-    HRESULT hr = m_exchange.Write(m_writeArea.get(), size, &sent);
-    m_lineAsks = m_lineAsks || CExchange::AsksForReply({m_writeArea.get(), static_cast<std::size_t>(size)});
-    if (SUCCEEDED(hr) && sendEnd) {
-        m_exchange.LineSent(std::exchange(m_lineAsks, false));
-    }
+    HRESULT hr = m_exchange.Send(m_writeArea.get(), size, &sent, sendEnd);
     if (SUCCEEDED(hr) && sent < size) {
         hr = m_reporter->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
                                        std::to_string(sent) + " of " + std::to_string(size) + " bytes to the device.");
@@ -667,9 +638,6 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     // to the next command, and a part that went out before a failure is not sent again.
     m_writeCount = 0;
     m_messageOpen = SUCCEEDED(hr) && !sendEnd;
-    if (!m_messageOpen) {
-        m_lineAsks = false;
-    }
 
     if (switchedOff) {
         const HRESULT restored = m_io->SetSendEndEnabled(true);

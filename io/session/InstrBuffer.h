@@ -26,7 +26,7 @@ class IErrorReporter;
 // bytes follow, and the caller's END flush sends the rest plus the write terminator (never
 // doubled) with END. A message whose send failed is dropped whole.
 //
-// Staying in step is the exchange's (io/session/Exchange.h): every transfer of the buffer goes through it.
+// Every transfer goes through the session's exchange (io/session/Exchange.h), which keeps the session in step.
 class CInstrBuffer final : public IIoBuffer {
 public:
     static constexpr int kDefaultCapacity = 4096;
@@ -35,7 +35,8 @@ public:
     // returns null. Tests inject allocation failures through it.
     using AreaAllocator = char* (*)(std::size_t bytes);
 
-    CInstrBuffer(ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator, int readTerminatorLength,
+    CInstrBuffer(CExchange& exchange, ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator,
+                 int readTerminatorLength,
                  const char* writeTerminator, int writeTerminatorLength, AreaAllocator allocate = nullptr);
     ~CInstrBuffer() override;
     CInstrBuffer(const CInstrBuffer&) = delete;
@@ -122,11 +123,9 @@ public:
 
     // The exchange with the meter that every transfer of the buffer goes through.
     CExchange& Exchange() { return m_exchange; }
-    // Starts a query from a clean input (the exchange's BeforeQuery), the read area emptied first.
+    // Before a query: the rest of the current reply is read to its end while the session is in step (so that the
+    // exchange sees it answered), and the read area emptied.
     HRESULT StartQuery();
-    // Called once a query's reply has been read: true, and the session out of step, when the reply ended with
-    // input behind it that no command asked for, so that it may answer an earlier command.
-    bool InputBehindReply();
     // Reads and drops the rest of the current message from the device even when the read area
     // saw it end: the end was a data byte that equals the termination character.
     HRESULT DiscardMessage();
@@ -159,7 +158,7 @@ private:
 
     ILowLevelIo* m_io;
     IErrorReporter* m_reporter;
-    CExchange m_exchange;
+    CExchange& m_exchange;
     AreaAllocator m_allocate;
     Area m_readArea;
     Area m_writeArea; // write capacity + write terminator length bytes
@@ -179,8 +178,6 @@ private:
     bool m_byteSwap = true;
     // Part of the current output message went out without END.
     bool m_messageOpen = false;
-    // The line being written asks for a reply.
-    bool m_lineAsks = false;
     uint64_t m_chunksRead = 0;
     std::string m_writeTerminator;
     std::string m_readTerminator;

@@ -1,5 +1,7 @@
 #include "io/session/IoSession.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "contracts/IInstrErrorPoller.h"
@@ -32,10 +34,15 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
     }
     delete m_buffer;
     m_buffer = nullptr;
+    m_exchange.reset();
 
-    auto* buffer = new (std::nothrow) CInstrBuffer(static_cast<ILowLevelIo*>(this), reporter, m_readTerminator.data(),
-                                                   static_cast<int>(m_readTerminator.size()), m_writeTerminator.data(),
-                                                   static_cast<int>(m_writeTerminator.size()), m_areaAllocator);
+    auto exchange = std::unique_ptr<CExchange>(new (std::nothrow) CExchange(static_cast<ILowLevelIo*>(this), reporter));
+    auto* buffer = exchange == nullptr ? nullptr
+                                       : new (std::nothrow) CInstrBuffer(
+                                             *exchange, static_cast<ILowLevelIo*>(this), reporter,
+                                             m_readTerminator.data(), static_cast<int>(m_readTerminator.size()),
+                                             m_writeTerminator.data(), static_cast<int>(m_writeTerminator.size()),
+                                             m_areaAllocator);
     if (buffer == nullptr) {
         return reporter->ReportOutOfMemory("Failed to create the formatted I/O read and write buffers.");
     }
@@ -45,7 +52,10 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
         delete buffer;
         return hr;
     }
-    buffer->Exchange().SetMarker(m_markerQuery, m_markerReply);
+    if (!m_markerQuery.empty()) {
+        exchange->SetMarker(m_markerQuery, m_markerReply);
+    }
+    m_exchange = std::move(exchange);
     m_buffer = buffer;
     m_poller = poller;
     m_reporter = reporter;
@@ -57,6 +67,7 @@ HRESULT CIoSession::Close()
 {
     delete m_buffer;
     m_buffer = nullptr;
+    m_exchange.reset();
     m_poller = nullptr;
     m_reporter = nullptr;
     m_formatter = nullptr;
@@ -90,15 +101,15 @@ void CIoSession::SetInStepMarker(const std::string& query, const std::string& re
 {
     m_markerQuery = query;
     m_markerReply = reply;
-    if (m_buffer != nullptr) {
-        m_buffer->Exchange().SetMarker(query, reply);
+    if (m_exchange != nullptr) {
+        m_exchange->SetMarker(query, reply);
     }
 }
 
 void CIoSession::MarkOutOfStep()
 {
-    if (m_buffer != nullptr) {
-        m_buffer->Exchange().MarkOutOfStep();
+    if (m_exchange != nullptr) {
+        m_exchange->Distrust();
     }
 }
 
@@ -183,56 +194,96 @@ HRESULT CIoSession::FlushReadBuffer(LONG timeout)
 }
 
 // ---- ILowLevelIo: the polling transfers ----
+// Raw transfers past the buffer, through the exchange like every other, then the poll.
 
-template <class Transfer>
-HRESULT CIoSession::PolledTransfer(bool isRead, Transfer&& transfer)
+HRESULT CIoSession::ExchangeRead(std::string& text, int count, LONG timeout)
 {
-    if (m_buffer == nullptr) {
-        return ReportNotConnected();
-    }
-    if (!isRead) {
-        m_buffer->Exchange().LineSent(true); // a raw write may be a query whose reply the buffer never reads
-    }
-    const HRESULT hr = transfer();
-    return isRead ? PollAfterRead(true, hr) : PollAfter(true, hr);
+    text.assign(static_cast<std::size_t>(std::max(count, 0)), '\0');
+    int actual = 0;
+    const HRESULT hr = ExchangeRead(text.data(), count, &actual, timeout);
+    text.resize(SUCCEEDED(hr) ? static_cast<std::size_t>(std::clamp(actual, 0, std::max(count, 0))) : 0);
+    return hr;
+}
+
+HRESULT CIoSession::ExchangeRead(char* data, int count, int* actual, LONG timeout)
+{
+    return PollAfterRead(true, Guarded(timeout, [&](CInstrBuffer&) { return m_exchange->Receive(data, count, actual); }));
+}
+
+HRESULT CIoSession::ExchangeWrite(const char* data, int count, int* written, LONG timeout)
+{
+    return PollAfter(true, Guarded(timeout, [&](CInstrBuffer&) { return m_exchange->Send(data, count, written, true); }));
 }
 
 HRESULT CIoSession::LowLevelRead(SAFEARRAY** data, int count, LONG timeout)
 {
-    return PolledTransfer(true, [&] { return LowLevelReadNoPoll(data, count, timeout); });
+    if (data == nullptr) {
+        return E_POINTER;
+    }
+    std::string bytes;
+    const HRESULT hr = ExchangeRead(bytes, count, timeout);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    *data = array;
+    if (array == nullptr) {
+        return E_OUTOFMEMORY;
+    }
+    if (!bytes.empty()) {
+        std::memcpy(array->pvData, bytes.data(), bytes.size());
+    }
+    return hr;
 }
 
 HRESULT CIoSession::LowLevelRead(char* data, int count, int* actual, LONG timeout)
 {
-    return PolledTransfer(true, [&] { return LowLevelReadNoPoll(data, count, actual, timeout); });
+    return ExchangeRead(data, count, actual, timeout);
 }
 
 HRESULT CIoSession::LowLevelReadString(BSTR* text, int count, LONG timeout)
 {
-    return PolledTransfer(true, [&] { return LowLevelReadStringNoPoll(text, count, timeout); });
+    if (text == nullptr) {
+        return E_POINTER;
+    }
+    std::string narrow;
+    const HRESULT hr = ExchangeRead(narrow, count, timeout);
+    *text = SUCCEEDED(hr) ? SysAllocStringFromNarrow(narrow) : nullptr;
+    return SUCCEEDED(hr) && *text == nullptr ? E_OUTOFMEMORY : hr;
 }
 
 HRESULT CIoSession::LowLevelReadString(std::string& text, int count, LONG timeout)
 {
-    return PolledTransfer(true, [&] { return LowLevelReadStringNoPoll(text, count, timeout); });
+    return ExchangeRead(text, count, timeout);
 }
 
 HRESULT CIoSession::LowLevelWrite(SAFEARRAY* data, int count, int* written, LONG timeout)
 {
-    return PolledTransfer(false, [&] { return LowLevelWriteNoPoll(data, count, written, timeout); });
+    if (data == nullptr || count < 0 || static_cast<ULONG>(count) > data->rgsabound[0].cElements) {
+        return E_INVALIDARG;
+    }
+    void* bytes = nullptr;
+    HRESULT hr = SafeArrayAccessData(data, &bytes);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    hr = ExchangeWrite(static_cast<const char*>(bytes), count, written, timeout);
+    SafeArrayUnaccessData(data);
+    return hr;
 }
 
 HRESULT CIoSession::LowLevelWrite(const char* data, int count, int* written, LONG timeout)
 {
-    return PolledTransfer(false, [&] { return LowLevelWriteNoPoll(data, count, written, timeout); });
+    return ExchangeWrite(data, count, written, timeout);
 }
 
 HRESULT CIoSession::LowLevelWriteString(BSTR text, int* written, LONG timeout)
 {
-    return PolledTransfer(false, [&] { return LowLevelWriteStringNoPoll(text, written, timeout); });
+    const std::string narrow = NarrowFromBstr(text);
+    return ExchangeWrite(narrow.data(), static_cast<int>(narrow.size()), written, timeout);
 }
 
 HRESULT CIoSession::LowLevelWriteString(const std::string& text, int* written, LONG timeout)
 {
-    return PolledTransfer(false, [&] { return LowLevelWriteStringNoPoll(text, written, timeout); });
+    return ExchangeWrite(text.data(), static_cast<int>(text.size()), written, timeout);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <comrt/com.h>
@@ -50,6 +51,7 @@ public:
     HRESULT PollInstrumentErrors() override;
     void SetInStepMarker(const std::string& query, const std::string& reply) override;
     void MarkOutOfStep() override;
+    bool LastReadTimedOut() const override { return m_exchange != nullptr && m_exchange->LastReadTimedOut(); }
 
     HRESULT Printf(const char* format, ...) override;
     HRESULT PrintfNoPoll(const char* format, ...) override;
@@ -177,11 +179,11 @@ public:
     template <class T>
     HRESULT CheckRange(double value);
 
-    // A query's command: the input is made clean first (CInstrBuffer::StartQuery), then the
-    // command goes out with END, both under the one time-out.
+    // A query's command: the rest of an earlier reply is read first (CInstrBuffer::StartQuery), then the command goes
+    // out with END, both under the one time-out.
     HRESULT WriteCommand(const std::string& command, LONG timeout);
     // A whole query under one deadline: the output check (before anything is sent), the command, the read of its
-    // reply, and the check that nothing but line ends came behind it.
+    // reply, and the exchange's check that no input nobody asked for stands behind it.
     template <class Check, class ReadReply>
     HRESULT RunQuery(const std::string& command, LONG timeout, Check&& check, ReadReply&& read)
     {
@@ -194,12 +196,9 @@ public:
         }
         return Guarded(timeout, [&](CInstrBuffer&) {
             const HRESULT written = WriteCommand(command, timeout);
-            return FAILED(written) ? written : ReplyStandsAlone(read());
+            return FAILED(written) ? written : NothingBehind(read());
         });
     }
-    // A query's read that succeeded fails after all when its reply had input behind it that no command asked for:
-    // the reply may answer an earlier command, and a value is never returned on a doubt.
-    HRESULT ReplyStandsAlone(HRESULT read);
 
     // ---- ILowLevelIo: the polling transfers ----
     HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
@@ -259,18 +258,34 @@ protected:
         // calls share its clock.
         if (m_operationDepth++ == 0) {
             LONG current = -1;
-            m_buffer->Exchange().BeginCall(SUCCEEDED(GetTimeout(&current)) ? current : -1);
+            m_exchange->BeginOperation(SUCCEEDED(GetTimeout(&current)) ? current : -1);
         }
         struct Leave {
             CIoSession& session;
             ~Leave()
             {
-                if (--session.m_operationDepth == 0 && session.m_buffer != nullptr) {
-                    session.m_buffer->Exchange().EndCall();
+                if (--session.m_operationDepth == 0 && session.m_exchange != nullptr) {
+                    session.m_exchange->EndOperation();
                 }
             }
         } leave{*this};
         return work(*m_buffer);
+    }
+
+    // A read that succeeded fails after all when input nobody asked for stands behind its reply.
+    HRESULT NothingBehind(HRESULT read)
+    {
+        if (FAILED(read) || m_exchange == nullptr) {
+            return read;
+        }
+        const HRESULT behind = m_exchange->NothingBehind();
+        return FAILED(behind) ? behind : read;
+    }
+
+    // The session's exchange with the meter, or null when not connected.
+    CExchange* Exchange() const
+    {
+        return m_exchange.get();
     }
 
     // After a typed read failed on the reply itself (not on the device), the rest of the reply
@@ -281,9 +296,10 @@ protected:
     HRESULT ReadBlockBytes(char* data, int n, int* got);
     bool MayBeDataEnd(char lastByte);
 
-    // The polling low-level transfers: not-connected check, the NoPoll transfer, then the poll.
-    template <class Transfer>
-    HRESULT PolledTransfer(bool isRead, Transfer&& transfer);
+    // The polling low-level transfers: through the exchange under the time-out, then the poll.
+    HRESULT ExchangeRead(char* data, int count, int* actual, LONG timeout);
+    HRESULT ExchangeRead(std::string& text, int count, LONG timeout);
+    HRESULT ExchangeWrite(const char* data, int count, int* written, LONG timeout);
 
     // Typed families, one template each; the interface members above instantiate them.
     template <class T>
@@ -329,6 +345,7 @@ private:
     IInstrErrorPoller* m_poller = nullptr;
     IErrorReporter* m_reporter = nullptr;
     IEnumFormatter* m_formatter = nullptr;
+    std::unique_ptr<CExchange> m_exchange;
     CInstrBuffer* m_buffer = nullptr;
     CInstrBuffer::AreaAllocator m_areaAllocator = nullptr;
     std::string m_readTerminator = "\n";

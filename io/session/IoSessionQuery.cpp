@@ -51,18 +51,7 @@ HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char*
 // The output arguments are checked before the command goes out, so that a refused call leaves no
 // reply behind unread. Without a connection the write step makes the one report.
 
-HRESULT CIoSession::ReplyStandsAlone(HRESULT read)
-{
-    if (FAILED(read) || m_buffer == nullptr || !m_buffer->InputBehindReply()) {
-        return read;
-    }
-    SetErrorInfo(0, nullptr); // the text below is the cause, not what an earlier transfer left
-    return Reporter()->ReportIoError("The reply was followed by more input that no command asked for, so it may "
-                                     "answer an earlier command and was not used. The session proves it is in step "
-                                     "with the instrument before its next command.");
-}
-
-// Every query starts from a clean input, so that nothing left of an earlier reply answers it.
+// Every query starts past the rest of an earlier reply, so that nothing left of it answers the query.
 HRESULT CIoSession::WriteCommand(const std::string& command, LONG timeout)
 {
     return Guarded(timeout, [&](CInstrBuffer& b) {
@@ -89,22 +78,15 @@ HRESULT CIoSession::QueryStringNoPoll(const std::string& command, std::string& r
         command, timeout, [] { return S_OK; }, [&] { return ReadStringNoPoll(result, timeout); });
 }
 
+// The poll runs after the query's own operation, under the session's time-out.
 HRESULT CIoSession::QueryString(const std::string& command, BSTR* result, LONG timeout)
 {
-    return RunQuery(
-        command, timeout,
-        [&] {
-            return Buffer() != nullptr && result == nullptr
-                       ? Reporter()->ReportNullPointerInCurrentMethod("pbstrResult", "")
-                       : S_OK;
-        },
-        [&] { return ReadString(result, timeout); });
+    return PollAfterRead(true, QueryStringNoPoll(command, result, timeout));
 }
 
 HRESULT CIoSession::QueryString(const std::string& command, std::string& result, LONG timeout)
 {
-    return RunQuery(
-        command, timeout, [] { return S_OK; }, [&] { return ReadString(result, timeout); });
+    return PollAfterRead(true, QueryStringNoPoll(command, result, timeout));
 }
 
 template <class T>

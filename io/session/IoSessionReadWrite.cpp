@@ -306,7 +306,7 @@ HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readForma
             hr = FlushWriteBuffer(true, kKeep);
         }
         if (SUCCEEDED(hr)) {
-            hr = ReplyStandsAlone(ScanBuffer(b, readFormat, args));
+            hr = NothingBehind(ScanBuffer(b, readFormat, args));
         }
         return hr;
     });

@@ -274,12 +274,12 @@ HRESULT CIoSession::CheckOutputArray(const void* values, LONG count, const char*
 
 HRESULT CIoSession::DropFailedReply(CInstrBuffer& buffer, HRESULT status)
 {
-    // A failed device read is left alone: its reply may still be coming, and the next command
-    // proves the session in step first. A reply that did not parse may not be this read's own.
-    if (SUCCEEDED(status) || buffer.Exchange().DeviceReadFailed()) {
+    // A reply that failed, on the device or in its parse, may not be this read's own: the session proves step before
+    // the next command, and drops the rest of the reply with everything else then.
+    if (SUCCEEDED(status)) {
         return status;
     }
-    buffer.Exchange().MarkOutOfStep();
+    buffer.Exchange().Distrust();
     buffer.FlushReadBuffer();
     return status;
 }

@@ -46,7 +46,7 @@ HRESULT CIoSession::ScanBuffer(CInstrBuffer& buffer, const char* format, va_list
     if (hr != E_UNEXPECTED)
         return hr;
     // A reply that does not match may answer another command.
-    buffer.Exchange().MarkOutOfStep();
+    buffer.Exchange().Distrust();
     if (Reporter() == nullptr)
         return hr;
     std::string detail = "The reply does not match the format " + Quoted(text) + "; ";

@@ -67,8 +67,10 @@ public:
     HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
     HRESULT DropArrivedInput(bool* dropped) override;
-    bool InputArrived() override;
+    bool InputBehind() override;
+    HRESULT NoInputControl();
     bool ConnectionLost(HRESULT status) const override { return status == VISA_E_CONN_LOST; }
+    bool TimedOut(HRESULT status) const override { return status == VISA_E_TMO; }
 
     // ---- IVisaIoSession ----
     HRESULT SetProtocol(LONG protocol) override;
@@ -248,20 +250,17 @@ private:
     HRESULT EventCall(HRESULT (IEventManager::*call)(EventType, EventMechanism, LONG), LONG eventType, LONG mechanism,
                       LONG customEventType);
 
-    // The whole-message direct reads; a failure leaves the session out of step, since the rest of the reply may
-    // still be on its way.
-    // Reads chunks until the message ends, within one deadline and up to a bound; `chunk` reads one under the time-out
-    // it is given and says how many bytes it added.
-    // `head` gives the first bytes gathered, which tell whether the reply is a block whose header the bound leaves out.
-    HRESULT ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk,
+    // The whole-message direct reads: chunks until the message ends, within one operation and up to a bound;
+    // `chunk` reads one through the exchange and says how many bytes it added. `head` gives the first bytes
+    // gathered, which tell whether the reply is a block whose header the bound leaves out.
+    HRESULT ReadWhole(const char* method, const std::function<HRESULT(size_t&)>& chunk,
                       const std::function<std::string()>& head);
     HRESULT ReadWholeBytes(SAFEARRAY** data);
     HRESULT ReadWholeString(BSTR* data);
-    // A direct read ended: its reply is taken, lost, or the connection is gone (VISA's code, the text that says what
-    // to do).
-    HRESULT AfterDirectRead(HRESULT hr);
-    // A direct write went past the session's buffer: the reply to it, if any, is not the session's to read.
-    HRESULT AfterDirectWrite(HRESULT hr, bool asksForReply);
+    // A direct write: one message with END through the exchange.
+    HRESULT WriteDirect(const char* data, int size, LONGLONG* count);
+    // A direct transfer's status: on a lost connection VISA's own code with the text that says what to do.
+    HRESULT Direct(HRESULT hr);
 
     // The direct-I/O pointer getters: one added reference, or null.
     template <class I>

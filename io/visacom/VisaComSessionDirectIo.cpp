@@ -292,156 +292,93 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager)
 }
 
 // ---- whole-message reads ----
-// Chunks of 4096 are read while VISA-COM says a chunk stopped at its count; the last chunk's status is mapped as
-// the session's own reads map it, so a reply that ended (END or the termination character) is a plain success.
-// A chunk that stopped at its count with nothing in it ends the loop (more data pending) rather than spin. Into a
-// block reserved for the size expected, the last chunk before it is full takes only what still fits.
+// Every transfer goes through the session's exchange, which knows what was sent and may still be answered. A whole
+// read takes chunks of 4096 within one operation under the session's time-out, up to the bound; into a block
+// reserved for the size expected, the last chunk before it is full takes only what still fits.
 
 HRESULT CVisaComSession::RefuseWhenLost()
 {
-    if (Buffer() != nullptr && Buffer()->Exchange().ConnectionLost()) {
-        return Buffer()->Exchange().ReportConnectionLost(VISA_E_CONN_LOST);
+    if (Exchange() != nullptr && Exchange()->ConnectionLost()) {
+        return Exchange()->ReportConnectionLost(VISA_E_CONN_LOST);
     }
     return S_OK;
 }
 
-HRESULT CVisaComSession::AfterDirectRead(HRESULT hr)
+HRESULT CVisaComSession::Direct(HRESULT hr)
 {
-    if (Buffer() != nullptr) {
-        CExchange& exchange = Buffer()->Exchange();
-        if (ConnectionLost(hr)) {
-            return exchange.ReportConnectionLost(hr);
-        }
-        if (SUCCEEDED(hr)) {
-            exchange.ReplyEnded();
-        } else {
-            exchange.ReplyLost();
-        }
-    }
-    return hr;
-}
-
-HRESULT CVisaComSession::AfterDirectWrite(HRESULT hr, bool asksForReply)
-{
-    if (Buffer() != nullptr) {
-        if (ConnectionLost(hr)) {
-            return Buffer()->Exchange().ReportConnectionLost(hr);
-        }
-        if (SUCCEEDED(hr)) {
-            Buffer()->Exchange().LineSent(asksForReply);
-        }
+    // A lost connection keeps VISA's own code on a direct transfer, with the text that says what to do.
+    if (Exchange() != nullptr && Exchange()->ConnectionLost() && FAILED(hr)) {
+        return Exchange()->ReportConnectionLost(VISA_E_CONN_LOST);
     }
     return hr;
 }
 
 HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data)
 {
-    return AfterDirectRead(ReadWholeBytes(data));
+    return ReadWholeBytes(data);
 }
 
 HRESULT CVisaComSession::ReadString(BSTR* data)
 {
-    return AfterDirectRead(ReadWholeString(data));
+    return ReadWholeString(data);
 }
 
 HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
 {
     *read = 0;
-    CComPtr<IMessage> message = m_message;
-    if (!message) {
-        return NotOpen();
-    }
     if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
         return lost;
     }
-    HRESULT hr = S_OK;
-    if (CComPtr<IMessageMemory> into = m_messageMemory) {
-        hr = into->ReadInto(count, buffer, read);
-    } else {
-        CComSafeArrayHolder chunk;
-        hr = message->Read(count, &chunk);
-        LONG lower = 0;
-        LONG upper = -1;
-        if (SUCCEEDED(hr) && chunk != nullptr && SUCCEEDED(SafeArrayGetLBound(chunk, 1, &lower)) &&
-            SUCCEEDED(SafeArrayGetUBound(chunk, 1, &upper)) && upper >= lower) {
-            CComSafeArrayAccess<BYTE> bytes(chunk);
-            if (!bytes.Succeeded()) {
-                return AfterDirectRead(bytes.hr());
-            }
-            *read = std::min(count, upper - lower + 1);
-            std::memcpy(buffer, bytes.Data(), static_cast<size_t>(*read));
-        }
-    }
-    // Stopped at the count: the rest of the reply is the next read's, and the reply is still owed.
-    return hr == VISA_S_MAX_CNT ? hr : AfterDirectRead(hr);
+    const HRESULT hr = Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
+        int received = 0;
+        const HRESULT status = Exchange()->Receive(reinterpret_cast<char*>(buffer), count, &received);
+        *read = SUCCEEDED(status) ? received : 0;
+        return status;
+    });
+    // Stopped at the count: the rest of the reply is the next read's.
+    return hr == IO_S_MORE_DATA ? VISA_S_MAX_CNT : Direct(hr);
 }
 
-HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(LONG, size_t&)>& chunk,
+HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(size_t&)>& chunk,
                                    const std::function<std::string()>& head)
 {
     if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
         return lost;
     }
-    // One deadline for the whole call: each chunk waits for what is left of the session's time-out.
     LONG timeout = -1;
-    if (m_visaSession) {
-        m_visaSession->get_Timeout(&timeout);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    // A reply given up before its end: the rest of it is dropped as it comes, never taken for a later one.
-    const auto dropRest = [this] {
-        LONG dropped = 0;
-        if (m_messageMemory) {
-            m_messageMemory->DropArrived(&dropped);
-        }
-    };
-    size_t total = 0;
-    size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
-    HRESULT hr = S_OK;
-    bool progressed = false;
-    do {
-        LONG left = -1;
-        if (timeout >= 0) {
-            const auto spent =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            left = static_cast<LONG>(std::max<long long>(timeout - spent.count(), 0));
-        }
-        size_t added = 0;
-        // A reply that keeps flowing never times out a read of what has arrived: the deadline ends it here.
-        hr = left == 0 && total > 0 ? VISA_E_TMO : chunk(left, added);
-        if (hr == VISA_E_TMO) {
-            if (left == 0) {
-                dropRest(); // a read that failed by itself has dropped it already
+    GetTimeout(&timeout);
+    return Direct(Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
+        size_t total = 0;
+        size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
+        HRESULT hr = S_OK;
+        do {
+            size_t added = 0;
+            hr = chunk(added);
+            if (FAILED(hr)) {
+                if (Exchange()->ConnectionLost() || !TimedOut(hr)) {
+                    return hr;
+                }
+                SetErrorInfo(0, nullptr); // the text below is the cause
+                return Reporter()->ReportText(
+                    hr, std::string(method) + ": the reply did not end within the time-out of " +
+                            std::to_string(timeout) + " ms; what had arrived of it was dropped, and the rest is "
+                                                      "dropped as it comes.");
             }
-            const size_t received = total + added;
-            const std::string dropped = received == 0 ? "nothing of it had arrived, and it is dropped as it comes."
-                                        : received == 1
-                                            ? "the 1 byte received was dropped, and the rest of the reply is dropped "
-                                              "as it comes."
-                                            : "the " + std::to_string(received) +
-                                                  " bytes received were dropped, and the rest of the reply is "
-                                                  "dropped as it comes.";
-            return Reporter()->ReportText(hr, std::string(method) + ": the reply did not end within the time-out of " +
-                                                  std::to_string(timeout) + " ms; " + dropped);
-        }
-        if (FAILED(hr)) {
-            return hr;
-        }
-        total += added;
-        progressed = added > 0;
-        if (limit == 0 && total >= kLongestBlockHeader) {
-            limit = kDirectReadData + BlockHeaderLength(head()) + kLineEnd;
-        }
-        if (total > std::max(limit, kDirectReadData + kLineEnd)) {
-            dropRest();
-            SetErrorInfo(0, nullptr); // the text below is the cause
-            return Reporter()->ReportIoError(std::string(method) +
-                                             ": the reply holds more than 16 MiB (16777216 bytes) of data, the most a "
-                                             "direct read keeps besides a block's header and a line end; it was "
-                                             "dropped");
-        }
-    } while (hr == VISA_S_MAX_CNT && progressed);
-    return hr;
+            total += added;
+            if (limit == 0 && total >= kLongestBlockHeader) {
+                limit = kDirectReadData + BlockHeaderLength(head()) + kLineEnd;
+            }
+            if (total > std::max(limit, kDirectReadData + kLineEnd)) {
+                Exchange()->Distrust(); // the rest is dropped before the next command
+                SetErrorInfo(0, nullptr);
+                return Reporter()->ReportIoError(std::string(method) +
+                                                 ": the reply holds more than 16 MiB (16777216 bytes) of data, the "
+                                                 "most a direct read keeps besides a block's header and a line end; "
+                                                 "it was dropped");
+            }
+        } while (hr == IO_S_MORE_DATA);
+        return NothingBehind(hr);
+    }));
 }
 
 HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
@@ -450,8 +387,7 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
         return ReportNull("ReadBytes", "ppsaData");
     }
     *data = nullptr;
-    CComPtr<IMessage> message = m_message;
-    if (!message) {
+    if (!m_message) {
         return NotOpen();
     }
     CGatheredBytes collected(m_lastResponseBytes);
@@ -459,33 +395,18 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
         return Reporter()->ReportOutOfMemory("ReadBytes: no memory for the " + std::to_string(collected.Size()) +
                                              " bytes of the reply and more; the reply was dropped.");
     };
-    // The VISA-COM stand-in reads each chunk straight into the block; another message object gives arrays.
-    CComPtr<IMessageMemory> into = m_messageMemory;
-    const auto chunk = [&](LONG timeout, size_t& added) {
-        if (into) {
-            size_t room = 0;
-            BYTE* end = collected.Room(kDirectReadChunk, room);
-            if (end == nullptr) {
-                return outOfMemory();
-            }
-            LONG read = 0;
-            const HRESULT status = into->ReadIntoWithin(static_cast<LONG>(room), end, timeout, &read);
-            if (SUCCEEDED(status)) {
-                collected.Added(static_cast<size_t>(read));
-                added = static_cast<size_t>(read);
-            }
-            return status;
+    const auto chunk = [&](size_t& added) {
+        size_t room = 0;
+        BYTE* end = collected.Room(kDirectReadChunk, room);
+        if (end == nullptr) {
+            Exchange()->Distrust();
+            return outOfMemory();
         }
-        CTimeoutGuard guard(*this, timeout);
-        CComSafeArrayHolder chunk;
-        const size_t before = collected.Size();
-        HRESULT status = message->Read(kDirectReadChunk, &chunk);
+        int read = 0;
+        const HRESULT status = Exchange()->Receive(reinterpret_cast<char*>(end), static_cast<int>(room), &read);
         if (SUCCEEDED(status)) {
-            const HRESULT step = collected.Append(chunk);
-            if (FAILED(step)) {
-                return step == E_OUTOFMEMORY ? outOfMemory() : step;
-            }
-            added = collected.Size() - before;
+            collected.Added(static_cast<size_t>(read));
+            added = static_cast<size_t>(read);
         }
         return status;
     };
@@ -498,7 +419,7 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
     if (*data == nullptr) {
         return outOfMemory();
     }
-    return MapReadStatus(hr);
+    return hr;
 }
 
 HRESULT CVisaComSession::ReadWholeString(BSTR* data)
@@ -507,8 +428,7 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
         return ReportNull("ReadString", "pbstrData");
     }
     *data = nullptr;
-    CComPtr<IMessage> message = m_message;
-    if (!message) {
+    if (!m_message) {
         return NotOpen();
     }
     CGatheredText collected(m_lastResponseChars);
@@ -516,29 +436,16 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
         return Reporter()->ReportOutOfMemory("ReadString: no memory for the " + std::to_string(collected.Size()) +
                                              " characters of the reply and more; the reply was dropped.");
     };
-    CComPtr<IMessageMemory> into = m_messageMemory;
-    const auto chunk = [&](LONG timeout, size_t& added) {
-        HRESULT status = S_OK;
-        HRESULT step = S_OK;
-        if (into) {
-            char chunk[kDirectReadChunk];
-            LONG read = 0;
-            status = into->ReadIntoWithin(kDirectReadChunk, reinterpret_cast<BYTE*>(chunk), timeout, &read);
-            if (SUCCEEDED(status)) {
-                step = collected.Append(chunk, static_cast<size_t>(read));
-                added = static_cast<size_t>(read);
+    const auto chunk = [&](size_t& added) {
+        char piece[kDirectReadChunk];
+        int read = 0;
+        const HRESULT status = Exchange()->Receive(piece, kDirectReadChunk, &read);
+        if (SUCCEEDED(status)) {
+            if (FAILED(collected.Append(piece, static_cast<size_t>(read)))) {
+                Exchange()->Distrust();
+                return outOfMemory();
             }
-        } else {
-            CTimeoutGuard guard(*this, timeout);
-            CComBSTR chunk;
-            status = message->ReadString(kDirectReadChunk, &chunk);
-            if (SUCCEEDED(status)) {
-                step = collected.Append(chunk);
-                added = chunk.Length();
-            }
-        }
-        if (FAILED(step)) {
-            return step == E_OUTOFMEMORY ? outOfMemory() : step;
+            added = static_cast<size_t>(read);
         }
         return status;
     };
@@ -551,7 +458,7 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
     if (made == E_OUTOFMEMORY) {
         return outOfMemory();
     }
-    return FAILED(made) ? made : MapReadStatus(hr);
+    return FAILED(made) ? made : hr;
 }
 
 HRESULT CVisaComSession::ReadString(std::string& data)
@@ -583,24 +490,15 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
                                                                   "SAFEARRAY is not a one-dimensional array of bytes.")
                                    : E_INVALIDARG;
     }
-    CComPtr<IMessage> message = m_message;
-    if (!message) {
+    if (!m_message) {
         return NotOpen();
     }
-    if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
-        return lost;
+    CComSafeArrayAccess<BYTE> view(*data);
+    if (!view.Succeeded()) {
+        return view.hr();
     }
-    bool asks = true; // bytes that cannot be looked at may hold a query
-    if (CComSafeArrayAccess<BYTE> view(*data); view.Succeeded()) {
-        asks = CExchange::AsksForReply(
-            {reinterpret_cast<const char*>(view.Data()), static_cast<std::size_t>(std::max<LONGLONG>(elements, 0))});
-    }
-    LONG sent = 0;
-    HRESULT hr = message->Write(data, static_cast<LONG>(elements), &sent);
-    if (SUCCEEDED(hr)) {
-        *count = sent;
-    }
-    return AfterDirectWrite(hr, asks);
+    return WriteDirect(reinterpret_cast<const char*>(view.Data()), static_cast<int>(std::max<LONGLONG>(elements, 0)),
+                       count);
 }
 
 HRESULT CVisaComSession::WriteString(BSTR data)
@@ -608,15 +506,28 @@ HRESULT CVisaComSession::WriteString(BSTR data)
     if (data == nullptr) {
         return ReportNull("WriteString", "bstrData");
     }
-    CComPtr<IMessage> message = m_message;
-    if (!message) {
+    if (!m_message) {
         return NotOpen();
     }
+    const std::string narrow = NarrowFromBstr(data);
+    LONGLONG sent = 0;
+    return WriteDirect(narrow.data(), static_cast<int>(narrow.size()), &sent);
+}
+
+HRESULT CVisaComSession::WriteDirect(const char* data, int size, LONGLONG* count)
+{
     if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
         return lost;
     }
-    LONG sent = 0;
-    return AfterDirectWrite(message->WriteString(data, &sent), CExchange::AsksForReply(NarrowFromBstr(data)));
+    // One message with END, as the program gave it: no terminator added, no status polled.
+    return Direct(Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
+        int sent = 0;
+        const HRESULT hr = Exchange()->Send(data, size, &sent, true);
+        if (SUCCEEDED(hr)) {
+            *count = sent;
+        }
+        return hr;
+    }));
 }
 
 HRESULT CVisaComSession::WriteString(const std::string& data)

@@ -310,17 +310,25 @@ HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int*
 
 HRESULT CVisaComSession::DropArrivedInput(bool* dropped)
 {
+    *dropped = false;
     if (!m_messageMemory) {
-        return m_message ? E_NOTIMPL : NotOpen();
+        return m_message ? NoInputControl() : NotOpen();
     }
     LONG count = 0;
     const HRESULT hr = m_messageMemory->DropArrived(&count);
     *dropped = count > 0;
-    return hr;
+    return FAILED(hr) ? hr : S_OK;
 }
 
-bool CVisaComSession::InputArrived()
+bool CVisaComSession::InputBehind()
 {
     LONG arrived = 0;
-    return m_messageMemory && SUCCEEDED(m_messageMemory->get_Arrived(&arrived)) && arrived > 0;
+    return m_messageMemory && SUCCEEDED(m_messageMemory->AwaitArrived(&arrived)) && arrived > 0;
+}
+
+HRESULT CVisaComSession::NoInputControl()
+{
+    // Without a way to drop what has arrived, no reply could be told from a late one.
+    return Reporter()->ReportIoError("The VISA-COM message session offers no way to drop input that has arrived "
+                                     "(IMessageMemory), which the driver needs to keep each reply with its query.");
 }

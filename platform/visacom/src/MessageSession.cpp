@@ -4,6 +4,7 @@
 #include "LockTable.h"
 
 #include <algorithm>
+#include <chrono>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -567,10 +568,48 @@ HRESULT CVisaMessageSession::get_Arrived(LONG* pCount)
     if (!pCount)
         return VisaComNullPointer();
     Guard lock(m_mutex);
+    *pCount = MeaningfulPending();
+    return S_OK;
+}
+
+LONG CVisaMessageSession::MeaningfulPending() const
+{
     const char* bytes = m_pending.data();
     const size_t meaningful = static_cast<size_t>(
         std::count_if(bytes, bytes + m_pending.size(), [](char c) { return kBlanks.find(c) == std::string_view::npos; }));
-    *pCount = static_cast<LONG>(std::min<size_t>(meaningful, 0x7FFFFFFF));
+    return static_cast<LONG>(std::min<size_t>(meaningful, 0x7FFFFFFF));
+}
+
+HRESULT CVisaMessageSession::AwaitArrived(LONG* pCount)
+{
+    if (!pCount)
+        return VisaComNullPointer();
+    *pCount = 0;
+    Guard lock(m_mutex);
+    HRESULT hr = Usable(IID_IMessage);
+    if (FAILED(hr))
+        return hr;
+    // A serial line carries a reply byte by byte: one sent right behind the last is still on the wire. Ten
+    // characters' time (10 bits each) covers the gap a meter leaves between two replies.
+    constexpr LONG kCharacters = 10;
+    LONG baud = 0;
+    if (MeaningfulPending() == 0 && !m_peerClosed && SUCCEEDED(m_transport->GetBaudRate(baud)) && baud > 0) {
+        const LONG waitMs = std::max<LONG>(1, (kCharacters * 10 * 1000 + baud - 1) / baud);
+        const VisaDeadline deadline = VisaDeadlineAfter(waitMs);
+        while (MeaningfulPending() == 0 && std::chrono::steady_clock::now() < *deadline) {
+            size_t room = 0;
+            char* sink = m_pending.Room(room);
+            if (sink == nullptr)
+                break;
+            size_t got = 0;
+            std::string error;
+            hr = m_transport->ReadSome(sink, room, deadline, got, error);
+            if (hr != S_OK)
+                break; // nothing came, or the line failed: the next transfer tells
+            m_pending.Added(got);
+        }
+    }
+    *pCount = MeaningfulPending();
     return S_OK;
 }
 

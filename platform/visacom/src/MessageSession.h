@@ -74,6 +74,7 @@ public:
     HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) override;
     HRESULT DropArrived(LONG* pDropped) override;
     HRESULT get_Arrived(LONG* pCount) override;
+    HRESULT AwaitArrived(LONG* pCount) override;
 
     // IEventManager
     HRESULT get_MaximumQueueLength(LONG* pVal) override;
@@ -89,6 +90,8 @@ public:
     HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
 
 private:
+    // The bytes received ahead and not read, blanks and line ends not counted.
+    LONG MeaningfulPending() const;
     using Guard = std::lock_guard<std::mutex>;
 
     HRESULT Done(HRESULT hr) { return m_lastStatus = hr; }

@@ -103,7 +103,7 @@ TEST(MemberTables, RowsCarryWhatTheWrappersRead)
     EXPECT_EQ(IDorvexMeasurement_ReadSecondary.kind, MemberKind::Plain);
     EXPECT_EQ(std::string_view(IDorvexMeasurement_ReadSecondary.command), "READ2?");
     EXPECT_EQ(IDorvexMeasurement_ReadSecondary.reply, nullptr);
-    EXPECT_EQ(std::string_view(IIviDriverUtility_ErrorQuery.reply), "%d");
+    EXPECT_EQ(IIviDriverUtility_ErrorQuery.reply, nullptr) << "a whole number, checked by its implementation";
 
     EXPECT_EQ(IDorvex_put_RangeACVolts.kind, MemberKind::RangeCoerced);
     EXPECT_EQ(std::vector<double>(IDorvex_put_RangeACVolts.coercion.begin(), IDorvex_put_RangeACVolts.coercion.end()),

@@ -128,7 +128,7 @@ TEST_P(StatusPollTest, ErrorBitsFailThePolledOperation)
     session.io.QueueMessage(std::string(GetParam().esr) + "\n");
     EXPECT_EQ(InCall([](CDriver& d) { return d.ClearStatus(); }), GetParam().expected);
     EXPECT_EQ(session.Commands(), (Strings{"*CLS", "*ESR?"}));
-    if (FAILED(GetParam().expected)) {
+    if (GetParam().expected == kInstrumentError) {
         EXPECT_EQ(Description(), "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).");
     }
 }

@@ -274,3 +274,27 @@ HRESULT FakeLowLevelIo::LowLevelWriteString(const std::string& text, int* writte
 {
     return LowLevelWriteStringNoPoll(text, written, timeout);
 }
+
+// The drain of a real channel: the chunks that have arrived go, the first of them perhaps the rest of a message
+// partly read; a failure scripted among them is no input.
+HRESULT FakeLowLevelIo::DropArrivedInput(bool* dropped)
+{
+    *dropped = false;
+    ++drains;
+    while (arrivedChunks > 0 && !m_chunks.empty()) {
+        const Chunk& chunk = m_chunks.front();
+        *dropped = *dropped || chunk.data.find_first_not_of(" \t\r\n") != std::string::npos;
+        PopChunk();
+    }
+    arrivedChunks = 0;
+    return S_OK;
+}
+
+bool FakeLowLevelIo::InputBehind()
+{
+    for (std::size_t i = 0; i < arrivedChunks && i < m_chunks.size(); ++i) {
+        if (m_chunks[i].data.find_first_not_of(" \t\r\n") != std::string::npos)
+            return true;
+    }
+    return false;
+}

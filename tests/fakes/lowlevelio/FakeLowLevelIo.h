@@ -53,6 +53,7 @@ public:
     std::size_t arrivedChunks = 0;
     bool answersMarkers = true;
     int idleReads = 0; // reads without a wait that found nothing
+    int drains = 0;    // DropArrivedInput calls
 
     // ---- channel state and injectable failures ----
     bool termCharEnabled = true;
@@ -92,6 +93,11 @@ public:
     HRESULT LowLevelWriteString(const std::string& text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
+
+    HRESULT DropArrivedInput(bool* dropped) override;
+    bool InputBehind() override;
+    bool ConnectionLost(HRESULT) const override { return false; }
+    bool TimedOut(HRESULT status) const override { return status == kTimeout; }
 
     virtual ~FakeLowLevelIo() = default;
 

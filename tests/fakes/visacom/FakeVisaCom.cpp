@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include <comlib/comlib.h>
 
@@ -46,6 +47,8 @@ HRESULT FakeVisaSession::QueryInterface(REFIID riid, void** ppv)
     *ppv = nullptr;
     if (riid == IID_IUnknown || riid == IID_IVisaSession || riid == IID_IMessage)
         *ppv = static_cast<IMessage*>(this);
+    else if (riid == IID_IMessageMemory && offerMessageMemory)
+        *ppv = static_cast<IMessageMemory*>(this);
     else if (riid == IID_IEventManager && offerEventManager)
         *ppv = static_cast<IEventManager*>(this);
     else if (riid == IID_IAsyncMessage && offerAsyncMessage)
@@ -186,12 +189,111 @@ HRESULT FakeVisaSession::ReadString(LONG count, BSTR* pBuffer)
     return hr;
 }
 
+HRESULT FakeVisaSession::ReadInto(LONG count, BYTE* buffer, LONG* pRetCount)
+{
+    *pRetCount = 0;
+    FAKE_ENTER("ReadInto");
+    const bool arrived = arrivedReplies > 0;
+    std::string data;
+    HRESULT hr = NextReply(count, data);
+    if (FAILED(hr))
+        return hr;
+    const std::size_t n = std::min(data.size(), static_cast<std::size_t>(std::max<LONG>(count, 0)));
+    if (n > 0)
+        std::memcpy(buffer, data.data(), n);
+    *pRetCount = static_cast<LONG>(n);
+    if (n < data.size()) {
+        replies.push_front({data.substr(n), hr});
+        arrivedReplies += arrived ? 1 : 0;
+        return VISA_S_MAX_CNT;
+    }
+    return hr;
+}
+
+HRESULT FakeVisaSession::ReadIntoWithin(LONG count, BYTE* buffer, LONG within, LONG* pRetCount)
+{
+    const LONG kept = timeout;
+    timeout = within;
+    const HRESULT hr = ReadInto(count, buffer, pRetCount);
+    timeout = kept;
+    return hr;
+}
+
+HRESULT FakeVisaSession::WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount)
+{
+    FAKE_ENTER("WriteFrom");
+    timeoutsAtTransfer.push_back(timeout);
+    writes.emplace_back(reinterpret_cast<const char*>(buffer), static_cast<size_t>(std::max<LONG>(count, 0)));
+    *pRetCount = count;
+    AnswerMarkers(writes.back());
+    return S_OK;
+}
+
+void FakeVisaSession::AnswerMarkers(const std::string& sent)
+{
+    constexpr std::string_view kMarker = "*OPC?";
+    std::string_view line = sent;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    int repeats = 0;
+    while (answersMarkers && line.starts_with(kMarker)) {
+        ++repeats;
+        line.remove_prefix(kMarker.size());
+        if (!line.empty() && line.front() != ';')
+            return;
+        if (!line.empty())
+            line.remove_prefix(1);
+    }
+    if (repeats < 2 || !line.empty())
+        return;
+    std::string reply = "1";
+    for (int i = 1; i < repeats; ++i)
+        reply += ";1";
+    const auto at = replies.begin() + static_cast<std::ptrdiff_t>(std::min(arrivedReplies, replies.size()));
+    replies.insert(at, {reply + "\n", S_OK});
+}
+
+namespace {
+LONG Meaningful(const std::string& bytes)
+{
+    return static_cast<LONG>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+        return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+    }));
+}
+} // namespace
+
+HRESULT FakeVisaSession::DropArrived(LONG* pDropped)
+{
+    *pDropped = 0;
+    FAKE_ENTER("DropArrived");
+    for (; arrivedReplies > 0 && !replies.empty(); --arrivedReplies) {
+        *pDropped += Meaningful(replies.front().data);
+        replies.pop_front();
+    }
+    arrivedReplies = 0;
+    return S_OK;
+}
+
+HRESULT FakeVisaSession::get_Arrived(LONG* pCount)
+{
+    *pCount = 0;
+    for (std::size_t i = 0; i < arrivedReplies && i < replies.size(); ++i)
+        *pCount += Meaningful(replies[i].data);
+    return S_OK;
+}
+
+HRESULT FakeVisaSession::AwaitArrived(LONG* pCount)
+{
+    return get_Arrived(pCount);
+}
+
 HRESULT FakeVisaSession::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCount)
 {
     FAKE_ENTER("Write");
     timeoutsAtTransfer.push_back(timeout);
     writes.emplace_back(static_cast<const char*>((*buffer)->pvData), static_cast<size_t>(count));
     *pRetCount = count;
+    AnswerMarkers(writes.back());
     return S_OK;
 }
 
@@ -201,6 +303,7 @@ HRESULT FakeVisaSession::WriteString(BSTR buffer, LONG* pRetCount)
     timeoutsAtTransfer.push_back(timeout);
     writes.push_back(NarrowFromBstr(buffer));
     *pRetCount = static_cast<LONG>(writes.back().size());
+    AnswerMarkers(writes.back());
     return S_OK;
 }
 

@@ -67,6 +67,7 @@ private:
 // The register, shared-memory and asynchronous interfaces are answered only when their `offer` flag is set, as a
 // register-based resource would; their calls are recorded with their arguments in `registerCalls`.
 class FakeVisaSession : public IMessage,
+                        public IMessageMemory,
                         public IEventManager,
                         public IAsyncMessage,
                         public IRegister,
@@ -92,6 +93,10 @@ public:
     SHORT statusByte = 0;
     std::string lockKey = "";      // handed back by LockRsrc
     bool offerEventManager = true; // QueryInterface(IEventManager) answers
+    bool offerMessageMemory = true;
+    // Like a meter, the session answers a line of "*OPC?" repeated (the driver's proof of step) by itself, behind the
+    // replies that have arrived; a test that scripts the answer or the silence turns that off.
+    bool answersMarkers = true;
     bool offerAsyncMessage = false;
     bool offerRegister = false;
     bool offerSharedRegister = false;
@@ -145,11 +150,21 @@ public:
     std::map<std::string, HRESULT> failures;
 
     bool Called(const std::string& member) const;
+    void AnswerMarkers(const std::string& sent);
 
     // IUnknown
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     ULONG AddRef() override { return AddRefImpl(); }
     ULONG Release() override { return ReleaseImpl(); }
+
+    // IMessageMemory: the same replies as Read, in the caller's memory; a reply longer than the count leaves its rest
+    // for the next read. DropArrived drops the replies that have arrived.
+    HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
+    HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) override;
+    HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) override;
+    HRESULT DropArrived(LONG* pDropped) override;
+    HRESULT get_Arrived(LONG* pCount) override;
+    HRESULT AwaitArrived(LONG* pCount) override;
 
     // IVisaSession
     HRESULT get_ResourceName(BSTR* pVal) override;

@@ -21,7 +21,8 @@ protected:
 
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    CInstrBuffer buffer{&io, &reporter, "\n", 1, "\n", 1};
+    CExchange exchange{&io, &reporter};
+    CInstrBuffer buffer{exchange, &io, &reporter, "\n", 1, "\n", 1};
 };
 
 TEST_F(SessionBufferScan, LongNumberListAcrossChunks)
@@ -108,7 +109,8 @@ ListOutcome ReadList(const std::string& reply, std::size_t chunk, bool direct, c
 {
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    CInstrBuffer buffer{&io, &reporter, "\n", 1, "\n", 1};
+    CExchange exchange{&io, &reporter};
+    CInstrBuffer buffer{exchange, &io, &reporter, "\n", 1, "\n", 1};
     CForwardingBuffer generic(buffer);
     ListOutcome outcome;
     if (buffer.AllocateAreas() != S_OK) {

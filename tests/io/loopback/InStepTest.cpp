@@ -25,7 +25,7 @@ protected:
             const std::string answer = "+" + std::to_string(i) + ".5E+00";
             server.QueueReply(answer + "\n");
             double value = -1;
-            EXPECT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2)) << i;
+            EXPECT_EQ(S_OK, session.QueryNumberNoPoll("READ?", &value, true, -2)) << i << reporter.Last().text;
             EXPECT_EQ(i + 0.5, value);
         }
     }

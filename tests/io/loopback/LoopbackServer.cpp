@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 #include <chrono>
 #include <stdexcept>
 
@@ -73,8 +74,30 @@ void CLoopbackServer::ClearReceived()
 {
     std::lock_guard lock(m_mutex);
     m_received.clear();
-    m_commandsSeen = 0;
 }
+
+namespace {
+
+// How many times a line repeats "*OPC?", ";"-joined, and nothing else; 0 otherwise.
+int MarkerRepeats(std::string_view line)
+{
+    constexpr std::string_view kMarker = "*OPC?";
+    int repeats = 0;
+    while (line.starts_with(kMarker)) {
+        ++repeats;
+        line.remove_prefix(kMarker.size());
+        if (line.empty()) {
+            return repeats;
+        }
+        if (line.front() != ';') {
+            return 0;
+        }
+        line.remove_prefix(1);
+    }
+    return 0;
+}
+
+} // namespace
 
 void CLoopbackServer::SendAll(int fd, const std::string& bytes)
 {
@@ -134,10 +157,25 @@ void CLoopbackServer::Run()
         }
         {
             std::lock_guard lock(m_mutex);
-            m_received.append(chunk, static_cast<std::size_t>(n));
-            const auto commands = static_cast<std::size_t>(std::count(m_received.begin(), m_received.end(), '\n'));
+            m_partial.append(chunk, static_cast<std::size_t>(n));
             const auto now = std::chrono::steady_clock::now();
-            for (; m_commandsSeen < commands && !m_replies.empty(); ++m_commandsSeen) {
+            for (std::size_t end = m_partial.find('\n'); end != std::string::npos; end = m_partial.find('\n')) {
+                const std::string line = m_partial.substr(0, end);
+                m_partial.erase(0, end + 1);
+                if (const int markers = MarkerRepeats(line); markers >= 2) {
+                    // The session's proof of step, answered in order behind every reply still to go out.
+                    std::string reply = "1";
+                    for (int i = 1; i < markers; ++i) {
+                        reply += ";1";
+                    }
+                    const auto at = m_scheduled.empty() ? now : std::max(now, m_scheduled.back().at);
+                    m_scheduled.push_back({at, reply + "\n"});
+                    continue;
+                }
+                m_received += line + "\n";
+                if (m_replies.empty()) {
+                    continue;
+                }
                 Reply reply = std::move(m_replies.front());
                 m_replies.pop_front();
                 if (reply.stream) {
@@ -149,7 +187,6 @@ void CLoopbackServer::Run()
                     m_scheduled.insert(later, {at, std::move(reply.bytes)});
                 }
             }
-            m_commandsSeen = std::max(m_commandsSeen, commands);
         }
         m_arrived.notify_all();
     }

@@ -22,6 +22,8 @@ public:
     // The next command is answered by `piece`, sent again and again until StopStream, which ends it with "\n".
     void QueueStream(std::string piece);
     void StopStream();
+    // Each command line takes the next queued reply; the session's proof of step ("*OPC?" repeated) is answered as a
+    // meter does, in order, and not kept with what was received.
     // Waits until at least `count` bytes have arrived (two seconds at most) and returns them all.
     std::string Received(std::size_t count);
     void ClearReceived();
@@ -36,7 +38,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::string m_received;
-    std::size_t m_commandsSeen = 0;
+    std::string m_partial; // a command line not yet whole
     struct Reply {
         std::string bytes;
         std::chrono::milliseconds delay;

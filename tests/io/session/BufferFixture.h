@@ -18,7 +18,7 @@ protected:
     void Make(const std::string& readTerminator, const std::string& writeTerminator,
               CInstrBuffer::AreaAllocator allocate = nullptr)
     {
-        buffer = std::make_unique<CInstrBuffer>(&io, &reporter, readTerminator.data(),
+        buffer = std::make_unique<CInstrBuffer>(exchange, &io, &reporter, readTerminator.data(),
                                                 static_cast<int>(readTerminator.size()), writeTerminator.data(),
                                                 static_cast<int>(writeTerminator.size()), allocate);
         ASSERT_EQ(S_OK, buffer->AllocateAreas());
@@ -26,5 +26,6 @@ protected:
 
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
+    CExchange exchange{&io, &reporter};
     std::unique_ptr<CInstrBuffer> buffer;
 };

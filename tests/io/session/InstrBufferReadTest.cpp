@@ -396,7 +396,7 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
         io.QueueChunk(std::string(1000, 'x'), IO_S_MORE_DATA);
     }
     char c = 0;
-    buffer->Exchange().BeginCall(0);
+    buffer->Exchange().BeginOperation(0);
     EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c)) << "the first transfer always runs";
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->FlushReadBuffer());
     EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
@@ -408,7 +408,7 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteBytes(data.data(), 10000, nullptr, true));
     EXPECT_EQ(1u, io.writes.size());
 
-    buffer->Exchange().EndCall();
+    buffer->Exchange().EndOperation();
     EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
     EXPECT_EQ("*CLS\n", io.writes.back().data);
 }
@@ -461,7 +461,7 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
 {
     buffer->Exchange().SetMarker("*OPC?", "1");
     io.answersMarkers = false; // silent first, then late
-    buffer->Exchange().MarkOutOfStep();
+    buffer->Exchange().Distrust();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
     EXPECT_EQ("*OPC?;*OPC?\n", io.Sent()) << "the command is dropped, never sent later";

@@ -86,7 +86,7 @@ TEST_F(IoBufferSize, UnknownSideDoesNothingAndEmptyOrNegativeSizesAreRefused)
 TEST_F(IoBufferSize, AreasThatCannotBeAllocatedAreReportedToTheCaller)
 {
     FlakyAllocator::FailFromNextCall();
-    CInstrBuffer fresh(&io, &reporter, "\n", 1, "\n", 1, &FlakyAllocator::Allocate);
+    CInstrBuffer fresh(exchange, &io, &reporter, "\n", 1, "\n", 1, &FlakyAllocator::Allocate);
     EXPECT_EQ(RecordingErrorReporter::kStatus, fresh.AllocateAreas());
     EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
     EXPECT_EQ("Couldn't allocate formatted I/O read buffer with a capacity of 4096 bytes.",

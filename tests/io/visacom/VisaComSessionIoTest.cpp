@@ -44,6 +44,10 @@ TEST_F(VisaComSessionIo, ReadStatusesAreMappedForTheBuffer)
 
 TEST_F(VisaComSessionIo, AByteReadNeverWritesPastTheCallersBuffer)
 {
+    // Through IMessage::Read's array: a session that offers no reads into the caller's memory.
+    session.Close();
+    visa->offerMessageMemory = false;
+    ASSERT_EQ(S_OK, Open());
     visa->replies.push_back({"0123456789", S_OK}); // a binding that ignores the count
     char buffer[5] = {'-', '-', '-', '-', '-'};
     int actual = -1;

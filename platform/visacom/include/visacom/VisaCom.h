@@ -73,6 +73,9 @@ struct IMessageMemory : IUnknown {
     virtual HRESULT DropArrived(LONG* pDropped) = 0;
     // The bytes received ahead and not read yet, blanks and line ends not counted, without a system call.
     virtual HRESULT get_Arrived(LONG* pCount) = 0;
+    // get_Arrived, after waiting, on a line whose bytes come one by one (serial), as long as a few characters take
+    // to come when none has arrived; on a stream it waits for nothing.
+    virtual HRESULT AwaitArrived(LONG* pCount) = 0;
 };
 
 struct IAsyncMessage : IVisaSession {
