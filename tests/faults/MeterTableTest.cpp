@@ -40,6 +40,11 @@ bool Holds(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
 // A time-out for the rows that make forty calls of a silent meter, so that they stay short.
 constexpr LONG kBriskTimeoutMs = 200;
 using BriskDorvex = TimedDorvex<kBriskTimeoutMs>;
@@ -75,13 +80,14 @@ public:
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
-    // A call of the driver: it ends within `limit` and a little, and a failure leaves a text.
+    // A call of the driver: it ends within `limit`, the sum of its operations' time-outs, and a little for each
+    // operation; a failure leaves a text.
     template <class Call>
-    bool Timed(LONG limit, const char* what, Call call)
+    bool Timed(LONG limit, const char* what, Call call, int operations = 1)
     {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = call();
-        EXPECT_LT(Since(start), milliseconds(limit) + kSlack) << what << " ends within its time-out";
+        EXPECT_LT(Since(start), milliseconds(limit) + kSlack * operations) << what << " ends within its time-out";
         if (!ok) {
             lastError = reader->Error();
             EXPECT_FALSE(lastError.empty()) << what << " says why it failed";
@@ -100,9 +106,19 @@ public:
     }
     // A member with the status poll takes its own operation's time-out and then the poll's, the session's.
     LONG PollTime() const { return Polled() ? timeoutMs : 0; }
-    bool Reset() { return Timed(kResetTimeoutMs + PollTime(), "Reset", [&] { return reader->Reset(); }); }
-    bool Disable() { return Timed(kResetTimeoutMs + PollTime(), "Disable", [&] { return reader->Disable(); }); }
-    bool ReadingRate() { return Timed(timeoutMs + PollTime(), "ReadingRate", [&] { return reader->ReadingRate(); }); }
+    int Operations() const { return Polled() ? 2 : 1; }
+    bool Reset()
+    {
+        return Timed(kResetTimeoutMs + PollTime(), "Reset", [&] { return reader->Reset(); }, Operations());
+    }
+    bool Disable()
+    {
+        return Timed(kResetTimeoutMs + PollTime(), "Disable", [&] { return reader->Disable(); }, Operations());
+    }
+    bool ReadingRate()
+    {
+        return Timed(timeoutMs + PollTime(), "ReadingRate", [&] { return reader->ReadingRate(); }, Operations());
+    }
     bool ErrorQuery(long& code) { return Timed(timeoutMs, "ErrorQuery", [&] { return reader->ErrorQuery(code); }); }
     bool WriteDirect(const DirectWay& way, const std::string& text)
     {
@@ -117,7 +133,7 @@ public:
     {
         std::string reply;
         if (WriteDirect(way, "*IDN?\n") && ReadDirect(way, reply)) {
-            EXPECT_EQ(reply.rfind(kIdentity, 0), 0u) << way.name << " returned another's reply: " << reply;
+            EXPECT_TRUE(StartsWith(reply, kIdentity)) << way.name << " returned another's reply: " << reply;
         }
     }
     // The calls a program makes, in turn: a reading, the error query, a direct "*IDN?". None returns another
@@ -388,13 +404,13 @@ void GoodTraffic(Bench& b)
 // any of them may be a late reply's. After a fault, calls fail saying so, and none returns another's value.
 void ExpectToldOneReplyPerLine(Bench& b)
 {
-    std::string told;
+    bool told = false;
     for (int i = 0; i < 6; ++i) {
         double value = -1;
         if (!b.Read(value))
-            told = b.lastError;
+            told = told || Holds(b.lastError, kOnePerLine);
     }
-    EXPECT_TRUE(Holds(told, kOnePerLine)) << told;
+    EXPECT_TRUE(told) << "no failure said \"" << kOnePerLine << "\"; the last: " << b.lastError;
 }
 
 // Its good traffic works; then a reading late by `halves` half time-outs.
@@ -520,6 +536,8 @@ void StoppedWithSlowProofs(Bench& b)
     double value = -1;
     if (kPastTheBound && !b.Read(value)) {
         EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << "still out of step after the stop: " << b.lastError;
+        // The meter first works off the proofs the old connection left it, each its 5 ms.
+        std::this_thread::sleep_for(milliseconds(500));
         b.Reopen();
     }
     b.ExpectOwnReadings(5, "after the stop");
@@ -669,7 +687,7 @@ void DirectQueryLeftUnreadThenPolledSetter(Bench& b)
         EXPECT_TRUE(b.ReadingRate()) << b.lastError;
         std::string reply;
         if (b.ReadDirect(way, reply)) {
-            EXPECT_EQ(reply.rfind(kIdentity, 0), 0u) << "the direct read got another's reply: " << reply;
+            EXPECT_TRUE(StartsWith(reply, kIdentity)) << "the direct read got another's reply: " << reply;
         }
         ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
         b.meter.AnswerWith("*ESR?", "32");
@@ -824,9 +842,14 @@ const Row kRows[] = {
     // Initialize with reset on passes too.
     {.name = "PolledSlowResetAndPollAtInitialize", .lines = Tcp, .run = SlowResetAndPoll,
      .setUp = SlowResetAndPollMeter, .opening = {.options = kPolled, .reset = true}},
-    // "*IDN?" taking 1.8 s: Initialize, under the driver's own time-out, passes.
+    // "*IDN?" taking 1.8 s of the session's 2 s at Initialize, and its status poll 0.3 s: Initialize passes.
     {.name = "PolledSlowIdentityAtInitialize", .lines = Tcp, .run = GoodTraffic,
-     .setUp = [](Bench& b) { b.meter.SlowLinesHolding("*IDN?", milliseconds(1800)); }, .opening = {.options = kPolled}},
+     .setUp =
+         [](Bench& b) {
+             b.meter.SlowLinesHolding("*IDN?", milliseconds(1800));
+             b.meter.SlowLinesHolding("*ESR?", milliseconds(300));
+         },
+     .opening = {.options = kPolled}},
     {"ExtraReplyOnASlowLine", Pty9600, ExtraReplyOnASlowLine},
 };
 
