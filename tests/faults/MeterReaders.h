@@ -209,7 +209,8 @@ public:
         ViByte buffer[4096];
         ViInt64 count = 0;
         m_status = dorvex_viRead(m_vi, static_cast<ViInt32>(sizeof buffer), buffer, &count);
-        reply.assign(reinterpret_cast<const char*>(buffer), m_status >= VI_SUCCESS ? static_cast<std::size_t>(count) : 0);
+        const std::size_t got = m_status >= VI_SUCCESS ? static_cast<std::size_t>(count) : 0;
+        reply.assign(reinterpret_cast<const char*>(buffer), got);
         return m_status >= VI_SUCCESS;
     }
     std::vector<DirectWay> DirectWays() override

@@ -840,7 +840,8 @@ const Row kRows[] = {
     {.name = "PolledSlowResetAndPoll", .lines = Tcp, .run = SlowResetAndPoll, .setUp = SlowResetAndPollMeter,
      .opening = {.options = kPolled}},
     // Initialize with reset on passes too.
-    {.name = "PolledSlowResetAndPollAtInitialize", .lines = Tcp, .run = SlowResetAndPoll,
+    {.name = "PolledSlowResetAndPollAtInitialize", .lines = Tcp,
+     .run = [](Bench& b) { b.ExpectOwnReadings(3, "after Initialize with reset"); },
      .setUp = SlowResetAndPollMeter, .opening = {.options = kPolled, .reset = true}},
     // "*IDN?" taking 1.8 s of the session's 2 s at Initialize, and its status poll 0.3 s: Initialize passes.
     {.name = "PolledSlowIdentityAtInitialize", .lines = Tcp, .run = GoodTraffic,

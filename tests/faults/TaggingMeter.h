@@ -1,14 +1,15 @@
 #pragma once
 // A meter on a loopback port (or on a serial line, a pseudo-terminal) that works through its commands in order, one
 // at a time, answering each with a send of its own, and tags each reply with the query it answers: the n-th "READ?"
-// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1", "*ESR?" and "EER?"
-// "0", "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their replies joined by ';', ended with
-// CR LF ("*OPC?" answers what AnswerWith sets for it, if anything). Other commands have no reply. A test makes a READ? late, lost, cut by a pause, sent twice, answered by an
-// endless stream or by a text of its choice; makes any line late or answered twice; makes the meter ignore "*OPC?" or
-// every line; ends replies otherwise, or answers a line of queries one reply per line; sends a line nobody asked for,
-// now or on the next new connection; or closes the connection. Everything that crosses the wire is logged in order
-// ("> READ?" received, "< 1" sent). A serial meter may be paced as a line of a given speed: each byte it sends
-// takes ten bits' time, and a command is worked on only once the time its bytes take to come has passed.
+// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1" (or what AnswerWith
+// sets for it), "*ESR?" and "EER?" "0", "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their
+// replies joined by ';', ended with CR LF. Other commands have no reply. A test makes a READ? late, lost, cut by a
+// pause, sent twice, answered by an endless stream or by a text of its choice; makes any line late, slow every time or
+// answered twice; makes the meter ignore "*OPC?" or every line; ends replies otherwise, or answers a line of queries
+// one reply per line; sends a line nobody asked for, now or on the next new connection; or closes the connection.
+// Everything that crosses the wire is logged in order ("> READ?" received, "< 1" sent). A serial meter may be paced as
+// a line of a given speed: each byte it sends takes ten bits' time, and a command is worked on only once the time its
+// bytes take to come has passed.
 
 #include <chrono>
 #include <sys/types.h>
