@@ -275,14 +275,19 @@ protected:
         ASSERT_EQ(client->Read(reply), 0) << client->Error();
         EXPECT_EQ(reply, OwnReply());
     }
-    // After a reply given up, the driver's reading is its own within a few calls.
+    // After a reply given up, the driver's reading is its own within a few calls, and every reading that succeeds on
+    // the way is its own: the first success is checked, not read past.
     void ExpectReadingsInStep()
     {
-        double value = -1;
-        for (int i = 0; i < 3 && !client->Reading(value); ++i)
+        for (int i = 0; i < 4; ++i) {
+            double value = -1;
+            if (client->Reading(value)) {
+                EXPECT_EQ(value, meter.ReadingsAsked()) << "a reading is its own query's";
+                return;
+            }
             ExpectSoundText(client->Error());
-        ASSERT_TRUE(client->Reading(value)) << client->Error();
-        EXPECT_EQ(value, meter.ReadingsAsked());
+        }
+        ADD_FAILURE() << "no reading within 4 calls: " << client->Error();
     }
 
     DorvexClassRegistration<QuickDorvex> registration;

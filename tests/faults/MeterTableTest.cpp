@@ -1,9 +1,11 @@
 // One table of meter behaviours, each met by the real session through both surfaces (the coclass through the COM
-// runtime, and the C functions), over a loopback port and, where the line makes a difference, a pseudo-terminal. The
-// meter tags its n-th READ? reply with n, so every reading shows which query it answers.
-// What every row keeps: no call returns a value another command asked for; every call ends within its time-out and a
-// little; a failure says what happened; the session comes back by itself within a few calls once the meter behaves;
-// and traffic a meter may send (LF CR, blank lines, one reply per line) never fails.
+// runtime, and the C functions), over a loopback port and, where the line makes a difference, a pseudo-terminal (as
+// fast as it goes, or paced at 9600 baud). The meter tags its n-th READ? reply with n, so every reading shows which
+// query it answers.
+// What every row keeps: no call returns a value another command asked for; every call ends within the sum of its
+// operations' time-outs and a little; a failure says what happened; the session comes back by itself within a few
+// calls once the meter behaves, up to the bound of unanswered proofs; and traffic a meter may send (LF CR, blank lines)
+// never fails.
 #include "MeterReaders.h"
 #include "TaggingMeter.h"
 
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,15 +35,42 @@ constexpr milliseconds kSlack(400);
 constexpr milliseconds kSlack(100);
 #endif
 
-bool Holds(const std::string& text, const char* part)
+bool Holds(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
 
+bool StartsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
+
+// A time-out for the rows that make forty calls of a silent meter, so that they stay short.
+constexpr LONG kBriskTimeoutMs = 200;
+using BriskDorvex = TimedDorvex<kBriskTimeoutMs>;
+
+// What a session does once it has given up on proofs the meter never answered.
+constexpr const char* kStartAgain = "Close the session and Initialize it again";
+constexpr const char* kOnePerLine = "one reply per line";
+// The start of the meter's identity.
+constexpr const char* kIdentity = "BREVALON,";
+// The status poll's text for an error the meter's status register holds.
+constexpr const char* kInstrumentError = "Instrument error detected";
+
+// How the bench opens the session.
+struct Opening {
+    const char* options = kNoPoll;
+    bool reset = false;
+    LONG timeoutMs = kTimeoutMs; // the session's time-out after Initialize
+};
+
 // The meter, the way of reading it, and the checks every row makes on each call.
 class Bench {
 public:
-    Bench(Line line, const Way& way) : meter(line), reader(way.make()) {}
+    Bench(Line line, int baud, const Way& way, const Opening& opening)
+        : meter(line, baud), reader(way.make()), timeoutMs(opening.timeoutMs), m_way(way), m_opening(opening)
+    {
+    }
     ~Bench()
     {
         reader.reset();
@@ -50,13 +80,14 @@ public:
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
-    // A call of the driver: it ends within `limit` and a little, and a failure leaves a text.
+    // A call of the driver: it ends within `limit`, the sum of its operations' time-outs, and a little for each
+    // operation; a failure leaves a text.
     template <class Call>
-    bool Timed(LONG limit, const char* what, Call call)
+    bool Timed(LONG limit, const char* what, Call call, int operations = 1)
     {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = call();
-        EXPECT_LT(Since(start), milliseconds(limit) + kSlack) << what << " ends within its time-out";
+        EXPECT_LT(Since(start), milliseconds(limit) + kSlack * operations) << what << " ends within its time-out";
         if (!ok) {
             lastError = reader->Error();
             EXPECT_FALSE(lastError.empty()) << what << " says why it failed";
@@ -67,14 +98,68 @@ public:
     bool Read(double& value, bool ownOnly = true)
     {
         value = -1;
-        const bool ok = Timed(kTimeoutMs, "Read", [&] { return reader->Read(value); });
+        const bool ok = Timed(timeoutMs, "Read", [&] { return reader->Read(value); });
         if (ok && ownOnly) {
             EXPECT_EQ(value, meter.ReadingsAsked()) << "a reading is its own query's";
         }
         return ok;
     }
-    bool Reset() { return Timed(kResetTimeoutMs, "Reset", [&] { return reader->Reset(); }); }
-    bool ErrorQuery(long& code) { return Timed(kTimeoutMs, "ErrorQuery", [&] { return reader->ErrorQuery(code); }); }
+    // A member with the status poll takes its own operation's time-out and then the poll's, the session's.
+    LONG PollTime() const { return Polled() ? timeoutMs : 0; }
+    int Operations() const { return Polled() ? 2 : 1; }
+    bool Reset()
+    {
+        return Timed(kResetTimeoutMs + PollTime(), "Reset", [&] { return reader->Reset(); }, Operations());
+    }
+    bool Disable()
+    {
+        return Timed(kResetTimeoutMs + PollTime(), "Disable", [&] { return reader->Disable(); }, Operations());
+    }
+    bool ReadingRate()
+    {
+        return Timed(timeoutMs + PollTime(), "ReadingRate", [&] { return reader->ReadingRate(); }, Operations());
+    }
+    bool ErrorQuery(long& code) { return Timed(timeoutMs, "ErrorQuery", [&] { return reader->ErrorQuery(code); }); }
+    bool WriteDirect(const DirectWay& way, const std::string& text)
+    {
+        return Timed(timeoutMs, way.name, [&] { return way.write(text); });
+    }
+    bool ReadDirect(const DirectWay& way, std::string& reply)
+    {
+        return Timed(timeoutMs, way.name, [&] { return way.read(reply); });
+    }
+    // A direct "*IDN?": the identity, or a failure, never another command's reply.
+    void ExpectIdentityOrFailure(const DirectWay& way)
+    {
+        std::string reply;
+        if (WriteDirect(way, "*IDN?\n") && ReadDirect(way, reply)) {
+            EXPECT_TRUE(StartsWith(reply, kIdentity)) << way.name << " returned another's reply: " << reply;
+        }
+    }
+    // The calls a program makes, in turn: a reading, the error query, a direct "*IDN?". None returns another
+    // command's reply: a reading is its own, the error query's code 0, the identity the identity.
+    void AnyCall(int turn)
+    {
+        if (turn % 3 == 0) {
+            double value = -1;
+            Read(value);
+        } else if (turn % 3 == 1) {
+            long code = -1;
+            if (ErrorQuery(code)) {
+                EXPECT_EQ(code, 0) << "the error query's code with success";
+            }
+        } else {
+            ExpectIdentityOrFailure(reader->DirectWays().front());
+        }
+    }
+    // Closed and opened again as the text of a session that gave up tells.
+    void Reopen()
+    {
+        reader.reset();
+        reader = m_way.make();
+        ASSERT_TRUE(reader->Open(meter.ResourceName(), m_opening.options)) << reader->Error();
+    }
+    bool Polled() const { return std::string(m_opening.options) == kPolled; }
 
     void ExpectOwnReadings(int count, const char* what)
     {
@@ -124,8 +209,11 @@ public:
     CTaggingMeter meter;
     std::unique_ptr<Reader> reader;
     std::string lastError;
+    const LONG timeoutMs;
 
 private:
+    const Way& m_way;
+    Opening m_opening;
     int m_held = -1;
 };
 
@@ -312,12 +400,40 @@ void GoodTraffic(Bench& b)
     b.ExpectGoodTraffic();
 }
 
+// A meter that answers a line of queries one reply per line cannot prove step: a run of "1" lines is no proof, since
+// any of them may be a late reply's. After a fault, calls fail saying so, and none returns another's value.
+void ExpectToldOneReplyPerLine(Bench& b)
+{
+    bool told = false;
+    for (int i = 0; i < 6; ++i) {
+        double value = -1;
+        if (!b.Read(value))
+            told = told || Holds(b.lastError, kOnePerLine);
+    }
+    EXPECT_TRUE(told) << "no failure said \"" << kOnePerLine << "\"; the last: " << b.lastError;
+}
+
+// Its good traffic works; then a reading late by `halves` half time-outs.
+template <int Halves>
 void OneReplyPerLine(Bench& b)
 {
     b.ExpectGoodTraffic();
-    b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs * 3 / 2));
+    b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(b.timeoutMs * Halves / 2));
     b.ExpectReadFails("the late reading");
-    b.ExpectOwnReadings(20, "after the late reply");
+    ExpectToldOneReplyPerLine(b);
+}
+
+// The error query answered "1" after its time-out, on such a meter: the reset's proof takes no run of "1"s for its own,
+// and no "1" comes back as a reading.
+void LateOneBeforeResetOnePerLine(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before"); // so that no reading of its own is 1
+    b.meter.AnswerWith("EER?", "1");
+    b.meter.DelayLine("EER?", milliseconds(b.timeoutMs * 3 / 2));
+    long code = -1;
+    EXPECT_FALSE(b.ErrorQuery(code));
+    b.Reset();
+    ExpectToldOneReplyPerLine(b);
 }
 
 // Drops every line for six calls, then answers: the session comes back by itself, and a Reset as the first call
@@ -396,18 +512,278 @@ void ResyncWithinOneDeadline(Bench& b)
     b.ExpectOwnReadings(10, "after");
 }
 
+// Stopped for `TimeOuts` time-outs, each proof's line taking the meter 5 ms, while the program goes on reading and
+// asking for errors, one call a time-out, each of which sends a proof: the meter then answers every proof in order,
+// each a little after the one before, so a proof whose reply an older attempt can send would pass for in step while the
+// older replies still come. No call after the stop returns another command's reply; below the bound of unanswered
+// proofs the session comes back by itself, past it every call says to start again, and a new session works.
+template <int TimeOuts>
+void StoppedWithSlowProofs(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    b.meter.SlowLinesHolding("*OPC?", milliseconds(5));
+    const milliseconds stop(b.timeoutMs * TimeOuts);
+    b.meter.DelayReading(b.meter.ReadingsAsked() + 1, stop);
+    const auto start = std::chrono::steady_clock::now();
+    for (int turn = 0; Since(start) < stop + milliseconds(b.timeoutMs); ++turn) {
+        const auto call = std::chrono::steady_clock::now();
+        b.AnyCall(turn % 2); // a reading or the error query
+        std::this_thread::sleep_until(call + milliseconds(b.timeoutMs)); // a call that fails at once, then a pause
+    }
+    for (int turn = 0; turn < 9; ++turn)
+        b.AnyCall(turn);
+    constexpr bool kPastTheBound = TimeOuts > 32;
+    double value = -1;
+    if (kPastTheBound && !b.Read(value)) {
+        EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << "still out of step after the stop: " << b.lastError;
+        // The meter first works off the proofs the old connection left it, each its 5 ms.
+        std::this_thread::sleep_for(milliseconds(500));
+        b.Reopen();
+    }
+    b.ExpectOwnReadings(5, "after the stop");
+}
+
+// Deaf for forty calls: up to the bound of unanswered proofs each call waits its time-out; past it every call fails at
+// once and says to start again, and goes on doing so once the meter hears again: nothing is guessed. A new session
+// works.
+void DeafForFortyCalls(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    b.meter.SetDeaf(true);
+    for (int call = 1; call <= 40; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        const auto start = std::chrono::steady_clock::now();
+        b.ExpectReadFails("a reading of a deaf meter");
+        if (call > 34) {
+            EXPECT_LT(Since(start), milliseconds(b.timeoutMs / 2)) << "past the bound nothing is waited for";
+            EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << b.lastError;
+        }
+    }
+    b.meter.SetDeaf(false);
+    b.ExpectReadFails("a reading once the meter hears again");
+    EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << b.lastError;
+    b.Reopen();
+    b.ExpectOwnReadings(5, "in a new session");
+}
+
+// A meter that answers "*OPC?" with "+1", a number as good as "1": after a lost reply the session comes back.
+void ProofAnsweredPlusOne(Bench& b)
+{
+    b.meter.AnswerWith("*OPC?", "+1");
+    b.ExpectOwnReadings(2, "before");
+    b.meter.LoseReading(b.meter.ReadingsAsked() + 1);
+    b.ExpectReadFails("the lost reading");
+    b.ExpectBackInStepWithin(2);
+    b.ExpectOwnReadings(10, "after the lost reading");
+    EXPECT_TRUE(b.Reset()) << b.lastError;
+}
+
+// After a reading timed out, its reply late, a direct "*IDN?" on each surface gets the identity or fails: the direct
+// write proves step first, so the late reading never answers it.
+void DirectQueryAfterATimeOut(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(b.timeoutMs * 3 / 2));
+        b.ExpectReadFails("the late reading");
+        b.ExpectIdentityOrFailure(way);
+        b.ExpectBackInStepWithin(3);
+    }
+}
+
+// Queries written past the driver on each surface and not read: one line, the marker, two lines in one write (and the
+// same with the first of its replies read); the last of their replies at once or after the driver's next query has
+// gone out. Every reading after them is its own (never the marker's 1), and the session is back in step within a few
+// calls.
+void DirectQueriesLeftUnread(Bench& b)
+{
+    struct Left {
+        const char* text;
+        int queries;
+        int read; // replies the program reads itself
+    };
+    b.ExpectOwnReadings(2, "before"); // so that no reading of its own is 1
+    for (const DirectWay& way : b.reader->DirectWays())
+        for (const Left& left : {Left{"READ?\n", 1, 0}, Left{"*OPC?\n", 1, 0}, Left{"READ?\nREAD?\n", 2, 0},
+                                 Left{"READ?\nREAD?\n", 2, 1}})
+            for (const int late : {0, 100}) {
+                SCOPED_TRACE(std::string(way.name) + " wrote " + left.text + " and read " +
+                             std::to_string(left.read) + ", the last reply late by ms " + std::to_string(late));
+                if (Holds(left.text, "READ?"))
+                    b.meter.DelayReading(b.meter.ReadingsAsked() + left.queries, milliseconds(late));
+                else
+                    b.meter.DelayLine("*OPC?", milliseconds(late));
+                ASSERT_TRUE(b.WriteDirect(way, left.text)) << b.lastError;
+                for (int i = 0; i < left.read; ++i) {
+                    std::string reply;
+                    EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
+                }
+                for (int i = 0; i < 4; ++i) {
+                    double value = -1;
+                    b.Read(value);
+                }
+                b.ExpectBackInStepWithin(2);
+            }
+}
+
+// The session's own message object, handed out by DirectIO's IO property, closed by the program: the driver's session
+// stays open (the Close is refused with a text, or leaves the driver working).
+void CloseThroughDirectIo(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    IMessage* io = b.reader->Io();
+    ASSERT_NE(io, nullptr);
+    if (FAILED(io->Close())) {
+        EXPECT_FALSE(b.reader->Error().empty()) << "a refused Close says why";
+    }
+    b.ExpectOwnReadings(3, "after Close through DirectIO.IO");
+}
+
+// With the status poll: a reading sent twice, the second 50 ms later, then a setter. The second copy is no status: the
+// setter never reports an error of the meter's while its status register is 0. The reading's tag has a bit of the
+// status register's error bits set (4 to 63), so a copy taken as the status would read as an error.
+void ReadingSentTwiceThenPolledSetter(Bench& b)
+{
+    b.ExpectOwnReadings(3, "before"); // the next tag is 4
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        b.meter.RepeatReading(b.meter.ReadingsAsked() + 1, milliseconds(50));
+        double value = -1;
+        b.Read(value);
+        if (!b.ReadingRate()) {
+            EXPECT_FALSE(Holds(b.lastError, kInstrumentError)) << b.lastError;
+        }
+        std::this_thread::sleep_for(milliseconds(100));
+        b.ExpectBackInStepWithin(3);
+    }
+}
+
+// With the status poll, on a meter that sends a blank line behind every reply: the blank is no status, and an error
+// the meter's status register holds fails the setter and the reset.
+void StatusErrorBehindBlankLines(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    b.meter.AnswerWith("*ESR?", "32");
+    for (int round = 0; round < 2; ++round) {
+        double value = -1;
+        b.Read(value); // leaves its blank line behind
+        EXPECT_FALSE(b.ReadingRate()) << "the status register holds 32";
+        EXPECT_TRUE(Holds(b.lastError, kInstrumentError)) << b.lastError;
+    }
+    EXPECT_FALSE(b.Reset()) << "the status register holds 32";
+    EXPECT_TRUE(Holds(b.lastError, kInstrumentError)) << b.lastError;
+}
+
+// With the status poll: a direct "*IDN?" left unread, then a setter. The poll takes its own reply, not the identity:
+// the setter succeeds while the status register is 0 and fails while it holds a refused command's 32, and the direct
+// read that follows never gets the status.
+void DirectQueryLeftUnreadThenPolledSetter(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
+        EXPECT_TRUE(b.ReadingRate()) << b.lastError;
+        std::string reply;
+        if (b.ReadDirect(way, reply)) {
+            EXPECT_TRUE(StartsWith(reply, kIdentity)) << "the direct read got another's reply: " << reply;
+        }
+        ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
+        b.meter.AnswerWith("*ESR?", "32");
+        EXPECT_FALSE(b.ReadingRate()) << "the status register holds 32";
+        EXPECT_TRUE(Holds(b.lastError, kInstrumentError)) << b.lastError;
+        b.meter.AnswerWith("*ESR?", "0");
+        b.ExpectBackInStepWithin(2);
+    }
+}
+
+// The error query's reply is a whole number or nothing: more behind the number fails with a text, never success with a
+// code read from its start.
+void ErrorQueryReplyWithMoreBehind(Bench& b)
+{
+    for (const char* reply : {"1;1;1", "+5.000000E+00", "1U"}) {
+        SCOPED_TRACE(reply);
+        b.meter.AnswerWith("EER?", reply);
+        long code = -1;
+        EXPECT_FALSE(b.ErrorQuery(code)) << "the error query returned " << code;
+        b.meter.AnswerWith("EER?", "0");
+        EXPECT_TRUE(b.ErrorQuery(code)) << b.lastError;
+        EXPECT_EQ(code, 0);
+    }
+}
+
+// The status poll's reply is a whole number, blanks around it allowed; more behind it fails the setter with a text
+// that names the reply.
+void StatusReplyWithMoreBehind(Bench& b)
+{
+    b.meter.AnswerWith("*ESR?", " 0 ");
+    EXPECT_TRUE(b.ReadingRate()) << b.lastError;
+    for (const char* reply : {"0;0", "32abc"}) {
+        SCOPED_TRACE(reply);
+        b.meter.AnswerWith("*ESR?", reply);
+        EXPECT_FALSE(b.ReadingRate()) << "the poll took " << reply;
+        EXPECT_TRUE(Holds(b.lastError, reply)) << b.lastError;
+        b.meter.AnswerWith("*ESR?", "0");
+        EXPECT_TRUE(b.ReadingRate()) << b.lastError;
+    }
+}
+
+// A reset that takes 1.8 s of its 2 s, and a status poll that takes 0.3 s of the session's time-out: each operation
+// has its own time-out, so Reset and Disable pass, each member within the sum. (SlowResetAndPollMeter.)
+void SlowResetAndPoll(Bench& b)
+{
+    EXPECT_TRUE(b.Reset()) << b.lastError;
+    EXPECT_TRUE(b.Disable()) << b.lastError;
+    b.ExpectOwnReadings(3, "after the reset");
+}
+
+// One extra reply on a 9600 baud line (a reading sent twice, right behind itself or 50 ms later), read on at once: the
+// session finds it out at the next call. At most one wrong reading for each extra reply, never two in a row.
+void ExtraReplyOnASlowLine(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    int extra = 0;
+    int wrong = 0;
+    bool lastWrong = false;
+    for (const int after : {0, 50, 0, 50}) {
+        SCOPED_TRACE("the second copy after ms " + std::to_string(after));
+        b.meter.RepeatReading(b.meter.ReadingsAsked() + 1, milliseconds(after));
+        ++extra;
+        for (int i = 0; i < 12; ++i) {
+            double value = -1;
+            if (!b.Read(value, false))
+                continue;
+            const bool isWrong = value != b.meter.ReadingsAsked();
+            EXPECT_FALSE(isWrong && lastWrong) << "two wrong readings in a row, the second " << value << " for "
+                                               << b.meter.ReadingsAsked();
+            wrong += isWrong ? 1 : 0;
+            lastWrong = isWrong;
+        }
+    }
+    EXPECT_LE(wrong, extra) << "wrong readings for " << extra << " extra replies";
+}
+
 // ---- the table ----
 
-enum Lines { Tcp = 1, Pty = 2, Both = Tcp | Pty };
+enum Lines { Tcp = 1, Pty = 2, Both = Tcp | Pty, Pty9600 = 4, TcpAndPty9600 = Tcp | Pty9600 };
 
 struct Row {
     const char* name;
-    Lines lines;
+    int lines;
     void (*run)(Bench&);
     void (*setUp)(Bench&) = nullptr; // before the driver opens the session
     // Initialize may fail once, with this in its text; the next one works.
     const char* openMayFailWith = nullptr;
+    Opening opening = {};
+    bool comOnly = false; // what only the coclass offers
 };
+
+void SlowResetAndPollMeter(Bench& b)
+{
+    b.meter.SlowLinesHolding("*RST", milliseconds(1800));
+    b.meter.SlowLinesHolding("*ESR?", milliseconds(300));
+}
 
 const Row kRows[] = {
     {"LateReply", Tcp, LateReply},
@@ -433,23 +809,68 @@ const Row kRows[] = {
     {"CutReplyWhoseRestNeverComes", Both, CutReplyWhoseRestNeverComes},
     {"RepliesEndingLfCr", Both, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\n\r"); }},
     {"BlankLineAfterEachReply", Both, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\r\n\r\n"); }},
-    {"OneReplyPerLine", Both, OneReplyPerLine, [](Bench& b) { b.meter.AnswerOnePerLine(); }},
+    {"OneReplyPerLine", Both, OneReplyPerLine<3>, [](Bench& b) { b.meter.AnswerOnePerLine(); }},
+    {"OneReplyPerLineReadingLateTwoAndAHalfTimeOuts", TcpAndPty9600, OneReplyPerLine<5>,
+     [](Bench& b) { b.meter.AnswerOnePerLine(); }},
+    {"OneReplyPerLineLateOneBeforeReset", TcpAndPty9600, LateOneBeforeResetOnePerLine,
+     [](Bench& b) { b.meter.AnswerOnePerLine(); }},
     {"DeafForSixCalls", Tcp, DeafForSixCalls},
     {"LateOneBeforeReset", Tcp, LateOneBeforeReset},
     {"DirectQueryLeftUnread", Tcp, DirectQueryLeftUnread},
     {"MoreAfterTheNumber", Tcp, MoreAfterTheNumber},
     {"ResyncWithinOneDeadline", Tcp, ResyncWithinOneDeadline},
+    {"StoppedForTenTimeOutsWithSlowProofs", Tcp, StoppedWithSlowProofs<10>},
+    {.name = "StoppedForFortyTimeOutsWithSlowProofs", .lines = Tcp, .run = StoppedWithSlowProofs<40>,
+     .opening = {.timeoutMs = kBriskTimeoutMs}},
+    {.name = "DeafForFortyCalls", .lines = TcpAndPty9600, .run = DeafForFortyCalls,
+     .opening = {.timeoutMs = kBriskTimeoutMs}},
+    {"ProofAnsweredPlusOne", Tcp, ProofAnsweredPlusOne},
+    {"DirectQueryAfterATimeOut", TcpAndPty9600, DirectQueryAfterATimeOut},
+    {"DirectQueriesLeftUnread", Tcp, DirectQueriesLeftUnread},
+    {.name = "CloseThroughDirectIo", .lines = Tcp, .run = CloseThroughDirectIo, .comOnly = true},
+    {.name = "PolledReadingSentTwiceThenSetter", .lines = Tcp, .run = ReadingSentTwiceThenPolledSetter,
+     .opening = {.options = kPolled}},
+    {.name = "PolledStatusErrorBehindBlankLines", .lines = Tcp, .run = StatusErrorBehindBlankLines,
+     .setUp = [](Bench& b) { b.meter.EndRepliesWith("\r\n\r\n"); }, .opening = {.options = kPolled}},
+    {.name = "PolledDirectQueryLeftUnreadThenSetter", .lines = Tcp, .run = DirectQueryLeftUnreadThenPolledSetter,
+     .opening = {.options = kPolled}},
+    {"ErrorQueryReplyWithMoreBehind", Tcp, ErrorQueryReplyWithMoreBehind},
+    {.name = "PolledStatusReplyWithMoreBehind", .lines = Tcp, .run = StatusReplyWithMoreBehind,
+     .opening = {.options = kPolled}},
+    {.name = "PolledSlowResetAndPoll", .lines = Tcp, .run = SlowResetAndPoll, .setUp = SlowResetAndPollMeter,
+     .opening = {.options = kPolled}},
+    // Initialize with reset on passes too.
+    {.name = "PolledSlowResetAndPollAtInitialize", .lines = Tcp,
+     .run = [](Bench& b) { b.ExpectOwnReadings(3, "after Initialize with reset"); },
+     .setUp = SlowResetAndPollMeter, .opening = {.options = kPolled, .reset = true}},
+    // "*IDN?" taking 1.8 s of the session's 2 s at Initialize, and its status poll 0.3 s: Initialize passes.
+    {.name = "PolledSlowIdentityAtInitialize", .lines = Tcp, .run = GoodTraffic,
+     .setUp =
+         [](Bench& b) {
+             b.meter.SlowLinesHolding("*IDN?", milliseconds(1800));
+             b.meter.SlowLinesHolding("*ESR?", milliseconds(300));
+         },
+     .opening = {.options = kPolled}},
+    {"ExtraReplyOnASlowLine", Pty9600, ExtraReplyOnASlowLine},
 };
 
 struct Case {
     const Row* row;
     const Way* way;
     Line line;
+    int baud; // 0: the pseudo-terminal as fast as it goes
 };
+
+std::string LineName(const Case& c)
+{
+    if (c.line == Line::Socket)
+        return "Tcp";
+    return c.baud > 0 ? "Pty" + std::to_string(c.baud) : "Pty";
+}
 
 void PrintTo(const Case& c, std::ostream* out)
 {
-    *out << c.row->name << " " << c.way->name << (c.line == Line::Serial ? " pty" : " tcp");
+    *out << c.row->name << " " << c.way->name << " " << LineName(c);
 }
 
 std::vector<Case> Cases()
@@ -457,31 +878,41 @@ std::vector<Case> Cases()
     std::vector<Case> cases;
     for (const Row& row : kRows)
         for (const Way& way : kWays) {
+            if (row.comOnly && std::string(way.name) != "Com")
+                continue;
             if ((row.lines & Tcp) != 0)
-                cases.push_back({&row, &way, Line::Socket});
+                cases.push_back({&row, &way, Line::Socket, 0});
             if ((row.lines & Pty) != 0)
-                cases.push_back({&row, &way, Line::Serial});
+                cases.push_back({&row, &way, Line::Serial, 0});
+            if ((row.lines & Pty9600) != 0)
+                cases.push_back({&row, &way, Line::Serial, 9600});
         }
     return cases;
 }
 
-class MeterTable : public ::testing::TestWithParam<Case> {
-protected:
-    DorvexClassRegistration<QuickDorvex> registration;
-};
+class MeterTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MeterTable, KeepsItsGuarantees)
 {
     const Case& c = GetParam();
-    Bench bench(c.line, *c.way);
+    const Opening& opening = c.row->opening;
+    // The driver class with the row's time-out, registered for as long as the bench's sessions live.
+    std::optional<DorvexClassRegistration<QuickDorvex>> quick;
+    std::optional<DorvexClassRegistration<BriskDorvex>> brisk;
+    if (opening.timeoutMs == kBriskTimeoutMs)
+        brisk.emplace();
+    else
+        quick.emplace();
+    Bench bench(c.line, c.baud, *c.way, opening);
     if (c.row->setUp != nullptr)
         c.row->setUp(bench);
     ASSERT_FALSE(HasFatalFailure());
-    if (!bench.reader->Open(bench.meter.ResourceName())) {
+    if (!bench.reader->Open(bench.meter.ResourceName(), opening.options, opening.reset)) {
         const std::string error = bench.reader->Error();
         ASSERT_TRUE(c.row->openMayFailWith != nullptr && Holds(error, c.row->openMayFailWith)) << error;
         bench.reader = c.way->make();
-        ASSERT_TRUE(bench.reader->Open(bench.meter.ResourceName())) << bench.reader->Error();
+        ASSERT_TRUE(bench.reader->Open(bench.meter.ResourceName(), opening.options, opening.reset))
+            << bench.reader->Error();
     }
     bench.meter.ClearLog();
     c.row->run(bench);
@@ -490,8 +921,7 @@ TEST_P(MeterTable, KeepsItsGuarantees)
 INSTANTIATE_TEST_SUITE_P(Rows, MeterTable, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              const Case& c = info.param;
-                             return std::string(c.row->name) + "_" + c.way->name +
-                                    (c.line == Line::Serial ? "_Pty" : "_Tcp");
+                             return std::string(c.row->name) + "_" + c.way->name + "_" + LineName(c);
                          });
 
 } // namespace

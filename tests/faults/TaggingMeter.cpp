@@ -27,8 +27,10 @@ std::string Trimmed(const std::string& text)
 
 } // namespace
 
-CTaggingMeter::CTaggingMeter(Line line)
-    : m_line(line), m_fixed{{"*ESR?", "0"}, {"EER?", "0"}, {"*IDN?", "BREVALON,7452P,1,1.0"}}
+CTaggingMeter::CTaggingMeter(Line line, int baud)
+    : m_charTime(line == Line::Serial && baud > 0 ? std::chrono::nanoseconds(10'000'000'000LL / baud)
+                                                  : std::chrono::nanoseconds(0)),
+      m_line(line), m_fixed{{"*ESR?", "0"}, {"EER?", "0"}, {"*IDN?", "BREVALON,7452P,1,1.0"}}
 {
     if (line == Line::Serial) {
         // The meter holds the master side; the line is raw before anything is written to it, as a meter's is.
@@ -133,6 +135,12 @@ void CTaggingMeter::DelayLine(const std::string& line, std::chrono::milliseconds
 {
     std::lock_guard lock(m_mutex);
     m_lineDelays[line] = delay;
+}
+
+void CTaggingMeter::SlowLinesHolding(const std::string& part, std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(m_mutex);
+    m_slowLines[part] = delay;
 }
 
 void CTaggingMeter::SendUnasked(const std::string& text)
@@ -243,13 +251,19 @@ void CTaggingMeter::ReceiveSerial()
 void CTaggingMeter::Received(std::string& partial, const char* data, ssize_t n)
 {
     partial.append(data, static_cast<std::size_t>(n));
+    // At the line's pace, these bytes have all come only once their time has passed since the last ones did.
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_mutex);
+        m_inputClock = std::max(m_inputClock, now) + m_charTime * n;
+    }
     for (std::size_t end = 0; (end = partial.find('\n')) != std::string::npos;) {
         std::string line = Trimmed(partial.substr(0, end));
         partial.erase(0, end + 1);
         std::lock_guard lock(m_mutex);
         m_log.push_back((m_deaf ? "> (dropped) " : "> ") + line);
         if (!m_deaf)
-            m_lines.push_back(std::move(line));
+            m_lines.push_back({std::move(line), m_inputClock});
     }
     m_changed.notify_all();
 }
@@ -306,7 +320,8 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
             answered = m_markersToIgnore == 0;
             if (m_markersToIgnore > 0)
                 --m_markersToIgnore;
-            part = "1";
+            const auto fixed = m_fixed.find(query);
+            part = fixed != m_fixed.end() ? fixed->second : "1";
         } else if (const auto fixed = m_fixed.find(query); fixed != m_fixed.end()) {
             part = fixed->second;
         } else {
@@ -317,6 +332,9 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
             any = true;
         }
     }
+    for (const auto& [part, slow] : m_slowLines)
+        if (line.find(part) != std::string::npos)
+            answer.delay += slow;
     if (any)
         answer.text = stream ? reply : reply + m_end;
     if (const auto repeat = m_lineRepeats.find(line); repeat != m_lineRepeats.end()) {
@@ -340,6 +358,10 @@ void CTaggingMeter::Send(const std::string& bytes)
         if (!bytes.empty())
             m_log.push_back("< " + Trimmed(bytes.substr(0, std::min<std::size_t>(bytes.size(), 64))));
     }
+    if (m_charTime.count() > 0) {
+        SendPaced(client, bytes);
+        return;
+    }
     std::size_t sent = 0;
     while (client >= 0 && sent < bytes.size()) {
         const ssize_t n = m_line == Line::Serial ? ::write(client, bytes.data() + sent, bytes.size() - sent)
@@ -347,6 +369,22 @@ void CTaggingMeter::Send(const std::string& bytes)
         if (n <= 0)
             return;
         sent += static_cast<std::size_t>(n);
+    }
+}
+
+void CTaggingMeter::SendPaced(int client, const std::string& bytes)
+{
+    // Each byte is on the other side once its ten bits have gone out, after the bytes sent before it.
+    for (const char byte : bytes) {
+        std::chrono::steady_clock::time_point due;
+        {
+            std::lock_guard lock(m_mutex);
+            m_outputClock = std::max(m_outputClock, std::chrono::steady_clock::now()) + m_charTime;
+            due = m_outputClock;
+        }
+        std::this_thread::sleep_until(due);
+        if (client < 0 || ::write(client, &byte, 1) != 1)
+            return;
     }
 }
 
@@ -392,7 +430,11 @@ void CTaggingMeter::Work()
             m_changed.wait(lock, [this] { return m_stopping || !m_lines.empty(); });
             if (m_stopping)
                 return;
-            const std::string line = std::move(m_lines.front());
+            // A command is worked on once its last byte has come.
+            const auto ready = m_lines.front().ready;
+            if (m_changed.wait_until(lock, ready, [this] { return m_stopping; }))
+                return;
+            const std::string line = std::move(m_lines.front().line);
             m_lines.pop_front();
             reply = Answer(line);
             // Busy with this command: nothing else is done meanwhile.

@@ -1,13 +1,15 @@
 #pragma once
 // A meter on a loopback port (or on a serial line, a pseudo-terminal) that works through its commands in order, one
 // at a time, answering each with a send of its own, and tags each reply with the query it answers: the n-th "READ?"
-// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1", "*ESR?" and "EER?"
-// "0", "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their replies joined by ';', ended with
-// CR LF. Other commands have no reply. A test makes a READ? late, lost, cut by a pause, sent twice, answered by an
-// endless stream or by a text of its choice; makes any line late or answered twice; makes the meter ignore "*OPC?" or
-// every line; ends replies otherwise, or answers a line of queries one reply per line; sends a line nobody asked for,
-// now or on the next new connection; or closes the connection. Everything that crosses the wire is logged in order
-// ("> READ?" received, "< 1" sent).
+// is answered "+n.000000E+00", so a reading shows which query it belongs to. "*OPC?" answers "1" (or what AnswerWith
+// sets for it), "*ESR?" and "EER?" "0", "*IDN?" an identity; a line of several queries ("*OPC?;*OPC?") gets their
+// replies joined by ';', ended with CR LF. Other commands have no reply. A test makes a READ? late, lost, cut by a
+// pause, sent twice, answered by an endless stream or by a text of its choice; makes any line late, slow every time or
+// answered twice; makes the meter ignore "*OPC?" or every line; ends replies otherwise, or answers a line of queries
+// one reply per line; sends a line nobody asked for, now or on the next new connection; or closes the connection.
+// Everything that crosses the wire is logged in order ("> READ?" received, "< 1" sent). A serial meter may be paced as
+// a line of a given speed: each byte it sends takes ten bits' time, and a command is worked on only once the time its
+// bytes take to come has passed.
 
 #include <chrono>
 #include <sys/types.h>
@@ -23,7 +25,8 @@
 class CTaggingMeter {
 public:
     enum class Line { Socket, Serial };
-    explicit CTaggingMeter(Line line = Line::Socket);
+    // With a baud rate, a serial line is paced at that speed (0: as fast as the pseudo-terminal goes).
+    explicit CTaggingMeter(Line line = Line::Socket, int baud = 0);
     ~CTaggingMeter();
     CTaggingMeter(const CTaggingMeter&) = delete;
     CTaggingMeter& operator=(const CTaggingMeter&) = delete;
@@ -64,6 +67,8 @@ public:
     void GreetWith(std::string text);
     // The next time `line` comes, it is answered after `delay`, the meter busy meanwhile.
     void DelayLine(const std::string& line, std::chrono::milliseconds delay);
+    // Every line holding `part` keeps the meter busy for `delay` before its reply, from now on.
+    void SlowLinesHolding(const std::string& part, std::chrono::milliseconds delay);
     // Sends `text` now, as a meter does a reply that nobody waits for any more.
     void SendUnasked(const std::string& text);
     // Ends the connection, as a meter that is switched off or reset.
@@ -91,6 +96,8 @@ private:
     // Commands are lines: each one the bytes complete goes to the worker.
     void Received(std::string& partial, const char* data, ssize_t n);
     void Send(const std::string& bytes);
+    // Writes to the serial line at its pace.
+    void SendPaced(int client, const std::string& bytes);
     bool SendStream();
 
     int m_listener = -1;
@@ -100,7 +107,16 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stopping = false;
-    std::deque<std::string> m_lines;
+    // Each line with the time its last byte has come, at the line's pace.
+    struct Incoming {
+        std::string line;
+        std::chrono::steady_clock::time_point ready;
+    };
+    std::deque<Incoming> m_lines;
+    std::chrono::nanoseconds m_charTime{0};
+    std::chrono::steady_clock::time_point m_inputClock;
+    std::chrono::steady_clock::time_point m_outputClock;
+    std::map<std::string, std::chrono::milliseconds> m_slowLines;
     std::vector<std::string> m_log;
     int m_readings = 0;
     int m_markersToIgnore = 0;
