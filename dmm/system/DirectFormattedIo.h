@@ -29,7 +29,7 @@ public:
     // A new object over the driver, with one reference for the caller.
     static HRESULT Create(Dorvex& driver, IFormattedIO488** out);
 
-    // The driver's own message session; the object stays bound to it.
+    // The driver's message object for its current session (CDirectMessage); the object stays bound to it.
     HRESULT get_IO(IMessage** pVal) override;
     HRESULT putref_IO(IMessage* newVal) override;
     HRESULT WriteString(BSTR data, VARIANT_BOOL flushAndEND) override;
@@ -49,4 +49,5 @@ private:
     CComPtr<IDorvexSystem> m_system; // holds the driver
     std::mutex m_mutex;
     std::u16string m_output; // written and not yet flushed
+    CComPtr<IMessage> m_io;  // the IO handed out last, under the driver's lock
 };
