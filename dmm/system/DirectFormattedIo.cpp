@@ -1,6 +1,7 @@
 #include "dmm/system/DirectFormattedIo.h"
 
 #include "com/driver/Dorvex.h"
+#include "dmm/system/DirectMessage.h"
 
 #include <string_view>
 #include <utility>
@@ -30,7 +31,26 @@ HRESULT CDirectFormattedIo::OnSession(Call&& call)
 
 HRESULT CDirectFormattedIo::get_IO(IMessage** pVal)
 {
-    return OnSession([&](CVisaComSession& session) { return session.GetIMessagePointer(pVal); });
+    if (pVal == nullptr) {
+        return m_driver->GetErrorReporter()->ReportNullPointer("get_IO", "pVal", "");
+    }
+    *pVal = nullptr;
+    return OnSession([&](CVisaComSession& session) {
+        CComPtr<IMessage> own;
+        session.GetIMessagePointer(&own);
+        if (!own) {
+            return m_driver->GetErrorReporter()->ReportNotInitialized("");
+        }
+        // One IO per session of the driver: a new one once the driver has opened another.
+        if (!CDirectMessage::HandedOutFor(m_io, own)) {
+            m_io = nullptr;
+            if (const HRESULT hr = CDirectMessage::Create(*m_driver, own, &m_io); FAILED(hr)) {
+                return hr;
+            }
+        }
+        *pVal = CComPtr<IMessage>(m_io).Detach();
+        return S_OK;
+    });
 }
 
 HRESULT CDirectFormattedIo::putref_IO(IMessage* newVal)
@@ -38,12 +58,8 @@ HRESULT CDirectFormattedIo::putref_IO(IMessage* newVal)
     return OnSession([&](CVisaComSession& session) {
         CComPtr<IMessage> own;
         session.GetIMessagePointer(&own);
-        CComPtr<IUnknown> ownIdentity;
-        CComPtr<IUnknown> newIdentity;
-        if (own && newVal != nullptr &&
-            SUCCEEDED(own->QueryInterface(uuidof<IUnknown>(), reinterpret_cast<void**>(&ownIdentity))) &&
-            SUCCEEDED(newVal->QueryInterface(uuidof<IUnknown>(), reinterpret_cast<void**>(&newIdentity))) &&
-            ownIdentity == newIdentity) {
+        if (CDirectMessage::HandedOutFor(newVal, own)) {
+            m_io = newVal;
             return S_OK;
         }
         return m_driver->GetErrorReporter()->ReportText(

@@ -2,7 +2,8 @@
 // The formatted-I/O object IDorvexSystem DirectIO hands out. Its transfers go through the driver's direct-I/O
 // members, so that each one runs under the driver's lock, within one deadline for the whole call, under the bound of
 // a direct read, and tells the session's exchange what was sent and read; a connection the meter closed fails each at
-// once. It keeps the driver alive while a client holds it.
+// once. Its IO is the driver's message object (CDirectMessage) for the driver's current session, never VISA-COM's,
+// whose transfers and Close would pass the driver by. It keeps the driver alive while a client holds it.
 
 #include "dmm/system/IDirectPartRead.h"
 
@@ -29,7 +30,7 @@ public:
     // A new object over the driver, with one reference for the caller.
     static HRESULT Create(Dorvex& driver, IFormattedIO488** out);
 
-    // The driver's own message session; the object stays bound to it.
+    // The driver's message object for its current session (CDirectMessage); the object stays bound to it.
     HRESULT get_IO(IMessage** pVal) override;
     HRESULT putref_IO(IMessage* newVal) override;
     HRESULT WriteString(BSTR data, VARIANT_BOOL flushAndEND) override;
@@ -49,4 +50,5 @@ private:
     CComPtr<IDorvexSystem> m_system; // holds the driver
     std::mutex m_mutex;
     std::u16string m_output; // written and not yet flushed
+    CComPtr<IMessage> m_io;  // the IO handed out last, under the driver's lock
 };
