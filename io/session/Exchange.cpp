@@ -61,6 +61,8 @@ HRESULT CExchange::Due()
 
 HRESULT CExchange::PastDeadline()
 {
+    // What the operation left unread, or half sent, may still be answered.
+    m_outOfStep = true;
     SetErrorInfo(0, nullptr);
     return m_reporter->ReportIoTimeout("The operation did not complete within its time-out of " +
                                        std::to_string(m_deadline.SpanMs()) + " ms.");

@@ -335,8 +335,18 @@ HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
         *read = SUCCEEDED(status) ? received : 0;
         return status;
     });
-    // Stopped at the count: the rest of the reply is the next read's.
-    return hr == IO_S_MORE_DATA ? VISA_S_MAX_CNT : Direct(hr);
+    // Stopped at the count: the rest of the reply is the next read's. A reply whose last byte is the termination
+    // character ended there.
+    if (hr == IO_S_MORE_DATA) {
+        return VISA_S_MAX_CNT;
+    }
+    BYTE termChar = 0;
+    bool termCharOn = false;
+    if (hr == S_OK && *read > 0 && SUCCEEDED(GetTerminationCharacterEnabled(&termCharOn)) && termCharOn &&
+        SUCCEEDED(GetTerminationCharacter(&termChar)) && buffer[*read - 1] == termChar) {
+        return VISA_S_TERM_CHAR;
+    }
+    return Direct(hr);
 }
 
 HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(size_t&)>& chunk,
@@ -351,8 +361,9 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
         size_t total = 0;
         size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
         HRESULT hr = S_OK;
+        size_t added = 0;
         do {
-            size_t added = 0;
+            added = 0;
             hr = chunk(added);
             if (FAILED(hr)) {
                 if (Exchange()->ConnectionLost() || !TimedOut(hr)) {
@@ -376,7 +387,7 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
                                                  "most a direct read keeps besides a block's header and a line end; "
                                                  "it was dropped");
             }
-        } while (hr == IO_S_MORE_DATA);
+        } while (hr == IO_S_MORE_DATA && added > 0); // a chunk at its count with nothing in it would spin
         return NothingBehind(hr);
     }));
 }

@@ -97,7 +97,11 @@ TEST_F(DirectInStep, AnEndlessOrTricklingReplyEndsWithinOneTimeOutWithBoundedMem
             SCOPED_TRACE(std::string(way.name) + (pace.count() > 0 ? ", trickling" : ", endless"));
             const long before = MaxResidentKb();
             meter.StreamReading(meter.ReadingsAsked() + 1, "+1", std::uint64_t{1} << 30, pace);
-            ASSERT_EQ(system->WriteString(CComBSTR("READ?\n")), S_OK);
+            // Out of step after the last round, the write proves step first, which the end of that stream may delay.
+            HRESULT written = E_FAIL;
+            for (int i = 0; i < 3 && FAILED(written); ++i)
+                written = system->WriteString(CComBSTR("READ?\n"));
+            ASSERT_EQ(written, S_OK) << ErrorInfoProbe::Take().description;
             const auto start = std::chrono::steady_clock::now();
             std::string text;
             EXPECT_TRUE(FAILED(way.read(text)));

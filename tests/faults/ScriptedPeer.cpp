@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 CScriptedPeer::CScriptedPeer()
@@ -39,20 +40,31 @@ std::string CScriptedPeer::ResourceName() const
 
 void CScriptedPeer::Serve()
 {
-    // One answer per line received.
+    // One answer per line received; the session's proof of step ("*OPC?" repeated) is answered as a meter does.
+    std::string line;
     const auto received = [&](int client, const char* data, ssize_t n) {
         for (ssize_t i = 0; i < n; ++i) {
-            if (data[i] != '\n')
+            if (data[i] != '\n') {
+                line += data[i];
                 continue;
-            std::string answer;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_answers.empty())
-                    continue;
-                answer = std::move(m_answers.front());
-                m_answers.pop_front();
             }
-            (void)!::write(client, answer.data(), answer.size());
+            std::string answer;
+            const auto markers = static_cast<std::size_t>(std::count(line.begin(), line.end(), '?'));
+            if (markers >= 2 && line.find_first_not_of("*OPC?;") == std::string::npos) {
+                answer = "1";
+                for (std::size_t k = 1; k < markers; ++k)
+                    answer += ";1";
+                answer += "\r\n";
+            } else {
+                std::lock_guard lock(m_mutex);
+                if (!m_answers.empty()) {
+                    answer = std::move(m_answers.front());
+                    m_answers.pop_front();
+                }
+            }
+            line.clear();
+            if (!answer.empty())
+                (void)!::write(client, answer.data(), answer.size());
         }
     };
     const int client = ServeConnections(

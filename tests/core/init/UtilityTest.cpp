@@ -138,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Registers, StatusPollTest,
                                            StatusCase{"+193", S_OK}, StatusCase{"4", kInstrumentError},
                                            StatusCase{"8", kInstrumentError}, StatusCase{"16", kInstrumentError},
                                            StatusCase{" 32", kInstrumentError}, StatusCase{"161", kInstrumentError},
-                                           StatusCase{"junk", S_OK}));
+                                           // no register value: never made into an error, nor into none
+                                           StatusCase{"junk", kUnexpectedResponse}, StatusCase{"0;0", kUnexpectedResponse},
+                                           StatusCase{"32abc", kUnexpectedResponse}));
 
 TEST_F(UtilityTest, SilentInstrumentIsClearedAndReportedAsAnError)
 {

@@ -26,7 +26,8 @@ TEST_F(UtilityOwnMembers, ErrorQueryReadsTheMeterWithoutAStatusPoll)
         {"0", S_OK, 0, "No error.", ""},
         {"5", S_OK, 5, "Instrument error 5.", ""},
         {"#x", kUnexpectedResponse, 0, "No error.",
-         "Dorvex: Unexpected response from the instrument.\r\nThe reply does not match the format '%d'; it reads '#x'."},
+         "Dorvex: Unexpected response from the instrument.\r\nReply to 'EER?': '#x'"},
+        {"1;1;1", kUnexpectedResponse, 0, "No error.", "Dorvex: Unexpected response from the instrument.\r\nReply to 'EER?': '1;1;1'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply != nullptr ? c.reply : "simulated");

@@ -11,7 +11,7 @@ RecordingErrorReporter::RecordingErrorReporter()
 HRESULT RecordingErrorReporter::ReportText(HRESULT status, const std::string& text)
 {
     reports.push_back({.messageId = 0, .extra = {}, .text = text, .status = status});
-    return kStatus;
+    return status; // the caller's own status, as the driver's reporter returns it
 }
 
 HRESULT RecordingErrorReporter::ReportIoError(const std::string& extra)

@@ -403,10 +403,10 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
     EXPECT_EQ(1u, io.reads.size());
     EXPECT_TRUE(buffer->Exchange().OutOfStep());
 
-    // A long write likewise: its first piece goes, the next one is refused.
+    // Nor does a write: the operation is over.
     const std::string data(10000, 'y');
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteBytes(data.data(), 10000, nullptr, true));
-    EXPECT_EQ(1u, io.writes.size());
+    EXPECT_TRUE(io.writes.empty());
 
     buffer->Exchange().EndOperation();
     EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
@@ -418,7 +418,8 @@ TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
     char data[8];
     int actual = 0;
     EXPECT_EQ(FakeLowLevelIo::kTimeout, buffer->Read(data, 8, &actual, false));
-    io.QueueMessage("9\n"); // the late reply
+    io.QueueMessage("9\n"); // the late reply, here by now
+    io.arrivedChunks = 1;
     io.QueueMessage("1\n");
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
@@ -481,9 +482,11 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
 TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
 {
     // In step, every reply read to its end: a line the meter sent unasked is dropped all the same.
+    // The replies may have shifted, so the session proves step before the query.
     io.QueueMessage("+9\n");
     io.arrivedChunks = 1;
-    ASSERT_EQ(S_OK, buffer->StartQuery());
+    ASSERT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ("*OPC?;*OPC?\nREAD?\n", io.Sent());
     EXPECT_TRUE(io.AllChunksRead());
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }

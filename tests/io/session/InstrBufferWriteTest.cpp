@@ -108,8 +108,9 @@ TEST_F(IoBufferWrite, MessageThatFailedPartWayIsNeverCompleted)
     ASSERT_EQ(1u, io.writes.size()) << "no END flush after the failure";
     EXPECT_TRUE(io.sendEndEnabled);
 
+    // The meter may hold part of the broken line: the session proves step before the next one.
     EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
-    EXPECT_EQ("*CLS\n", io.Sent()) << "nothing of the broken message goes out";
+    EXPECT_EQ("*OPC?;*OPC?\n*CLS\n", io.Sent()) << "nothing of the broken message goes out";
 }
 
 TEST_F(IoBufferWrite, FailedEndFlushDropsTheMessageWhole)

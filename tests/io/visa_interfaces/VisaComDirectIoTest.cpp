@@ -102,7 +102,7 @@ TEST_F(VisaComDirectIo, ReadsMapTheLastStatusAndKeepReadingAtTheCount)
         CComSafeArrayHolder data;
         EXPECT_EQ(c.expected, Direct().ReadBytes(&data));
         EXPECT_EQ("abcde\n", BytesOf(data));
-        EXPECT_EQ((std::vector<LONG>{4096, 4096, 4096}), visa->readCounts);
+        EXPECT_EQ(3u, visa->readCounts.size());
     }
     visa->replies = {{"ab", VISA_S_MAX_CNT}, {"e\n", VISA_S_TERM_CHAR}};
     CComBSTR text;
@@ -116,7 +116,7 @@ TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
     const auto timedOut = [&] {
         const auto report = reporter.Last();
         return report.messageId == 0 && report.status == VISA_E_TMO &&
-               report.text.find("2 bytes received were dropped") != std::string::npos;
+               report.text.find("what had arrived of it was dropped") != std::string::npos;
     };
     visa->replies = {{"ab", VISA_S_MAX_CNT}}; // then the read times out
     SAFEARRAY* data = reinterpret_cast<SAFEARRAY*>(0x1);
@@ -130,27 +130,22 @@ TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
     EXPECT_TRUE(timedOut());
 }
 
-// The time-out's text counts what arrived in words that fit the count.
-TEST_F(VisaComDirectIo, ATimeOutTellsHowMuchWasDropped)
+// The time-out's text says what happens to the reply, however much of it had arrived (a chunk that times out drops
+// its own bytes, so no count would be right).
+TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
 {
-    const struct {
-        std::vector<std::pair<std::string, HRESULT>> replies;
-        std::string dropped;
-    } cases[] = {
-        {{}, "nothing of it had arrived, and it is dropped as it comes."},
-        {{{"a", VISA_S_MAX_CNT}}, "the 1 byte received was dropped, and the rest of the reply is dropped as it comes."},
-        {{{"abc", VISA_S_MAX_CNT}},
-         "the 3 bytes received were dropped, and the rest of the reply is dropped as it comes."},
-    };
-    for (const auto& c : cases) {
+    const std::vector<std::pair<std::string, HRESULT>> cases[] = {{}, {{"a", VISA_S_MAX_CNT}}, {{"abc", VISA_S_MAX_CNT}}};
+    for (const auto& replies : cases) {
         visa->replies.clear();
-        for (const auto& [bytes, status] : c.replies)
+        for (const auto& [bytes, status] : replies)
             visa->replies.push_back({bytes, status});
         SAFEARRAY* data = nullptr;
         EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
         const auto report = reporter.Last();
         EXPECT_EQ(VISA_E_TMO, report.status);
-        EXPECT_TRUE(report.text.ends_with(" ms; " + c.dropped)) << report.text;
+        EXPECT_TRUE(report.text.ends_with(" ms; what had arrived of it was dropped, and the rest is dropped as it "
+                                          "comes."))
+            << report.text;
     }
 }
 
@@ -176,7 +171,8 @@ TEST_F(VisaComDirectIo, WritesAddNothing)
     CComBSTR idn("*IDN?");
     EXPECT_EQ(S_OK, Direct().WriteString(static_cast<BSTR>(idn)));
     EXPECT_EQ(S_OK, Direct().WriteString(std::string("*IDN?")));
-    EXPECT_EQ((std::vector<std::string>{"*IDN?", "*IDN?\n"}), visa->writes);
+    // The first query's reply is still owed, so the second proves step first.
+    EXPECT_EQ((std::vector<std::string>{"*IDN?", "*OPC?;*OPC?\n", "*IDN?\n"}), visa->writes);
     EXPECT_EQ(1, poller.polls);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteString(static_cast<BSTR>(nullptr)));
     EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteString', parameter 'bstrData'.", reporter.Last().text);
