@@ -188,7 +188,9 @@ ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
                 return Refusal("the symbolic link", linkPath, why);
             if (n <= 0)
                 return Failure(n < 0 ? error : ENOENT);
-            if (++links > kMaxLinks || static_cast<std::size_t>(n) >= target.size())
+            if (static_cast<std::size_t>(n) >= target.size())
+                return Failure(ENAMETOOLONG);
+            if (++links > kMaxLinks)
                 return Failure(ELOOP);
             target.resize(static_cast<std::size_t>(n));
             if (target.front() == '/')
