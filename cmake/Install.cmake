@@ -6,23 +6,23 @@
 #   include/dorvex/          the client's headers (the public tree of cmake/PublicHeaders.cmake and the platform
 #                            headers they include); nothing else below include/
 #   lib/pkgconfig/dorvex.pc and lib/cmake/dorvex/   what pkg-config and find_package(dorvex) read
-# The libraries find each other through their RUNPATH ($ORIGIN/dorvex from libdorvex, $ORIGIN within lib/dorvex).
+# The libraries find each other through their RUNPATH ($ORIGIN/dorvex from libdorvex, $ORIGIN within lib/dorvex);
+# cmake/RunPaths.cmake sets them, in the build tree as well.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/RunPaths.cmake)
 
 set(DORVEX_INSTALL_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/dorvex)
 set(_dorvex_platform_runtime comrt visacom iviconfig ivicshared IviDriverTypeLib IviDmmTypeLib)
-set_target_properties(dorvex PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
-                                        INSTALL_RPATH "$ORIGIN/dorvex")
-set_target_properties(${_dorvex_platform_runtime} PROPERTIES INSTALL_RPATH "$ORIGIN")
-file(RELATIVE_PATH _dorvex_bin_to_private ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_LIBDIR}/dorvex)
-set_target_properties(comrt_regsvr PROPERTIES INSTALL_RPATH "$ORIGIN/${_dorvex_bin_to_private}")
+set_target_properties(dorvex PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
 install(TARGETS dorvex LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+dorvex_install_run_paths(${CMAKE_INSTALL_LIBDIR} ${DORVEX_INSTALL_PRIVATE_LIBDIR} dorvex)
 install(TARGETS ${_dorvex_platform_runtime} LIBRARY DESTINATION ${DORVEX_INSTALL_PRIVATE_LIBDIR})
+dorvex_install_run_paths(${DORVEX_INSTALL_PRIVATE_LIBDIR} ${DORVEX_INSTALL_PRIVATE_LIBDIR} ${_dorvex_platform_runtime})
 # The registration program and the meter's simulator, for trying a client without a meter.
 install(TARGETS comrt_regsvr dorvex_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+dorvex_install_run_paths(${CMAKE_INSTALL_BINDIR} ${DORVEX_INSTALL_PRIVATE_LIBDIR} comrt_regsvr dorvex_sim)
 
 set(DORVEX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
 install(DIRECTORY ${DORVEX_PUBLIC_DIR}/ DESTINATION ${DORVEX_INSTALL_INCLUDEDIR})

@@ -4,6 +4,7 @@
 #include "com/interfaces/DorvexTypeLib.h"
 #include "com/module/DorvexRegistryScripts.h"
 
+#include <comrt/inproc.h>
 #include <comrt/typeinfo.h>
 
 #include <utility>
@@ -41,6 +42,12 @@ RegistryReplacements CDorvexRegistrar::CoclassReplacements() const
 
 HRESULT CDorvexRegistrar::RegisterServer(bool perUser)
 {
+    const HRESULT hr = ComRtCheckServerLibrary(m_modulePath);
+    return FAILED(hr) ? hr : WriteRegistration(perUser);
+}
+
+HRESULT CDorvexRegistrar::WriteRegistration(bool perUser)
+{
     const RegistryClassesRoot& root = ClassesRoot(perUser);
     HRESULT hr = ApplyRegistryScript(DorvexAppIdScript(), AppIdReplacements(), root);
     if (SUCCEEDED(hr))
@@ -66,7 +73,11 @@ HRESULT CDorvexRegistrar::Install(BOOL install, LPCWSTR commandLine)
     const bool perUser = IsPerUserCommandLine(commandLine);
     if (!install)
         return UnregisterServer(perUser);
-    const HRESULT hr = RegisterServer(perUser);
+    // A library that may not be registered leaves the registry as it was.
+    HRESULT hr = ComRtCheckServerLibrary(m_modulePath);
+    if (FAILED(hr))
+        return hr;
+    hr = WriteRegistration(perUser);
     if (FAILED(hr))
         UnregisterServer(perUser);
     return hr;

@@ -16,7 +16,8 @@ public:
     virtual ~CDorvexRegistrar() = default;
 
     // AppID script, coclass script, type library; stops at the first failure and returns it. What the earlier
-    // steps wrote stays.
+    // steps wrote stays. A library that another user could have put there or could replace is not registered
+    // (ComRtCheckServerLibrary): whoever creates the class would run it.
     HRESULT RegisterServer(bool perUser);
     // Coclass script, type library, AppID script; stops at the first failure and returns it.
     HRESULT UnregisterServer(bool perUser);
@@ -29,6 +30,7 @@ protected:
     virtual HRESULT UnregisterTypeLibrary(bool perUser);
 
 private:
+    HRESULT WriteRegistration(bool perUser);
     RegistryReplacements AppIdReplacements() const;
     RegistryReplacements CoclassReplacements() const;
 

@@ -2,8 +2,8 @@
 # installed headers with pkg-config's flags, registers the installed library with the installed comrt-regsvr and
 # creates the driver by its ProgID.
 # The C example is built the same way with the C compiler and run on the driver's simulation.
-# The layout, the libraries' run paths, and the headers (each compiles alone; none holds the driver's implementation)
-# are checked first.
+# The layout, the libraries' run paths (none with an empty or relative entry), and the headers (each compiles alone;
+# none holds the driver's implementation) are checked first.
 # Arguments: BUILD_DIR, PREFIX, VERSION, CXX, CC, CXX_FLAGS (a list), CLIENT_SOURCE, C_CLIENT_SOURCE.
 
 function(run)
@@ -57,6 +57,11 @@ expect_dynamic(lib/libdorvex.so.${VERSION} "SONAME +libdorvex\\.so\\.1\n")
 expect_dynamic(lib/libdorvex.so.${VERSION} "RUNPATH +\\$ORIGIN/dorvex\n")
 expect_dynamic(lib/dorvex/libvisacom.so "RUNPATH +\\$ORIGIN\n")
 expect_dynamic(bin/comrt-regsvr "RUNPATH +\\$ORIGIN/\\.\\./lib/dorvex\n")
+# No installed file carries an empty or relative run path entry.
+include(${CMAKE_CURRENT_LIST_DIR}/RunPathRule.cmake)
+file(GLOB_RECURSE _installed_elf LIST_DIRECTORIES false ${PREFIX}/bin/* ${PREFIX}/lib/*.so*)
+list(FILTER _installed_elf EXCLUDE REGEX "/lib/pkgconfig/|/lib/cmake/")
+expect_clean_run_paths(${_installed_elf})
 
 # The headers hold declarations only: none of the member tables' macros, implementation tokens, command templates
 # or coercion lists of the driver's own headers.

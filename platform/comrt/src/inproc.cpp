@@ -5,6 +5,7 @@
 #include <comrt/git.h>
 #include <comrt/inproc.h>
 #include <comrt/registry.h>
+#include <comrt/trusted_file.h>
 
 #include "inproc_builtin.h"
 #include "inproc_failure.h"
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,8 +93,21 @@ HRESULT Acquire(REFCLSID clsid, const std::string& path, Library& out)
             return S_OK;
         }
     }
+    // Its code would run in this process: only a library that no other user could have put there or could replace
+    // is loaded. It is loaded by the path that was checked, every link resolved; each step of it belongs to root or
+    // to this user, so no one else can change what it names. (Not through the descriptor: the loader would take
+    // /proc/self/fd as the library's $ORIGIN and miss what its run path names.)
+    ComRtTrustedFile file = ComRtOpenTrustedFile(path);
+    if (file.outcome == ComRtTrustedFile::Refused)
+        return ComRtServerUntrusted(clsid, path, file.refusal);
+    if (file.outcome != ComRtTrustedFile::Opened)
+        return ComRtServerNotLoaded(clsid, path,
+                                    file.outcome == ComRtTrustedFile::NotRegular
+                                        ? "it is no regular file"
+                                        : std::string(std::strerror(file.error)));
     // Loading runs the library's constructors, which may call back into the runtime: no lock held here.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(file.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ::close(file.fd);
     if (!handle) {
         const char* reason = ::dlerror();
         return ComRtServerNotLoaded(clsid, path, reason ? reason : "");
@@ -135,6 +150,25 @@ HRESULT ServerPath(REFCLSID clsid, std::string& path)
 }
 
 } // namespace
+
+HRESULT ComRtCheckServerLibrary(const std::string& path)
+{
+    const ComRtTrustedFile file = ComRtOpenTrustedFile(path);
+    if (file.fd >= 0)
+        ::close(file.fd);
+    const std::string subject = "The library '" + path + "' is not registered";
+    switch (file.outcome) {
+    case ComRtTrustedFile::Opened:
+        return S_OK;
+    case ComRtTrustedFile::Refused:
+        return ComRtLibraryUntrusted(subject, file.refusal);
+    case ComRtTrustedFile::NotRegular:
+        return ComRtLibraryNotFound(subject, "it is no regular file");
+    case ComRtTrustedFile::Failed:
+        break;
+    }
+    return ComRtLibraryNotFound(subject, std::string("it could not be opened (") + std::strerror(file.error) + ")");
+}
 
 std::string ComRtClsidKey(REFCLSID clsid)
 {

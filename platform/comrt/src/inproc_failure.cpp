@@ -45,6 +45,21 @@ HRESULT ComRtServerNotLoaded(const CLSID& clsid, const std::string& path, const 
                                           "): install what it needs, or register the right library for the class.");
 }
 
+HRESULT ComRtLibraryUntrusted(const std::string& subject, const std::string& refusal)
+{
+    return Describe(E_ACCESSDENIED, subject + ": " + refusal + ".");
+}
+
+HRESULT ComRtLibraryNotFound(const std::string& subject, const std::string& reason)
+{
+    return Describe(CO_E_DLLNOTFOUND, subject + ": " + reason + ".");
+}
+
+HRESULT ComRtServerUntrusted(const CLSID& clsid, const std::string& path, const std::string& refusal)
+{
+    return ComRtLibraryUntrusted(ServerOf(clsid, path) + " is not loaded", refusal);
+}
+
 HRESULT ComRtServerWithoutClassObjects(const CLSID& clsid, const std::string& path)
 {
     return Describe(CO_E_ERRORINDLL, ServerOf(clsid, path) +

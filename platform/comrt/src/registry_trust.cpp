@@ -9,24 +9,20 @@
 
 namespace comrt_registry {
 
-namespace {
-
-// Why a folder or file of `hive` with `st` may not be used; empty when it may.
-std::string Distrust(Hive hive, const struct stat& st)
+std::string Distrust(const struct stat& st, bool rootMayOwn, bool stickyPasses)
 {
     const uid_t self = ::geteuid();
-    if (st.st_uid != self && !(hive == Hive::LocalMachine && st.st_uid == 0))
+    if (st.st_uid != self && !(rootMayOwn && st.st_uid == 0))
         return "belongs to user " + std::to_string(st.st_uid) + ", not to this user (" + std::to_string(self) +
-               (hive == Hive::LocalMachine ? ") or root" : ")");
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+               (rootMayOwn ? ") or root" : ")");
+    const bool sticky = stickyPasses && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    if (!S_ISLNK(st.st_mode) && !sticky && (st.st_mode & (S_IWGRP | S_IWOTH))) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         return std::string("may be written by its group or by others (mode ") + mode + ")";
     }
     return {};
 }
-
-} // namespace
 
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd)
 {
@@ -41,7 +37,7 @@ Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd)
         return FailReading(dir + "/", error);
     }
     struct stat st {};
-    std::string why = ::fstat(fd, &st) == 0 ? Distrust(hive, st) : "could not be examined";
+    std::string why = ::fstat(fd, &st) == 0 ? Distrust(st, hive == Hive::LocalMachine) : "could not be examined";
     if (why.empty())
         return ERROR_SUCCESS;
     ::close(fd);
@@ -51,7 +47,7 @@ Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd)
 
 Status CheckTrustedFile(Hive hive, const std::string& path, const struct stat& st)
 {
-    const std::string why = Distrust(hive, st);
+    const std::string why = Distrust(st, hive == Hive::LocalMachine);
     return why.empty() ? ERROR_SUCCESS : FailUntrusted(path, false, why);
 }
 

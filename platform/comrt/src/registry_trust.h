@@ -1,7 +1,8 @@
 // Which folders and hive files of the registry this process may use: a library named there is loaded into it, so
 // nothing that another user could change is read. A user's own folder and hive must belong to the effective user;
 // the machine's to root or to the effective user; and none may be writable by its group or by others. A symbolic
-// link in place of a folder or hive is refused, never followed.
+// link in place of a folder or hive is refused, never followed. The same owner and mode rule serves every file that
+// decides what the process loads (comrt/trusted_file.h).
 #pragma once
 
 #include "registry_failure.h"
@@ -11,6 +12,11 @@
 #include <sys/stat.h>
 
 namespace comrt_registry {
+
+// Why a file, folder or link with `st` may not be used; empty when it may. It must belong to the effective user, or to
+// root when `rootMayOwn`, and none but its owner may write it (a link's own mode means nothing). With `stickyPasses`,
+// a folder that others may write passes when its sticky bit keeps them from moving or removing what they do not own.
+std::string Distrust(const struct stat& st, bool rootMayOwn, bool stickyPasses = false);
 
 // Opens the folder `dir` of `hive` (O_NOFOLLOW) and checks it. `fd` is -1, with success, when it does not exist.
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd);

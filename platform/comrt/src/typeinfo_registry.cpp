@@ -1,14 +1,17 @@
 // Loading type libraries from modules and the TypeLib registry entries.
 #include <comrt/com.h>
 #include <comrt/registry.h>
+#include <comrt/trusted_file.h>
 #include <comrt/typeinfo.h>
 
+#include "inproc_failure.h"
 #include "module_symbols.h"
 
 #include <cstdio>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 #ifndef TYPE_E_REGISTRYACCESS
 #define TYPE_E_REGISTRYACCESS COMRT_HR(0x8002801C)
@@ -182,9 +185,20 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
     BSTR path = nullptr;
     if (HRESULT hr = QueryPathOfRegTypeLib(rguid, wVerMajor, wVerMinor, lcid, &path); FAILED(hr))
         return hr;
-    HRESULT hr = LoadTypeLib(path, pptlib);
+    // The module is loaded into this process: only one that no other user could have put there or could replace.
+    const std::string registered = NarrowFromOleStr(path);
     SysFreeString(path);
-    return hr;
+    const ComRtTrustedFile file = ComRtOpenTrustedFile(registered);
+    if (file.fd >= 0)
+        ::close(file.fd);
+    if (file.outcome == ComRtTrustedFile::Refused)
+        return ComRtLibraryUntrusted("The type library '" + registered + "' that is registered for " +
+                                         GuidToString(rguid) + " is not loaded",
+                                     file.refusal);
+    if (file.outcome != ComRtTrustedFile::Opened)
+        return TYPE_E_CANTLOADLIBRARY;
+    const std::u16string checked = WidenLatin1(file.path);
+    return LoadTypeLib(checked.c_str(), pptlib);
 }
 
 HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpDir)

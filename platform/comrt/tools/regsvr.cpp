@@ -3,16 +3,18 @@
 // "user", so that the library registers for the current user only.
 //
 // Exit codes: 0 done; 1 the library's function failed; 2 wrong arguments; 3 the library or the function could not
-// be loaded.
+// be loaded (also when another user could have put the library there or could replace it).
 
 #include <comrt/com.h>
 #include <comrt/errorinfo.h>
 #include <comrt/inproc.h>
 #include <comrt/registry.h>
+#include <comrt/trusted_file.h>
 
 #include "module_symbols.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -76,11 +78,13 @@ std::string TakeErrorDescription()
     return description;
 }
 
-// A path that names a file is made absolute, so the library records where it really lies.
-std::string LibraryPath(const char* given)
+// A relative path names a file below the current folder; no other folder is searched.
+std::string AbsolutePath(const char* given)
 {
-    char resolved[PATH_MAX];
-    return ::realpath(given, resolved) != nullptr ? std::string(resolved) : std::string(given);
+    if (given[0] == '/')
+        return given;
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) != nullptr ? std::string(folder) + "/" + given : std::string(given);
 }
 
 // What a failed registration most likely met, and what to do about it.
@@ -152,7 +156,19 @@ int main(int argc, char** argv)
     if (!install && std::strcmp(command, "unregister") != 0)
         return Usage(stderr, kUsage);
 
-    const std::string path = LibraryPath(library);
+    // Loading runs the library's code: only one that no other user could have put there or could replace is
+    // loaded, by the path that was checked (every link resolved, so the library records where it really lies).
+    const std::string given = AbsolutePath(library);
+    const ComRtTrustedFile file = ComRtOpenTrustedFile(given);
+    if (file.outcome != ComRtTrustedFile::Opened) {
+        const std::string why = file.outcome == ComRtTrustedFile::Refused      ? file.refusal
+                                : file.outcome == ComRtTrustedFile::NotRegular ? "it is no regular file"
+                                                                               : std::strerror(file.error);
+        std::fprintf(stderr, "comrt-regsvr: cannot load %s: %s\n", given.c_str(), why.c_str());
+        return kLoadFailed;
+    }
+    ::close(file.fd);
+    const std::string path = file.path;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = ::dlerror();

@@ -50,8 +50,10 @@ public:
             m_data = std::move(data);
             return S_OK;
         } catch (const StoreFileError& error) {
-            return Fail(HRESULT_FROM_WIN32(error.NotFound() ? ERROR_FILE_NOT_FOUND : ERROR_BAD_FORMAT),
-                        std::string("IVI Configuration Store: ") + error.what());
+            const DWORD code = error.Cause() == StoreFileError::NotFound    ? ERROR_FILE_NOT_FOUND
+                               : error.Cause() == StoreFileError::Untrusted ? ERROR_ACCESS_DENIED
+                                                                           : ERROR_BAD_FORMAT;
+            return Fail(HRESULT_FROM_WIN32(code), std::string("IVI Configuration Store: ") + error.what());
         } catch (const std::bad_alloc&) {
             return Fail(E_OUTOFMEMORY, "IVI Configuration Store: out of memory while reading " + path);
         }

@@ -5,13 +5,16 @@
 #include <iviconfig/server.h>
 
 #include <comrt/ascii.h>
+#include <comrt/trusted_file.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -462,17 +465,34 @@ StoreData ReadStoreText(const std::string& text, const std::string& name)
 
 StoreData ReadStoreFile(const std::string& path)
 {
-    // Non-blocking open, so a FIFO cannot hang us; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw StoreFileError(path + ": cannot open the file: " + std::strerror(errno), errno == ENOENT);
+    std::string absolute = path;
+    if (path.empty() || path.front() != '/') {
+        char folder[PATH_MAX];
+        if (::getcwd(folder, sizeof folder) == nullptr)
+            throw StoreFileError(path + ": cannot open the file: " + std::strerror(errno));
+        absolute = std::string(folder) + "/" + path;
+    }
+    // Only a regular file is opened (a FIFO cannot hang us), and it is read through the descriptor that was checked.
+    const ComRtTrustedFile file = ComRtOpenTrustedFile(absolute);
+    switch (file.outcome) {
+    case ComRtTrustedFile::Opened:
+        break;
+    case ComRtTrustedFile::NotRegular:
+        throw StoreFileError(path + ": not a regular file");
+    case ComRtTrustedFile::Refused:
+        throw StoreFileError(path + ": not read, since " + file.refusal, StoreFileError::Untrusted);
+    case ComRtTrustedFile::Failed:
+        throw StoreFileError(path + ": cannot open the file: " + std::strerror(file.error),
+                             file.error == ENOENT ? StoreFileError::NotFound : StoreFileError::Unreadable);
+    }
+    const int fd = file.fd;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        throw StoreFileError(path + ": not a regular file");
+    if (::fstat(fd, &info) != 0)
+        throw StoreFileError(path + ": cannot read the file: " + std::strerror(errno));
     if (static_cast<unsigned long long>(info.st_size) > kIviConfigStoreMaxFileBytes)
         throw StoreFileError(path + ": the file is larger than " + std::to_string(kIviConfigStoreMaxFileBytes) +
                              " bytes");

@@ -14,15 +14,21 @@ namespace iviconfig {
 
 class StoreFileError : public std::runtime_error {
 public:
-    StoreFileError(std::string message, bool notFound = false)
-        : std::runtime_error(std::move(message)), m_notFound(notFound)
+    enum Kind {
+        Unreadable, // malformed, too large, no regular file, or not readable
+        NotFound,
+        Untrusted // another user could have written it (comrt/trusted_file.h)
+    };
+    StoreFileError(std::string message, Kind kind = Unreadable) : std::runtime_error(std::move(message)), m_kind(kind)
     {}
-    bool NotFound() const { return m_notFound; }
+    Kind Cause() const { return m_kind; }
 
 private:
-    bool m_notFound;
+    Kind m_kind;
 };
 
+// A relative path names a file below the current folder. The file is read only when no other user could have written
+// it or could replace it: it decides what a session does.
 StoreData ReadStoreFile(const std::string& path);
 // The same from text in memory (name is used in messages).
 StoreData ReadStoreText(const std::string& text, const std::string& name);

@@ -134,10 +134,30 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
     run = Tool(std::string("register ") + NO_EXPORTS_PATH);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.output.find("has no DllRegisterServer"), std::string::npos) << run.output;
+    // A library that another user could replace is not even loaded; a relative path names a file below the current
+    // folder only.
+    const std::string shared = dir + "/shared", own = dir + "/own";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(own);
+    std::filesystem::copy_file(PROBE_SERVER_PATH, shared + "/libprobe.so");
+    std::filesystem::copy_file(PROBE_SERVER_PATH, own + "/libprobe.so");
+    ::chmod(shared.c_str(), 0777);
+    run = Tool("register " + shared + "/libprobe.so");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.output, "comrt-regsvr: cannot load " + shared + "/libprobe.so: the folder '" + shared +
+                              "' may be written by its group or by others (mode 0777), so another user could replace "
+                              "or change the file: make it and every folder above it belong to root or to this user "
+                              "and writable by its owner alone (chown, chmod go-w)\n");
+    run = Run("cd " + dir + " && " + REGSVR_PATH + " register libprobe.so");
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.output, "comrt-regsvr: cannot load " + dir + "/libprobe.so: No such file or directory\n");
     EXPECT_EQ(LastCall(), "DllRegisterServer"); // only the probe's failed calls above reached a library
+    unsetenv("REGSVR_PROBE_RESULT");
+    run = Run("cd " + own + " && " + REGSVR_PATH + " unregister libprobe.so");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(LastCall(), "DllUnregisterServer");
 
     // A damaged hive: the registry's own account of it, not a guess that blames the library.
-    unsetenv("REGSVR_PROBE_RESULT");
     const std::string hive = dir + "/HKEY_LOCAL_MACHINE.hive";
     std::ofstream(hive) << "comrt-registry-hive 1\nnot a record\n";
     run = Tool(std::string("register ") + PROBE_SERVER_PATH);

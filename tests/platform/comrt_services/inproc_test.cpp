@@ -1,11 +1,15 @@
 #include "registry_fixture.h"
 #include "test_server.h"
+#include "thread_error.h"
 
 #include <comrt/com.h>
 #include <comrt/inproc.h>
+#include <comrt/module.h>
 #include <comrt/registry.h>
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,9 +102,54 @@ TEST_F(InprocServers, LookupFailuresHaveTheirOwnCodes)
     Register("/nonexistent/libnothing.so");
     EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
               CO_E_DLLNOTFOUND);
-    Register("libm.so.6");
+    Register(ComRtModulePathOf(reinterpret_cast<const void*>(&CoCreateInstance)));
     EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
               CO_E_ERRORINDLL);
+}
+
+// Its code would run in the process: a library is loaded only when no other user could have put it there or could
+// replace it. The SONAME link that a registration records serves when it and its folders are of root or this user.
+TEST_F(InprocServers, OnlyALibraryNoOtherUserCouldReplaceIsLoaded)
+{
+    const std::string lib = dir_ + "/lib", shared = dir_ + "/shared";
+    std::filesystem::create_directories(lib);
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    std::filesystem::copy_file(TEST_SERVER_PATH, lib + "/libserver.so.1.0");
+    std::filesystem::create_symlink("libserver.so.1.0", lib + "/libserver.so.1");
+    std::filesystem::copy_file(TEST_SERVER_PATH, shared + "/libserver.so");
+    const std::string notLoaded = "The library '" + shared + "/libserver.so' that is registered for the class " +
+                                  GuidToString(CLSID_TestServer) + " is not loaded: ";
+    const struct {
+        std::string registered;
+        HRESULT expected;
+        std::string says;
+    } cases[] = {
+        {shared + "/libserver.so", E_ACCESSDENIED,
+         notLoaded + "the folder '" + shared +
+             "' may be written by its group or by others (mode 0777), so another "
+             "user could replace or change the file: make it and every folder above it belong to root or to "
+             "this user and writable by its owner alone (chown, chmod go-w)."},
+        {"libserver.so", E_ACCESSDENIED,
+         "The library 'libserver.so' that is registered for the class " + GuidToString(CLSID_TestServer) +
+             " is not loaded: 'libserver.so' is no absolute path, so which file it names would depend on the "
+             "process that uses it (its current folder, its library search path)."},
+        {lib + "/libserver.so.1", S_OK, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.registered);
+        Register(c.registered);
+        ITestServer* server = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_TestServer, nullptr, CLSCTX_ALL, ITestServer::iid,
+                                   reinterpret_cast<void**>(&server)),
+                  c.expected);
+        EXPECT_EQ(TakeThreadErrorText("(none)"), c.says);
+        if (server) {
+            EXPECT_EQ(AnswerOf(server), kTestServerAnswer);
+            server->Release();
+        }
+    }
+    CoFreeUnusedLibraries();
 }
 
 TEST_F(InprocServers, UnusedLibrariesAreUnloadedOnlyWhenTheyAgree)

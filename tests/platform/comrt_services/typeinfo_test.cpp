@@ -1,11 +1,14 @@
 #include "registry_fixture.h"
 #include "test_server.h"
+#include "thread_error.h"
 
 #include <comrt/com.h>
 #include <comrt/registry.h>
 #include <comrt/typeinfo.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -357,6 +360,22 @@ TEST_F(TypeLibRegistration, LoadsFromAModuleAndThroughTheRegistry)
     ASSERT_EQ(UnRegisterTypeLibForUser(LIBID_TestServer, 1, 1, 0, SYS_WIN64), S_OK);
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, libKey.c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_NE(UnRegisterTypeLib(LIBID_TestServer, 1, 1, 0, SYS_WIN64), S_OK);
+
+    // A module that another user could replace is not loaded through the registry.
+    const std::string shared = dir_ + "/shared";
+    std::filesystem::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    std::filesystem::copy_file(TEST_SERVER_PATH, shared + "/libserver.so");
+    const std::u16string sharedPath = WidenLatin1(shared + "/libserver.so");
+    ASSERT_EQ(RegisterTypeLib(lib, sharedPath.c_str(), nullptr), S_OK);
+    EXPECT_EQ(LoadRegTypeLib(LIBID_TestServer, 1, 0, 0, &viaRegistry), E_ACCESSDENIED);
+    const std::string said = TakeThreadErrorText();
+    EXPECT_EQ(said.rfind("The type library '" + shared + "/libserver.so' that is registered for " +
+                             GuidToString(LIBID_TestServer) + " is not loaded: the folder '" + shared +
+                             "' may be written by its group or by others (mode 0777)",
+                         0),
+              0u)
+        << said;
     lib->Release();
 
     ITypeLib* none = nullptr;

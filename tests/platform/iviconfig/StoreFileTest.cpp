@@ -9,11 +9,13 @@
 #include "fakes/driver/FakeDriver.h"
 #include "fakes/driver/TestCallContext.h"
 #include "fakes/scriptedsession/ScriptedIoSession.h"
+#include "platform/comrt_services/other_user.h"
 
 #include <comrt/registry.h>
 #include <iviconfig/server.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +194,79 @@ TEST_F(StoreFileTest, ABrokenStoreNamesItsReasonWhenTheResourceNameThenFails)
     EXPECT_NE(Initialize(u"MyDmm", u""), S_OK);
     description = ErrorInfoProbe::Take().description;
     EXPECT_EQ(description.find("IVI Configuration Store"), std::string::npos) << description;
+    driver->SetIoSession(nullptr);
+}
+
+// A store decides what a session does (simulation, the resource, a trace file): one that another user could have
+// written or could replace is not read, and Initialize names the reason where it names a broken store's.
+TEST_F(StoreFileTest, AStoreAnotherUserCouldChangeIsNotRead)
+{
+    const std::string trusted = files.Write("trusted/store.xml", kStore);
+    const std::string loose = files.Write("loose.xml", kStore);
+    ::chmod(loose.c_str(), 0666);
+    const std::string shared = files.Write("shared/store.xml", kStore);
+    const std::string sharedFolder = (files.Folder() / "shared").string();
+    ::chmod(sharedFolder.c_str(), 0777);
+    const std::string theirs = files.Write("theirs.xml", kStore);
+    const std::string home = (files.Folder() / "home").string();
+    const std::string inHome = files.Write("home/store.xml", kStore);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chown(home.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    const std::string so = ", so another user could replace or change the file";
+    const struct {
+        const char* label;
+        std::string path;
+        HRESULT hr;
+        std::string problem; // its start
+        bool asRoot;
+    } cases[] = {
+        {"a store of this user's folders", trusted, S_OK, "", false},
+        {"named from the current folder", "store.xml", S_OK, "", false},
+        {"a store others may write", loose, E_ACCESSDENIED,
+         "IVI Configuration Store: " + loose + ": not read, since the file '" + loose +
+             "' may be written by its group or by others (mode 0666)" + so,
+         false},
+        {"a store in a folder others may write", shared, E_ACCESSDENIED,
+         "IVI Configuration Store: " + shared + ": not read, since the folder '" + sharedFolder +
+             "' may be written by its group or by others (mode 0777)" + so,
+         false},
+        {"another user's store, read by root", theirs, E_ACCESSDENIED,
+         "IVI Configuration Store: " + theirs + ": not read, since the file '" + theirs +
+             "' belongs to user 54321, not to this user (0) or root" + so,
+         true},
+        {"root's store in another user's home", inHome, E_ACCESSDENIED,
+         "IVI Configuration Store: " + inHome + ": not read, since the folder '" + home +
+             "' belongs to user 54321, not to this user (0) or root" + so,
+         true},
+    };
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir((files.Folder() / "trusted").c_str()), 0);
+    CComPtr<IIviConfigStore> store;
+    for (const auto& c : cases) {
+        if (c.asRoot && !root)
+            continue;
+        SCOPED_TRACE(c.label);
+        setenv("IVI_CONFIG_STORE", c.path.c_str(), 1);
+        std::string problem;
+        EXPECT_EQ(OpenConfigStore(&store, &problem), c.hr);
+        EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+    ASSERT_EQ(::chdir(before), 0);
+
+    // The store's session "MyDmm" would have simulated: passed over, the name is a resource that fails to open.
+    ScriptedIoSession session;
+    session.initializeResult = E_FAIL;
+    driver->SetIoSession(&session);
+    setenv("IVI_CONFIG_STORE", loose.c_str(), 1);
+    EXPECT_NE(Initialize(u"MyDmm", u""), S_OK);
+    const std::string description = ErrorInfoProbe::Take().description;
+    EXPECT_NE(description.find("Failed to open VISA resource."), std::string::npos) << description;
+    EXPECT_NE(description.find("IVI Configuration Store: " + loose + ": not read, since the file"), std::string::npos)
+        << description;
     driver->SetIoSession(nullptr);
 }
 

@@ -1,0 +1,27 @@
+// Opening a file that decides what this process loads or does (a library that a registry hive names, a configuration
+// store) only when no other user could have put it there or could change it. The file, every folder on its path from
+// / down and every symbolic link on the way must belong to root or to the effective user (so a root process passes
+// nothing in another user's home), and none but its owner may write the file or a folder. A folder that others may
+// write passes only with its sticky bit set (/tmp): they may then neither move nor remove what belongs to root or to
+// this user in it. Each step is opened relative to the folder checked before it, and a link is followed only once it
+// is checked, so what is opened is what was checked.
+#pragma once
+
+#include <string>
+
+struct ComRtTrustedFile {
+    enum Outcome {
+        Opened,     // `fd` is the file, open for reading
+        Failed,     // a step could not be taken: `error` (ENOENT: it does not exist)
+        NotRegular, // the path leads to something other than a regular file
+        Refused     // `refusal` says why
+    };
+    Outcome outcome = Failed;
+    int fd = -1;      // closed by the caller
+    std::string path; // the file's absolute path, every link resolved, as it was checked (when Opened)
+    int error = 0;
+    std::string refusal; // names the file, link or folder that stands in the way, why, and what to do
+};
+
+// `path` must be absolute: a relative one is refused, since what it names depends on the process.
+ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path);
