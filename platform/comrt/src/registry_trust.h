@@ -14,6 +14,8 @@ namespace comrt_registry {
 
 // Opens the folder `dir` of `hive` (O_NOFOLLOW) and checks it. `fd` is -1, with success, when it does not exist.
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd);
+// Checks a folder of `hive` opened without following a link; `st` is its fstat.
+Status CheckTrustedFolder(Hive hive, const std::string& dir, const struct stat& st);
 // Checks a hive file opened without following a link; `st` is its fstat.
 Status CheckTrustedFile(Hive hive, const std::string& path, const struct stat& st);
 
