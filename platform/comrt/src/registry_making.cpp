@@ -72,7 +72,8 @@ Status OpenFolderForChange(Hive hive, const std::string& dir, mode_t mode, int& 
         // O_RDONLY rather than O_PATH, for fchmod; a link put in its place fails here.
         Fd child(::openat(parent.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (child.get() < 0)
-            return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? FailReplaced(path) : FailWriting(path, errno);
+            return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? FailReplaced(path)
+                                                                         : FailWriting(path, errno);
         struct stat st {};
         if (::fstat(child.get(), &st) != 0)
             return FailWriting(path, errno);
@@ -96,7 +97,8 @@ Status OpenFolderForChange(Hive hive, const std::string& dir, mode_t mode, int& 
 Status CheckStillThere(const std::string& dir, int fd)
 {
     Fd now(::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat there {}, held {};
+    struct stat there {};
+    struct stat held {};
     const bool same = now.get() >= 0 && ::fstat(now.get(), &there) == 0 && ::fstat(fd, &held) == 0 &&
                       there.st_dev == held.st_dev && there.st_ino == held.st_ino;
     return same ? ERROR_SUCCESS : FailReplaced(dir);

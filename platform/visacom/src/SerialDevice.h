@@ -6,10 +6,10 @@
 
 // The outcome of VisaOpenTerminal.
 struct CTerminalOpen {
-    int fd = -1;          // the terminal, open O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, on success
-    int error = 0;        // the errno of a failed open
-    std::string refusal;  // or why the path is no terminal: "it is not a character device", ...
-    std::string advice;   // for EACCES on the device: the group whose members may open it
+    int fd = -1;         // the terminal, open O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, on success
+    int error = 0;       // the errno of a failed open
+    std::string refusal; // or why the path is no terminal: "it is not a character device", ...
+    std::string advice;  // for EACCES on the device: the group whose members may open it
 };
 
 // Opens `path` with O_PATH (which opens nothing), checks that it is a character device of the terminal class
