@@ -10,17 +10,34 @@
 
 namespace {
 
+// A pseudo-terminal pair: the test holds the master side, the session opens the slave by its name.
+struct PseudoTerminal {
+    PseudoTerminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128];
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
+            ::ptsname_r(master, name, sizeof name) == 0)
+            slave = name;
+    }
+    ~PseudoTerminal()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int master = -1;
+    std::string slave; // empty when the pair could not be made
+};
+
 class SerialSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(0, ::grantpt(master));
-        ASSERT_EQ(0, ::unlockpt(master));
-        char name[128];
-        ASSERT_EQ(0, ::ptsname_r(master, name, sizeof name));
-        ::setenv("VISACOM_ASRL7", name, 1);
+        ASSERT_FALSE(pty.slave.empty());
+        ::setenv("VISACOM_ASRL7", pty.slave.c_str(), 1);
         ASSERT_EQ(S_OK, OpenResource("ASRL7::INSTR", message));
         message->put_Timeout(1000);
         message->put_TerminationCharacterEnabled(VARIANT_TRUE);
@@ -28,22 +45,20 @@ protected:
     void TearDown() override
     {
         message.Release();
-        if (master >= 0)
-            ::close(master);
         ::unsetenv("VISACOM_ASRL7");
     }
     void Send(const std::string& bytes)
     {
-        ASSERT_EQ(static_cast<long>(bytes.size()), ::write(master, bytes.data(), bytes.size()));
+        ASSERT_EQ(static_cast<long>(bytes.size()), ::write(pty.master, bytes.data(), bytes.size()));
     }
     std::string Receive()
     {
         std::string out;
-        pollfd p{master, POLLIN, 0};
+        pollfd p{pty.master, POLLIN, 0};
         int waitMs = 500;
         while (::poll(&p, 1, waitMs) > 0) {
             char buf[256];
-            long n = ::read(master, buf, sizeof buf);
+            long n = ::read(pty.master, buf, sizeof buf);
             if (n <= 0)
                 break;
             out.append(buf, static_cast<size_t>(n));
@@ -52,7 +67,7 @@ protected:
         return out;
     }
 
-    int master = -1;
+    PseudoTerminal pty;
     CComPtr<IMessage> message;
 };
 
@@ -135,13 +150,9 @@ TEST_F(SerialSession, DescribesItselfAsASerialInstrument)
 // The device-path form that pyvisa-py users write: the slave side of the pair named in the resource itself.
 TEST(SerialDevice, OpensTheDeviceNamedInTheResource)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(0, ::grantpt(master));
-    ASSERT_EQ(0, ::unlockpt(master));
-    char name[128];
-    ASSERT_EQ(0, ::ptsname_r(master, name, sizeof name));
-    const std::string resource = std::string("ASRL") + name + "::INSTR";
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const std::string resource = "ASRL" + pty.slave + "::INSTR";
     {
         CComPtr<IMessage> message;
         ASSERT_EQ(S_OK, OpenResource(resource, message)) << ThreadErrorDescription();
@@ -153,12 +164,11 @@ TEST(SerialDevice, OpensTheDeviceNamedInTheResource)
         SHORT type = 0;
         message->get_HardwareInterfaceType(&type);
         EXPECT_EQ(INTF_ASRL, type);
-        ASSERT_EQ(3, ::write(master, "ok\n", 3));
+        ASSERT_EQ(3, ::write(pty.master, "ok\n", 3));
         std::string reply;
         EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, reply));
         EXPECT_EQ("ok\n", reply);
     }
-    ::close(master);
 }
 
 // Nothing but a terminal is opened for I/O, not even for a moment: a FIFO's reader never sees a writer come and go.
@@ -206,12 +216,9 @@ TEST(SerialDevice, PermissionDeniedNamesTheDevicesGroup)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root opens any device";
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(0, ::grantpt(master));
-    ASSERT_EQ(0, ::unlockpt(master));
-    char name[128];
-    ASSERT_EQ(0, ::ptsname_r(master, name, sizeof name));
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const char* name = pty.slave.c_str();
     struct stat st {};
     ASSERT_EQ(0, ::stat(name, &st));
     const group* owner = ::getgrgid(st.st_gid);
@@ -237,7 +244,6 @@ TEST(SerialDevice, PermissionDeniedNamesTheDevicesGroup)
         EXPECT_EQ(std::string::npos, description.find("VISACOM_ASRL")) << description;
     }
     ::unsetenv("VISACOM_ASRL9");
-    ::close(master);
 }
 
 } // namespace
