@@ -7,10 +7,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DORVEX_BENCH_BUILD_DIR:-$root/build-bench}
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" bench
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DDORVEX_SANITIZE=OFF -DDORVEX_WERROR=OFF -DDORVEX_TESTS=OFF -DDORVEX_BENCH=ON
-cmake --build "$build" -j "$(nproc)" --target dorvex_bench dorvex_bench_memory dorvex_sim
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is the number of build jobs; else every core builds.
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target dorvex_bench dorvex_bench_memory dorvex_sim
 
 # A registry of the build's own, so that no run touches the user's.
 export COMRT_REGISTRY_DIR="$build/bench-registry"

@@ -8,7 +8,7 @@ build=${DORVEX_BUILD_DIR:-$root/build}
 # The tests that run this script on a copy of the tree ask for Release: no debug information, a quicker build.
 build_type=${DORVEX_BUILD_TYPE:-RelWithDebInfo}
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" demo
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDORVEX_TESTS=OFF
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, is the number of build jobs; else every core builds.
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -6,6 +6,7 @@
 #   scripts/fuzz.sh [seconds-per-target] [target ...]     (default 120 seconds, every target)
 #
 # DORVEX_FUZZ_BUILD_DIR (default build-fuzz) and DORVEX_FUZZ_SCRATCH (default a new folder under /tmp) move the two.
+# CMAKE_BUILD_PARALLEL_LEVEL is the number of build jobs (every core when unset).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
@@ -23,7 +24,9 @@ if [[ ! $seconds =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" fuzz
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+echo "fuzz: building the targets with clang in $build ($jobs jobs)"
 
 # Every library the targets use is instrumented for coverage; only the targets link the fuzzer's main.
 # Warnings are not errors here: the gcc build is the one that keeps the tree warning-free.
@@ -40,7 +43,7 @@ if ((${#targets[@]} == 0)); then
     targets+=("$(basename "$dir")")
   done
 fi
-cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 # The scanf target compares each reply read from memory with the same reply read in chunks through the session

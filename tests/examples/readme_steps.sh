@@ -135,4 +135,26 @@ step "a machine-wide registration by one user serves another"
 )
 
 grep -q '^received: \*IDN?' "$work/sim.log" || fail "the simulator logged no identity query"
+
+step "uninstall: unregister, then remove the files of the manifest and the folders"
+# The README's lines without their comments, <dir> being the prefix.
+uninstall_line() {
+  local line
+  line=$(grep -m1 -F "$1" "$readme") || fail "the README lost the uninstall line: $1"
+  line=${line%%#*}
+  printf '%s\n' "${line//<dir>/$prefix}"
+}
+unregister=$(uninstall_line '<dir>/bin/comrt-regsvr unregister <dir>/lib/libdorvex.so')
+remove_files=$(uninstall_line "xargs -d '\\n' rm -f < build/install_manifest.txt")
+remove_folders=$(uninstall_line 'rm -r <dir>/lib/dorvex ')
+eval "$unregister"
+(
+  unset COMRT_REGISTRY_DIR
+  export HOME=$work/home-installer XDG_DATA_HOME=$work/home-installer/.local/share
+  eval "$unregister"
+)
+! grep -rqs 'libdorvex' "$user_registry" "$prefix/var/lib/comrt-registry" || fail "a registration outlived unregister"
+(cd "$clone" && eval "$remove_files" && eval "$remove_folders")
+left=$(cd "$prefix" && find . -not -type d -not -path './var/lib/comrt-registry/*')
+[[ -z $left ]] || fail "left after the uninstall: $left"
 step "all steps passed"

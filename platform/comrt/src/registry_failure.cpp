@@ -111,6 +111,15 @@ Status FailUntrusted(const std::string& path, bool folder, const std::string& ca
                     "(chown, chmod go-w), or set COMRT_REGISTRY_DIR to a folder of your own.");
 }
 
+Status FailReplaced(const std::string& dir)
+{
+    return Keep(ERROR_ACCESS_DENIED,
+                "The registry folder " + Quoted(dir) +
+                    " was replaced while this process changed it, so no change is made there: a folder above it may "
+                    "be written by other users. Keep the registry below folders that only you (or root) may write, "
+                    "or set COMRT_REGISTRY_DIR to such a folder.");
+}
+
 Status FailNoUserRegistry(const std::string& reason)
 {
     return Keep(ERROR_ACCESS_DENIED, "There is no registry for the current user: " + reason +

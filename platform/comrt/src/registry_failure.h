@@ -26,6 +26,9 @@ Status FailLocking(const std::string& file, int error);
 // A folder or hive file that another user could change (`cause`: "belongs to user 1000, ...", "is a symbolic
 // link"), which the registry does not use.
 Status FailUntrusted(const std::string& path, bool folder, const std::string& cause);
+// A folder of the registry that another took the place of while a change used it (a folder above it may be
+// written by other users).
+Status FailReplaced(const std::string& dir);
 // A change of HKEY_CURRENT_USER in a process that has no registry of its own (`reason`).
 Status FailNoUserRegistry(const std::string& reason);
 

@@ -1,5 +1,7 @@
 #include "registry_store.h"
 
+#include "registry_fd.h"
+#include "registry_making.h"
 #include "registry_trust.h"
 
 #include <comrt/hresult.h>
@@ -7,6 +9,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +20,7 @@
 #include <set>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,34 +72,6 @@ std::map<std::string, CacheEntry>& Cache()
     static auto* cache = new std::map<std::string, CacheEntry>; // usable from other libraries' static destructors
     return *cache;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 // Reads and parses the hive file of `hive` at `path`, in the folder open as `folder`. A missing file is an empty hive.
 Status Load(Hive hive, int folder, const std::string& path, Signature& sig, std::unique_ptr<Key>& out)
@@ -157,31 +134,6 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// Makes the missing folders of `dir` with `mode`, whatever the process's umask: a machine folder that only its
-// owner could read would serve no other user.
-Status MakeDirectories(const std::string& dir, mode_t mode)
-{
-    std::string partial;
-    std::size_t pos = 0;
-    while (pos <= dir.size()) {
-        std::size_t slash = dir.find('/', pos);
-        if (slash == std::string::npos)
-            slash = dir.size();
-        partial = dir.substr(0, slash);
-        pos = slash + 1;
-        if (partial.empty())
-            continue;
-        if (::mkdir(partial.c_str(), mode) == 0)
-            ::chmod(partial.c_str(), mode);
-        else if (errno != EEXIST)
-            return FailWriting(partial, errno);
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return FailWriting(dir, ENOTDIR);
-    return ERROR_SUCCESS;
-}
-
 // Holds the cross-process lock of a hive's folder, and the folder open.
 class DirectoryLock {
 public:
@@ -189,14 +141,11 @@ public:
     {
         if (dir.empty())
             return FailNoUserRegistry(NoUserRegistryReason());
-        if (Status s = MakeDirectories(dir, mode); s != ERROR_SUCCESS)
-            return s;
         int opened = -1;
-        if (Status s = OpenTrustedFolder(hive, dir, opened); s != ERROR_SUCCESS)
+        if (Status s = OpenFolderForChange(hive, dir, mode, opened); s != ERROR_SUCCESS)
             return s;
-        if (opened < 0)
-            return FailWriting(dir, ENOENT);
         folder_.reset(opened);
+        dir_ = dir;
         std::string path = dir + "/.lock";
         // Never through a symbolic link, and only a regular file: a planted link or FIFO fails the change.
         Fd fd(::openat(folder_.get(), ".lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
@@ -214,9 +163,11 @@ public:
         return ERROR_SUCCESS;
     }
     int Folder() const { return folder_.get(); }
+    const std::string& Path() const { return dir_; }
 
 private:
     Fd folder_;
+    std::string dir_;
     Fd lock_; // closing drops the flock
 };
 
@@ -254,11 +205,15 @@ pid_t TemporaryOwner(std::string_view rest)
     return i > 0 && i < rest.size() && rest[i] == '.' ? pid : 0;
 }
 
-void RemoveStaleTemporaries(const std::string& dir)
+void RemoveStaleTemporaries(int dir)
 {
-    DIR* folder = ::opendir(dir.c_str());
-    if (!folder)
+    const int listing = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!folder) {
+        if (listing >= 0)
+            ::close(listing);
         return;
+    }
     constexpr std::string_view kMark = ".hive.tmp.";
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(folder)) {
@@ -277,32 +232,55 @@ void RemoveStaleTemporaries(const std::string& dir)
     ::closedir(folder);
 }
 
-// Writes the tree to `path` through a new file renamed over it, and caches it. Called under the folder's lock.
-Status WriteHive(const std::string& path, std::unique_ptr<Key> root)
+// A new file of a unique name beside the hive, created exclusively in `dir`: a link planted at a guessed name is
+// never followed. -1 with errno on failure.
+int CreateTemporary(int dir, Hive hive, std::string& name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t unique = 0;
+        if (::getrandom(&unique, sizeof unique, 0) != static_cast<ssize_t>(sizeof unique))
+            unique = static_cast<std::uint64_t>(::time(nullptr)) * 1000003u + static_cast<std::uint64_t>(attempt);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(unique));
+        name = std::string(HiveFileName(hive)) + ".tmp." + std::to_string(::getpid()) + "." + suffix;
+        const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the tree to the hive file at `path` in the locked folder through a new file renamed over it, and caches
+// it. Every step goes through the folder's descriptor; the path is only checked to lead there still, so that the
+// caller is told when the folder was swapped for another.
+Status WriteHive(const DirectoryLock& folder, Hive hive, const std::string& path, std::unique_ptr<Key> root)
 {
     std::string text = Serialize(*root);
-    const std::size_t slash = path.rfind('/');
-    RemoveStaleTemporaries(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
-    // A fresh file of a unique name, created exclusively: a link planted at a guessed name is never followed.
-    std::string temp = path + ".tmp." + std::to_string(::getpid()) + ".XXXXXX";
+    const int dir = folder.Folder();
+    RemoveStaleTemporaries(dir);
+    std::string temp;
     {
-        Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+        Fd fd(CreateTemporary(dir, hive, temp));
         if (fd.get() < 0)
-            return FailWriting(temp, errno);
+            return FailWriting(folder.Path() + "/" + temp, errno);
         if (::fchmod(fd.get(), 0644) != 0 || !WriteAll(fd.get(), text) || ::fdatasync(fd.get()) != 0) {
             const int error = errno;
-            ::unlink(temp.c_str());
+            ::unlinkat(dir, temp.c_str(), 0);
             return FailWriting(path, error);
         }
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (Status s = CheckStillThere(folder.Path(), dir); s != ERROR_SUCCESS) {
+        ::unlinkat(dir, temp.c_str(), 0);
+        return s;
+    }
+    if (::renameat(dir, temp.c_str(), dir, HiveFileName(hive)) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
+        ::unlinkat(dir, temp.c_str(), 0);
         return FailWriting(path, error);
     }
     struct stat st {};
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (::lstat(path.c_str(), &st) == 0)
+    if (::fstatat(dir, HiveFileName(hive), &st, AT_SYMLINK_NOFOLLOW) == 0)
         Cache()[path] = CacheEntry{SignatureOf(st), std::shared_ptr<const Key>(std::move(root))};
     return ERROR_SUCCESS;
 }
@@ -323,6 +301,7 @@ struct Batch {
     int depth = 0;
     std::map<std::string, std::unique_ptr<DirectoryLock>> locks; // by folder, held to the end
     std::map<Hive, std::string> paths;
+    std::map<Hive, const DirectoryLock*> folders;
     std::map<Hive, std::unique_ptr<Key>> roots;
     std::set<Hive> modified;
 };
@@ -336,12 +315,11 @@ Status LockFolder(Batch& batch, Hive hive, const DirectoryLock*& out)
     const std::string dir = HiveFolder(hive);
     auto held = batch.locks.find(dir);
     if (held != batch.locks.end()) {
-        int checked = -1;
-        Status s = OpenTrustedFolder(hive, dir, checked);
-        if (checked >= 0)
-            ::close(checked);
+        struct stat st {};
+        if (::fstat(held->second->Folder(), &st) != 0)
+            return FailReading(dir + "/", errno);
         out = held->second.get();
-        return s;
+        return CheckTrustedFolder(hive, dir, st);
     }
     auto lock = std::make_unique<DirectoryLock>();
     if (Status s = lock->Acquire(hive, dir, FolderMode(hive)); s != ERROR_SUCCESS)
@@ -370,6 +348,7 @@ Status BatchRoot(Batch& batch, Hive hive, Key*& out)
             return s;
         }
         batch.paths[hive] = path;
+        batch.folders[hive] = folder;
     }
     out = root.get();
     return ERROR_SUCCESS;
@@ -458,7 +437,7 @@ Status Modify(Hive hive, const std::function<Status(Key& root, bool* modified)>&
     Status result = change(*root, &modified);
     if (result != ERROR_SUCCESS || !modified)
         return result;
-    return Publish(WriteHive(path, std::move(root)));
+    return Publish(WriteHive(fileLock, hive, path, std::move(root)));
 }
 
 Status BeginChange()
@@ -478,7 +457,7 @@ Status EndChange()
     std::unique_ptr<Batch> batch = std::move(t_batch);
     Status result = ERROR_SUCCESS;
     for (Hive hive : batch->modified) {
-        Status s = WriteHive(batch->paths[hive], std::move(batch->roots[hive]));
+        Status s = WriteHive(*batch->folders[hive], hive, batch->paths[hive], std::move(batch->roots[hive]));
         if (result == ERROR_SUCCESS)
             result = Publish(s);
     }

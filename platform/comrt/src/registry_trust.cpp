@@ -45,6 +45,12 @@ Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd)
     return FailUntrusted(dir, true, why);
 }
 
+Status CheckTrustedFolder(Hive hive, const std::string& dir, const struct stat& st)
+{
+    const std::string why = Distrust(hive, st);
+    return why.empty() ? ERROR_SUCCESS : FailUntrusted(dir, true, why);
+}
+
 Status CheckTrustedFile(Hive hive, const std::string& path, const struct stat& st)
 {
     const std::string why = Distrust(st, hive == Hive::LocalMachine);

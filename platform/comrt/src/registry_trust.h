@@ -20,6 +20,8 @@ std::string Distrust(const struct stat& st, bool rootMayOwn, bool stickyPasses =
 
 // Opens the folder `dir` of `hive` (O_NOFOLLOW) and checks it. `fd` is -1, with success, when it does not exist.
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd);
+// Checks a folder of `hive` opened without following a link; `st` is its fstat.
+Status CheckTrustedFolder(Hive hive, const std::string& dir, const struct stat& st);
 // Checks a hive file opened without following a link; `st` is its fstat.
 Status CheckTrustedFile(Hive hive, const std::string& path, const struct stat& st);
 

@@ -1,5 +1,6 @@
 // Serial transport of ASRL[board]::INSTR and ASRL/dev/<device>::INSTR resources (termios, raw mode).
 #include "ResourceName.h"
+#include "SerialDevice.h"
 #include "Transport.h"
 
 #include <visacom/VisaComTypes.h>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -97,20 +97,21 @@ HRESULT VisaOpenSerial(const CVisaResource& resource, std::unique_ptr<CVisaTrans
     std::string path = named ? resource.devicePath : VisaSerialDevicePath(resource.board, error);
     if (path.empty())
         return VISA_E_RSRC_NFOUND;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const CTerminalOpen opened = VisaOpenTerminal(path);
+    const int fd = opened.fd;
     if (fd < 0) {
-        int err = errno;
-        error = "Cannot open serial device " + path + " for " + resource.canonical + ": " + VisaErrnoText(err) + ".";
-        // A numbered board maps to a device; say how to reach another one.
-        if (!named)
+        error = opened.refusal.empty()
+                    ? "Cannot open serial device " + path + " for " + resource.canonical + ": " +
+                          VisaErrnoText(opened.error) + "."
+                    : "Serial device " + path + " for " + resource.canonical + " is not opened: " + opened.refusal +
+                          ".";
+        if (!opened.advice.empty())
+            error += " " + opened.advice;
+        // A numbered board maps to a device; say how to reach another one. A device that refuses this user is the
+        // right one: the advice above says who may open it.
+        else if (!named && opened.error != EACCES)
             error += " Set VISACOM_ASRL" + std::to_string(resource.board) + " to the device, or name the device: ASRL/dev/ttyUSB0::INSTR.";
-        return err == EBUSY ? VISA_E_RSRC_LOCKED : VISA_E_RSRC_NFOUND;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) {
-        ::close(fd);
-        error = path + " is not a serial terminal device.";
-        return VISA_E_RSRC_NFOUND;
+        return opened.error == EBUSY ? VISA_E_RSRC_LOCKED : VISA_E_RSRC_NFOUND;
     }
     auto transport = std::make_unique<CSerialTransport>(fd);
     termios t{};

@@ -2,21 +2,42 @@
 // ASRL<n>::INSTR through VISACOM_ASRL<n>, the test is the instrument on the master side.
 #include "VisaComTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 namespace {
+
+// A pseudo-terminal pair: the test holds the master side, the session opens the slave by its name.
+struct PseudoTerminal {
+    PseudoTerminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[128];
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
+            ::ptsname_r(master, name, sizeof name) == 0)
+            slave = name;
+    }
+    ~PseudoTerminal()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    int master = -1;
+    std::string slave; // empty when the pair could not be made
+};
 
 class SerialSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(0, ::grantpt(master));
-        ASSERT_EQ(0, ::unlockpt(master));
-        char name[128];
-        ASSERT_EQ(0, ::ptsname_r(master, name, sizeof name));
-        ::setenv("VISACOM_ASRL7", name, 1);
+        ASSERT_FALSE(pty.slave.empty());
+        ::setenv("VISACOM_ASRL7", pty.slave.c_str(), 1);
         ASSERT_EQ(S_OK, OpenResource("ASRL7::INSTR", message));
         message->put_Timeout(1000);
         message->put_TerminationCharacterEnabled(VARIANT_TRUE);
@@ -24,22 +45,20 @@ protected:
     void TearDown() override
     {
         message.Release();
-        if (master >= 0)
-            ::close(master);
         ::unsetenv("VISACOM_ASRL7");
     }
     void Send(const std::string& bytes)
     {
-        ASSERT_EQ(static_cast<long>(bytes.size()), ::write(master, bytes.data(), bytes.size()));
+        ASSERT_EQ(static_cast<long>(bytes.size()), ::write(pty.master, bytes.data(), bytes.size()));
     }
     std::string Receive()
     {
         std::string out;
-        pollfd p{master, POLLIN, 0};
+        pollfd p{pty.master, POLLIN, 0};
         int waitMs = 500;
         while (::poll(&p, 1, waitMs) > 0) {
             char buf[256];
-            long n = ::read(master, buf, sizeof buf);
+            long n = ::read(pty.master, buf, sizeof buf);
             if (n <= 0)
                 break;
             out.append(buf, static_cast<size_t>(n));
@@ -48,7 +67,7 @@ protected:
         return out;
     }
 
-    int master = -1;
+    PseudoTerminal pty;
     CComPtr<IMessage> message;
 };
 
@@ -131,13 +150,9 @@ TEST_F(SerialSession, DescribesItselfAsASerialInstrument)
 // The device-path form that pyvisa-py users write: the slave side of the pair named in the resource itself.
 TEST(SerialDevice, OpensTheDeviceNamedInTheResource)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(0, ::grantpt(master));
-    ASSERT_EQ(0, ::unlockpt(master));
-    char name[128];
-    ASSERT_EQ(0, ::ptsname_r(master, name, sizeof name));
-    const std::string resource = std::string("ASRL") + name + "::INSTR";
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const std::string resource = "ASRL" + pty.slave + "::INSTR";
     {
         CComPtr<IMessage> message;
         ASSERT_EQ(S_OK, OpenResource(resource, message)) << ThreadErrorDescription();
@@ -149,32 +164,84 @@ TEST(SerialDevice, OpensTheDeviceNamedInTheResource)
         SHORT type = 0;
         message->get_HardwareInterfaceType(&type);
         EXPECT_EQ(INTF_ASRL, type);
-        ASSERT_EQ(3, ::write(master, "ok\n", 3));
+        ASSERT_EQ(3, ::write(pty.master, "ok\n", 3));
         std::string reply;
         EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, reply));
         EXPECT_EQ("ok\n", reply);
     }
-    ::close(master);
 }
 
+// Nothing but a terminal is opened for I/O, not even for a moment: a FIFO's reader never sees a writer come and go.
 TEST(SerialDevice, OnlyTerminalsAreOpened)
 {
+    std::string folder = (std::filesystem::temp_directory_path() / "visacom-serial-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string fifo = folder + "/fifo", file = folder + "/file";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    { std::ofstream(file) << "data"; }
+    const std::string noTerminal = " is not opened: it is a character device but not a terminal.",
+                      noDevice = " is not opened: it is not a character device.";
     struct Case {
-        const char* path;
-        const char* descriptionPart;
+        std::string path;
+        std::string description;
     };
     const Case cases[] = {
-        {"/dev/null", "not a serial terminal"},
-        {"/tmp", "Cannot open"},
-        {"/nonexistent/tty", "Cannot open"},
-        {"relative/tty", "absolute"},
+        {"/dev/null", "Serial device /dev/null for ASRL9::INSTR" + noTerminal},
+        {"/tmp", "Serial device /tmp for ASRL9::INSTR" + noDevice},
+        {fifo, "Serial device " + fifo + " for ASRL9::INSTR" + noDevice},
+        {file, "Serial device " + file + " for ASRL9::INSTR" + noDevice},
+        {"/nonexistent/tty", "Cannot open serial device /nonexistent/tty for ASRL9::INSTR: No such file or directory. "
+                             "Set VISACOM_ASRL9 to the device"},
+        {"relative/tty", "VISACOM_ASRL9 must hold an absolute device path."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        ::setenv("VISACOM_ASRL9", c.path, 1);
+        ::setenv("VISACOM_ASRL9", c.path.c_str(), 1);
         CComPtr<IMessage> message;
         EXPECT_EQ(VISA_E_RSRC_NFOUND, OpenResource("ASRL9::INSTR", message));
-        EXPECT_NE(std::string::npos, ThreadErrorDescription().find(c.descriptionPart));
+        const std::string description = ThreadErrorDescription();
+        EXPECT_EQ(0u, description.find(c.description)) << description;
+    }
+    ::unsetenv("VISACOM_ASRL9");
+    pollfd p{reader, POLLIN, 0};
+    EXPECT_EQ(0, ::poll(&p, 1, 0)) << "the FIFO was opened for writing (events " << p.revents << ")";
+    ::close(reader);
+    std::filesystem::remove_all(folder);
+}
+
+// A terminal this user may not open: the text names the group that may, and how to join it.
+TEST(SerialDevice, PermissionDeniedNamesTheDevicesGroup)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root opens any device";
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.empty());
+    const char* name = pty.slave.c_str();
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(name, &st));
+    const group* owner = ::getgrgid(st.st_gid);
+    const std::string group = owner ? owner->gr_name : std::to_string(st.st_gid);
+    const std::string denied = "Cannot open serial device " + std::string(name) + " for ASRL9::INSTR: Permission denied. ";
+    const struct {
+        mode_t mode;
+        std::string description;
+    } cases[] = {
+        // The owner's bits apply to the owner: the group's members may open it, the owner may not.
+        {0060, denied + "The device belongs to the group '" + group + "', whose members may open it: add your user to "
+                        "that group (sudo usermod -aG " + group + " $USER), then log out and in again."},
+        {0000, denied + "Its mode (0000) lets not even its group '" + group + "' open it"},
+    };
+    ::setenv("VISACOM_ASRL9", name, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(0, ::chmod(name, c.mode));
+        CComPtr<IMessage> message;
+        EXPECT_EQ(VISA_E_RSRC_NFOUND, OpenResource("ASRL9::INSTR", message));
+        const std::string description = ThreadErrorDescription();
+        EXPECT_EQ(0u, description.find(c.description)) << description;
+        EXPECT_EQ(std::string::npos, description.find("VISACOM_ASRL")) << description;
     }
     ::unsetenv("VISACOM_ASRL9");
 }

@@ -21,6 +21,9 @@
 // text that names it. A process that knows no home (HOME unset or empty and no entry in the user database) has no
 // HKEY_CURRENT_USER: it reads as empty and changes fail with ERROR_ACCESS_DENIED. So does a process running as root
 // whose HOME or XDG_DATA_HOME belongs to another user (sudo -E, su without -): it uses the machine-wide entries only.
+// A change works through the folder it opened and checked: the folders it makes, the lock, the temporary file and
+// the rename all go through that folder's descriptor, and a change whose folder was swapped for another meanwhile (by
+// someone who may write a folder above it) writes nothing and fails with ERROR_ACCESS_DENIED and a text naming it.
 //
 // A call that fails over a file or folder of the registry (a damaged hive, a folder the user may not read or write)
 // also leaves a description in the thread's COM error slot (GetErrorInfo) that names the file or folder, the cause
