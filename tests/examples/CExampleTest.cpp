@@ -1,6 +1,7 @@
 // The C and C++ examples run as processes, as a user would run them: against a registry that does not know the
 // driver, and against the simulator with the library registered as the coclass's in-process server. Beside them, a
-// C client that passes every enumerated argument by its dorvex.h name, checked by what the meter received.
+// C client that passes every enumerated argument by its dorvex.h name, checked by what the meter received, and a C++
+// client of the installed headers that queries the meter through the formatted-I/O object of direct I/O.
 #include "com/identity/DorvexIds.h"
 #include "examples/ProgramRun.h"
 #include "sim/Simulator.h"
@@ -141,6 +142,21 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
         at = std::find(at, lines.end(), command);
         ASSERT_NE(at, lines.end()) << "no \"" << command << "\" in order among " << ::testing::PrintToString(lines);
     }
+}
+
+// The formatted-I/O object is usable from the public headers alone: written, read and released, so the driver lets
+// the session close.
+TEST_F(Examples, TheDirectIoObjectQueriesTheMeterFromThePublicHeaders)
+{
+    Register();
+    dorvex::sim::Simulator sim;
+    sim.Start();
+    const ProgramRun run = RunIn(DORVEX_DIRECT_IO_CLIENT, registry, Quoted(sim.ResourceName()));
+    sim.Stop();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("Brevalon,7452P,", 0), 0u) << run.output;
+    const std::vector<std::string> lines = sim.ReceivedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "*IDN?"), lines.end()) << ::testing::PrintToString(lines);
 }
 
 } // namespace
