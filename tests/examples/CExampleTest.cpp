@@ -46,6 +46,14 @@ protected:
             ComRtRegSetString(HKEY_CLASSES_ROOT, "Dorvex.Dorvex\\CLSID", "", ComRtClsidKey(CLSID_Dorvex).substr(6)),
             0);
     }
+    // `program` against the simulator, which is stopped when the program has ended.
+    ProgramRun RunOn(dorvex::sim::Simulator& sim, const char* program)
+    {
+        sim.Start();
+        const ProgramRun run = RunIn(program, registry, Quoted(sim.ResourceName()));
+        sim.Stop();
+        return run;
+    }
     RegistryFolder folder;
     const std::string& registry = folder.Path();
 };
@@ -110,9 +118,7 @@ TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
     for (const Example& example : kExamples) {
         SCOPED_TRACE(example.program);
         dorvex::sim::Simulator sim;
-        sim.Start();
-        const ProgramRun run = RunIn(example.program, registry, Quoted(sim.ResourceName()));
-        sim.Stop();
+        const ProgramRun run = RunOn(sim, example.program);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("model: 7452"), std::string::npos) << run.output;
         for (const std::string& reading : example.readings)
@@ -129,9 +135,7 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
 {
     Register();
     dorvex::sim::Simulator sim;
-    sim.Start();
-    const ProgramRun run = RunIn(DORVEX_VALUE_NAMES_PROGRAM, registry, Quoted(sim.ResourceName()));
-    sim.Stop();
+    const ProgramRun run = RunOn(sim, DORVEX_VALUE_NAMES_PROGRAM);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K",     "CAP 1UF", "FREQ 100KHZ",
                                                "SPEED FAST", "VAC ;",      "IDC ;",          "IDC ;",   "VDC ;",
@@ -150,9 +154,7 @@ TEST_F(Examples, TheDirectIoObjectQueriesTheMeterFromThePublicHeaders)
 {
     Register();
     dorvex::sim::Simulator sim;
-    sim.Start();
-    const ProgramRun run = RunIn(DORVEX_DIRECT_IO_CLIENT, registry, Quoted(sim.ResourceName()));
-    sim.Stop();
+    const ProgramRun run = RunOn(sim, DORVEX_DIRECT_IO_CLIENT);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.rfind("Brevalon,7452P,", 0), 0u) << run.output;
     const std::vector<std::string> lines = sim.ReceivedLines();
