@@ -37,8 +37,9 @@ std::string TakeThreadErrorInsert()
 // stands in the text once; an earlier report's extra text is no part of the cause.
 void TakeIoCause(std::string& insert, std::string& extra, const char* unknown)
 {
-    insert = TakeThreadErrorInsert();
+    insert = TakeThreadErrorInsert(); // its final period given up already
     const bool fromObject = !insert.empty();
+    bool ended = fromObject;
     if (!fromObject) {
         insert = std::move(extra);
         extra.clear();
@@ -52,8 +53,9 @@ void TakeIoCause(std::string& insert, std::string& extra, const char* unknown)
         if (!fromObject)
             extra = insert.substr(end + 2); // the caller's own text: it stays behind the report
         insert.erase(end);
+        ended = false;
     }
-    if (!insert.empty() && insert.back() == '.')
+    if (!ended && !insert.empty() && insert.back() == '.')
         insert.pop_back();
     if (insert.empty())
         insert = unknown;
