@@ -4,7 +4,7 @@
 #                            that they cannot clash with a library of the system or of another package
 #   bin/                     the registration program comrt-regsvr and the meter's simulator dorvex_sim
 #   include/dorvex/          the client's headers (the public tree of cmake/PublicHeaders.cmake and the platform
-#                            headers they include); nothing else below include/
+#                            headers they include, VISA-COM's interfaces among them); nothing else below include/
 #   lib/pkgconfig/dorvex.pc and lib/cmake/dorvex/   what pkg-config and find_package(dorvex) read
 # The libraries find each other through their RUNPATH ($ORIGIN/dorvex from libdorvex, $ORIGIN within lib/dorvex);
 # cmake/RunPaths.cmake sets them, in the build tree as well.
@@ -26,11 +26,14 @@ dorvex_install_run_paths(${CMAKE_INSTALL_BINDIR} ${DORVEX_INSTALL_PRIVATE_LIBDIR
 
 set(DORVEX_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/dorvex)
 install(DIRECTORY ${DORVEX_PUBLIC_DIR}/ DESTINATION ${DORVEX_INSTALL_INCLUDEDIR})
-# Only declarations a client links: the type-library tables and IviSession_* live in stand-ins of lib/dorvex that
-# neither pkg-config nor dorvex::dorvex links, so their headers stay out.
-foreach(_dir platform/comrt/include/comrt platform/ivi/include/ivi platform/ivicshared/include/ivicshared)
+# Only declarations a client links: the type-library tables, IviSession_* and VisaComServerRegister live in
+# stand-ins of lib/dorvex that neither pkg-config nor dorvex::dorvex links, so their headers stay out. VISA-COM's
+# interfaces come along for the formatted-I/O object that IDorvexSystem::get_DirectIO hands out.
+foreach(_dir platform/comrt/include/comrt platform/ivi/include/ivi platform/ivicshared/include/ivicshared
+             platform/visacom/include/visacom)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_dir} DESTINATION ${DORVEX_INSTALL_INCLUDEDIR}
-          PATTERN driver_typelib.h EXCLUDE PATTERN dmm_typelib.h EXCLUDE PATTERN ivisession.h EXCLUDE)
+          PATTERN driver_typelib.h EXCLUDE PATTERN dmm_typelib.h EXCLUDE PATTERN ivisession.h EXCLUDE
+          PATTERN GlobMgrTypeLib.h EXCLUDE PATTERN server.h EXCLUDE)
 endforeach()
 
 # dorvex.pc names the prefix the install goes to (`--prefix` included), so it is written when installing.

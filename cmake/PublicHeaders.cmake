@@ -29,5 +29,6 @@ add_custom_target(dorvex_public_headers_made ALL DEPENDS ${DORVEX_PUBLIC_MADE_HE
 add_library(dorvex_public_headers INTERFACE)
 target_include_directories(dorvex_public_headers INTERFACE ${DORVEX_PUBLIC_DIR})
 target_include_directories(dorvex_public_headers
-                           INTERFACE $<TARGET_PROPERTY:ivicshared,INTERFACE_INCLUDE_DIRECTORIES>)
+                           INTERFACE $<TARGET_PROPERTY:ivicshared,INTERFACE_INCLUDE_DIRECTORIES>
+                                     $<TARGET_PROPERTY:visacom,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(dorvex_public_headers INTERFACE comrt ivi)

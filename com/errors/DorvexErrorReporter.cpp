@@ -31,28 +31,32 @@ std::string TakeThreadErrorInsert()
     return description;
 }
 
-// The insert of an I/O report carries the cause: the failure the thread's error object tells, without the prefix of
-// an I/O report of its own (no "I/O error: Dorvex: I/O error: "), or, when that tells none, the report's own text,
-// or, when nothing tells one, `unknown`.
+// The insert of an I/O report carries the cause: the failure the thread's error object tells or, when that tells
+// none, the report's own text (which a caller may have taken from such an object), or, when nothing tells one,
+// `unknown`. The cause loses the heading of an I/O report of its own ("Dorvex: I/O error: "), so that each heading
+// stands in the text once; an earlier report's extra text is no part of the cause.
 void TakeIoCause(std::string& insert, std::string& extra, const char* unknown)
 {
-    insert = TakeThreadErrorInsert();
+    insert = TakeThreadErrorInsert(); // its final period given up already
+    const bool fromObject = !insert.empty();
+    bool ended = fromObject;
+    if (!fromObject) {
+        insert = std::move(extra);
+        extra.clear();
+    }
     for (const std::string_view prefix : {"Dorvex: I/O error: ", "Dorvex: I/O timeout error: "}) {
         if (insert.starts_with(prefix)) {
             insert.erase(0, prefix.size());
         }
     }
     if (const std::size_t end = insert.find("\r\n"); end != std::string::npos) {
-        insert.erase(end); // an earlier report's extra text, not its cause
-        if (!insert.empty() && insert.back() == '.')
-            insert.pop_back();
+        if (!fromObject)
+            extra = insert.substr(end + 2); // the caller's own text: it stays behind the report
+        insert.erase(end);
+        ended = false;
     }
-    if (insert.empty()) {
-        insert = std::move(extra);
-        extra.clear();
-        if (!insert.empty() && insert.back() == '.')
-            insert.pop_back();
-    }
+    if (!ended && !insert.empty() && insert.back() == '.')
+        insert.pop_back();
     if (insert.empty())
         insert = unknown;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#if __cplusplus < 202002L
+#error "the Dorvex headers need C++20 (-std=c++20)"
+#endif
 // Identity of the Dorvex coclass: its class identifier, ProgIDs and help file.
 
 #include <comrt/guid.h>

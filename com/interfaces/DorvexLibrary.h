@@ -1,6 +1,9 @@
 // Identity of the driver's type library "DorvexLib".
 // The LIBID is also the module's LIBID and the TypeLib value of the coclass's registry entry.
 #pragma once
+#if __cplusplus < 202002L
+#error "the Dorvex headers need C++20 (-std=c++20)"
+#endif
 
 #include <comrt/guid.h>
 #include <comrt/types.h>

@@ -82,12 +82,15 @@ const std::vector<Interface>& Interfaces()
 // clang-format on
 
 constexpr const char* kGenerated = "// Made from the driver's own tables when the driver was built; do not edit.\n";
+// Right behind #pragma once, so that an older -std fails with this line first.
+constexpr const char* kNeedsCxx20 =
+    "#if __cplusplus < 202002L\n#error \"the Dorvex headers need C++20 (-std=c++20)\"\n#endif\n";
 
 void WriteEnums(std::ostream& out)
 {
     out << "// The driver's enumerations, 32-bit with a fixed underlying type, and the GUID the type library gives each.\n"
         << "// The driver's own HRESULTs are DorvexErrorCodesEnum, in com/identity/DorvexErrorCodes.h.\n"
-        << kGenerated << "#pragma once\n\n"
+        << kGenerated << "#pragma once\n" << kNeedsCxx20 << '\n'
         << "#include <comrt/guid.h>\n#include <comrt/types.h>\n\n"
         << "#include \"com/identity/DorvexErrorCodes.h\"\n";
     for (const Enumeration& e : Enumerations()) {
@@ -127,13 +130,13 @@ void WriteInterfaces(std::ostream& out)
         << "// order of the interface's table, a property's get before its put; an output is the last parameter, val.\n"
         << "// IDorvex derives from IIviDriver, the others from IUnknown. This header also brings the IVI interfaces the\n"
         << "// driver offers (IIviDriver..., IIviDmm...), the driver's class and type library identities, and the\n"
-        << "// COM runtime's functions.\n"
-        << kGenerated << "#pragma once\n\n"
-        << "#include <comrt/com.h>\n#include <ivi/dmm.h>\n#include <ivi/driver.h>\n\n"
+        << "// COM runtime's functions. IDorvexSystem::get_DirectIO hands out VISA-COM's IFormattedIO488, declared with\n"
+        << "// the message session its IO names in visacom/VisaCom.h.\n"
+        << kGenerated << "#pragma once\n" << kNeedsCxx20 << '\n'
+        << "#include <comrt/com.h>\n#include <ivi/dmm.h>\n#include <ivi/driver.h>\n#include <visacom/VisaCom.h>\n\n"
         << "#include \"com/identity/DorvexIds.h\"\n"
         << "#include \"com/interfaces/DorvexEnums.h\"\n"
-        << "#include \"com/interfaces/DorvexLibrary.h\"\n\n"
-        << "struct IFormattedIO488; // VISA-COM formatted I/O, handed out by IDorvexSystem::get_DirectIO\n\n";
+        << "#include \"com/interfaces/DorvexLibrary.h\"\n\n";
     for (const Interface& i : Interfaces())
         out << "struct " << i.name << ";\n";
     for (const Interface& i : Interfaces()) {

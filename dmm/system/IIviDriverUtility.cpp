@@ -57,11 +57,15 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
             hr = reporter->ReportUnexpectedResponse("Reply to '" + std::string(row.command) + "': '" + shown + "'");
         } else if (FAILED(queried)) {
             // No usable reply, whatever the I/O said; what it said is the cause (a time-out, a closed connection, a
-            // reply that did not parse), without a heading of the same message.
+            // reply that did not parse), without a heading of the same message, and without the driver's name,
+            // which the report's own heading carries.
             std::string cause = TakeThreadErrorText();
             constexpr std::string_view kSameHeading = "Dorvex: Unexpected response from the instrument.";
+            constexpr std::string_view kDriverName = "Dorvex: ";
             if (cause.starts_with(kSameHeading))
                 cause.erase(0, std::min(cause.size(), kSameHeading.size() + 2)); // and its line end
+            else if (cause.starts_with(kDriverName))
+                cause.erase(0, kDriverName.size());
             hr = reporter->ReportUnexpectedResponse(cause);
         } else {
             *ErrorCode = code;

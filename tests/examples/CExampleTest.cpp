@@ -1,6 +1,7 @@
 // The C and C++ examples run as processes, as a user would run them: against a registry that does not know the
 // driver, and against the simulator with the library registered as the coclass's in-process server. Beside them, a
-// C client that passes every enumerated argument by its dorvex.h name, checked by what the meter received.
+// C client that passes every enumerated argument by its dorvex.h name, checked by what the meter received, and a C++
+// client of the installed headers that queries the meter through the formatted-I/O object of direct I/O.
 #include "com/identity/DorvexIds.h"
 #include "examples/ProgramRun.h"
 #include "sim/Simulator.h"
@@ -44,6 +45,14 @@ protected:
         ASSERT_EQ(
             ComRtRegSetString(HKEY_CLASSES_ROOT, "Dorvex.Dorvex\\CLSID", "", ComRtClsidKey(CLSID_Dorvex).substr(6)),
             0);
+    }
+    // `program` against the simulator, which is stopped when the program has ended.
+    ProgramRun RunOn(dorvex::sim::Simulator& sim, const char* program)
+    {
+        sim.Start();
+        const ProgramRun run = RunIn(program, registry, Quoted(sim.ResourceName()));
+        sim.Stop();
+        return run;
     }
     RegistryFolder folder;
     const std::string& registry = folder.Path();
@@ -109,9 +118,7 @@ TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
     for (const Example& example : kExamples) {
         SCOPED_TRACE(example.program);
         dorvex::sim::Simulator sim;
-        sim.Start();
-        const ProgramRun run = RunIn(example.program, registry, Quoted(sim.ResourceName()));
-        sim.Stop();
+        const ProgramRun run = RunOn(sim, example.program);
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("model: 7452"), std::string::npos) << run.output;
         for (const std::string& reading : example.readings)
@@ -128,9 +135,7 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
 {
     Register();
     dorvex::sim::Simulator sim;
-    sim.Start();
-    const ProgramRun run = RunIn(DORVEX_VALUE_NAMES_PROGRAM, registry, Quoted(sim.ResourceName()));
-    sim.Stop();
+    const ProgramRun run = RunOn(sim, DORVEX_VALUE_NAMES_PROGRAM);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K",     "CAP 1UF", "FREQ 100KHZ",
                                                "SPEED FAST", "VAC ;",      "IDC ;",          "IDC ;",   "VDC ;",
@@ -141,6 +146,19 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
         at = std::find(at, lines.end(), command);
         ASSERT_NE(at, lines.end()) << "no \"" << command << "\" in order among " << ::testing::PrintToString(lines);
     }
+}
+
+// The formatted-I/O object is usable from the public headers alone: written, read and released, so the driver lets
+// the session close.
+TEST_F(Examples, TheDirectIoObjectQueriesTheMeterFromThePublicHeaders)
+{
+    Register();
+    dorvex::sim::Simulator sim;
+    const ProgramRun run = RunOn(sim, DORVEX_DIRECT_IO_CLIENT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("Brevalon,7452P,", 0), 0u) << run.output;
+    const std::vector<std::string> lines = sim.ReceivedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "*IDN?"), lines.end()) << ::testing::PrintToString(lines);
 }
 
 } // namespace

@@ -316,8 +316,14 @@ void Silent(Bench& b)
                 << std::hex << status;
         }
     }
+    // The error query's own status, with the time-out as its cause.
     long code = -1;
     EXPECT_FALSE(b.ErrorQuery(code));
+    const auto status = static_cast<unsigned long>(b.reader->Status()) & 0xFFFFFFFFul;
+    EXPECT_TRUE(status == 0x80047059ul ||
+                status == (static_cast<unsigned long>(IVI_ERROR_UNEXPECTED_RESPONSE) & 0xFFFFFFFFul))
+        << std::hex << status;
+    EXPECT_TRUE(Holds(b.lastError, "I/O timeout error")) << b.lastError;
     EXPECT_FALSE(b.Reset());
 }
 
@@ -329,12 +335,14 @@ void StoppedForTenTimeOuts(Bench& b)
     b.ExpectOwnReadings(20, "after the stop");
 }
 
+// The statuses are the README's (Troubleshooting, "Lost connection or time-out"): the I/O error's, and the error
+// query's own, whose text tells the cause.
 void ClosedConnection(Bench& b)
 {
     b.ExpectOwnReadings(1, "before");
     b.meter.CloseConnection();
     // The error query, too, says why it got no reply.
-    const auto expectClosedAtOnce = [&](const char* what, auto call) {
+    const auto expectClosedAtOnce = [&](const char* what, unsigned long comStatus, unsigned long cStatus, auto call) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(call()) << what;
         EXPECT_LT(Since(start), milliseconds(kTimeoutMs / 2)) << what << ": nothing is waited for";
@@ -342,16 +350,19 @@ void ClosedConnection(Bench& b)
         EXPECT_FALSE(error.empty()) << what;
         EXPECT_TRUE(Holds(error, "closed the connection")) << what << ": " << error;
         EXPECT_TRUE(Holds(error, "Close the session and Initialize it again")) << what << ": " << error;
-        EXPECT_NE(b.reader->Status(), 0x80044215L) << what << ": not the time-out status";
-        EXPECT_NE(b.reader->Status(), static_cast<long>(DORVEX_ERROR_IO_TIMEOUT)) << what << ": not the time-out status";
+        EXPECT_EQ(error.find("Dorvex:", 1), std::string::npos) << what << ": one heading: " << error;
+        const auto status = static_cast<unsigned long>(b.reader->Status()) & 0xFFFFFFFFul;
+        EXPECT_TRUE(status == comStatus || status == cStatus) << what << ": " << std::hex << status;
     };
+    const auto c = [](long status) { return static_cast<unsigned long>(status) & 0xFFFFFFFFul; };
     for (int i = 0; i < 3; ++i) {
         double value = -1;
-        expectClosedAtOnce("Read", [&] { return b.reader->Read(value); });
+        expectClosedAtOnce("Read", 0x80044214ul, c(DORVEX_ERROR_IO_GENERAL), [&] { return b.reader->Read(value); });
     }
-    expectClosedAtOnce("Reset", [&] { return b.reader->Reset(); });
+    expectClosedAtOnce("Reset", 0x80044214ul, c(DORVEX_ERROR_IO_GENERAL), [&] { return b.reader->Reset(); });
     long code = -1;
-    expectClosedAtOnce("ErrorQuery", [&] { return b.reader->ErrorQuery(code); });
+    expectClosedAtOnce("ErrorQuery", 0x80047059ul, c(IVI_ERROR_UNEXPECTED_RESPONSE),
+                       [&] { return b.reader->ErrorQuery(code); });
 }
 
 void TricklingReply(Bench& b)

@@ -1,10 +1,12 @@
 # Installs the build into a fresh prefix, then uses it as a client would: compiles the ProgID client against the
 # installed headers with pkg-config's flags, registers the installed library with the installed comrt-regsvr and
-# creates the driver by its ProgID.
+# creates the driver by its ProgID. The direct-I/O client is compiled and linked the same way (no meter here; the
+# examples' test runs it against the simulator).
 # The C example is built the same way with the C compiler and run on the driver's simulation.
 # The layout, the libraries' run paths (none with an empty or relative entry), and the headers (each compiles alone;
 # none holds the driver's implementation) are checked first.
-# Arguments: BUILD_DIR, PREFIX, VERSION, CXX, CC, CXX_FLAGS (a list), CLIENT_SOURCE, C_CLIENT_SOURCE.
+# Arguments: BUILD_DIR, PREFIX, VERSION, CXX, CC, CXX_FLAGS (a list), CLIENT_SOURCE, DIRECT_IO_CLIENT_SOURCE,
+# C_CLIENT_SOURCE.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
@@ -25,13 +27,14 @@ foreach(_file bin/comrt-regsvr bin/dorvex_sim lib/libdorvex.so lib/libdorvex.so.
               lib/cmake/dorvex/dorvexConfig.cmake lib/cmake/dorvex/dorvexConfigVersion.cmake
               include/dorvex/com/interfaces/DorvexInterfaces.h include/dorvex/com/interfaces/DorvexEnums.h
               include/dorvex/com/identity/DorvexIds.h include/dorvex/comrt/com.h include/dorvex/ivi/dmm.h
-              include/dorvex/dorvex.h include/dorvex/ivicshared/visatype.h)
+              include/dorvex/dorvex.h include/dorvex/ivicshared/visatype.h include/dorvex/visacom/VisaCom.h)
   if(NOT EXISTS ${PREFIX}/${_file})
     message(FATAL_ERROR "not installed: ${_file}")
   endif()
 endforeach()
 # No header declares what the client's link leaves undefined (tables and functions of the stand-ins it does not link).
-foreach(_file include/dorvex/ivi/dmm_typelib.h include/dorvex/ivi/driver_typelib.h include/dorvex/ivicshared/ivisession.h)
+foreach(_file include/dorvex/ivi/dmm_typelib.h include/dorvex/ivi/driver_typelib.h include/dorvex/ivicshared/ivisession.h
+              include/dorvex/visacom/GlobMgrTypeLib.h include/dorvex/visacom/server.h)
   if(EXISTS ${PREFIX}/${_file})
     message(FATAL_ERROR "installed, though no library the client links defines what it declares: ${_file}")
   endif()
@@ -79,6 +82,19 @@ foreach(_header IN LISTS _headers)
   file(WRITE ${PREFIX}/alone.cpp "#include <${_header}>\n")
   run(${CXX} -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.cpp)
 endforeach()
+# An older -std is told at once what the headers need: a header that does not compile as C++17 fails first with that.
+foreach(_header IN LISTS _headers)
+  if(_header STREQUAL "dorvex.h")
+    continue()
+  endif()
+  file(WRITE ${PREFIX}/alone.cpp "#include <${_header}>\n")
+  execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.cpp
+                  RESULT_VARIABLE _result ERROR_VARIABLE _err OUTPUT_QUIET)
+  string(REGEX MATCH "error: [^\n]*" _first "${_err}")
+  if(NOT _result EQUAL 0 AND NOT _first STREQUAL "error: #error \"the Dorvex headers need C++20 (-std=c++20)\"")
+    message(FATAL_ERROR "include/dorvex/${_header} as C++17 fails first with: ${_first}")
+  endif()
+endforeach()
 file(WRITE ${PREFIX}/alone.c "#include <dorvex.h>\n")
 run(${CC} -std=c99 -pedantic-errors -Wall -Wextra -Werror -fsyntax-only -I${PREFIX}/include/dorvex ${PREFIX}/alone.c)
 
@@ -94,9 +110,15 @@ run(pkg-config --libs dorvex)
 string(STRIP "${run_output}" _libs)
 separate_arguments(_libs UNIX_COMMAND "${_libs}")
 run(${CXX} -std=c++20 ${CXX_FLAGS} ${_cflags} ${CLIENT_SOURCE} -o ${PREFIX}/progid_client ${_libs})
+run(${CXX} -std=c++20 -Wall -Wextra -Werror ${CXX_FLAGS} ${_cflags} ${DIRECT_IO_CLIENT_SOURCE}
+    -o ${PREFIX}/direct_io_client ${_libs})
 
 set(ENV{COMRT_REGISTRY_DIR} ${PREFIX}/registry)
 run(${PREFIX}/bin/comrt-regsvr register ${PREFIX}/lib/libdorvex.so)
+# It says what the registry records, the SONAME link, and not the release file it loaded.
+if(NOT run_output STREQUAL "registered ${PREFIX}/lib/libdorvex.so.1 in the registry folder ${PREFIX}/registry\n")
+  message(FATAL_ERROR "comrt-regsvr printed:\n${run_output}")
+endif()
 # The registry names the SONAME link, which an upgrade moves, never the release's own file.
 file(READ ${PREFIX}/registry/HKEY_LOCAL_MACHINE.hive _hive)
 string(FIND "${_hive}" "${PREFIX}/lib/libdorvex.so.1" _link)

@@ -1,6 +1,7 @@
 // comrt-regsvr: registers or unregisters an in-process server library, as regsvr32 does on Windows. It loads the
 // library and calls its DllRegisterServer or DllUnregisterServer, or with --user DllInstall with the command line
-// "user", so that the library registers for the current user only.
+// "user", so that the library registers for the current user only. Done, it prints the path the registration
+// records for the library (its SONAME link) and the registry folder; a wrong argument is named before the usage.
 //
 // Exit codes: 0 done; 1 the library's function failed; 2 wrong arguments; 3 the library or the function could not
 // be loaded (also when another user could have put the library there or could replace it).
@@ -8,6 +9,7 @@
 #include <comrt/com.h>
 #include <comrt/errorinfo.h>
 #include <comrt/inproc.h>
+#include <comrt/module.h>
 #include <comrt/registry.h>
 #include <comrt/trusted_file.h>
 
@@ -61,6 +63,13 @@ int Usage(FILE* out, int status)
                "  3  the library, or its registration function, could not be loaded\n",
                out);
     return status;
+}
+
+// Says which argument was wrong, then how the program is called.
+int WrongArguments(const std::string& what)
+{
+    std::fprintf(stderr, "comrt-regsvr: %s\n", what.c_str());
+    return Usage(stderr, kUsage);
 }
 
 // The description the library's call left on the thread, if any.
@@ -124,8 +133,12 @@ int Call(void* library, const std::string& path, bool install, bool perUser)
                      static_cast<unsigned>(hr), why.c_str());
         return kCallFailed;
     }
-    std::printf("%s %s%s in the registry folder %s\n", install ? "registered" : "unregistered", path.c_str(),
-                perUser ? " for the current user" : "", folder.c_str());
+    // The path the registry records for the library (libx.so.1, the SONAME link an upgrade moves), not the release
+    // file that the link or the given name led to.
+    const std::string recorded = ComRtModuleRegistrationPathOf(entry);
+    std::printf("%s %s%s in the registry folder %s\n", install ? "registered" : "unregistered",
+                recorded.empty() ? path.c_str() : recorded.c_str(), perUser ? " for the current user" : "",
+                folder.c_str());
     return kDone;
 }
 
@@ -143,18 +156,22 @@ int main(int argc, char** argv)
             return Usage(stdout, kDone);
         else if (std::strcmp(argv[i], "--version") == 0)
             return std::printf("comrt-regsvr %s\n", COMRT_REGSVR_VERSION), kDone;
+        else if (argv[i][0] == '-')
+            return WrongArguments(std::string("unknown option '") + argv[i] + "'");
         else if (command == nullptr)
             command = argv[i];
         else if (library == nullptr)
             library = argv[i];
         else
-            return Usage(stderr, kUsage);
+            return WrongArguments(std::string("one library at a time: '") + argv[i] + "' is one argument too many");
     }
-    if (command == nullptr || library == nullptr)
-        return Usage(stderr, kUsage);
+    if (command == nullptr)
+        return WrongArguments("no command: give register or unregister, and the library");
     const bool install = std::strcmp(command, "register") == 0;
     if (!install && std::strcmp(command, "unregister") != 0)
-        return Usage(stderr, kUsage);
+        return WrongArguments(std::string("unknown command '") + command + "': give register or unregister");
+    if (library == nullptr)
+        return WrongArguments(std::string("no library: give the library to ") + command + " after '" + command + "'");
 
     // Loading runs the library's code: only one that no other user could have put there or could replace is
     // loaded, by the path that was checked (every link resolved, so the library records where it really lies).

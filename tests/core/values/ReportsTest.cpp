@@ -50,7 +50,8 @@ TEST_F(ReportsTest, ReportByIdForwardsInsertsAndExtraText)
     EXPECT_EQ(TakeErrorDescription(), "Dorvex: Unrecoverable failure.\r\nmore %s");
 }
 
-// The thread's error object is consumed and, being the only cause, becomes %1.
+// The thread's error object is consumed and, being the only cause, becomes %1; a cause that is itself an I/O report
+// gives up its heading, so the text carries "Dorvex:" once.
 TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
 {
     EnterCall("IDorvex", "Read");
@@ -66,19 +67,26 @@ TEST_F(ReportsTest, IoReportsTakeTheThreadsErrorDescription)
         {"time-out", [&] { return driver->ReportIoTimeoutError(); }, static_cast<HRESULT>(0x80044215),
          "Dorvex: I/O timeout error: abc.", "Dorvex: I/O timeout error: the instrument did not answer in time."},
     };
-    for (const auto& c : cases) {
+    const auto setCause = [](std::u16string description) {
         ICreateErrorInfo* create = nullptr;
         ASSERT_EQ(CreateErrorInfo(&create), S_OK);
-        std::u16string abc = u"abc";
-        create->SetDescription(abc.data());
+        create->SetDescription(description.data());
         IErrorInfo* info = nullptr;
         ASSERT_EQ(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)), S_OK);
         SetErrorInfo(0, info);
         info->Release();
         create->Release();
-
+    };
+    for (const auto& c : cases) {
+        for (const char16_t* cause : {u"abc", u"Dorvex: I/O error: abc.", u"Dorvex: I/O timeout error: abc."}) {
+            setCause(cause);
+            EXPECT_EQ(c.report(), c.result) << c.what;
+            EXPECT_EQ(TakeErrorDescription(), std::string(c.text)) << c.what;
+        }
+        // An earlier report's own extra text stays behind the heading, once.
+        setCause(u"Dorvex: I/O error: abc.\r\nClose the session.");
         EXPECT_EQ(c.report(), c.result) << c.what;
-        EXPECT_EQ(TakeErrorDescription(), std::string(c.text)) << c.what;
+        EXPECT_EQ(TakeErrorDescription(), std::string(c.text) + "\r\nClose the session.") << c.what;
 
         // Without an error object nothing tells a cause, and the text says so without an empty insert.
         EXPECT_EQ(c.report(), c.result) << c.what;

@@ -58,6 +58,7 @@ TEST_F(UtilityOwnMembers, ErrorQueryReportsAFailedReadAsAnUnexpectedResponse)
     const std::string error = LastError();
     EXPECT_EQ(error.rfind("Dorvex: Unexpected response from the instrument.\r\n", 0), 0u) << error;
     EXPECT_NE(error.find("closed the connection"), std::string::npos) << error;
+    EXPECT_EQ(error.find("Dorvex:", 1), std::string::npos) << error << ": the heading stands once";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(NarrowFromBstr(message), "No error.");
     SysFreeString(message);

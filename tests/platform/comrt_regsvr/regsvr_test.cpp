@@ -169,12 +169,25 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
     std::filesystem::remove(hive);
 }
 
-TEST_F(Regsvr, WrongArgumentsPrintTheUsage)
+// The first line names the argument that was wrong; the usage follows.
+TEST_F(Regsvr, WrongArgumentsAreNamedBeforeTheUsage)
 {
-    for (const char* arguments : {"", "register", "install x.so", "register a.so b.so"}) {
-        const ToolRun run = Tool(arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_NE(run.output.find("usage: comrt-regsvr"), std::string::npos) << arguments;
+    const struct {
+        const char* arguments;
+        const char* named;
+    } cases[] = {
+        {"", "no command: give register or unregister, and the library"},
+        {"register", "no library: give the library to register after 'register'"},
+        {"install x.so", "unknown command 'install': give register or unregister"},
+        {"install", "unknown command 'install': give register or unregister"},
+        {"register a.so b.so", "one library at a time: 'b.so' is one argument too many"},
+        {"--usr register x.so", "unknown option '--usr'"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Tool(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments;
+        EXPECT_EQ(run.output.rfind(std::string("comrt-regsvr: ") + c.named + "\nusage: comrt-regsvr", 0), 0u)
+            << c.arguments << ":\n" << run.output;
     }
     EXPECT_EQ(LastCall(HKEY_LOCAL_MACHINE), "(none)");
     EXPECT_EQ(LastCall(HKEY_CURRENT_USER), "(none)");

@@ -12,6 +12,10 @@
 // For a type that cannot carry the member, specialise the trait: template <> struct InterfaceIid<T> { ... value ... }.
 // IID_PPV_ARGS(&p) expands to the IID of *p's interface and the pointer cast to void**.
 #pragma once
+// Every installed header that needs C++20 meets this one first, so an older -std is told so before anything else.
+#if __cplusplus < 202002L
+#error "the Dorvex headers need C++20 (-std=c++20)"
+#endif
 
 #include <comrt/types.h>
 

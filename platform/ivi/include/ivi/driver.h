@@ -88,6 +88,9 @@ struct IIviDriverUtility : IUnknown {
     virtual HRESULT Reset() = 0;
     virtual HRESULT ResetWithDefaults() = 0;
     virtual HRESULT Disable() = 0;
+    // TestMessage and ErrorMessage pass in and out: pass a string you own, or null. The callee frees the string it
+    // is given when it stores another in its place (ErrorQuery always does; a SelfTest with nothing to report may
+    // leave both values as they came); afterwards you own, and free, whatever the pointer holds.
     virtual HRESULT SelfTest(LONG* TestResult, BSTR* TestMessage) = 0;
     virtual HRESULT ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage) = 0;
     virtual HRESULT LockObject() = 0;
