@@ -47,7 +47,7 @@ Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd)
 
 Status CheckTrustedFolder(Hive hive, const std::string& dir, const struct stat& st)
 {
-    const std::string why = Distrust(hive, st);
+    const std::string why = Distrust(st, hive == Hive::LocalMachine);
     return why.empty() ? ERROR_SUCCESS : FailUntrusted(dir, true, why);
 }
 
