@@ -132,15 +132,26 @@ HRESULT TextToNumber(std::string_view text, int radix, double& value)
     return ToDouble(text, radix, value);
 }
 
+namespace {
+
+// The number a whole reply holds: blanks and line ends around it cut off, and a leading '+' that a sign does not
+// follow.
+std::string_view NumberOfWholeText(std::string_view text)
+{
+    while (!text.empty() && IsScanSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsScanSpace(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+' && text.substr(1, 1) != "-")
+        text.remove_prefix(1);
+    return text;
+}
+
+} // namespace
+
 HRESULT WholeTextToNumber(std::string_view text, double& value)
 {
-    std::string_view number = text;
-    while (!number.empty() && IsScanSpace(number.front()))
-        number.remove_prefix(1);
-    while (!number.empty() && IsScanSpace(number.back()))
-        number.remove_suffix(1);
-    if (!number.empty() && number.front() == '+')
-        number.remove_prefix(1);
+    const std::string_view number = NumberOfWholeText(text);
     double parsed = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
     if (number.empty() || result.ptr != number.data() + number.size() ||
@@ -151,13 +162,7 @@ HRESULT WholeTextToNumber(std::string_view text, double& value)
 
 HRESULT WholeTextToInteger(std::string_view text, LONG& value)
 {
-    std::string_view number = text;
-    while (!number.empty() && IsScanSpace(number.front()))
-        number.remove_prefix(1);
-    while (!number.empty() && IsScanSpace(number.back()))
-        number.remove_suffix(1);
-    if (!number.empty() && number.front() == '+' && number.substr(1, 1) != "-")
-        number.remove_prefix(1);
+    const std::string_view number = NumberOfWholeText(text);
     LONG parsed = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), parsed);
     if (number.empty() || result.ec != std::errc{} || result.ptr != number.data() + number.size())
