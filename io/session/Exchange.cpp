@@ -139,18 +139,28 @@ HRESULT CExchange::Receive(char* data, int count, int* received)
     return hr;
 }
 
+std::string CExchange::ConnectionLostText() const
+{
+    if (m_answered) {
+        return kConnectionLost;
+    }
+    return "The instrument closed the connection before it answered anything: the resource may be no meter of this "
+           "driver, or it refused the connection" +
+           UnaskedText() + ". Check the resource name and the instrument, then Initialize again";
+}
+
 HRESULT CExchange::ReportConnectionLost()
 {
     m_connectionLost = true;
     m_readTimedOut = false;
     SetErrorInfo(0, nullptr); // the channel's own text says less: the text below is the cause
-    return m_reporter->ReportIoError(kConnectionLost);
+    return m_reporter->ReportIoError(ConnectionLostText());
 }
 
 HRESULT CExchange::ReportConnectionLost(HRESULT status)
 {
     m_connectionLost = true;
-    return m_reporter->ReportText(status, std::string(kConnectionLost) + ".");
+    return m_reporter->ReportText(status, ConnectionLostText() + ".");
 }
 
 // ---- the record of what may still be answered ----
@@ -207,6 +217,7 @@ void CExchange::ReplyEnded()
 {
     if (!m_outOfStep) {
         Settle(1); // out of step nothing is matched to a line: the next message proves step
+        m_answered = true;
     }
 }
 
@@ -238,8 +249,43 @@ void CExchange::InStep()
 HRESULT CExchange::Drain(bool* meaningful)
 {
     *meaningful = false;
-    const HRESULT drained = m_io->DropArrivedInput(meaningful);
+    if (!m_answered && m_unasked.empty()) {
+        KeepUnasked(meaningful);
+    }
+    bool dropped = false;
+    const HRESULT drained = m_io->DropArrivedInput(&dropped);
+    *meaningful = *meaningful || dropped;
     return FAILED(drained) ? Failed(drained, false) : S_OK;
+}
+
+void CExchange::KeepUnasked(bool* meaningful)
+{
+    // Before the meter has answered anything, what it sent unasked may say why it will not (a peer that refuses the
+    // connection): the start of it is kept, shown safely, for the texts.
+    constexpr int kShown = 120;
+    char head[kShown];
+    int got = 0;
+    if (FAILED(m_io->LowLevelReadNoPoll(head, kShown, &got, 0))) {
+        SetErrorInfo(0, nullptr); // nothing had arrived: the normal case
+        return;
+    }
+    for (const char c : std::string_view(head, static_cast<std::size_t>(std::clamp(got, 0, kShown)))) {
+        if (c == '\r' || c == '\n') {
+            if (!m_unasked.empty()) {
+                break;
+            }
+            continue;
+        }
+        m_unasked += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    *meaningful = !Trimmed(m_unasked).empty();
+}
+
+std::string CExchange::UnaskedText() const
+{
+    return m_answered || m_unasked.empty()
+               ? std::string()
+               : "; before it answered anything, the instrument sent '" + m_unasked + "', which may say why";
 }
 
 HRESULT CExchange::Ready(bool asks)
@@ -375,7 +421,7 @@ HRESULT CExchange::AwaitProof()
             return m_reporter->ReportIoTimeout(
                 "The instrument did not answer \"" + awaited + "\" " + within +
                 ": the session is out of step with it, and no reply is trusted before it does. The next call tries "
-                "again; Reset, or Close and Initialize, bring the session back");
+                "again; Reset, or Close and Initialize, bring the session back" + UnaskedText());
         }
         if (head.empty()) {
             continue; // a blank line
@@ -395,6 +441,7 @@ HRESULT CExchange::AwaitProof()
         }
     }
     InStep();
+    m_answered = true;
     // Nothing sent before the proof is still to come: what has arrived behind it is nobody's.
     bool meaningful = false;
     return Drain(&meaningful);

@@ -42,7 +42,9 @@ class IErrorReporter;
 //   What arrives, or has not yet, only ever makes the session more careful, never more trusting.
 // - One operation, one deadline (BeginOperation): each transfer, the proof included, waits no longer than what is
 //   left of the operation's time-out, and a time-out's text quotes that time-out.
-// - A connection the meter closed fails every later transfer at once, with a text that says so.
+// - A connection the meter closed fails every later transfer at once, with a text that says so; before the meter has
+//   answered anything, the text says the resource may be no meter or refused the connection, and quotes the start of
+//   what it sent unasked (a refusal says why).
 // What no driver can tell: a reply that arrives after the drain and before the own reply when the own reply then
 // comes too late to be seen behind it.
 class CExchange {
@@ -105,6 +107,9 @@ private:
     HRESULT Failed(HRESULT status, bool read);
     HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
+    void KeepUnasked(bool* meaningful);
+    std::string UnaskedText() const;
+    std::string ConnectionLostText() const;
     HRESULT Prove();
     HRESULT GiveUp();
     HRESULT AwaitProof();
@@ -128,6 +133,8 @@ private:
     bool m_outOfStep = false;
     bool m_connectionLost = false;
     bool m_gaveUp = false;
+    bool m_answered = false;  // the meter has answered a line on this connection
+    std::string m_unasked;    // the start of what it sent unasked before that
     bool m_messageOpen = false; // a part of the current message went out, its end has not
     // The line being sent: its query units so far, and whether the unit being sent holds a '?'.
     int m_lineFields = 0;

@@ -52,17 +52,24 @@ TEST_F(LifeCycle, InitializeTwiceIsRefusedThroughEveryRootAndChangesNothing)
     EXPECT_TRUE(Wire().empty());
 }
 
-// With every client place of the simulator taken, Initialize fails at once, and its text quotes the simulator's
-// refusal, which names the limit, as the reply to the identity query.
-TEST_F(LifeCycle, ASimulatorAtItsClientLimitIsNamedInTheIdentityFailure)
+// With every client place of the simulator taken, Initialize fails, and its text quotes the simulator's refusal,
+// which names the limit, whatever Initialize sends first: the identity query, or "*CLS" and the status poll.
+TEST_F(LifeCycle, ASimulatorAtItsClientLimitIsNamedInTheInitializeFailure)
 {
     std::vector<std::unique_ptr<dorvex::sim::testing::SimClient>> holders;
     for (int i = 0; i < 16; ++i) {
         holders.push_back(std::make_unique<dorvex::sim::testing::SimClient>(sim.Port()));
         ASSERT_EQ(holders.back()->Query("*OPC?"), "1");
     }
-    EXPECT_EQ(static_cast<uint32_t>(Initialize("", true)), 0x8004705Eu) << LastError();
-    EXPECT_NE(LastError().find("serves at most 16 clients at once"), std::string::npos) << LastError();
+    for (const char* options : {"", "QueryInstrStatus=true"}) {
+        for (const bool idQuery : {true, false}) {
+            SCOPED_TRACE(std::string(options) + (idQuery ? ", identity query" : ""));
+            if (!idQuery && std::string(options).empty())
+                continue; // nothing is sent before the first call
+            EXPECT_TRUE(FAILED(Initialize(options, idQuery))) << LastError();
+            EXPECT_NE(LastError().find("serves at most 16 clients at once"), std::string::npos) << LastError();
+        }
+    }
     holders.pop_back();
     EXPECT_EQ(Initialize("", true), S_OK) << LastError();
 }
