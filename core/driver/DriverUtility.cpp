@@ -6,6 +6,7 @@
 #include "core/cache/CoercionRecordList.h"
 #include "core/config/OptionText.h"
 #include "contracts/IErrorReporter.h"
+#include "core/errors/ThreadErrorText.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 
@@ -253,9 +254,14 @@ HRESULT CDriver::CheckInstrumentStatus()
         // it or a write that failed keep their own texts, which say what happened.
         if (!session->LastReadTimedOut())
             return hr;
+        // What the I/O said goes with it: the session's text may hold what the meter sent unasked.
+        std::string cause = TakeThreadErrorText();
+        if (cause.starts_with("Dorvex: "))
+            cause.erase(0, 8); // one heading: the report's own
         session->Clear();
         return GetErrorReporter()->ReportInstrumentError(
-            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start));
+            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start) +
+            (cause.empty() ? std::string() : " " + cause));
     }
     LONG status = 0;
     if (FAILED(WholeTextToInteger(reply, status))) {

@@ -146,7 +146,7 @@ std::string CExchange::ConnectionLostText() const
     }
     return "The instrument closed the connection before it answered anything: the resource may be no meter of this "
            "driver, or it refused the connection" +
-           UnaskedText() + ". Check the resource name and the instrument, then Initialize again";
+           UnaskedText() + ". Check the resource name and the instrument, then Close the session and Initialize it again";
 }
 
 HRESULT CExchange::ReportConnectionLost()
