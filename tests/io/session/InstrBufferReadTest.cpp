@@ -490,3 +490,39 @@ TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
     EXPECT_TRUE(io.AllChunksRead());
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
+
+// A proof's count of "*OPC?" is never one that a line still unanswered could reply with: not an earlier proof's
+// (while six stay unanswered, the seventh is told from the first), nor a line of the program's own with as many
+// queries. The oldest proof's late reply then settles only what was sent before it.
+TEST_F(IoBufferRead, AProofIsNeverOneAnUnansweredLineCouldAnswer)
+{
+    io.answersMarkers = false; // silent, then late
+    const auto proof = [](int k) {
+        std::string line = "*OPC?";
+        for (int i = 1; i < k; ++i)
+            line += ";*OPC?";
+        return line + "\n";
+    };
+    // The program's own line of two queries, never read: a proof of two would be answered by it.
+    ASSERT_EQ(S_OK, buffer->WriteString("READ?;READ?", nullptr, true));
+    buffer->Exchange().Distrust();
+    std::string sent = "READ?;READ?\n";
+    for (int k = 3; k <= 8; ++k) {
+        EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true)) << k;
+        sent += proof(k);
+        EXPECT_EQ(sent, io.Sent()) << "the command is held back, and each proof counts differently";
+    }
+    // The program's line and the first proof are answered late: they settle only themselves.
+    io.QueueMessage("+1;+2\n");
+    io.QueueMessage("1;1;1\n");
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ(sent + proof(9), io.Sent());
+    EXPECT_TRUE(buffer->Exchange().OutOfStep());
+    // The latest proof's reply brings the session back, and the command goes out behind a proof of its own.
+    io.QueueMessage("1;1;1;1;1;1;1;1;1\n");
+    io.answersMarkers = true;
+    io.arrivedChunks = 1;
+    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ(sent + proof(9) + proof(2) + "READ?\n", io.Sent());
+    EXPECT_FALSE(buffer->Exchange().OutOfStep());
+}
