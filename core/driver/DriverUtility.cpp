@@ -254,14 +254,14 @@ HRESULT CDriver::CheckInstrumentStatus()
         // it or a write that failed keep their own texts, which say what happened.
         if (!session->LastReadTimedOut())
             return hr;
-        // What the I/O said goes with it: the session's text may hold what the meter sent unasked.
+        // What the meter sent unasked before it answered anything (a refusal that says why) goes with it.
         std::string cause = TakeThreadErrorText();
         if (cause.starts_with("Dorvex: "))
             cause.erase(0, 8); // one heading: the report's own
+        const bool tells = cause.find("before it answered anything") != std::string::npos;
         session->Clear();
         return GetErrorReporter()->ReportInstrumentError(
-            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start) +
-            (cause.empty() ? std::string() : " " + cause));
+            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start) + (tells ? " " + cause : ""));
     }
     LONG status = 0;
     if (FAILED(WholeTextToInteger(reply, status))) {
