@@ -60,6 +60,10 @@ public:
     HRESULT Lock(int, LONG, const std::string&, std::string&) override { return S_OK; }
     HRESULT Unlock() override { return S_OK; }
 
+    HRESULT DropArrivedInput(bool* dropped) override { return io.DropArrivedInput(dropped); }
+    bool InputBehind() override { return io.InputBehind(); }
+    bool ConnectionLost(HRESULT status) const override { return io.ConnectionLost(status); }
+    bool TimedOut(HRESULT status) const override { return io.TimedOut(status); }
     HRESULT SetSendEndEnabled(bool enabled) override { return io.SetSendEndEnabled(enabled); }
     HRESULT GetSendEndEnabled(bool* enabled) override { return io.GetSendEndEnabled(enabled); }
     HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override
