@@ -68,7 +68,7 @@ HRESULT CExchange::PastDeadline()
                                        std::to_string(m_deadline.SpanMs()) + " ms.");
 }
 
-HRESULT CExchange::Failed(HRESULT status, bool read)
+HRESULT CExchange::Failed(HRESULT status, bool read, bool partialWait)
 {
     if (m_io->ConnectionLost(status)) {
         return ReportConnectionLost();
@@ -77,7 +77,7 @@ HRESULT CExchange::Failed(HRESULT status, bool read)
     // of a line with the meter, which the next line would join.
     m_outOfStep = true;
     m_readTimedOut = read && m_io->TimedOut(status);
-    if (m_readTimedOut && m_partialWait) {
+    if (m_readTimedOut && partialWait) {
         // The channel's own text quotes what was left of the operation's time-out; the operation's is the one set.
         SetErrorInfo(0, nullptr);
         return m_reporter->ReportText(status, "Timeout expired before the read completed (the operation's time-out "
@@ -125,13 +125,12 @@ HRESULT CExchange::Receive(char* data, int count, int* received)
     }
     int got = 0;
     const LONG wait = m_deadline.TransferTimeout();
-    m_partialWait = wait != kKeepSessionTimeout;
     const HRESULT hr = m_io->LowLevelReadNoPoll(data, count, &got, wait);
     if (received != nullptr) {
         *received = got;
     }
     if (FAILED(hr)) {
-        return Failed(hr, true);
+        return Failed(hr, true, wait != kKeepSessionTimeout);
     }
     if (hr != IO_S_MORE_DATA) {
         ReplyEnded();

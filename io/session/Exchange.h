@@ -104,7 +104,8 @@ private:
 
     HRESULT Due();
     HRESULT PastDeadline();
-    HRESULT Failed(HRESULT status, bool read);
+    // `partialWait`: the read waited for what was left of the operation's time-out, not all of it.
+    HRESULT Failed(HRESULT status, bool read, bool partialWait = false);
     HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
     void KeepUnasked(bool* meaningful);
@@ -127,9 +128,8 @@ private:
     std::string m_markerReply = "1";
     std::string m_writeTerminator = "\n";
     CDeadline m_deadline;
-    bool m_transferred = false;
-    bool m_readTimedOut = false;
-    bool m_partialWait = false; // the last read waited for what was left of the operation's time-out, not all of it // in the current operation: once its deadline has passed, no transfer starts
+    bool m_transferred = false; // in the current operation: once its deadline has passed, no transfer starts
+    bool m_readTimedOut = false; // the last read that failed ran out of time
     bool m_outOfStep = false;
     bool m_connectionLost = false;
     bool m_gaveUp = false;
