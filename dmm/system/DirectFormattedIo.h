@@ -1,7 +1,7 @@
 #pragma once
 // The formatted-I/O object IDorvexSystem DirectIO hands out. Its transfers go through the driver's direct-I/O
 // members, so that each one runs under the driver's lock, within one deadline for the whole call, under the bound of
-// a direct read, and tells the session's exchange what was sent and read; a connection the meter closed fails each at
+// a direct read, and through the session's exchange, which keeps it in step; a connection the meter closed fails each at
 // once. Its IO is the driver's message object (CDirectMessage) for the driver's current session, never VISA-COM's,
 // whose transfers and Close would pass the driver by. It keeps the driver alive while a client holds it.
 

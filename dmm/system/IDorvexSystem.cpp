@@ -1,5 +1,5 @@
-// The direct-I/O members of IDorvexSystem: straight to the session's VISA-COM message interface, beside the
-// session's buffers and without the status poll, each telling the session's exchange what it sent and read. While
+// The direct-I/O members of IDorvexSystem: whole messages through the session's exchange, beside the session's
+// buffers and without the status poll, so that the exchange knows what was sent and may still be answered. While
 // simulating no session is open, so each of them refuses.
 
 #include "com/driver/Dorvex.h"
