@@ -60,8 +60,8 @@ private:
     bool m_saved;
 };
 
-// Enough of a reply to recognise it.
-constexpr std::size_t kShownReply = 40;
+// Enough of a reply to recognise it, and to read a line a peer sent to say why it refuses.
+constexpr std::size_t kShownReply = 120;
 
 // Enough of a reply to recognise it, quoted.
 std::string Shown(std::string_view reply)
