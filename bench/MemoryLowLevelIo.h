@@ -49,9 +49,10 @@ public:
     }
 
     // Nothing ever arrives unasked in memory.
-    HRESULT DropArrivedInput(bool* dropped) override
+    HRESULT DropArrivedInput(bool* dropped, std::span<char>, int* headCount) override
     {
         *dropped = false;
+        *headCount = 0;
         return S_OK;
     }
     bool InputBehind() override { return false; }

@@ -60,7 +60,10 @@ public:
     HRESULT Lock(int, LONG, const std::string&, std::string&) override { return S_OK; }
     HRESULT Unlock() override { return S_OK; }
 
-    HRESULT DropArrivedInput(bool* dropped) override { return io.DropArrivedInput(dropped); }
+    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override
+    {
+        return io.DropArrivedInput(dropped, head, headCount);
+    }
     bool InputBehind() override { return io.InputBehind(); }
     bool ConnectionLost(HRESULT status) const override { return io.ConnectionLost(status); }
     bool TimedOut(HRESULT status) const override { return io.TimedOut(status); }

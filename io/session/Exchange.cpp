@@ -3,6 +3,7 @@
 #include "io/session/Exchange.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include <comrt/errorinfo.h>
@@ -247,28 +248,23 @@ void CExchange::InStep()
 
 HRESULT CExchange::Drain(bool* meaningful)
 {
-    *meaningful = false;
-    if (!m_answered && m_unasked.empty()) {
-        KeepUnasked(meaningful);
+    // Before the meter has answered anything, what it sent unasked may say why it will not (a peer that refuses the
+    // connection): the start of it is kept for the texts.
+    constexpr int kShown = 120;
+    char head[kShown];
+    int kept = 0;
+    const bool keep = !m_answered && m_unasked.empty();
+    const HRESULT drained = m_io->DropArrivedInput(meaningful, keep ? std::span<char>(head) : std::span<char>(), &kept);
+    if (keep) {
+        KeepUnasked(std::string_view(head, static_cast<std::size_t>(std::clamp(kept, 0, kShown))));
     }
-    bool dropped = false;
-    const HRESULT drained = m_io->DropArrivedInput(&dropped);
-    *meaningful = *meaningful || dropped;
     return FAILED(drained) ? Failed(drained, false) : S_OK;
 }
 
-void CExchange::KeepUnasked(bool* meaningful)
+void CExchange::KeepUnasked(std::string_view head)
 {
-    // Before the meter has answered anything, what it sent unasked may say why it will not (a peer that refuses the
-    // connection): the start of it is kept, shown safely, for the texts.
-    constexpr int kShown = 120;
-    char head[kShown];
-    int got = 0;
-    if (FAILED(m_io->LowLevelReadNoPoll(head, kShown, &got, 0))) {
-        SetErrorInfo(0, nullptr); // nothing had arrived: the normal case
-        return;
-    }
-    for (const char c : std::string_view(head, static_cast<std::size_t>(std::clamp(got, 0, kShown)))) {
+    // Its first line, shown safely.
+    for (const char c : head) {
         if (c == '\r' || c == '\n') {
             if (!m_unasked.empty()) {
                 break;
@@ -277,7 +273,6 @@ void CExchange::KeepUnasked(bool* meaningful)
         }
         m_unasked += c >= 0x20 && c < 0x7F ? c : '?';
     }
-    *meaningful = !Trimmed(m_unasked).empty();
 }
 
 std::string CExchange::UnaskedText() const

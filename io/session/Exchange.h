@@ -108,7 +108,7 @@ private:
     HRESULT Failed(HRESULT status, bool read, bool partialWait = false);
     HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
-    void KeepUnasked(bool* meaningful);
+    void KeepUnasked(std::string_view head);
     std::string UnaskedText() const;
     std::string ConnectionLostText() const;
     HRESULT Prove();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include <comrt/com.h>
@@ -39,8 +40,10 @@ public:
     virtual HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) = 0;
 
     // Drops every byte that has arrived and not been read, and the rest of a message that it cuts, as it comes;
-    // *dropped says whether there was any besides blanks and line ends.
-    virtual HRESULT DropArrivedInput(bool* dropped) = 0;
+    // *dropped says whether there was any besides blanks and line ends. When head is given, it receives the first
+    // bytes dropped, up to its size, even when the drop then finds the connection gone: taken in the same step, so
+    // that nothing can arrive between a look and the drop and go unseen.
+    virtual HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) = 0;
     // Input besides blanks and line ends stands behind what was read: what the channel has received already, and on
     // a line whose bytes come one by one (serial) what comes within a few characters' time.
     virtual bool InputBehind() = 0;

@@ -66,7 +66,7 @@ public:
     HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
-    HRESULT DropArrivedInput(bool* dropped) override;
+    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override;
     bool InputBehind() override;
     HRESULT NoInputControl();
     bool ConnectionLost(HRESULT status) const override { return status == VISA_E_CONN_LOST; }

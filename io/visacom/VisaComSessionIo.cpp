@@ -308,15 +308,19 @@ HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int*
     return LowLevelWriteStringNoPoll(static_cast<BSTR>(wide), written, timeout);
 }
 
-HRESULT CVisaComSession::DropArrivedInput(bool* dropped)
+HRESULT CVisaComSession::DropArrivedInput(bool* dropped, std::span<char> head, int* headCount)
 {
     *dropped = false;
+    *headCount = 0;
     if (!m_messageMemory) {
         return m_message ? NoInputControl() : NotOpen();
     }
     LONG count = 0;
-    const HRESULT hr = m_messageMemory->DropArrived(&count);
+    LONG kept = 0;
+    const HRESULT hr = m_messageMemory->DropArrived(static_cast<LONG>(std::min<std::size_t>(head.size(), 0x7FFFFFFF)),
+                                                    reinterpret_cast<BYTE*>(head.data()), &kept, &count);
     *dropped = count > 0;
+    *headCount = static_cast<int>(kept);
     return FAILED(hr) ? hr : S_OK;
 }
 

@@ -499,11 +499,12 @@ HRESULT CVisaMessageSession::ReadIntoLocked(LONG count, BYTE* buffer, LONG timeo
     return hr;
 }
 
-HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
+HRESULT CVisaMessageSession::DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped)
 {
-    if (!pDropped)
+    if (!pDropped || !pHeadCount || (!head && headSize > 0))
         return VisaComNullPointer();
     *pDropped = 0;
+    *pHeadCount = 0;
     Guard lock(m_mutex);
     HRESULT hr = Usable(IID_IMessage);
     if (FAILED(hr))
@@ -518,6 +519,11 @@ HRESULT CVisaMessageSession::DropArrived(LONG* pDropped)
     const auto scan = [&](const char* bytes, size_t n) {
         if (n == 0)
             return;
+        const size_t kept = std::min(n, static_cast<size_t>(std::max<LONG>(headSize - *pHeadCount, 0)));
+        if (kept > 0) {
+            std::memcpy(head + *pHeadCount, bytes, kept);
+            *pHeadCount += static_cast<LONG>(kept);
+        }
         dropped += n;
         std::string_view piece(bytes, n);
         meaningful = meaningful || piece.find_first_not_of(kBlanks) != std::string_view::npos;

@@ -72,7 +72,7 @@ public:
     HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
     HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) override;
     HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) override;
-    HRESULT DropArrived(LONG* pDropped) override;
+    HRESULT DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped) override;
     HRESULT get_Arrived(LONG* pCount) override;
     HRESULT AwaitArrived(LONG* pCount) override;
 

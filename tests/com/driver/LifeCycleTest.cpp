@@ -66,8 +66,9 @@ TEST_F(LifeCycle, ASimulatorAtItsClientLimitIsNamedInTheInitializeFailure)
             SCOPED_TRACE(std::string(options) + (idQuery ? ", identity query" : ""));
             if (!idQuery && std::string(options).empty())
                 continue; // nothing is sent before the first call
-            EXPECT_TRUE(FAILED(Initialize(options, idQuery))) << LastError();
-            EXPECT_NE(LastError().find("serves at most 16 clients at once"), std::string::npos) << LastError();
+            EXPECT_TRUE(FAILED(Initialize(options, idQuery)));
+            const std::string text = LastError();
+            EXPECT_NE(text.find("serves at most 16 clients at once"), std::string::npos) << text;
         }
     }
     holders.pop_back();

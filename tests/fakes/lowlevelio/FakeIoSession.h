@@ -53,7 +53,10 @@ public:
     HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
-    HRESULT DropArrivedInput(bool* dropped) override { return io.DropArrivedInput(dropped); }
+    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override
+    {
+        return io.DropArrivedInput(dropped, head, headCount);
+    }
     bool InputBehind() override { return io.InputBehind(); }
     bool ConnectionLost(HRESULT status) const override { return io.ConnectionLost(status); }
     bool TimedOut(HRESULT status) const override { return io.TimedOut(status); }

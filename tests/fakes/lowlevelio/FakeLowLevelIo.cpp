@@ -277,12 +277,16 @@ HRESULT FakeLowLevelIo::LowLevelWriteString(const std::string& text, int* writte
 
 // The drain of a real channel: the chunks that have arrived go, the first of them perhaps the rest of a message
 // partly read; a failure scripted among them is no input.
-HRESULT FakeLowLevelIo::DropArrivedInput(bool* dropped)
+HRESULT FakeLowLevelIo::DropArrivedInput(bool* dropped, std::span<char> head, int* headCount)
 {
     *dropped = false;
+    *headCount = 0;
     ++drains;
     while (arrivedChunks > 0 && !m_chunks.empty()) {
         const Chunk& chunk = m_chunks.front();
+        const std::size_t kept = std::min(chunk.data.size(), head.size() - static_cast<std::size_t>(*headCount));
+        std::copy_n(chunk.data.data(), kept, head.data() + *headCount);
+        *headCount += static_cast<int>(kept);
         *dropped = *dropped || chunk.data.find_first_not_of(" \t\r\n") != std::string::npos;
         PopChunk();
     }

@@ -94,7 +94,7 @@ public:
     HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
 
-    HRESULT DropArrivedInput(bool* dropped) override;
+    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override;
     bool InputBehind() override;
     bool ConnectionLost(HRESULT) const override { return false; }
     bool TimedOut(HRESULT status) const override { return status == kTimeout; }

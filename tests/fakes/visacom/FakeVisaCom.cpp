@@ -262,12 +262,17 @@ LONG Meaningful(const std::string& bytes)
 }
 } // namespace
 
-HRESULT FakeVisaSession::DropArrived(LONG* pDropped)
+HRESULT FakeVisaSession::DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped)
 {
     *pDropped = 0;
+    *pHeadCount = 0;
     FAKE_ENTER("DropArrived");
     for (; arrivedReplies > 0 && !replies.empty(); --arrivedReplies) {
-        *pDropped += Meaningful(replies.front().data);
+        const std::string& data = replies.front().data;
+        const LONG kept = std::min(static_cast<LONG>(data.size()), headSize - *pHeadCount);
+        std::copy_n(data.data(), kept, head + *pHeadCount);
+        *pHeadCount += kept;
+        *pDropped += Meaningful(data);
         replies.pop_front();
     }
     arrivedReplies = 0;

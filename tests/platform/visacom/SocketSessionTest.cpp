@@ -291,6 +291,26 @@ TEST_F(SocketSession, PeerHangupIsConnectionLost)
     EXPECT_FALSE(ThreadErrorDescription().empty());
 }
 
+// What a drop takes comes back to the caller up to the size it offers, from what the session had received ahead and
+// from the system alike, even when the drop then finds the peer gone: a refusal sent before a hangup stays known.
+TEST_F(SocketSession, DropArrivedHandsBackTheHeadOfWhatItDroppedEvenWhenThePeerHasGone)
+{
+    CComPtr<IMessageMemory> memory;
+    ASSERT_EQ(S_OK, message.QueryInterface(&memory));
+    peer.Send("refused: no room\r\n");
+    peer.Hangup();
+    std::string text;
+    ASSERT_EQ(VISA_S_MAX_CNT, ReadText(message, 3, text)); // the rest waits in the session, or still in the system
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    BYTE head[10] = {};
+    LONG kept = -1;
+    LONG dropped = -1;
+    EXPECT_EQ(VISA_E_CONN_LOST, memory->DropArrived(sizeof head, head, &kept, &dropped));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(head), static_cast<std::size_t>(kept)), "used: no r");
+    EXPECT_EQ(dropped, 15);
+    EXPECT_EQ(E_POINTER, memory->DropArrived(4, nullptr, &kept, &dropped));
+}
+
 TEST_F(SocketSession, CloseFreesTheConnectionAndEndsTheSession)
 {
     EXPECT_EQ(S_OK, message->Close());

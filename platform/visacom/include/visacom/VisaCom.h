@@ -69,8 +69,9 @@ struct IMessageMemory : IUnknown {
     // the termination character, when enabled). *pDropped counts the bytes dropped, and is 0 when all of them were
     // blanks and line ends, which a meter may leave behind a reply. S_FALSE when a read failed since the last drop: a
     // reply it waited for may still come. Fails with VISA_E_CONN_LOST once the peer has closed the
-    // connection.
-    virtual HRESULT DropArrived(LONG* pDropped) = 0;
+    // connection. The first headSize bytes dropped are copied to head, failing or not, for a client that quotes what
+    // a peer sent unasked; *pHeadCount says how many.
+    virtual HRESULT DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped) = 0;
     // The bytes received ahead and not read yet, blanks and line ends not counted, without a system call.
     virtual HRESULT get_Arrived(LONG* pCount) = 0;
     // get_Arrived, after waiting, on a line whose bytes come one by one (serial), as long as a few characters take
