@@ -27,10 +27,13 @@ namespace {
 using std::chrono::milliseconds;
 using Line = CTaggingMeter::Line;
 
-// What a call may take beyond its time-out. ThreadSanitizer runs the driver's own work (dropping the reply given up)
-// several times slower; that is the tool's cost, not a second time-out.
+// What a call may take beyond its time-out. The sanitizers run the driver's own work (dropping the reply given up)
+// several times slower, on machines whose cores the other tests keep busy; that is their cost, not a second
+// time-out, which the slack stays well below.
 #ifdef __SANITIZE_THREAD__
 constexpr milliseconds kSlack(400);
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr milliseconds kSlack(250);
 #else
 constexpr milliseconds kSlack(100);
 #endif
@@ -541,7 +544,8 @@ void StoppedWithSlowProofs(Bench& b)
         b.AnyCall(turn % 2); // a reading or the error query
         std::this_thread::sleep_until(call + milliseconds(b.timeoutMs)); // a call that fails at once, then a pause
     }
-    for (int turn = 0; turn < 9; ++turn)
+    // A direct "*IDN?" first: its reply is taken as it comes, so one older reply passed for in step would be returned.
+    for (int turn = 2; turn < 11; ++turn)
         b.AnyCall(turn);
     constexpr bool kPastTheBound = TimeOuts > 32;
     double value = -1;

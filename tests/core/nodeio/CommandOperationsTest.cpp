@@ -135,24 +135,24 @@ TEST_F(NodeIoTest, QueryNumbersPassCommandFlushAndTimeout)
     const std::vector<std::pair<std::function<HRESULT(CNode&)>, std::string>> cases = {
         {[](CNode& n) {
              BYTE v;
-             return n.QueryByte("B?", &v, 10);
+             return n.QueryByte("B?", &v, 1000);
          },
-         "QueryNumber<byte> B? flush=1 t=10"},
+         "QueryNumber<byte> B? flush=1 t=1000"},
         {[](CNode& n) {
              SHORT v;
-             return n.QueryShort("S?", &v, 11);
+             return n.QueryShort("S?", &v, 1100);
          },
-         "QueryNumber<short> S? flush=1 t=11"},
+         "QueryNumber<short> S? flush=1 t=1100"},
         {[](CNode& n) {
              LONG v;
-             return n.QueryLong("L?", &v, 12);
+             return n.QueryLong("L?", &v, 1200);
          },
-         "QueryNumber<long> L? flush=1 t=12"},
+         "QueryNumber<long> L? flush=1 t=1200"},
         {[](CNode& n) {
              float v;
-             return n.QueryFloat("F?", &v, 13);
+             return n.QueryFloat("F?", &v, 1300);
          },
-         "QueryNumber<float> F? flush=1 t=13"},
+         "QueryNumber<float> F? flush=1 t=1300"},
         {[](CNode& n) {
              double v;
              return n.QueryDouble("D?", &v, -1);
