@@ -538,13 +538,16 @@ void StoppedWithSlowProofs(Bench& b)
     b.meter.SlowLinesHolding("*OPC?", milliseconds(5));
     const milliseconds stop(b.timeoutMs * TimeOuts);
     b.meter.DelayReading(b.meter.ReadingsAsked() + 1, stop);
+    const milliseconds timeout(b.timeoutMs);
     const auto start = std::chrono::steady_clock::now();
-    for (int turn = 0; Since(start) < stop + milliseconds(b.timeoutMs); ++turn) {
+    for (int turn = 0; Since(start) + timeout < stop - timeout / 2; ++turn) {
         const auto call = std::chrono::steady_clock::now();
         b.AnyCall(turn % 2); // a reading or the error query
-        std::this_thread::sleep_until(call + milliseconds(b.timeoutMs)); // a call that fails at once, then a pause
+        std::this_thread::sleep_until(call + timeout); // a call that fails at once, then a pause
     }
-    // A direct "*IDN?" first: its reply is taken as it comes, so one older reply passed for in step would be returned.
+    // A direct "*IDN?" is waiting for its proof when the meter answers again: its reply is taken as it comes, so an
+    // older attempt's reply passed for in step would be returned.
+    std::this_thread::sleep_until(start + stop - timeout / 2);
     for (int turn = 2; turn < 11; ++turn)
         b.AnyCall(turn);
     constexpr bool kPastTheBound = TimeOuts > 32;
