@@ -7,6 +7,7 @@
 #include "core/config/OptionText.h"
 #include "contracts/IErrorReporter.h"
 #include "core/errors/ThreadErrorText.h"
+#include "core/driver/ReplyQuote.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 
@@ -60,18 +61,6 @@ private:
     bool m_saved;
 };
 
-// Enough of a reply to recognise it, and to read a line a peer sent to say why it refuses.
-constexpr std::size_t kShownReply = 120;
-
-// Enough of a reply to recognise it, quoted.
-std::string Shown(std::string_view reply)
-{
-    std::string shown(TrimmedOf(reply, "\r\n"));
-    if (shown.size() > kShownReply)
-        shown = shown.substr(0, kShownReply) + "...";
-    return "'" + shown + "'";
-}
-
 // Resets the meter and waits for it: the query behind the reset answers with a number once the reset is done. A reply
 // that is anything but a number is an unexpected response that names it, never a bare failure. Out of step, the
 // exchange proves step with its marker first, so no earlier command's late reply passes for the reset's.
@@ -84,7 +73,7 @@ HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, const std::s
     double complete = 0;
     if (SUCCEEDED(WholeTextToNumber(reply, complete)))
         return hr;
-    return reporter.ReportUnexpectedResponse("Reply to '" + command + "': " + Shown(reply));
+    return reporter.ReportUnexpectedResponse(ReplyQuote(command, reply));
 }
 
 // What the status query met when it got no usable answer, for the line under the instrument-error message: a meter
@@ -267,7 +256,7 @@ HRESULT CDriver::CheckInstrumentStatus()
     if (FAILED(WholeTextToInteger(reply, status))) {
         // Not the register's value: it may be another command's reply, and no error is made up from it.
         session->MarkOutOfStep();
-        return GetErrorReporter()->ReportUnexpectedResponse("Reply to '*ESR?': " + Shown(reply));
+        return GetErrorReporter()->ReportUnexpectedResponse(ReplyQuote("*ESR?", reply));
     }
     if ((status & kEsrErrorBits) != 0)
         return GetErrorReporter()->ReportInstrumentError(std::string());

@@ -3,6 +3,7 @@
 #include "dmm/reading/ReadingReply.h"
 
 #include "com/identity/DorvexErrorCodes.h"
+#include "core/driver/ReplyQuote.h"
 #include "dmm/reading/ReadingValues.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
@@ -53,7 +54,7 @@ HRESULT InterpretReadingReply(IErrorReporter* reporter, std::string_view query, 
         return E_UNEXPECTED;
     std::string extra;
     if (refusal.namesTheReply)
-        extra.append("Reply to '").append(query).append("': '").append(reply).append("'");
+        extra = ReplyQuote(query, reply);
     return reporter->ReportUnexpectedResponse(extra);
 }
 

@@ -4,6 +4,7 @@
 #include "com/driver/Dorvex.h"
 
 #include "contracts/IErrorReporter.h"
+#include "core/driver/ReplyQuote.h"
 #include "core/errors/ThreadErrorText.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
@@ -51,10 +52,7 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
         if (SUCCEEDED(queried) && FAILED(WholeTextToInteger(reply, code))) {
             // Not an error number: it may be another command's reply, so none is made up from it.
             GetIoSession()->MarkOutOfStep();
-            std::string shown = reply.substr(0, std::min<std::size_t>(reply.size(), 40));
-            while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
-                shown.pop_back();
-            hr = reporter->ReportUnexpectedResponse("Reply to '" + std::string(row.command) + "': '" + shown + "'");
+            hr = reporter->ReportUnexpectedResponse(ReplyQuote(row.command, reply));
         } else if (FAILED(queried)) {
             // No usable reply, whatever the I/O said; what it said is the cause (a time-out, a closed connection, a
             // reply that did not parse), without a heading of the same message, and without the driver's name,

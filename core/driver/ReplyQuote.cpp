@@ -1,0 +1,16 @@
+#include "core/driver/ReplyQuote.h"
+
+#include <cstddef>
+
+std::string ReplyQuote(std::string_view query, std::string_view reply)
+{
+    constexpr std::size_t kShown = 120;
+    constexpr std::string_view kLineEnds = "\r\n";
+    const std::size_t first = reply.find_first_not_of(kLineEnds);
+    reply = first == std::string_view::npos ? std::string_view() : reply.substr(first);
+    reply = reply.substr(0, reply.find_last_not_of(kLineEnds) + 1);
+    std::string text = "Reply to '" + std::string(query) + "': '";
+    for (const char c : reply.substr(0, kShown))
+        text += c >= 0x20 && c < 0x7F ? c : '?'; // no control byte from the meter reaches a terminal or a log
+    return text + (reply.size() > kShown ? "'..." : "'");
+}
