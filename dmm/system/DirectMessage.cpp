@@ -1,9 +1,10 @@
 #include "dmm/system/DirectMessage.h"
 
 #include "com/driver/Dorvex.h"
+#include "core/driver/ReplyQuote.h"
+#include "io/format/ScanNumbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,18 +17,11 @@ namespace {
 // and the read stops there with VISA_S_MAX_CNT, the rest left for the next read.
 constexpr LONG kLargestPart = LONG{16} << 20;
 
-// The status byte a reply to "*STB?" holds (NR1, 0 to 255, line end and blanks behind it), or -1.
-int StatusByte(std::string_view reply)
+// The status byte a reply to "*STB?" holds (NR1, 0 to 255, the whole reply), or -1.
+LONG StatusByte(std::string_view reply)
 {
-    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r' || reply.back() == ' ')) {
-        reply.remove_suffix(1);
-    }
-    if (!reply.empty() && reply.front() == '+') {
-        reply.remove_prefix(1);
-    }
-    int value = -1;
-    const auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
-    return ec == std::errc() && end == reply.data() + reply.size() && value >= 0 && value <= 255 ? value : -1;
+    LONG value = -1;
+    return SUCCEEDED(WholeTextToInteger(reply, value)) && value >= 0 && value <= 255 ? value : -1;
 }
 
 } // namespace
@@ -262,11 +256,10 @@ HRESULT CDirectMessage::StatusByteQuery(SHORT* statusByte)
         return hr;
     }
     const std::string text = NarrowFromBstr(reply);
-    const int value = StatusByte(text);
+    const LONG value = StatusByte(text);
     if (value < 0) {
-        return m_driver->GetErrorReporter()->ReportText(VISA_E_IO, "ReadSTB: the reply to *STB? is not a status "
-                                                                   "byte: \"" +
-                                                                       text.substr(0, 40) + "\".");
+        return m_driver->GetErrorReporter()->ReportText(
+            VISA_E_IO, "ReadSTB: the reply to *STB? is not a status byte: \"" + ShownReply(text) + "\".");
     }
     *statusByte = static_cast<SHORT>(value);
     return S_OK;

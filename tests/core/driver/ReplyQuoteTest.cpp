@@ -25,6 +25,8 @@ TEST(ReplyQuote, ShowsTheReplyWithoutLineEndsSafelyAndCutToWhatAReaderNeeds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReplyQuote("EER?", c.reply), c.expected) << c.reply;
+    EXPECT_EQ(ShownReply(refusal + "\r\n"), refusal.substr(0, 120) + "...");
+    EXPECT_EQ(ShownReply("1;\x07\r\n"), "1;?");
 }
 
 } // namespace
