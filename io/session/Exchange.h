@@ -81,6 +81,8 @@ public:
     HRESULT NothingBehind();
     // Whether the next message asks for a reply (AsksForReply of its first part).
     static bool AsksForReply(std::string_view part);
+    // A part of the current message went out, its end has not: the next part continues it.
+    bool MessageOpen() const { return m_messageOpen; }
 
     // ---- what only a reader can tell ----
     // A reply could not be used: it may answer another command.

@@ -604,7 +604,7 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
         return S_OK;
     }
     // A new message that asks for a reply starts from a clean input: what the area holds is nobody's any more.
-    if (!m_messageOpen && CExchange::AsksForReply({m_writeArea.get(), static_cast<std::size_t>(m_writeCount)})) {
+    if (!m_exchange.MessageOpen() && CExchange::AsksForReply({m_writeArea.get(), static_cast<std::size_t>(m_writeCount)})) {
         ResetReadState();
     }
 
@@ -637,7 +637,6 @@ HRESULT CInstrBuffer::FlushWriteBuffer(bool sendEnd)
     // Sent or not, the bytes leave the area: a message that failed is dropped whole, never glued
     // to the next command, and a part that went out before a failure is not sent again.
     m_writeCount = 0;
-    m_messageOpen = SUCCEEDED(hr) && !sendEnd;
 
     if (switchedOff) {
         const HRESULT restored = m_io->SetSendEndEnabled(true);

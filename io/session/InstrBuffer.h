@@ -176,8 +176,6 @@ private:
     // nothing to give back.
     bool m_deliveredNothing = false;
     bool m_byteSwap = true;
-    // Part of the current output message went out without END.
-    bool m_messageOpen = false;
     uint64_t m_chunksRead = 0;
     std::string m_writeTerminator;
     std::string m_readTerminator;
