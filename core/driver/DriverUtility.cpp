@@ -255,7 +255,7 @@ HRESULT CDriver::CheckInstrumentStatus()
     LONG status = 0;
     if (FAILED(WholeTextToInteger(reply, status))) {
         // Not the register's value: it may be another command's reply, and no error is made up from it.
-        session->MarkOutOfStep();
+        session->Distrust();
         return GetErrorReporter()->ReportUnexpectedResponse(ReplyQuote("*ESR?", reply));
     }
     if ((status & kEsrErrorBits) != 0)

@@ -65,6 +65,6 @@ HRESULT QueryReading(CDriver& driver, const MemberRow& row, ReadingRefusal refus
     const HRESULT queried = session->QueryStringNoPoll(row.command, reply, kKeepSessionTimeout);
     const HRESULT hr = InterpretReadingReply(driver.GetErrorReporter(), row.command, reply, queried, refusal, value);
     if (refusal.marksOutOfStep && SUCCEEDED(queried) && FAILED(hr))
-        session->MarkOutOfStep();
+        session->Distrust();
     return hr;
 }

@@ -51,7 +51,7 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
         const HRESULT queried = GetIoSession()->QueryStringNoPoll(row.command, reply, kKeepSessionTimeout);
         if (SUCCEEDED(queried) && FAILED(WholeTextToInteger(reply, code))) {
             // Not an error number: it may be another command's reply, so none is made up from it.
-            GetIoSession()->MarkOutOfStep();
+            GetIoSession()->Distrust();
             hr = reporter->ReportUnexpectedResponse(ReplyQuote(row.command, reply));
         } else if (FAILED(queried)) {
             // No usable reply, whatever the I/O said; what it said is the cause (a time-out, a closed connection, a

@@ -236,7 +236,7 @@ public:
     virtual void SetInStepMarker(const std::string& query, const std::string& reply) = 0;
     // The caller could not use a reply (it did not parse): it may answer another command, so the
     // session is out of step until the marker's reply comes.
-    virtual void MarkOutOfStep() = 0;
+    virtual void Distrust() = 0;
     // The last read failed because the instrument did not answer in time (not a closed connection, nor a reply
     // refused for the input behind it).
     virtual bool LastReadTimedOut() const = 0;

@@ -106,7 +106,7 @@ void CIoSession::SetInStepMarker(const std::string& query, const std::string& re
     }
 }
 
-void CIoSession::MarkOutOfStep()
+void CIoSession::Distrust()
 {
     if (m_exchange != nullptr) {
         m_exchange->Distrust();

@@ -50,7 +50,7 @@ public:
     HRESULT FlushReadBuffer(LONG timeout) override;
     HRESULT PollInstrumentErrors() override;
     void SetInStepMarker(const std::string& query, const std::string& reply) override;
-    void MarkOutOfStep() override;
+    void Distrust() override;
     bool LastReadTimedOut() const override { return m_exchange != nullptr && m_exchange->LastReadTimedOut(); }
 
     HRESULT Printf(const char* format, ...) override;
