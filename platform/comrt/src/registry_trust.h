@@ -14,7 +14,8 @@
 namespace comrt_registry {
 
 // Why a file, folder or link with `st` may not be used; empty when it may. It must belong to the effective user, or to
-// root when `rootMayOwn`, and none but its owner may write it (a link's own mode means nothing). With `stickyPasses`,
+// root when `rootMayOwn`, and none but its owner may write it (a link's own mode means nothing): its group may, when
+// that is the owner's private group, which holds nobody else. With `stickyPasses`,
 // a folder that others may write passes when its sticky bit keeps them from moving or removing what they do not own.
 std::string Distrust(const struct stat& st, bool rootMayOwn, bool stickyPasses = false);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,39 @@ TEST_F(TrustedFile, FilesFoldersAndLinksOfAnotherUserAreRefused)
         const std::string outcome = InChild(c.user, [&] { return Outcome(c.path); });
         EXPECT_EQ(outcome.rfind(c.outcome, 0), 0u) << outcome;
     }
+}
+
+// A user's own group (named after it, its primary group, no member listed) holds nobody else: a umask of 002, which
+// systems with such groups give their users, leaves the user's files and folders writable by it, and they are used.
+// The same modes with a group that holds others are refused.
+TEST_F(TrustedFile, TheGroupOfItsOwnerAloneMayWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "gives files to another user, which needs root";
+    const passwd* account = nullptr;
+    ::setpwent();
+    while (const passwd* pw = ::getpwent()) {
+        const group* own = pw->pw_uid != 0 ? ::getgrgid(pw->pw_gid) : nullptr;
+        if (own != nullptr && std::strcmp(own->gr_name, pw->pw_name) == 0 && own->gr_mem[0] == nullptr &&
+            pw->pw_uid == pw->pw_gid) {
+            account = pw;
+            break;
+        }
+    }
+    ::endpwent();
+    if (account == nullptr)
+        GTEST_SKIP() << "no account here has a group of its own";
+    const uid_t user = account->pw_uid;
+    const std::string folder = Folder("theirs", 0775), file = File("theirs/x.so", 0664);
+    for (const std::string& path : {folder, file})
+        ASSERT_EQ(::chown(path.c_str(), user, user), 0) << path;
+    EXPECT_EQ(InChild(user, [&] { return Outcome(file); }), "opened " + file + " content");
+
+    constexpr gid_t kSharedGroup = 65534; // a group named after no user that could own the file
+    ASSERT_EQ(::chown(file.c_str(), user, kSharedGroup), 0);
+    EXPECT_EQ(InChild(user, [&] { return Outcome(file); }).rfind("refused the file '" + file + "' may be written by "
+                                                                 "its group or by others (mode 0664)", 0),
+              0u);
 }
 
 } // namespace
