@@ -60,7 +60,9 @@ function(dorvex_install_run_paths destination private_libdir)
     endif()
     list(JOIN _dirs ":" _build)
     # The installed run path is written in place, so the build tree's must be as long: trailing slashes keep the
-    # last folder the same folder.
+    # last folder the same folder. One at least: the linker may let another string share the run path's tail, which
+    # the rewrite would cut, and no name ends in a slash.
+    string(APPEND _build "/")
     string(LENGTH "${_build}" _build_length)
     string(LENGTH "${_installed}" _installed_length)
     while(_build_length LESS _installed_length)
