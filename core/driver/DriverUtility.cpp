@@ -6,8 +6,6 @@
 #include "core/cache/CoercionRecordList.h"
 #include "core/config/OptionText.h"
 #include "contracts/IErrorReporter.h"
-#include "core/errors/ThreadErrorText.h"
-#include "core/driver/ReplyQuote.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 
@@ -61,19 +59,19 @@ private:
     bool m_saved;
 };
 
-// Resets the meter and waits for it: the query behind the reset answers with a number once the reset is done. A reply
-// that is anything but a number is an unexpected response that names it, never a bare failure. Out of step, the
-// exchange proves step with its marker first, so no earlier command's late reply passes for the reset's.
-HRESULT ResetAndWait(IIoSession& session, IErrorReporter& reporter, const std::string& command, LONG timeout)
+// Resets the meter and waits for it: the query behind the reset answers with a number once the reset is done. The
+// session judges the reply: anything but a number fails with the reply quoted, and the session proves step before
+// its next query, so neither that reply nor the reset's own late one answers what follows. Out of step, the exchange
+// proves step with its marker first, so no earlier command's late reply passes for the reset's.
+HRESULT ResetAndWait(IIoSession& session, const std::string& command, LONG timeout)
 {
     std::string reply;
-    const HRESULT hr = session.QueryString(command, reply, timeout);
-    if (FAILED(hr))
-        return hr;
-    double complete = 0;
-    if (SUCCEEDED(WholeTextToNumber(reply, complete)))
-        return hr;
-    return reporter.ReportUnexpectedResponse(ReplyQuote(command, reply));
+    const auto parse = [](std::string_view text) {
+        double complete = 0;
+        return SUCCEEDED(WholeTextToNumber(text, complete));
+    };
+    const HRESULT hr = session.QueryJudged(command, reply, parse, timeout, nullptr);
+    return FAILED(hr) ? hr : session.PollInstrumentErrors();
 }
 
 // What the status query met when it got no usable answer, for the line under the instrument-error message: a meter
@@ -92,7 +90,7 @@ HRESULT CDriver::Reset()
 {
     HRESULT hr = S_OK;
     if (!m_flags.simulate)
-        hr = ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.resetCommand, m_identity.resetTimeout);
+        hr = ResetAndWait(*GetIoSession(), m_identity.resetCommand, m_identity.resetTimeout);
     // The instrument may have reset even when its reply went missing: assume nothing that was cached.
     ResetChildren();
     if (GetRoot() != nullptr)
@@ -112,7 +110,7 @@ HRESULT CDriver::Disable()
 {
     if (m_flags.simulate)
         return S_OK;
-    return ResetAndWait(*GetIoSession(), *GetErrorReporter(), m_identity.resetCommand, m_identity.disableTimeout);
+    return ResetAndWait(*GetIoSession(), m_identity.resetCommand, m_identity.disableTimeout);
 }
 
 HRESULT CDriver::ApplyInitialSettings()
@@ -236,28 +234,24 @@ HRESULT CDriver::CheckInstrumentStatus()
     // fails it.
     IIoSession* session = GetIoSession();
     std::string reply;
+    LONG status = 0;
+    // Only the register's value is taken: anything else may be another command's reply, and no error is made up
+    // from it.
+    const auto parse = [&](std::string_view text) { return SUCCEEDED(WholeTextToInteger(text, status)); };
+    ReplyFailure failure;
     const auto start = std::chrono::steady_clock::now();
-    const HRESULT hr = session->QueryStringNoPoll("*ESR?", reply, kKeepSessionTimeout);
-    if (FAILED(hr)) {
-        // A silent meter is reported as the status query's failure; a closed connection, a reply with input behind
-        // it or a write that failed keep their own texts, which say what happened.
-        if (!session->LastReadTimedOut())
-            return hr;
-        // What the meter sent unasked before it answered anything (a refusal that says why) goes with it.
-        std::string cause = TakeThreadErrorText();
-        if (cause.starts_with("Dorvex: "))
-            cause.erase(0, 8); // one heading: the report's own
-        const bool tells = cause.find("before it answered anything") != std::string::npos;
+    const HRESULT hr = session->QueryJudged("*ESR?", reply, parse, kKeepSessionTimeout, &failure);
+    if (failure.fault == ReplyFault::NoReply) {
+        // "*ESR?" went out and got no answer: reported as an instrument error, and the meter cleared. A closed
+        // connection, a proof that failed before the query was sent, a refused reply or one with input behind it keep
+        // their own texts, which say what happened.
+        SetErrorInfo(0, nullptr);
         session->Clear();
         return GetErrorReporter()->ReportInstrumentError(
-            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start) + (tells ? " " + cause : ""));
+            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start));
     }
-    LONG status = 0;
-    if (FAILED(WholeTextToInteger(reply, status))) {
-        // Not the register's value: it may be another command's reply, and no error is made up from it.
-        session->Distrust();
-        return GetErrorReporter()->ReportUnexpectedResponse(ReplyQuote("*ESR?", reply));
-    }
+    if (FAILED(hr))
+        return hr;
     if ((status & kEsrErrorBits) != 0)
         return GetErrorReporter()->ReportInstrumentError(std::string());
     return hr;

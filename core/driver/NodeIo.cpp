@@ -7,12 +7,14 @@
 #include "core/cache/IEnumCommandConverter.h"
 #include "core/driver/Driver.h"
 #include "contracts/IErrorReporter.h"
+#include "contracts/ReplyQuote.h"
 #include "io/session/IIoSession.h"
 
 #include <comrt/com.h>
 
 #include <cstdarg>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -127,38 +129,33 @@ HRESULT CNode::SendCommandNoPoll()
     return GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout);
 }
 
+// Each query is one operation of the session: its command, its reply, the look behind the reply and the reader's
+// verdict under one time-out, then the status poll.
 HRESULT CNode::QueryCommand(LONG timeout, ...)
 {
     // One argument list: the command's values first, then the reply's destinations.
-    IIoSession* session = GetIoSession();
     va_list args;
     va_start(args, timeout);
-    HRESULT hr = session->VPrintfNoPoll(GetCommandHead().c_str(), &args, timeout);
-    if (SUCCEEDED(hr))
-        hr = session->FlushWriteBuffer(true, timeout);
-    if (SUCCEEDED(hr))
-        hr = session->VScanf(GetResponseFormatHead().c_str(), &args, timeout);
+    const HRESULT hr =
+        GetIoSession()->VQueryf(GetCommandHead().c_str(), GetResponseFormatHead().c_str(), &args, timeout);
     va_end(args);
     return hr;
 }
 
 HRESULT CNode::QueryCommandBstr(BSTR* reply, LONG timeout)
 {
-    HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout);
-    return SUCCEEDED(hr) ? GetIoSession()->ReadString(reply, timeout) : hr;
+    return GetIoSession()->QueryString(GetCommandHead(), reply, timeout);
 }
 
 HRESULT CNode::QueryCommandString(std::string& reply, LONG unusedLength, LONG timeout)
 {
-    HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout);
-    return SUCCEEDED(hr) ? GetIoSession()->ReadString(reply, timeout) : hr;
+    return GetIoSession()->QueryString(GetCommandHead(), reply, timeout);
 }
 
-#define DORVEX_QUERY_COMMAND_NUMBER(Name, T)                                                     \
-    HRESULT CNode::Name(T* value, LONG timeout)                                                  \
-    {                                                                                            \
-        HRESULT hr = GetIoSession()->WriteStringNoPoll(GetCommandHead(), true, kKeepSessionTimeout); \
-        return SUCCEEDED(hr) ? GetIoSession()->ReadNumber(value, true, timeout) : hr;            \
+#define DORVEX_QUERY_COMMAND_NUMBER(Name, T)                                   \
+    HRESULT CNode::Name(T* value, LONG timeout)                                \
+    {                                                                          \
+        return GetIoSession()->QueryNumber(GetCommandHead(), value, true, timeout); \
     }
 DORVEX_QUERY_COMMAND_NUMBER(QueryCommandByte, BYTE)
 DORVEX_QUERY_COMMAND_NUMBER(QueryCommandShort, SHORT)
@@ -173,20 +170,26 @@ HRESULT CNode::QueryCommandBoolean(VARIANT_BOOL* value, LONG timeout)
         return E_POINTER;
     *value = VARIANT_FALSE;
 
-    std::string reply;
-    const HRESULT hr = QueryCommandString(reply, 0, timeout);
-    if (FAILED(hr))
-        return hr;
-
     CDriver* driver = GetDriver();
     const std::string member(driver->GetCallContext()->qualifiedName);
     const IEnumCommandConverter* converter = driver->GetEnumCommandConverter("VARIANT_BOOL", member);
     std::int32_t parsed = 0;
-    if (converter == nullptr || !converter->CommandToValue(GetInstrumentModel(), reply, parsed))
+    const auto parse = [&](std::string_view text) {
+        return converter != nullptr && converter->CommandToValue(GetInstrumentModel(), std::string(text), parsed);
+    };
+    std::string reply;
+    ReplyFailure failure;
+    const HRESULT hr = GetIoSession()->QueryJudged(GetCommandHead(), reply, parse, timeout, &failure);
+    if (failure.fault == ReplyFault::Refused) {
+        // The session is out of step already; the text is the member's own.
+        SetErrorInfo(0, nullptr);
         return GetErrorReporter()->ReportUnexpectedResponse("Method " + member + " received unrecognized string '" +
-                                                            reply + "'.");
+                                                            ShownReply(reply) + "'.");
+    }
+    if (FAILED(hr))
+        return hr;
     *value = static_cast<VARIANT_BOOL>(parsed);
-    return hr;
+    return GetIoSession()->PollInstrumentErrors();
 }
 
 // --- convenience operations ---

@@ -17,7 +17,7 @@ HRESULT Dorvex::IDorvexMeasurement_Read(DOUBLE MaxTimeMilliseconds, DOUBLE* val)
         return recorded;
     }
     // The query's result replaces the read's.
-    return QueryReading(*this, dorvex_members::IDorvexMeasurement_Read, kMeasurementRefusal, val);
+    return QueryReading(*this, dorvex_members::IDorvexMeasurement_Read, val);
 }
 
 HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
@@ -32,7 +32,7 @@ HRESULT Dorvex::IDorvexMeasurement_ReadSecondary(DOUBLE* val)
         *val = kSimulatedReading;
         return S_OK;
     }
-    return QueryReading(*this, dorvex_members::IDorvexMeasurement_ReadSecondary, kMeasurementRefusal, val);
+    return QueryReading(*this, dorvex_members::IDorvexMeasurement_ReadSecondary, val);
 }
 
 // Any NaN stands for over range, as Read returns it. A simulated reading is never over range.

@@ -16,5 +16,5 @@ HRESULT MeasurePower(Dorvex& driver, const MemberRow& row, DOUBLE* val)
         *val = kSimulatedReading;
         return S_OK;
     }
-    return QueryReading(driver, row, kPowerRefusal, val);
+    return QueryReading(driver, row, val);
 }

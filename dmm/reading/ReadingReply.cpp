@@ -3,7 +3,6 @@
 #include "dmm/reading/ReadingReply.h"
 
 #include "com/identity/DorvexErrorCodes.h"
-#include "core/driver/ReplyQuote.h"
 #include "dmm/reading/ReadingValues.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
@@ -38,33 +37,22 @@ bool ParseReading(std::string_view reply, double& value)
     return true;
 }
 
-HRESULT InterpretReadingReply(IErrorReporter* reporter, std::string_view query, std::string_view reply, HRESULT queried,
-                              ReadingRefusal refusal, double* value)
+HRESULT QueryReading(CDriver& driver, const MemberRow& row, double* value)
 {
-    if (IsOverRangeReply(reply)) {
-        *value = kOverRangeReading;
-        return FAILED(queried) ? queried : kIviDmmOverRange;
-    }
+    // The session judges the reply with this rule: one that is neither a number nor a marker may answer another
+    // command, and fails the call with the reply quoted.
+    bool overRange = false;
     double number = 0;
-    const bool parsed = ParseReading(reply, number);
-    *value = parsed ? number : 0.0;
-    if (FAILED(queried) || parsed)
-        return queried;
-    if (reporter == nullptr)
-        return E_UNEXPECTED;
-    std::string extra;
-    if (refusal.namesTheReply)
-        extra = ReplyQuote(query, reply);
-    return reporter->ReportUnexpectedResponse(extra);
-}
-
-HRESULT QueryReading(CDriver& driver, const MemberRow& row, ReadingRefusal refusal, double* value)
-{
+    const auto parse = [&](std::string_view reply) {
+        overRange = IsOverRangeReply(reply);
+        return overRange || ParseReading(reply, number);
+    };
     std::string reply;
-    IIoSession* session = driver.GetIoSession();
-    const HRESULT queried = session->QueryStringNoPoll(row.command, reply, kKeepSessionTimeout);
-    const HRESULT hr = InterpretReadingReply(driver.GetErrorReporter(), row.command, reply, queried, refusal, value);
-    if (refusal.marksOutOfStep && SUCCEEDED(queried) && FAILED(hr))
-        session->Distrust();
-    return hr;
+    const HRESULT hr = driver.GetIoSession()->QueryJudged(row.command, reply, parse, kKeepSessionTimeout, nullptr);
+    if (FAILED(hr)) {
+        *value = 0.0;
+        return hr;
+    }
+    *value = overRange ? kOverRangeReading : number;
+    return overRange ? kIviDmmOverRange : hr;
 }

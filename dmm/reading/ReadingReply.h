@@ -18,21 +18,8 @@ bool IsOverRangeReply(std::string_view reply);
 // anything else stands in it, and for "nan" and "inf".
 bool ParseReading(std::string_view reply, double& value);
 
-// What a member does with a reply that holds no reading: whether its report names the query and the reply, and
-// whether the session is then out of step (the reply may answer another command).
-struct ReadingRefusal {
-    bool namesTheReply;
-    bool marksOutOfStep;
-};
-inline constexpr ReadingRefusal kMeasurementRefusal{.namesTheReply = false, .marksOutOfStep = true};
-inline constexpr ReadingRefusal kPowerRefusal{.namesTheReply = true, .marksOutOfStep = false};
-
-// The reading of a reply to `query` that returned `queried`: the over-range value with kIviDmmOverRange for a marker,
-// the number for a number, MSG_UNEXPECTED_RESPONSE for a reply that holds neither. A failed query keeps its own code,
-// and the value is what had arrived of the number, 0 when nothing.
-HRESULT InterpretReadingReply(IErrorReporter* reporter, std::string_view query, std::string_view reply, HRESULT queried,
-                              ReadingRefusal refusal, double* value);
-
-// Sends the row's reading query (its command) without a status poll, under the session's time-out, and interprets
-// the reply by the rule above.
-HRESULT QueryReading(CDriver& driver, const MemberRow& row, ReadingRefusal refusal, double* value);
+// Sends the row's reading query (its command) without a status poll, under the session's time-out, and reads its
+// reply by the rule above: the over-range value with kIviDmmOverRange for a marker, the number for a number. A reply
+// that holds neither fails with MSG_UNEXPECTED_RESPONSE quoting it, and the session proves step before its next
+// query; a failed query keeps its own code. The value is 0 on any failure.
+HRESULT QueryReading(CDriver& driver, const MemberRow& row, double* value);

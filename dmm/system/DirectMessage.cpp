@@ -1,7 +1,7 @@
 #include "dmm/system/DirectMessage.h"
 
 #include "com/driver/Dorvex.h"
-#include "core/driver/ReplyQuote.h"
+#include "contracts/ReplyQuote.h"
 #include "io/format/ScanNumbers.h"
 
 #include <algorithm>
@@ -246,20 +246,19 @@ HRESULT CDirectMessage::ReadSTB(SHORT* pStatusByte)
 // through the driver, like any direct query: VISA-COM's own would take whatever reply comes first.
 HRESULT CDirectMessage::StatusByteQuery(SHORT* statusByte)
 {
-    HRESULT hr = m_system->WriteString(CComBSTR("*STB?\n"));
-    if (FAILED(hr)) {
-        return hr;
-    }
-    CComBSTR reply;
-    hr = m_system->ReadString(&reply);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    const std::string text = NarrowFromBstr(reply);
-    const LONG value = StatusByte(text);
-    if (value < 0) {
+    LONG value = -1;
+    const auto parse = [&](std::string_view text) { return (value = StatusByte(text)) >= 0; };
+    std::string reply;
+    ReplyFailure failure;
+    const HRESULT hr = m_driver->GetVisaComSession()->QueryJudged("*STB?", reply, parse, kKeepSessionTimeout, &failure);
+    if (failure.fault == ReplyFault::Refused) {
+        // The session is out of step already; a direct call keeps VISA's own code.
+        SetErrorInfo(0, nullptr);
         return m_driver->GetErrorReporter()->ReportText(
-            VISA_E_IO, "ReadSTB: the reply to *STB? is not a status byte: \"" + ShownReply(text) + "\".");
+            VISA_E_IO, "ReadSTB: the reply to *STB? is not a status byte: \"" + ShownReply(reply) + "\".");
+    }
+    if (FAILED(hr)) {
+        return hr;
     }
     *statusByte = static_cast<SHORT>(value);
     return S_OK;

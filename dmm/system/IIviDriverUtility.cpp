@@ -4,13 +4,10 @@
 #include "com/driver/Dorvex.h"
 
 #include "contracts/IErrorReporter.h"
-#include "core/driver/ReplyQuote.h"
-#include "core/errors/ThreadErrorText.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 #include "io/session/SessionTimeout.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -48,23 +45,17 @@ HRESULT Dorvex::IIviDriverUtility_ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage
         LONG code = 0;
         constexpr const MemberRow& row = dorvex_members::IIviDriverUtility_ErrorQuery;
         std::string reply;
-        const HRESULT queried = GetIoSession()->QueryStringNoPoll(row.command, reply, kKeepSessionTimeout);
-        if (SUCCEEDED(queried) && FAILED(WholeTextToInteger(reply, code))) {
-            // Not an error number: it may be another command's reply, so none is made up from it.
-            GetIoSession()->Distrust();
-            hr = reporter->ReportUnexpectedResponse(ReplyQuote(row.command, reply));
+        ReplyFailure failure;
+        // Only an error number is taken: anything else may be another command's reply, and none is made up from it.
+        const auto parse = [&](std::string_view text) { return SUCCEEDED(WholeTextToInteger(text, code)); };
+        const HRESULT queried =
+            GetIoSession()->QueryJudged(row.command, reply, parse, kKeepSessionTimeout, &failure);
+        if (failure.fault == ReplyFault::Refused) {
+            hr = queried; // the unexpected response, with the reply quoted
         } else if (FAILED(queried)) {
-            // No usable reply, whatever the I/O said; what it said is the cause (a time-out, a closed connection, a
-            // reply that did not parse), without a heading of the same message, and without the driver's name,
-            // which the report's own heading carries.
-            std::string cause = TakeThreadErrorText();
-            constexpr std::string_view kSameHeading = "Dorvex: Unexpected response from the instrument.";
-            constexpr std::string_view kDriverName = "Dorvex: ";
-            if (cause.starts_with(kSameHeading))
-                cause.erase(0, std::min(cause.size(), kSameHeading.size() + 2)); // and its line end
-            else if (cause.starts_with(kDriverName))
-                cause.erase(0, kDriverName.size());
-            hr = reporter->ReportUnexpectedResponse(cause);
+            // No usable reply: the unexpected response, with what the I/O met as its cause.
+            SetErrorInfo(0, nullptr);
+            hr = reporter->ReportUnexpectedResponse(failure.cause);
         } else {
             *ErrorCode = code;
         }

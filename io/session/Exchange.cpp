@@ -3,12 +3,14 @@
 #include "io/session/Exchange.h"
 
 #include <algorithm>
+#include <numeric>
 #include <span>
 #include <utility>
 
 #include <comrt/errorinfo.h>
 
 #include "contracts/IErrorReporter.h"
+#include "contracts/ReplyQuote.h"
 #include "io/format/IIoBuffer.h"
 #include "io/session/ILowLevelIo.h"
 
@@ -46,7 +48,47 @@ constexpr const char* kConnectionLost =
 
 // ---- transfers ----
 
-HRESULT CExchange::Due()
+std::string CExchange::ChannelText()
+{
+    // Read without taking it: the channel's report stays the caller's.
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || info == nullptr) {
+        return {};
+    }
+    std::string text;
+    BSTR description = nullptr;
+    if (SUCCEEDED(info->GetDescription(&description))) {
+        text = NarrowFromBstr(description);
+    }
+    SysFreeString(description);
+    SetErrorInfo(0, info);
+    info->Release();
+    return text;
+}
+
+void CExchange::Note(ReplyFault fault, std::string cause)
+{
+    if (m_fault == ReplyFault::None) {
+        m_fault = fault;
+        m_cause = std::move(cause);
+    }
+}
+
+HRESULT CExchange::Report(ReplyFault fault, HRESULT (IErrorReporter::*report)(const std::string&), std::string cause)
+{
+    Note(fault, cause);
+    SetErrorInfo(0, nullptr); // the text is the cause, not what an earlier transfer left on the thread
+    return (m_reporter->*report)(cause);
+}
+
+HRESULT CExchange::ReportStatus(ReplyFault fault, HRESULT status, std::string cause)
+{
+    Note(fault, cause);
+    SetErrorInfo(0, nullptr);
+    return m_reporter->ReportText(status, cause);
+}
+
+HRESULT CExchange::Due(bool read)
 {
     if (m_connectionLost) {
         return ReportConnectionLost();
@@ -55,18 +97,18 @@ HRESULT CExchange::Due()
         return GiveUp();
     }
     if (std::exchange(m_transferred, true) && m_deadline.Passed()) {
-        return PastDeadline();
+        return PastDeadline(read);
     }
     return S_OK;
 }
 
-HRESULT CExchange::PastDeadline()
+HRESULT CExchange::PastDeadline(bool read)
 {
     // What the operation left unread, or half sent, may still be answered.
     m_outOfStep = true;
-    SetErrorInfo(0, nullptr);
-    return m_reporter->ReportIoTimeout("The operation did not complete within its time-out of " +
-                                       std::to_string(m_deadline.SpanMs()) + " ms.");
+    return Report(read ? ReplyFault::NoReply : ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
+                  "The operation did not complete within its time-out of " + std::to_string(m_deadline.SpanMs()) +
+                      " ms.");
 }
 
 HRESULT CExchange::Failed(HRESULT status, bool read, bool partialWait)
@@ -77,13 +119,13 @@ HRESULT CExchange::Failed(HRESULT status, bool read, bool partialWait)
     // A read that failed leaves its reply, and all behind it, still to come; a write that failed may have left part
     // of a line with the meter, which the next line would join.
     m_outOfStep = true;
-    m_readTimedOut = read && m_io->TimedOut(status);
-    if (m_readTimedOut && partialWait) {
+    const ReplyFault kind = read && m_io->TimedOut(status) ? ReplyFault::NoReply : ReplyFault::Other;
+    if (kind == ReplyFault::NoReply && partialWait) {
         // The channel's own text quotes what was left of the operation's time-out; the operation's is the one set.
-        SetErrorInfo(0, nullptr);
-        return m_reporter->ReportText(status, "Timeout expired before the read completed (the operation's time-out "
-                                              "of " + std::to_string(m_deadline.SpanMs()) + " ms).");
+        return ReportStatus(kind, status, "Timeout expired before the read completed (the operation's time-out of " +
+                                              std::to_string(m_deadline.SpanMs()) + " ms).");
     }
+    Note(kind, ChannelText()); // the channel's own report stays on the thread
     return status;
 }
 
@@ -92,7 +134,7 @@ bool CExchange::AsksForReply(std::string_view part)
     return part.find('?') != std::string_view::npos;
 }
 
-HRESULT CExchange::Send(const char* data, int size, int* sent, bool ends)
+HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool program)
 {
     if (const HRESULT due = Due(); FAILED(due)) {
         return due;
@@ -101,6 +143,10 @@ HRESULT CExchange::Send(const char* data, int size, int* sent, bool ends)
         const HRESULT ready = Ready(AsksForReply({data, static_cast<std::size_t>(std::max(size, 0))}));
         if (FAILED(ready)) {
             return ready;
+        }
+        m_sendingProgram = program;
+        if (program) {
+            m_programDropped = false; // what the program asks now is owed to it again
         }
     }
     int written = 0;
@@ -121,7 +167,7 @@ HRESULT CExchange::Send(const char* data, int size, int* sent, bool ends)
 
 HRESULT CExchange::Receive(char* data, int count, int* received)
 {
-    if (const HRESULT due = Due(); FAILED(due)) {
+    if (const HRESULT due = Due(true); FAILED(due)) {
         return due;
     }
     int got = 0;
@@ -131,12 +177,48 @@ HRESULT CExchange::Receive(char* data, int count, int* received)
         *received = got;
     }
     if (FAILED(hr)) {
+        // The reply, or what is left of it, may still come: no line is owed whole to the program any more.
+        m_replyOpen = false;
+        for (Line& line : m_answerable) {
+            line.program = false;
+        }
         return Failed(hr, true, wait != kKeepSessionTimeout);
     }
-    if (hr != IO_S_MORE_DATA) {
+    m_receivedInOperation = m_receivedInOperation || got > 0;
+    m_replyOpen = hr == IO_S_MORE_DATA;
+    if (!m_replyOpen) {
         ReplyEnded();
     }
     return hr;
+}
+
+bool CExchange::ProgramOwed() const
+{
+    return std::any_of(m_answerable.begin(), m_answerable.end(), [](const Line& line) { return line.program; });
+}
+
+HRESULT CExchange::ReceiveDirect(char* data, int count, int* received)
+{
+    if (received != nullptr) {
+        *received = 0;
+    }
+    if (m_connectionLost || m_gaveUp) {
+        return Due(true);
+    }
+    std::string why;
+    if (m_programDropped) {
+        why = "The reply to the program's query was dropped: a call of the driver came between the program's write "
+              "and this read, and the driver drops what it is not owed before its own query. Write the query again";
+    } else if (ProgramOwed() || (!m_outOfStep && m_answerable.empty())) {
+        return Receive(data, count, received);
+    } else if (m_outOfStep) {
+        why = "An earlier read failed or gave up inside a reply, and the program is owed no reply, so what would come "
+              "next may be the rest of another command's: nothing was read. Write the query again; the session "
+              "proves it is in step with the instrument first";
+    } else {
+        why = "The program is owed no reply: the driver's own is still to come, so nothing was read";
+    }
+    return Report(ReplyFault::Other, &IErrorReporter::ReportIoError, why);
 }
 
 std::string CExchange::ConnectionLostText() const
@@ -152,15 +234,14 @@ std::string CExchange::ConnectionLostText() const
 HRESULT CExchange::ReportConnectionLost()
 {
     m_connectionLost = true;
-    m_readTimedOut = false;
-    SetErrorInfo(0, nullptr); // the channel's own text says less: the text below is the cause
-    return m_reporter->ReportIoError(ConnectionLostText());
+    // The channel's own text says less: the text below is the cause.
+    return Report(ReplyFault::Other, &IErrorReporter::ReportIoError, ConnectionLostText());
 }
 
 HRESULT CExchange::ReportConnectionLost(HRESULT status)
 {
     m_connectionLost = true;
-    return m_reporter->ReportText(status, ConnectionLostText() + ".");
+    return ReportStatus(ReplyFault::Other, status, ConnectionLostText() + ".");
 }
 
 // ---- the record of what may still be answered ----
@@ -174,11 +255,12 @@ void CExchange::Answerable(Line line)
     m_proofs += line.proof ? 1 : 0;
 }
 
-void CExchange::Settle(std::size_t count)
+void CExchange::Settle(std::size_t count, bool answered)
 {
     for (; count > 0 && !m_answerable.empty(); --count) {
         const Line line = m_answerable.front();
         m_answerable.pop_front();
+        m_programDropped = m_programDropped || (line.program && !answered);
         if (line.fields <= kLongestProof) {
             --m_fieldCounts[line.fields];
         }
@@ -195,7 +277,7 @@ void CExchange::Record(const char* data, int size, bool ends)
     const auto closeLine = [&] {
         closeUnit();
         if (m_lineFields > 0) {
-            Answerable({static_cast<std::uint16_t>(std::min(m_lineFields, 0xFFFF)), false});
+            Answerable({static_cast<std::uint16_t>(std::min(m_lineFields, 0xFFFF)), false, m_sendingProgram});
         }
         m_lineFields = 0;
     };
@@ -215,9 +297,26 @@ void CExchange::Record(const char* data, int size, bool ends)
 
 void CExchange::ReplyEnded()
 {
+    m_lastAnswered.reset();
     if (!m_outOfStep) {
-        Settle(1); // out of step nothing is matched to a line: the next message proves step
+        // Out of step nothing is matched to a line: the next message proves step.
+        if (!m_answerable.empty()) {
+            m_lastAnswered = m_answerable.front();
+        }
+        Settle(1, true);
         m_answered = true;
+    }
+}
+
+void CExchange::ReplyGoesOn()
+{
+    if (m_lastAnswered) {
+        const Line line = *std::exchange(m_lastAnswered, std::nullopt);
+        m_answerable.push_front(line);
+        if (line.fields <= kLongestProof) {
+            ++m_fieldCounts[line.fields];
+        }
+        m_proofs += line.proof ? 1 : 0;
     }
 }
 
@@ -231,11 +330,28 @@ HRESULT CExchange::NothingBehind()
         return S_OK; // a failure is the next call's to tell
     }
     m_outOfStep = true;
-    m_readTimedOut = false;
-    SetErrorInfo(0, nullptr); // the text below is the cause, not what an earlier transfer left
-    return m_reporter->ReportIoError("The reply was followed by more input that no command asked for, so it may "
-                                     "answer an earlier command and was not used. The session proves it is in step "
-                                     "with the instrument before its next command.");
+    // The text below is the cause, not what an earlier transfer left.
+    return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
+                  "The reply was followed by more input that no command asked for, so it may answer an earlier "
+                  "command and was not used. The session proves it is in step with the instrument before its next "
+                  "command.");
+}
+
+void CExchange::EndOperation(HRESULT result)
+{
+    m_deadline = CDeadline();
+    if (FAILED(result) && m_fault == ReplyFault::None && (m_receivedInOperation || m_replyOpen)) {
+        // The reader refused or gave up on a reply it had begun to take: that reply, or its rest, may still come.
+        m_outOfStep = true;
+        m_fault = ReplyFault::Refused;
+    }
+    m_replyOpen = m_replyOpen && SUCCEEDED(result);
+}
+
+HRESULT CExchange::Refuse(std::string_view command, std::string_view reply)
+{
+    m_outOfStep = true;
+    return Report(ReplyFault::Refused, &IErrorReporter::ReportUnexpectedResponse, ReplyQuote(command, reply));
 }
 
 void CExchange::InStep()
@@ -301,8 +417,8 @@ HRESULT CExchange::Ready(bool asks)
 HRESULT CExchange::GiveUp()
 {
     m_gaveUp = true;
-    SetErrorInfo(0, nullptr);
-    return m_reporter->ReportIoError(
+    return Report(
+        ReplyFault::Other, &IErrorReporter::ReportIoError,
         "The instrument left " + std::to_string(kMostProofs) + " proofs of step (\"" + m_markerQuery +
         "\" repeated) unanswered, so the session gave up on it and trusts no reply any more: Close the session and "
         "Initialize it again");
@@ -320,9 +436,17 @@ HRESULT CExchange::Prove()
             return drained;
         }
     }
-    int fields = 2; // one field would be any single reply's: a reset's, an error query's
-    while (fields <= kLongestProof && m_fieldCounts[static_cast<std::size_t>(fields)] > 0) {
-        ++fields;
+    // One field would be any single reply's (a reset's, an error query's); more than any answerable line's, so that
+    // neither a whole reply nor the rest of one cut inside it can show as many.
+    int fields = 2;
+    for (int count = kLongestProof; count >= fields; --count) {
+        if (m_fieldCounts[static_cast<std::size_t>(count)] > 0) {
+            fields = count + 1;
+            break;
+        }
+    }
+    if (m_answerable.size() != static_cast<std::size_t>(std::accumulate(m_fieldCounts.begin(), m_fieldCounts.end(), 0))) {
+        fields = kLongestProof + 1; // a line longer than any proof may be
     }
     if (fields > kLongestProof) {
         return GiveUp();
@@ -335,11 +459,12 @@ HRESULT CExchange::Prove()
         if (FAILED(hr) && m_io->ConnectionLost(hr)) {
             return ReportConnectionLost();
         }
-        return m_reporter->ReportIoError("The session is out of step with the instrument, and \"" + m_markerQuery +
-                                         "\", which would bring it back in step, could not be sent. The next call "
-                                         "tries again; Reset, or Close and Initialize, bring the session back");
+        return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
+                      "The session is out of step with the instrument, and \"" + m_markerQuery +
+                          "\", which would bring it back in step, could not be sent. The next call tries again; "
+                          "Reset, or Close and Initialize, bring the session back");
     }
-    Answerable({static_cast<std::uint16_t>(fields), true});
+    Answerable({static_cast<std::uint16_t>(fields), true, false});
     return AwaitProof();
 }
 
@@ -401,18 +526,19 @@ HRESULT CExchange::AwaitProof()
             if (m_io->ConnectionLost(hr)) {
                 return ReportConnectionLost();
             }
-            SetErrorInfo(0, nullptr);
             const std::string awaited = Repeated(m_markerQuery, m_answerable.back().fields);
             const std::string within = m_deadline.Set()
                                            ? "within the time-out of " + std::to_string(m_deadline.SpanMs()) + " ms"
                                            : "before the read failed";
             if (perLine) {
-                return m_reporter->ReportIoTimeout(
+                return Report(
+                    ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
                     "The instrument answered \"" + awaited + "\" one reply per line, not in one message as IEEE "
                     "488.2 meters answer a compound query, so the session cannot prove it is in step with it and "
                     "trusts no reply. Close the session and Initialize it again once the instrument answers that way");
             }
-            return m_reporter->ReportIoTimeout(
+            return Report(
+                ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
                 "The instrument did not answer \"" + awaited + "\" " + within +
                 ": the session is out of step with it, and no reply is trusted before it does. The next call tries "
                 "again; Reset, or Close and Initialize, bring the session back" + UnaskedText());

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <comrt/com.h>
 
 #include "io/session/Deadline.h"
+#include "io/session/ReplyParser.h"
 
 class ILowLevelIo;
 class IErrorReporter;
@@ -29,13 +31,19 @@ class IErrorReporter;
 //   of it was more than blanks and line ends, replies may have shifted and the session proves step. Out of step, or
 //   with a reply still owed to someone (a direct query left unread: its reply is then dropped), the session proves
 //   step first. Any other message proves step first when out of step, so a late reply cannot answer what follows it.
-// - The proof: the marker ("*OPC?", which every IEEE 488.2 meter answers "1") repeated k times in one line. k is the
-//   smallest from 2 on that no answerable line could answer with as many fields, so no earlier line's reply, and no
-//   earlier proof's, can pass for it. Only the whole reply proves: k fields in one message, each the marker's reply
+// - The proof: the marker ("*OPC?", which every IEEE 488.2 meter answers "1") repeated k times in one line. k is at
+//   least 2 and larger than the field count of every answerable line, so no earlier line's reply can pass for it:
+//   not a whole one, not the rest of one that a read gave up on or stopped inside (a k-field reply leaves 1 to k-1
+//   fields), not an earlier proof's. Only the whole reply proves: k fields in one message, each the marker's reply
 //   ("1", or "+1") and nothing else. The meter answers in order, so a proof's reply settles every line sent before
 //   it; while awaiting it, other replies are read and dropped. Up to kMostProofs proofs may stay unanswered (a meter
 //   stopped or deaf for as many calls comes back by itself once it answers); past that the session gives up, and
 //   every call fails at once with a text that says to Close and Initialize again. Nothing is ever guessed.
+// - Judged where read: a reader hands its verdict to the exchange (Refuse), and an operation that fails on a reply
+//   it had begun to take leaves the session out of step by itself (EndOperation), so no reader has to remember it.
+// - The program's own I/O: lines a program sends (SendDirect) are owed to its direct reads (ReceiveDirect). A
+//   driver call that drops such a reply, or a session out of step with nothing of the program's owed, makes the next
+//   direct read fail at once instead of handing over whatever comes next.
 // - Behind a reply: once a reader has taken a whole reply and nothing else is owed, input behind it (more than blanks
 //   and line ends) fails the read, since the reply may answer an earlier command, and the session proves step before its next
 //   query. The channel looks at what has arrived; on a serial line it also waits as long as a few characters take.
@@ -67,29 +75,53 @@ public:
     {
         m_deadline = CDeadline(timeoutMs);
         m_transferred = false;
+        m_fault = ReplyFault::None;
+        m_cause.clear();
+        m_receivedInOperation = false;
     }
-    void EndOperation() { m_deadline = CDeadline(); }
+    // Ends the operation with the reader's result. An operation that failed on a reply it had begun to take (the
+    // reader refused it, or gave up on it) leaves the session out of step: that reply may answer another command.
+    void EndOperation(HRESULT result);
+    // What kept the current operation from its reply, once it failed (None while nothing did), and its cause: the
+    // failure's own text, without a heading.
+    ReplyFault Fault() const { return m_fault; }
+    const std::string& FaultCause() const { return m_cause; }
 
     // ---- the transfers ----
     // Sends part of a message, or its end (`ends`). Before a message's first part the session is made ready for it
-    // (see the model); the lines sent are recorded.
-    HRESULT Send(const char* data, int size, int* sent, bool ends);
+    // (see the model); the lines sent are recorded. SendDirect sends a program's own message: its replies are owed
+    // to the program's direct reads.
+    HRESULT Send(const char* data, int size, int* sent, bool ends) { return SendAs(data, size, sent, ends, false); }
+    HRESULT SendDirect(const char* data, int size, int* sent, bool ends)
+    {
+        return SendAs(data, size, sent, ends, true);
+    }
     // Reads up to `count` bytes of the current reply; IO_S_MORE_DATA when it goes on.
     HRESULT Receive(char* data, int count, int* received);
+    // A program's direct read: the reply the program is owed, or, in step with nothing owed, what the meter sends.
+    // Fails at once, with a text that says why, when the driver dropped the program's reply or the session is out of
+    // step with nothing of the program's owed: what would come is nobody's answer to the program.
+    HRESULT ReceiveDirect(char* data, int count, int* received);
     // Once a reader has taken a whole reply (a message may end inside a block's data, so only the reader knows):
     // fails, and leaves the session out of step, when input stands behind it while nothing else is owed.
     HRESULT NothingBehind();
+    // A whole reply the reader refused (not its shape, or a NUL inside): the session is out of step, and the failure
+    // quotes the reply to `command`.
+    HRESULT Refuse(std::string_view command, std::string_view reply);
+    // The reader knows that the message end just read was a data byte (a definite block's): the reply goes on, and
+    // the line it answers is owed again.
+    void ReplyGoesOn();
     // Whether the next message asks for a reply (AsksForReply of its first part).
     static bool AsksForReply(std::string_view part);
     // A part of the current message went out, its end has not: the next part continues it.
     bool MessageOpen() const { return m_messageOpen; }
-
-    // ---- what only a reader can tell ----
-    // A reply could not be used: it may answer another command.
-    void Distrust() { m_outOfStep = true; }
     bool OutOfStep() const { return m_outOfStep; }
-    // The last read that failed ran out of time.
-    bool LastReadTimedOut() const { return m_readTimedOut; }
+    // For the session's own readers that refuse a reply held in the buffer from an earlier transfer.
+    void Distrust()
+    {
+        m_outOfStep = true;
+        Note(ReplyFault::Refused);
+    }
 
     // ---- a closed connection ----
     bool ConnectionLost() const { return m_connectionLost; }
@@ -98,14 +130,23 @@ public:
     HRESULT ReportConnectionLost(HRESULT status);
 
 private:
-    // A line that may still be answered: its reply's field count, and whether it is a proof.
+    // A line that may still be answered: its reply's field count, whether it is a proof, and whether a program sent
+    // it for its own direct reads.
     struct Line {
         std::uint16_t fields;
         bool proof;
+        bool program;
     };
 
-    HRESULT Due();
-    HRESULT PastDeadline();
+    HRESULT SendAs(const char* data, int size, int* sent, bool ends, bool program);
+    // The first failure of the operation is the one it keeps, with its cause: the text its report gave.
+    void Note(ReplyFault fault, std::string cause = {});
+    HRESULT Report(ReplyFault fault, HRESULT (IErrorReporter::*report)(const std::string&), std::string cause);
+    HRESULT ReportStatus(ReplyFault fault, HRESULT status, std::string cause);
+    static std::string ChannelText();
+
+    HRESULT Due(bool read = false);
+    HRESULT PastDeadline(bool read);
     // `partialWait`: the read waited for what was left of the operation's time-out, not all of it.
     HRESULT Failed(HRESULT status, bool read, bool partialWait = false);
     HRESULT Ready(bool asks);
@@ -121,7 +162,9 @@ private:
     void ReplyEnded();
     void Record(const char* data, int size, bool ends);
     void Answerable(Line line);
-    void Settle(std::size_t count);
+    // Lines answered by a read (`answered`), or whose replies were dropped, as a proof's reply settles them.
+    void Settle(std::size_t count, bool answered = false);
+    bool ProgramOwed() const;
     void InStep();
 
     ILowLevelIo* m_io;
@@ -131,7 +174,12 @@ private:
     std::string m_writeTerminator = "\n";
     CDeadline m_deadline;
     bool m_transferred = false; // in the current operation: once its deadline has passed, no transfer starts
-    bool m_readTimedOut = false; // the last read that failed ran out of time
+    ReplyFault m_fault = ReplyFault::None; // of the current operation
+    std::string m_cause;
+    bool m_receivedInOperation = false;
+    bool m_replyOpen = false;     // a read stopped inside a reply: its rest is still to come
+    bool m_programDropped = false; // a line of the program's was dropped since the program last sent
+    bool m_sendingProgram = false; // the message being sent is a program's
     bool m_outOfStep = false;
     bool m_connectionLost = false;
     bool m_gaveUp = false;
@@ -142,8 +190,9 @@ private:
     int m_lineFields = 0;
     bool m_unitAsks = false;
     std::deque<Line> m_answerable;
+    std::optional<Line> m_lastAnswered; // the line the last reply read to its end answered
     int m_proofs = 0; // of the answerable lines
     // How many answerable lines have each field count a proof may use.
-    static constexpr int kLongestProof = 64;
+    static constexpr int kLongestProof = 128;
     std::array<int, kLongestProof + 1> m_fieldCounts{};
 };

@@ -6,6 +6,7 @@
 #include <comrt/com.h>
 
 #include "io/session/IoElementTypes.h"
+#include "io/session/ReplyParser.h"
 
 class IInstrErrorPoller;
 class IErrorReporter;
@@ -234,12 +235,12 @@ public:
     // after a failed read, before its next command, and drops everything up to its reply ("*OPC?" and
     // "1" unless set). Kept across Close, like the terminators.
     virtual void SetInStepMarker(const std::string& query, const std::string& reply) = 0;
-    // The caller could not use a reply (it did not parse): it may answer another command, so the
-    // session is out of step until the marker's reply comes.
-    virtual void Distrust() = 0;
-    // The last read failed because the instrument did not answer in time (not a closed connection, nor a reply
-    // refused for the input behind it).
-    virtual bool LastReadTimedOut() const = 0;
+    // A query judged where it is read, in one operation under one time-out: the command, its whole reply (kept with
+    // any NUL in it) and the reader's verdict. A reply the reader refuses, or one with a NUL inside, fails the call
+    // with the reply quoted, and the session proves it is in step before its next query. No status poll. `failure`,
+    // when given, tells what kept the call from a usable reply.
+    virtual HRESULT QueryJudged(const std::string& command, std::string& reply, CReplyParser parse, LONG timeout,
+                                ReplyFailure* failure) = 0;
 
 protected:
     ~IIoSession() = default;

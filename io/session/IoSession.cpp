@@ -106,13 +106,6 @@ void CIoSession::SetInStepMarker(const std::string& query, const std::string& re
     }
 }
 
-void CIoSession::Distrust()
-{
-    if (m_exchange != nullptr) {
-        m_exchange->Distrust();
-    }
-}
-
 // ---- terminators and byte order ----
 
 std::string CIoSession::GetReadTerminator()

@@ -50,8 +50,8 @@ public:
     HRESULT FlushReadBuffer(LONG timeout) override;
     HRESULT PollInstrumentErrors() override;
     void SetInStepMarker(const std::string& query, const std::string& reply) override;
-    void Distrust() override;
-    bool LastReadTimedOut() const override { return m_exchange != nullptr && m_exchange->LastReadTimedOut(); }
+    HRESULT QueryJudged(const std::string& command, std::string& reply, CReplyParser parse, LONG timeout,
+                        ReplyFailure* failure) override;
 
     HRESULT Printf(const char* format, ...) override;
     HRESULT PrintfNoPoll(const char* format, ...) override;
@@ -179,6 +179,10 @@ public:
     template <class T>
     HRESULT CheckRange(double value);
 
+    // The whole reply as text, from the buffer, under the operation in progress; `endAtNul` keeps it up to its first
+    // NUL, as a caller's string gets it.
+    HRESULT ReadReplyText(std::string& result, bool endAtNul);
+
     // A query's command: the rest of an earlier reply is read first (CInstrBuffer::StartQuery), then the command goes
     // out with END, both under the one time-out.
     HRESULT WriteCommand(const std::string& command, LONG timeout);
@@ -255,21 +259,28 @@ protected:
         }
         CTimeoutGuard guard(*this, timeout);
         // The outermost operation is bounded by the time-out in force for it; the operations it
-        // calls share its clock.
-        if (m_operationDepth++ == 0) {
+        // calls share its clock. It ends with its result, which tells the exchange whether a reply
+        // it began to take was refused.
+        const bool outermost = m_operationDepth++ == 0;
+        if (outermost) {
             LONG current = -1;
             m_exchange->BeginOperation(SUCCEEDED(GetTimeout(&current)) ? current : -1);
         }
+        HRESULT result = E_FAIL;
         struct Leave {
             CIoSession& session;
+            const bool& outermost;
+            const HRESULT& result;
             ~Leave()
             {
-                if (--session.m_operationDepth == 0 && session.m_exchange != nullptr) {
-                    session.m_exchange->EndOperation();
+                --session.m_operationDepth;
+                if (outermost && session.m_exchange != nullptr) {
+                    session.m_exchange->EndOperation(result);
                 }
             }
-        } leave{*this};
-        return work(*m_buffer);
+        } leave{*this, outermost, result};
+        result = work(*m_buffer);
+        return result;
     }
 
     // A read that succeeded fails after all when input nobody asked for stands behind its reply.

@@ -60,6 +60,37 @@ HRESULT CIoSession::WriteCommand(const std::string& command, LONG timeout)
     });
 }
 
+HRESULT CIoSession::QueryJudged(const std::string& command, std::string& reply, CReplyParser parse, LONG timeout,
+                                ReplyFailure* failure)
+{
+    reply.clear();
+    const HRESULT hr = RunQuery(
+        command, timeout, [] { return S_OK; },
+        [&] {
+            const HRESULT read = ReadReplyText(reply, false);
+            if (FAILED(read)) {
+                return read;
+            }
+            // A NUL inside is a byte lost or flipped on the line: what stands behind it would go unchecked.
+            if (reply.find('\0') != std::string::npos || !parse(reply)) {
+                return Exchange()->Refuse(command, reply);
+            }
+            return read;
+        });
+    if (failure != nullptr) {
+        *failure = {};
+        if (FAILED(hr)) {
+            failure->fault = Exchange() != nullptr ? Exchange()->Fault() : ReplyFault::None;
+            if (failure->fault == ReplyFault::None) {
+                failure->fault = ReplyFault::Other;
+            } else {
+                failure->cause = Exchange()->FaultCause();
+            }
+        }
+    }
+    return hr;
+}
+
 HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* result, LONG timeout)
 {
     return RunQuery(

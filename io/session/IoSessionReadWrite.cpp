@@ -107,47 +107,50 @@ HRESULT CIoSession::ReadNoPoll(BYTE* value, LONG timeout)
 
 HRESULT CIoSession::ReadStringNoPoll(std::string& result, LONG timeout)
 {
-    return Guarded(timeout, [&](CInstrBuffer& b) {
-        result.clear();
-        int capacity = 0;
-        b.GetReadBufferSize(&capacity);
-        // A reading's reply fits the stack; a larger read buffer takes its chunk from the heap.
-        std::array<char, 4096> onStack;
-        std::unique_ptr<char[]> onHeap;
-        if (static_cast<std::size_t>(capacity) > onStack.size()) {
-            onHeap.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
-            if (!onHeap) {
-                return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+    return Guarded(timeout, [&](CInstrBuffer&) { return ReadReplyText(result, true); });
+}
+
+HRESULT CIoSession::ReadReplyText(std::string& result, bool endAtNul)
+{
+    result.clear();
+    int capacity = 0;
+    Buffer()->GetReadBufferSize(&capacity);
+    // A reading's reply fits the stack; a larger read buffer takes its chunk from the heap.
+    std::array<char, 4096> onStack;
+    std::unique_ptr<char[]> onHeap;
+    if (static_cast<std::size_t>(capacity) > onStack.size()) {
+        onHeap.reset(new (std::nothrow) char[static_cast<std::size_t>(capacity)]);
+        if (!onHeap) {
+            return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+        }
+    }
+    char* const chunk = onHeap ? onHeap.get() : onStack.data();
+    // A caller's text ends at the first NUL; the rest of the reply is still read, and dropped, so that text after
+    // the NUL is never joined to the text before it. A reply a reader judges keeps it, so that the check sees it.
+    bool nulSeen = false;
+    bool tooLong = false;
+    HRESULT hr = S_OK;
+    do {
+        int taken = 0;
+        hr = ReadNoPoll(chunk, capacity, &taken, false, kKeep);
+        if (SUCCEEDED(hr) && !nulSeen && !tooLong) {
+            const void* nul = endAtNul ? std::memchr(chunk, '\0', static_cast<std::size_t>(taken)) : nullptr;
+            nulSeen = nul != nullptr;
+            const std::size_t n = nulSeen ? static_cast<const char*>(nul) - chunk : taken;
+            tooLong = n > kTextReplyLimit - result.size();
+            if (tooLong) {
+                std::string().swap(result);
+            } else {
+                result.append(chunk, n);
             }
         }
-        char* const chunk = onHeap ? onHeap.get() : onStack.data();
-        // The text ends at the first NUL; the rest of the reply is still read, and dropped, so
-        // that text after the NUL is never joined to the text before it.
-        bool nulSeen = false;
-        bool tooLong = false;
-        HRESULT hr = S_OK;
-        do {
-            int taken = 0;
-            hr = ReadNoPoll(chunk, capacity, &taken, false, kKeep);
-            if (SUCCEEDED(hr) && !nulSeen && !tooLong) {
-                const void* nul = std::memchr(chunk, '\0', static_cast<std::size_t>(taken));
-                nulSeen = nul != nullptr;
-                const std::size_t n = nulSeen ? static_cast<const char*>(nul) - chunk : taken;
-                tooLong = n > kTextReplyLimit - result.size();
-                if (tooLong) {
-                    std::string().swap(result);
-                } else {
-                    result.append(chunk, n);
-                }
-            }
-        } while (hr == IO_S_MORE_DATA);
-        if (SUCCEEDED(hr) && tooLong) {
-            return Reporter()->ReportIoError("The reply is longer than " + std::to_string(kTextReplyLimit) +
-                                             " bytes (16 MiB), the most a text reply may hold; it was read to its "
-                                             "end and dropped.");
-        }
-        return hr;
-    });
+    } while (hr == IO_S_MORE_DATA);
+    if (SUCCEEDED(hr) && tooLong) {
+        return Reporter()->ReportIoError("The reply is longer than " + std::to_string(kTextReplyLimit) +
+                                         " bytes (16 MiB), the most a text reply may hold; it was read to its "
+                                         "end and dropped.");
+    }
+    return hr;
 }
 
 HRESULT CIoSession::ReadStringNoPoll(BSTR* result, LONG timeout)

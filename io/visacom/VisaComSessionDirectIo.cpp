@@ -43,6 +43,17 @@ size_t BlockHeaderLength(std::string_view head)
     return 2 + digits;
 }
 
+// The data length a definite-length block header states (its n digits after "#n"); 0 for none.
+size_t BlockDataLength(std::string_view head)
+{
+    const size_t header = BlockHeaderLength(head);
+    size_t length = 0;
+    for (size_t i = 2; i < header; ++i) {
+        length = length * 10 + static_cast<size_t>(head[i] - '0');
+    }
+    return length;
+}
+
 // The capacity, in elements, a whole response's block starts with when no size is expected.
 constexpr size_t kFirstCapacity = 64 * 1024;
 
@@ -330,9 +341,38 @@ HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
         return lost;
     }
     const HRESULT hr = Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
-        int received = 0;
-        const HRESULT status = Exchange()->Receive(reinterpret_cast<char*>(buffer), count, &received);
-        *read = SUCCEEDED(status) ? received : 0;
+        // A definite block is read to the length its header states (or the count): a termination character in its
+        // data ends no message.
+        LONG total = 0;
+        HRESULT status = S_OK;
+        for (;;) {
+            int received = 0;
+            status = Exchange()->ReceiveDirect(reinterpret_cast<char*>(buffer) + total, count - total, &received);
+            if (FAILED(status)) {
+                m_partInReply = false;
+                m_blockLeft = 0;
+                return status;
+            }
+            const auto got = static_cast<size_t>(std::max(received, 0));
+            if (!m_partInReply && total == 0) {
+                const std::string_view head(reinterpret_cast<const char*>(buffer), got);
+                const size_t header = BlockHeaderLength(head.substr(0, kLongestBlockHeader));
+                m_blockLeft = header == 0 ? 0 : header + BlockDataLength(head);
+            }
+            m_blockLeft -= std::min(got, m_blockLeft);
+            total += static_cast<LONG>(got);
+            m_partInReply = true;
+            if (status != IO_S_MORE_DATA && m_blockLeft > 0) {
+                Exchange()->ReplyGoesOn();
+                status = IO_S_MORE_DATA;
+                if (total < count && got > 0) {
+                    continue;
+                }
+            }
+            break;
+        }
+        m_partInReply = status == IO_S_MORE_DATA;
+        *read = total;
         return status;
     });
     // Stopped at the count: the rest of the reply is the next read's. A reply whose last byte is the termination
@@ -359,10 +399,14 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     GetTimeout(&timeout);
     return Direct(Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
         size_t total = 0;
-        size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
+        size_t limit = 0;    // the bytes allowed, once the reply's head has told whether it is a block
+        size_t blockEnd = 0; // where a definite-length block's data ends: a message end before it is a data byte
         HRESULT hr = S_OK;
         size_t added = 0;
         do {
+            if (hr != IO_S_MORE_DATA && total > 0) {
+                Exchange()->ReplyGoesOn(); // the end was a data byte of the block
+            }
             added = 0;
             hr = chunk(added);
             if (FAILED(hr)) {
@@ -372,22 +416,30 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
                 SetErrorInfo(0, nullptr); // the text below is the cause
                 return Reporter()->ReportText(
                     hr, std::string(method) + ": the reply did not end within the time-out of " +
-                            std::to_string(timeout) + " ms; what had arrived of it was dropped, and the rest is "
-                                                      "dropped as it comes.");
+                            std::to_string(timeout) + " ms; what had arrived of it was dropped, and the session "
+                                                      "proves it is in step with the instrument before its next "
+                                                      "query.");
             }
             total += added;
-            if (limit == 0 && total >= kLongestBlockHeader) {
-                limit = kDirectReadData + BlockHeaderLength(head()) + kLineEnd;
+            if (limit == 0 && total > 0) {
+                // Once the head shows a whole block header, or that none can follow, the read knows its bound.
+                const std::string start = head();
+                const size_t header = BlockHeaderLength(start);
+                const bool noBlock = start[0] != '#' || (start.size() > 1 && (start[1] < '1' || start[1] > '9'));
+                if (header > 0 || noBlock || total >= kLongestBlockHeader) {
+                    limit = kDirectReadData + header + kLineEnd;
+                    blockEnd = header == 0 ? 0 : header + BlockDataLength(start);
+                }
             }
             if (total > std::max(limit, kDirectReadData + kLineEnd)) {
-                Exchange()->Distrust(); // the rest is dropped before the next command
                 SetErrorInfo(0, nullptr);
                 return Reporter()->ReportIoError(std::string(method) +
                                                  ": the reply holds more than 16 MiB (16777216 bytes) of data, the "
                                                  "most a direct read keeps besides a block's header and a line end; "
                                                  "it was dropped");
             }
-        } while (hr == IO_S_MORE_DATA && added > 0); // a chunk at its count with nothing in it would spin
+            // A chunk at its count with nothing in it would spin.
+        } while ((hr == IO_S_MORE_DATA && added > 0) || (SUCCEEDED(hr) && total < blockEnd));
         return NothingBehind(hr);
     }));
 }
@@ -410,11 +462,10 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
         size_t room = 0;
         BYTE* end = collected.Room(kDirectReadChunk, room);
         if (end == nullptr) {
-            Exchange()->Distrust();
             return outOfMemory();
         }
         int read = 0;
-        const HRESULT status = Exchange()->Receive(reinterpret_cast<char*>(end), static_cast<int>(room), &read);
+        const HRESULT status = Exchange()->ReceiveDirect(reinterpret_cast<char*>(end), static_cast<int>(room), &read);
         if (SUCCEEDED(status)) {
             collected.Added(static_cast<size_t>(read));
             added = static_cast<size_t>(read);
@@ -450,10 +501,9 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
     const auto chunk = [&](size_t& added) {
         char piece[kDirectReadChunk];
         int read = 0;
-        const HRESULT status = Exchange()->Receive(piece, kDirectReadChunk, &read);
+        const HRESULT status = Exchange()->ReceiveDirect(piece, kDirectReadChunk, &read);
         if (SUCCEEDED(status)) {
             if (FAILED(collected.Append(piece, static_cast<size_t>(read)))) {
-                Exchange()->Distrust();
                 return outOfMemory();
             }
             added = static_cast<size_t>(read);
@@ -533,7 +583,7 @@ HRESULT CVisaComSession::WriteDirect(const char* data, int size, LONGLONG* count
     // One message with END, as the program gave it: no terminator added, no status polled.
     return Direct(Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
         int sent = 0;
-        const HRESULT hr = Exchange()->Send(data, size, &sent, true);
+        const HRESULT hr = Exchange()->SendDirect(data, size, &sent, true);
         if (SUCCEEDED(hr)) {
             *count = sent;
         }

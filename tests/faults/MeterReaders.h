@@ -79,6 +79,8 @@ public:
     virtual bool WriteDirect(const std::string& line) = 0;
     // Reads a reply straight from the meter, through the surface WriteDirect writes to.
     virtual bool ReadDirect(std::string& reply) = 0;
+    // Reads at most `count` bytes straight from the meter: what VISA's count read gives.
+    virtual bool ReadDirectPart(long count, std::string& reply) = 0;
     // Every direct surface of this way, WriteDirect's first.
     virtual std::vector<DirectWay> DirectWays() = 0;
     // The session's own message object that the coclass's DirectIO hands out; none in C.
@@ -124,6 +126,10 @@ public:
         return SUCCEEDED(m_hr = m_system->WriteString(CComBSTR(line.c_str())));
     }
     bool ReadDirect(std::string& reply) override { return Text(m_system->ReadString(&m_text), reply); }
+    bool ReadDirectPart(long count, std::string& reply) override
+    {
+        return Text(m_io->ReadString(static_cast<LONG>(count), &m_text), reply);
+    }
     std::vector<DirectWay> DirectWays() override
     {
         return {
@@ -211,6 +217,15 @@ public:
         m_status = dorvex_viRead(m_vi, static_cast<ViInt32>(sizeof buffer), buffer, &count);
         const std::size_t got = m_status >= VI_SUCCESS ? static_cast<std::size_t>(count) : 0;
         reply.assign(reinterpret_cast<const char*>(buffer), got);
+        return m_status >= VI_SUCCESS;
+    }
+    bool ReadDirectPart(long count, std::string& reply) override
+    {
+        std::vector<ViByte> buffer(static_cast<std::size_t>(count) + 1);
+        ViInt64 got = 0;
+        m_status = dorvex_viRead(m_vi, static_cast<ViInt32>(count), buffer.data(), &got);
+        reply.assign(reinterpret_cast<const char*>(buffer.data()),
+                     m_status >= VI_SUCCESS ? static_cast<std::size_t>(got) : 0);
         return m_status >= VI_SUCCESS;
     }
     std::vector<DirectWay> DirectWays() override

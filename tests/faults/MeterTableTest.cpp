@@ -250,39 +250,60 @@ void ReplyRepeated(Bench& b)
     std::this_thread::sleep_for(milliseconds(150));
     b.ExpectOwnReadings(20, "after the late repeat");
 
-    // The same while the program reads on at once: the second reply comes just before the next reading's own, which
-    // no driver can tell from it. That one reading is the last one's (or fails); the session finds the own reply
-    // behind it before the following query, and no reading after it stays behind. A loaded machine can hold the
-    // meter's own reply back past the next query, as a slow meter would, so a round that stays behind is followed by
-    // a pause and tried again.
-    const auto roundStaysInStep = [&] {
+    // Again 50 ms later, while the next reading waits: the copy comes before that reading's own reply, which no
+    // driver can tell from it, so that one reading is the repeated one's, or fails if it sees its own reply behind.
+    // The meter answers at once: its own reply is there before the following query (the pause lets a loaded
+    // machine's meter get there too), which finds it and proves step, so every reading after it is its own.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("read on at once, round " + std::to_string(round));
         b.meter.RepeatReading(b.meter.ReadingsAsked() + 1, milliseconds(50));
-        b.ExpectOwnReadings(1, "the reading sent again later, read on at once");
+        b.ExpectOwnReadings(1, "the reading sent again later");
         const int repeated = b.meter.ReadingsAsked();
         double value = -1;
         if (b.Read(value, false)) {
             EXPECT_TRUE(value == repeated || value == b.meter.ReadingsAsked()) << value;
         }
-        int behind = 0;
-        int failed = 0;
-        for (int i = 0; i < 22; ++i) {
-            if (!b.Read(value, false))
-                ++failed;
-            else if (value != b.meter.ReadingsAsked())
-                ++behind;
-        }
-        return behind == 0 && failed <= 2;
-    };
-    bool inStep = false;
-    for (int round = 0; round < 3 && !inStep; ++round) {
-        inStep = roundStaysInStep();
-        if (!inStep) {
-            std::this_thread::sleep_for(milliseconds(150));
-            b.ExpectBackInStepWithin(2);
-        }
+        std::this_thread::sleep_for(milliseconds(50));
+        b.ExpectOwnReadings(10, "after the one reading the copy may take");
     }
-    EXPECT_TRUE(inStep) << "every round left readings one behind";
-    b.ExpectOwnReadings(20, "after the late repeat read on at once");
+}
+
+// A meter slower than the program's calls (5 ms a reading) that sends one reading twice, 2 ms apart, read on at once:
+// each own reply then comes after the next query has gone out, and nothing that has arrived shows it, so readings may
+// stay one behind with success; never further, never ahead. A call that fails (here on a reply the driver refuses)
+// brings the session back, and so does a reply found waiting before a query (Reset, then a pause).
+void SlowMeterReplyRepeated(Bench& b)
+{
+    b.meter.SlowLinesHolding("READ?", milliseconds(5));
+    b.ExpectOwnReadings(3, "before"); // so that no reading passes for the marker's or the reset's "1"
+    const auto repeatAndReadOnAtOnce = [&] {
+        b.meter.RepeatReading(b.meter.ReadingsAsked() + 1, milliseconds(2));
+        for (int i = 0; i < 20; ++i) {
+            double value = -1;
+            if (!b.Read(value, false))
+                continue; // a loaded machine may catch it
+            const int asked = b.meter.ReadingsAsked();
+            EXPECT_TRUE(value == asked || value == asked - 1) << value << " for reading " << asked;
+        }
+    };
+
+    repeatAndReadOnAtOnce();
+    // Two on: while one behind, the meter may not yet have counted the query it works on. The reading that takes it
+    // fails, one of the next three.
+    b.meter.ReplaceReading(b.meter.ReadingsAsked() + 2, "+1.25E+00garbage");
+    int failed = 0;
+    for (int i = 0; i < 3; ++i) {
+        double value = -1;
+        failed += b.Read(value, false) ? 0 : 1;
+    }
+    EXPECT_GE(failed, 1) << "the refused reply failed no reading";
+    b.ExpectOwnReadings(10, "after the failed call");
+
+    repeatAndReadOnAtOnce();
+    // Any number answers the reset, the late reading too; its own reply then waits for the next query.
+    b.Reset();
+    std::this_thread::sleep_for(milliseconds(50));
+    b.ExpectOwnReadings(10, "after Reset and a pause");
 }
 
 // The marker's reply "1;1" sent twice, the second 1 ms later: it proves step once, and is never a reading.
@@ -326,7 +347,7 @@ void Silent(Bench& b)
     EXPECT_TRUE(status == 0x80047059ul ||
                 status == (static_cast<unsigned long>(IVI_ERROR_UNEXPECTED_RESPONSE) & 0xFFFFFFFFul))
         << std::hex << status;
-    EXPECT_TRUE(Holds(b.lastError, "I/O timeout error")) << b.lastError;
+    EXPECT_TRUE(Holds(b.lastError, "time-out") || Holds(b.lastError, "Timeout")) << b.lastError;
     EXPECT_FALSE(b.Reset());
 }
 
@@ -786,6 +807,132 @@ void ExtraReplyOnASlowLine(Bench& b)
 
 enum Lines { Tcp = 1, Pty = 2, Both = Tcp | Pty, Pty9600 = 4, TcpAndPty9600 = Tcp | Pty9600 };
 
+// ---- replies judged where they are read ----
+
+// A line the meter sends unasked while it resets (a start-up banner) is no reply to the reset: Reset and Disable fail
+// quoting it, and the reset's own late "1" answers no later call.
+void UnaskedLineDuringReset(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "Disable" : "Reset");
+        b.meter.DelayLine("*RST;*OPC?", milliseconds(300));
+        std::thread banner([&] {
+            std::this_thread::sleep_for(milliseconds(100));
+            b.meter.SendUnasked("BREVALON 7452P READY\r\n");
+        });
+        EXPECT_FALSE(disable ? b.Disable() : b.Reset()) << "the banner passed for the reset's reply";
+        banner.join();
+        EXPECT_TRUE(Holds(b.lastError, "BREVALON 7452P READY")) << b.lastError;
+        b.ExpectOwnReadings(5, "after the refused reply");
+    }
+}
+
+// A reply a program reads only in part ("0;" of "0;1;1", its rest a moment later): the rest is no answer to what
+// the program asks next.
+void RestOfAReplyReadInPart(Bench& b)
+{
+    const std::string line = "*ESR?;*OPC?;*OPC?";
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        b.meter.CutLine(line, 2, milliseconds(100));
+        ASSERT_TRUE(b.WriteDirect(way, line + "\n")) << b.lastError;
+        std::string part;
+        EXPECT_TRUE(b.reader->ReadDirectPart(1, part)) << b.reader->Error();
+        EXPECT_EQ(part, "0");
+        std::string reply;
+        ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
+        EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
+        EXPECT_TRUE(StartsWith(reply, kIdentity)) << "the direct query returned another's reply: " << reply;
+    }
+    b.ExpectOwnReadings(3, "after");
+}
+
+// A definite block whose data holds a line end, its rest a moment behind: every direct read takes it to the length
+// its header states, and the readings after it are their own.
+void BlockWithALineEndInItsData(Bench& b)
+{
+    b.meter.AnswerWith("DATA?", "#16\n+5.0\n");
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        b.meter.CutLine("DATA?", 4, milliseconds(5));
+        ASSERT_TRUE(b.WriteDirect(way, "DATA?\n")) << b.lastError;
+        std::string reply;
+        EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
+        EXPECT_EQ(reply, "#16\n+5.0\n");
+        b.ExpectOwnReadings(3, "after the block");
+    }
+}
+
+// A direct query whose reply a driver call dropped (a reading that then times out): the direct read fails at once,
+// saying so, and never hands over what comes next, the late reading.
+void DirectReadAfterItsReplyWasDropped(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
+        b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs * 3 / 2));
+        b.ExpectReadFails("the late reading");
+        std::string reply;
+        EXPECT_FALSE(b.ReadDirect(way, reply)) << "the direct read returned " << reply;
+        EXPECT_TRUE(Holds(b.lastError, "dropped")) << b.lastError;
+        b.ExpectBackInStepWithin(4);
+        b.ExpectOwnReadings(2, "after");
+    }
+}
+
+// A NUL inside a reply the driver parses (a byte lost on the line) fails the call with the reply quoted, NUL shown
+// as '?', never a value read from the part before it; the session proves step before its next query.
+void NulInsideAReply(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (const std::string& reading : {std::string("+1.23456\0+03", 12), std::string("+1.0\0\0E+00", 10)}) {
+        b.meter.ReplaceReading(b.meter.ReadingsAsked() + 1, reading);
+        b.ExpectReadFails("a reading with a NUL inside");
+        EXPECT_TRUE(Holds(b.lastError, "+1.")) << b.lastError;
+        b.ExpectOwnReadings(3, "after");
+    }
+    b.meter.AnswerWith("EER?", std::string("0\0-113", 6));
+    long code = -1;
+    EXPECT_FALSE(b.ErrorQuery(code)) << "the error query returned " << code;
+    EXPECT_TRUE(Holds(b.lastError, "0?-113")) << b.lastError;
+    b.meter.AnswerWith("EER?", "0");
+    b.ExpectOwnReadings(2, "after");
+}
+
+// With the status poll, a NUL inside the status register's reply ("0<NUL>32") fails the setter, never success.
+void NulInsideTheStatus(Bench& b)
+{
+    b.meter.AnswerWith("*ESR?", std::string("0\0" "32", 4));
+    EXPECT_FALSE(b.ReadingRate()) << "the status reply held 32";
+    EXPECT_TRUE(Holds(b.lastError, "0?32")) << b.lastError;
+    b.meter.AnswerWith("*ESR?", "0");
+    EXPECT_TRUE(b.ReadingRate()) << b.lastError;
+    b.ExpectOwnReadings(2, "after");
+}
+
+// With the status poll: what the poll reports comes from its own operation, whatever an earlier call met. A direct
+// query left unread makes the poll prove step first; a meter that leaves that proof unanswered fails the setter with
+// the proof's text, not as an instrument error whose "*ESR?" was never sent, also after an unrelated time-out.
+void SilentProofBeforeThePoll(Bench& b)
+{
+    for (const bool earlierTimeOut : {false, true}) {
+        SCOPED_TRACE(earlierTimeOut ? "after an earlier time-out" : "on a fresh session");
+        if (earlierTimeOut) {
+            b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs * 3 / 2));
+            b.ExpectReadFails("the late reading");
+            b.ExpectBackInStepWithin(4);
+        }
+        ASSERT_TRUE(b.reader->WriteDirect("*IDN?\n")) << b.reader->Error();
+        b.meter.IgnoreMarkers(1);
+        EXPECT_FALSE(b.ReadingRate()) << "the proof before the poll got no answer";
+        EXPECT_FALSE(Holds(b.lastError, kInstrumentError)) << b.lastError;
+        EXPECT_TRUE(Holds(b.lastError, "*OPC?")) << b.lastError;
+        b.ExpectBackInStepWithin(4);
+    }
+}
+
 struct Row {
     const char* name;
     int lines;
@@ -806,6 +953,7 @@ void SlowResetAndPollMeter(Bench& b)
 const Row kRows[] = {
     {"LateReply", Tcp, LateReply},
     {"ReplyRepeated", Tcp, ReplyRepeated},
+    {"SlowMeterReplyRepeated", Tcp, SlowMeterReplyRepeated},
     {"MarkerReplyRepeated", Tcp, MarkerReplyRepeated},
     {"Silent", Tcp, Silent},
     {"StoppedForTenTimeOuts", Tcp, StoppedForTenTimeOuts},
@@ -870,6 +1018,14 @@ const Row kRows[] = {
          },
      .opening = {.options = kPolled}},
     {"ExtraReplyOnASlowLine", Pty9600, ExtraReplyOnASlowLine},
+    {"UnaskedLineDuringReset", Tcp, UnaskedLineDuringReset},
+    {"RestOfAReplyReadInPart", Tcp, RestOfAReplyReadInPart},
+    {"BlockWithALineEndInItsData", Tcp, BlockWithALineEndInItsData},
+    {"DirectReadAfterItsReplyWasDropped", Tcp, DirectReadAfterItsReplyWasDropped},
+    {"NulInsideAReply", Tcp, NulInsideAReply},
+    {.name = "PolledNulInsideTheStatus", .lines = Tcp, .run = NulInsideTheStatus, .opening = {.options = kPolled}},
+    {.name = "PolledSilentProofBeforeThePoll", .lines = Tcp, .run = SilentProofBeforeThePoll,
+     .opening = {.options = kPolled}},
 };
 
 struct Case {

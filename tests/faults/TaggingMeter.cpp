@@ -143,6 +143,12 @@ void CTaggingMeter::SlowLinesHolding(const std::string& part, std::chrono::milli
     m_slowLines[part] = delay;
 }
 
+void CTaggingMeter::CutLine(const std::string& line, std::size_t at, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineCuts[line] = {at, pause};
+}
+
 void CTaggingMeter::SendUnasked(const std::string& text)
 {
     Send(text);
@@ -337,6 +343,11 @@ CTaggingMeter::Reply CTaggingMeter::Answer(const std::string& line)
             answer.delay += slow;
     if (any)
         answer.text = stream ? reply : reply + m_end;
+    if (const auto cut = m_lineCuts.find(line); cut != m_lineCuts.end()) {
+        answer.cutAt = cut->second.first;
+        answer.pause = cut->second.second;
+        m_lineCuts.erase(cut);
+    }
     if (const auto repeat = m_lineRepeats.find(line); repeat != m_lineRepeats.end()) {
         answer.repeat = answer.text;
         answer.repeatAfter = repeat->second;

@@ -51,6 +51,8 @@ public:
     // kNever the rest never comes, and the meter goes on with the next command.
     static constexpr std::chrono::milliseconds kNever{-1};
     void CutReading(int n, std::chrono::milliseconds pause);
+    // The next time `line` comes, its reply is cut after `at` bytes by a pause of `pause`, the meter busy meanwhile.
+    void CutLine(const std::string& line, std::size_t at, std::chrono::milliseconds pause);
     // The n-th READ? is answered `text` (its line end added).
     void ReplaceReading(int n, std::string text);
     // The next time `line` comes, its reply goes out again `after` later, the meter busy meanwhile.
@@ -124,6 +126,7 @@ private:
     std::string m_serialDevice;
     std::map<int, std::chrono::milliseconds> m_repeats;
     std::map<int, std::chrono::milliseconds> m_cuts;
+    std::map<std::string, std::pair<std::size_t, std::chrono::milliseconds>> m_lineCuts;
     std::map<int, std::string> m_replacements;
     std::map<std::string, std::chrono::milliseconds> m_lineRepeats;
     std::map<std::string, std::string> m_fixed;

@@ -406,21 +406,16 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         } else if (hr == S_FALSE) {
             m_peerClosed = true;
         } else {
-            // A read that fails frees what it gathered, and where that was part of a message its rest goes too when
-            // it comes: neither a fragment nor the tail of a reply may lead a later read.
+            // A read that fails frees what it gathered; what comes after it is the next read's, as the bytes come.
             const size_t dropped = data.Size();
             data.Clear();
-            m_skipRest = m_skipRest || (stopAtTermChar && (m_inMessage || dropped > 0));
             m_inMessage = false;
             m_readFailed = true;
             if (hr != VISA_E_TMO)
                 return Fail(hr, iid, error);
-            std::string received =
+            const std::string received =
                 dropped == 0 ? std::string("nothing received")
                              : std::to_string(dropped) + (dropped == 1 ? " byte" : " bytes") + " received and dropped";
-            if (m_skipRest)
-                received += dropped == 0 ? ", the rest of the reply to be dropped as it comes"
-                                         : ", with the rest of their reply as it comes";
             return Fail(hr, iid,
                         "Timeout expired before the read completed (" + std::to_string(waitMs) + " ms; " + received +
                             ").");

@@ -1,7 +1,7 @@
 // How a failure text quotes a reply: what a meter sends can be long or hold control bytes, and the text must still be
 // short and safe to print.
 
-#include "core/driver/ReplyQuote.h"
+#include "contracts/ReplyQuote.h"
 
 #include <gtest/gtest.h>
 

@@ -68,15 +68,15 @@ TEST_F(NodeIoTest, QueryCommandWithoutConversionsInTheCommand)
     EXPECT_EQ(session.Commands(), (Strings{"READ?"}));
 }
 
-TEST_F(NodeIoTest, TypedCommandQueriesWriteTheHeadAndReadWithTheirTimeout)
+// The head and its reply are one query of the session, under the member's time-out.
+TEST_F(NodeIoTest, TypedCommandQueriesAreOneQueryWithTheirTimeout)
 {
-    session.numberToRead = 2.5;
+    session.io.QueueMessage("2.5\n");
     double value = 0;
     CCommandScope scope(Node(), "VAL?");
     EXPECT_EQ(Node().QueryCommandDouble(&value, 700), S_OK);
     EXPECT_EQ(value, 2.5);
-    EXPECT_EQ(session.Commands(), (Strings{"VAL?"}));
-    EXPECT_EQ(session.calls, (Strings{"ReadNumber<double> flush=1 t=700"}));
+    EXPECT_EQ(session.calls, (Strings{"QueryNumber<double> VAL? flush=1 t=700"}));
 }
 
 struct BooleanCase {

@@ -1,6 +1,7 @@
 // Readings against the simulator over TCP: every function's number, the over-range markers, the secondary reading,
 // replies that hold no number, a reply cut short, and the simulated readings.
 
+#include "contracts/ReplyQuote.h"
 #include "dmm/measure/MeasureFixture.h"
 
 #include "sim/SimTypes.h"
@@ -123,7 +124,8 @@ TEST_F(Readings, EveryOverRangeMarkerIsOverRange)
 TEST_F(Readings, AReplyWithoutANumberIsAnUnexpectedResponse)
 {
     Open();
-    // A number with more behind it is no reading either: a byte flipped on the line, or another reply.
+    // A number with more behind it is no reading either: a byte flipped on the line, or another reply. The failure
+    // quotes it.
     for (const char* reply : {"#x", "", "  ", "nan", "inf", "E+00", "+", "-.x", "-5e-3V", ".5,7", "+1.23456U+03",
                               "+1.25E+00garbage", "1 2"}) {
         SCOPED_TRACE(reply);
@@ -131,7 +133,7 @@ TEST_F(Readings, AReplyWithoutANumberIsAnUnexpectedResponse)
         const auto [hr, value] = Read();
         EXPECT_EQ(Code(hr), kUnexpectedResponse);
         EXPECT_EQ(value, 0.0);
-        EXPECT_EQ(LastError(), "Dorvex: Unexpected response from the instrument.");
+        EXPECT_EQ(LastError(), "Dorvex: Unexpected response from the instrument.\r\n" + ReplyQuote("READ?", reply));
     }
     // Blanks and line ends around the number are no part of the reply.
     for (const auto& [reply, expected] : {std::pair{"  +1.23456E+00", 1.23456}, std::pair{"-5e-3 \r", -5e-3},

@@ -74,6 +74,8 @@ TEST_F(PowerReading, RepliesAreTakenAsNumbersOverflowsOrRefused)
         {"#x", kUnexpectedResponse, 0}, {"%s%n%1", kUnexpectedResponse, 0}, // kept as it stands in the description
         {"", kUnexpectedResponse, 0},   {"-2.5e-3 W", kUnexpectedResponse, 0}, // a number with more behind it
     };
+    // A refused reply may answer another command: the call after it proves step first.
+    bool refused = false;
     for (const PowerMember& member : Members()) {
         for (const auto& r : replies) {
             SCOPED_TRACE(std::string(member.query) + " -> '" + r.reply + "'");
@@ -93,7 +95,8 @@ TEST_F(PowerReading, RepliesAreTakenAsNumbersOverflowsOrRefused)
                 EXPECT_FALSE(error.present);
                 EXPECT_EQ(value, r.value);
             }
-            EXPECT_EQ(Wire(1), (Lines{member.query}));
+            EXPECT_EQ(Wire(1), refused ? (Lines{"*OPC?;*OPC?", member.query}) : (Lines{member.query}));
+            refused = r.code == kUnexpectedResponse;
         }
     }
 }

@@ -408,7 +408,7 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteBytes(data.data(), 10000, nullptr, true));
     EXPECT_TRUE(io.writes.empty());
 
-    buffer->Exchange().EndOperation();
+    buffer->Exchange().EndOperation(S_OK);
     EXPECT_EQ(S_OK, buffer->WriteString("*CLS", nullptr, true));
     EXPECT_EQ("*CLS\n", io.writes.back().data);
 }
@@ -491,9 +491,9 @@ TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
-// A proof's count of "*OPC?" is never one that a line still unanswered could reply with: not an earlier proof's
-// (while six stay unanswered, the seventh is told from the first), nor a line of the program's own with as many
-// queries. The oldest proof's late reply then settles only what was sent before it.
+// A proof's count of "*OPC?" is more than any line still unanswered could reply with, whole or in part: not an
+// earlier proof's (while six stay unanswered, the seventh is told from each), nor a line of the program's own with
+// as many queries. The oldest proof's late reply then settles only what was sent before it.
 TEST_F(IoBufferRead, AProofIsNeverOneAnUnansweredLineCouldAnswer)
 {
     io.answersMarkers = false; // silent, then late
@@ -523,6 +523,6 @@ TEST_F(IoBufferRead, AProofIsNeverOneAnUnansweredLineCouldAnswer)
     io.answersMarkers = true;
     io.arrivedChunks = 1;
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ(sent + proof(9) + proof(2) + "READ?\n", io.Sent());
+    EXPECT_EQ(sent + proof(9) + proof(10) + "READ?\n", io.Sent());
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }

@@ -123,11 +123,14 @@ TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
     EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
     EXPECT_EQ(nullptr, data);
     EXPECT_TRUE(timedOut());
-    visa->replies = {{"ab", VISA_S_MAX_CNT}};
+    // Out of step with nothing of the program's owed: the next read fails at once and takes nothing, since what
+    // would come may be the rest of the reply given up.
+    visa->replies = {{"cd\n", VISA_S_TERM_CHAR}};
     BSTR text = reinterpret_cast<BSTR>(0x1);
     EXPECT_TRUE(FAILED(Direct().ReadString(&text)));
     EXPECT_EQ(nullptr, text);
-    EXPECT_TRUE(timedOut());
+    EXPECT_NE(std::string::npos, reporter.Last().text.find("nothing was read")) << reporter.Last().text;
+    EXPECT_EQ(1u, visa->replies.size());
 }
 
 // The time-out's text says what happens to the reply, however much of it had arrived (a chunk that times out drops
@@ -136,6 +139,8 @@ TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
 {
     const std::vector<std::pair<std::string, HRESULT>> cases[] = {{}, {{"a", VISA_S_MAX_CNT}}, {{"abc", VISA_S_MAX_CNT}}};
     for (const auto& replies : cases) {
+        session.Close();
+        ASSERT_EQ(S_OK, Open());
         visa->replies.clear();
         for (const auto& [bytes, status] : replies)
             visa->replies.push_back({bytes, status});
@@ -143,8 +148,8 @@ TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
         EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
         const auto report = reporter.Last();
         EXPECT_EQ(VISA_E_TMO, report.status);
-        EXPECT_TRUE(report.text.ends_with(" ms; what had arrived of it was dropped, and the rest is dropped as it "
-                                          "comes."))
+        EXPECT_TRUE(report.text.ends_with(" ms; what had arrived of it was dropped, and the session proves it is in "
+                                          "step with the instrument before its next query."))
             << report.text;
     }
 }

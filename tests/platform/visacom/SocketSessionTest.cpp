@@ -183,31 +183,31 @@ TEST_P(SocketSessionLargeReads, TakeExactlyTheirCountAndKeepTheRest)
         EXPECT_EQ(VISA_E_TMO, read(1 << 20, text));
         sender.join();
     }
-    // What the failed read gathered is gone, and so is the rest of its message: the next read gets the next one.
+    // What the failed read gathered is gone; the stand-in moves bytes, so the rest of the message is the next read's
+    // (the session above it knows that it is a rest), and the next message follows it.
     peer.Send(block.substr(200000, 100000) + "\nnext\n");
     EXPECT_EQ(VISA_S_TERM_CHAR, read(1 << 20, text));
+    EXPECT_TRUE(text == block.substr(200000, 100000) + "\n");
+    EXPECT_EQ(VISA_S_TERM_CHAR, read(100, text));
     EXPECT_EQ("next\n", text);
 }
 
-// The tail of a reply cut by a time-out never passes for a reply: it is dropped as it comes, and the next one is read.
-TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGatheredWithTheRestOfItsReply)
+// A read cut by a time-out drops what it gathered and says how much; what comes after it is the next read's.
+TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGathered)
 {
     EnableTermChar();
     ASSERT_EQ(S_OK, message->put_Timeout(150));
     peer.Send("+1.5");
     std::string text;
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
-    EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped, with the rest of "
-              "their reply as it comes).",
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; 4 bytes received and dropped).",
               ThreadErrorDescription());
     // The count in words that fit it.
-    peer.Send("\n");
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
     EXPECT_EQ("Timeout expired before the read completed (150 ms; nothing received).", ThreadErrorDescription());
     peer.Send("+");
     EXPECT_EQ(VISA_E_TMO, ReadText(message, 100, text));
-    EXPECT_EQ("Timeout expired before the read completed (150 ms; 1 byte received and dropped, with the rest of "
-              "their reply as it comes).",
+    EXPECT_EQ("Timeout expired before the read completed (150 ms; 1 byte received and dropped).",
               ThreadErrorDescription());
     HRESULT last = S_OK;
     message->get_LastStatus(&last);
@@ -215,6 +215,8 @@ TEST_F(SocketSession, TimeoutFailsWithDescriptionAndDropsWhatItGatheredWithTheRe
 
     peer.Send("E+00\n");
     peer.Send("+2.5\n");
+    EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
+    EXPECT_EQ("E+00\n", text);
     EXPECT_EQ(VISA_S_TERM_CHAR, ReadText(message, 100, text));
     EXPECT_EQ("+2.5\n", text);
 }

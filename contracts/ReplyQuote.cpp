@@ -1,4 +1,4 @@
-#include "core/driver/ReplyQuote.h"
+#include "contracts/ReplyQuote.h"
 
 #include <cstddef>
 
