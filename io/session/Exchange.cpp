@@ -12,6 +12,7 @@
 #include "contracts/IErrorReporter.h"
 #include "contracts/ReplyQuote.h"
 #include "io/format/IIoBuffer.h"
+#include "io/session/BlockHeader.h"
 #include "io/session/ILowLevelIo.h"
 
 namespace {
@@ -192,6 +193,41 @@ HRESULT CExchange::Receive(char* data, int count, int* received)
     return hr;
 }
 
+HRESULT CExchange::ReceiveOwed(char* data, int count, int* received)
+{
+    // A definite block is read to the length its header states, or to the count: a termination character in its
+    // data ends no message, and the line it answers is owed until the block's end.
+    const bool starts = !m_replyOpen;
+    int total = 0;
+    HRESULT hr = S_OK;
+    for (;;) {
+        int got = 0;
+        hr = Receive(data + total, count - total, &got);
+        if (FAILED(hr)) {
+            m_blockLeft = 0;
+            return hr;
+        }
+        const auto taken = static_cast<std::size_t>(std::max(got, 0));
+        if (starts && total == 0) {
+            m_blockLeft = BlockLength({data, taken});
+        }
+        m_blockLeft -= std::min(taken, m_blockLeft);
+        total += got;
+        if (hr != IO_S_MORE_DATA && m_blockLeft > 0) {
+            ReplyGoesOn();
+            hr = IO_S_MORE_DATA;
+            if (total < count && got > 0) {
+                continue;
+            }
+        }
+        break;
+    }
+    if (received != nullptr) {
+        *received = total;
+    }
+    return hr;
+}
+
 bool CExchange::ProgramOwed() const
 {
     return std::any_of(m_answerable.begin(), m_answerable.end(), [](const Line& line) { return line.program; });
@@ -210,7 +246,7 @@ HRESULT CExchange::ReceiveDirect(char* data, int count, int* received)
         why = "The reply to the program's query was dropped: a call of the driver came between the program's write "
               "and this read, and the driver drops what it is not owed before its own query. Write the query again";
     } else if (ProgramOwed() || (!m_outOfStep && m_answerable.empty())) {
-        return Receive(data, count, received);
+        return ReceiveOwed(data, count, received);
     } else if (m_outOfStep) {
         why = "An earlier read failed or gave up inside a reply, and the program is owed no reply, so what would come "
               "next may be the rest of another command's: nothing was read. Write the query again; the session "
@@ -310,6 +346,7 @@ void CExchange::ReplyEnded()
 
 void CExchange::ReplyGoesOn()
 {
+    m_replyOpen = true;
     if (m_lastAnswered) {
         const Line line = *std::exchange(m_lastAnswered, std::nullopt);
         m_answerable.push_front(line);

@@ -54,7 +54,8 @@ class IErrorReporter;
 //   answered anything, the text says the resource may be no meter or refused the connection, and quotes the start of
 //   what it sent unasked (a refusal says why).
 // What no driver can tell: a reply that arrives after the drain and before the own reply when the own reply then
-// comes too late to be seen behind it.
+// comes too late to be seen behind it. From a meter slower than the program's calls that repeats a reply, every own
+// reply comes that way, and readings stay one behind until a call fails or a query finds a reply waiting.
 class CExchange {
 public:
     // Unanswered proofs the session waits through before it gives up.
@@ -98,7 +99,8 @@ public:
     }
     // Reads up to `count` bytes of the current reply; IO_S_MORE_DATA when it goes on.
     HRESULT Receive(char* data, int count, int* received);
-    // A program's direct read: the reply the program is owed, or, in step with nothing owed, what the meter sends.
+    // A program's direct read: the reply the program is owed, or, in step with nothing owed, what the meter sends; a
+    // definite block to the length its header states (or the count).
     // Fails at once, with a text that says why, when the driver dropped the program's reply or the session is out of
     // step with nothing of the program's owed: what would come is nobody's answer to the program.
     HRESULT ReceiveDirect(char* data, int count, int* received);
@@ -108,9 +110,6 @@ public:
     // A whole reply the reader refused (not its shape, or a NUL inside): the session is out of step, and the failure
     // quotes the reply to `command`.
     HRESULT Refuse(std::string_view command, std::string_view reply);
-    // The reader knows that the message end just read was a data byte (a definite block's): the reply goes on, and
-    // the line it answers is owed again.
-    void ReplyGoesOn();
     // Whether the next message asks for a reply (AsksForReply of its first part).
     static bool AsksForReply(std::string_view part);
     // A part of the current message went out, its end has not: the next part continues it.
@@ -165,6 +164,10 @@ private:
     // Lines answered by a read (`answered`), or whose replies were dropped, as a proof's reply settles them.
     void Settle(std::size_t count, bool answered = false);
     bool ProgramOwed() const;
+    HRESULT ReceiveOwed(char* data, int count, int* received);
+    // The message end just read was a data byte of a definite block: the reply goes on, and the line it answers is
+    // owed again.
+    void ReplyGoesOn();
     void InStep();
 
     ILowLevelIo* m_io;
@@ -178,6 +181,7 @@ private:
     std::string m_cause;
     bool m_receivedInOperation = false;
     bool m_replyOpen = false;     // a read stopped inside a reply: its rest is still to come
+    std::size_t m_blockLeft = 0;  // of a definite block a direct read has begun, the bytes still to come
     bool m_programDropped = false; // a line of the program's was dropped since the program last sent
     bool m_sendingProgram = false; // the message being sent is a program's
     bool m_outOfStep = false;

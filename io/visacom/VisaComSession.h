@@ -278,10 +278,6 @@ private:
     CComPtr<IEventManager> m_eventManager;
     // The sizes of the last whole responses of ReadBytes and ReadString: the next one reserves as much once, since an
     // instrument's responses tend to repeat their size, and is then gathered without growing.
-    // Partial direct reads: one has taken part of a reply, and of a definite block begun there, the bytes still to
-    // come (its data may hold the termination character, which then ends no message).
-    bool m_partInReply = false;
-    size_t m_blockLeft = 0;
     size_t m_lastResponseBytes = 0;
     size_t m_lastResponseChars = 0;
 };

@@ -13,6 +13,7 @@
 #include <comlib/comlib.h>
 
 #include "contracts/IErrorReporter.h"
+#include "io/session/BlockHeader.h"
 
 namespace {
 
@@ -22,38 +23,6 @@ constexpr LONG kDirectReadChunk = 4096;
 // and a line end.
 constexpr size_t kDirectReadData = size_t{16} << 20;
 constexpr size_t kLineEnd = 2;
-constexpr size_t kLongestBlockHeader = 2 + 9;
-
-// The length of the definite-length block header ("#" and a digit n, then n digits) that `head` starts with; 0 for
-// none.
-size_t BlockHeaderLength(std::string_view head)
-{
-    if (head.size() < 2 || head[0] != '#' || head[1] < '1' || head[1] > '9') {
-        return 0;
-    }
-    const size_t digits = static_cast<size_t>(head[1] - '0');
-    if (head.size() < 2 + digits) {
-        return 0;
-    }
-    for (size_t i = 2; i < 2 + digits; ++i) {
-        if (head[i] < '0' || head[i] > '9') {
-            return 0;
-        }
-    }
-    return 2 + digits;
-}
-
-// The data length a definite-length block header states (its n digits after "#n"); 0 for none.
-size_t BlockDataLength(std::string_view head)
-{
-    const size_t header = BlockHeaderLength(head);
-    size_t length = 0;
-    for (size_t i = 2; i < header; ++i) {
-        length = length * 10 + static_cast<size_t>(head[i] - '0');
-    }
-    return length;
-}
-
 // The capacity, in elements, a whole response's block starts with when no size is expected.
 constexpr size_t kFirstCapacity = 64 * 1024;
 
@@ -341,38 +310,9 @@ HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
         return lost;
     }
     const HRESULT hr = Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
-        // A definite block is read to the length its header states (or the count): a termination character in its
-        // data ends no message.
-        LONG total = 0;
-        HRESULT status = S_OK;
-        for (;;) {
-            int received = 0;
-            status = Exchange()->ReceiveDirect(reinterpret_cast<char*>(buffer) + total, count - total, &received);
-            if (FAILED(status)) {
-                m_partInReply = false;
-                m_blockLeft = 0;
-                return status;
-            }
-            const auto got = static_cast<size_t>(std::max(received, 0));
-            if (!m_partInReply && total == 0) {
-                const std::string_view head(reinterpret_cast<const char*>(buffer), got);
-                const size_t header = BlockHeaderLength(head.substr(0, kLongestBlockHeader));
-                m_blockLeft = header == 0 ? 0 : header + BlockDataLength(head);
-            }
-            m_blockLeft -= std::min(got, m_blockLeft);
-            total += static_cast<LONG>(got);
-            m_partInReply = true;
-            if (status != IO_S_MORE_DATA && m_blockLeft > 0) {
-                Exchange()->ReplyGoesOn();
-                status = IO_S_MORE_DATA;
-                if (total < count && got > 0) {
-                    continue;
-                }
-            }
-            break;
-        }
-        m_partInReply = status == IO_S_MORE_DATA;
-        *read = total;
+        int received = 0;
+        const HRESULT status = Exchange()->ReceiveDirect(reinterpret_cast<char*>(buffer), count, &received);
+        *read = SUCCEEDED(status) ? received : 0;
         return status;
     });
     // Stopped at the count: the rest of the reply is the next read's. A reply whose last byte is the termination
@@ -399,14 +339,10 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     GetTimeout(&timeout);
     return Direct(Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
         size_t total = 0;
-        size_t limit = 0;    // the bytes allowed, once the reply's head has told whether it is a block
-        size_t blockEnd = 0; // where a definite-length block's data ends: a message end before it is a data byte
+        size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
         HRESULT hr = S_OK;
         size_t added = 0;
         do {
-            if (hr != IO_S_MORE_DATA && total > 0) {
-                Exchange()->ReplyGoesOn(); // the end was a data byte of the block
-            }
             added = 0;
             hr = chunk(added);
             if (FAILED(hr)) {
@@ -421,15 +357,8 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
                                                       "query.");
             }
             total += added;
-            if (limit == 0 && total > 0) {
-                // Once the head shows a whole block header, or that none can follow, the read knows its bound.
-                const std::string start = head();
-                const size_t header = BlockHeaderLength(start);
-                const bool noBlock = start[0] != '#' || (start.size() > 1 && (start[1] < '1' || start[1] > '9'));
-                if (header > 0 || noBlock || total >= kLongestBlockHeader) {
-                    limit = kDirectReadData + header + kLineEnd;
-                    blockEnd = header == 0 ? 0 : header + BlockDataLength(start);
-                }
+            if (limit == 0 && total >= kLongestBlockHeader) {
+                limit = kDirectReadData + BlockHeaderLength(head()) + kLineEnd;
             }
             if (total > std::max(limit, kDirectReadData + kLineEnd)) {
                 SetErrorInfo(0, nullptr);
@@ -438,8 +367,7 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
                                                  "most a direct read keeps besides a block's header and a line end; "
                                                  "it was dropped");
             }
-            // A chunk at its count with nothing in it would spin.
-        } while ((hr == IO_S_MORE_DATA && added > 0) || (SUCCEEDED(hr) && total < blockEnd));
+        } while (hr == IO_S_MORE_DATA && added > 0); // a chunk at its count with nothing in it would spin
         return NothingBehind(hr);
     }));
 }
