@@ -26,6 +26,23 @@ constexpr BaudEntry kBauds[] = {{300, B300},      {600, B600},       {1200, B120
 class CSerialTransport : public CVisaTransport {
 public:
     using CVisaTransport::CVisaTransport;
+    // The kernel keeps TIOCEXCL on the tty, not on the descriptor: a pseudo-terminal would stay locked after the
+    // close, and no user but root could open it again.
+    ~CSerialTransport() override
+    {
+        if (m_holdsLock)
+            ::ioctl(Fd(), TIOCNXCL);
+    }
+
+    // Other programs cannot open the line while this session holds it. A line already locked (root opens it
+    // regardless) keeps its holder's lock, which this session must not clear when it closes.
+    void LockLine()
+    {
+        int locked = 0;
+        if (::ioctl(Fd(), TIOCGEXCL, &locked) == 0 && locked != 0)
+            return;
+        m_holdsLock = ::ioctl(Fd(), TIOCEXCL) == 0;
+    }
 
     void DiscardInput() override { ::tcflush(Fd(), TCIFLUSH); }
 
@@ -59,6 +76,7 @@ protected:
 
 private:
     LONG m_baud = 9600;
+    bool m_holdsLock = false;
 };
 
 bool SafeDevicePath(const std::string& path)
@@ -99,6 +117,13 @@ HRESULT VisaOpenSerial(const CVisaResource& resource, std::unique_ptr<CVisaTrans
         return VISA_E_RSRC_NFOUND;
     const CTerminalOpen opened = VisaOpenTerminal(path);
     const int fd = opened.fd;
+    if (fd < 0 && opened.error == EBUSY) {
+        // Another descriptor holds the line exclusively; strerror's "Device or resource busy" names no one.
+        error = "Serial device " + path + " for " + resource.canonical +
+                " is busy: another program holds the line (or another session in this one) and lets no one else "
+                "open it. Close the line there, then open it again.";
+        return VISA_E_RSRC_LOCKED;
+    }
     if (fd < 0) {
         error = opened.refusal.empty()
                     ? "Cannot open serial device " + path + " for " + resource.canonical + ": " +
@@ -111,9 +136,10 @@ HRESULT VisaOpenSerial(const CVisaResource& resource, std::unique_ptr<CVisaTrans
         // right one: the advice above says who may open it.
         else if (!named && opened.error != EACCES)
             error += " Set VISACOM_ASRL" + std::to_string(resource.board) + " to the device, or name the device: ASRL/dev/ttyUSB0::INSTR.";
-        return opened.error == EBUSY ? VISA_E_RSRC_LOCKED : VISA_E_RSRC_NFOUND;
+        return VISA_E_RSRC_NFOUND;
     }
     auto transport = std::make_unique<CSerialTransport>(fd);
+    transport->LockLine();
     termios t{};
     if (::tcgetattr(fd, &t) != 0) {
         error = "Cannot read the settings of " + path + ": " + VisaErrnoText(errno) + ".";
@@ -131,8 +157,6 @@ HRESULT VisaOpenSerial(const CVisaResource& resource, std::unique_ptr<CVisaTrans
         error = "Cannot configure " + path + ": " + VisaErrnoText(errno) + ".";
         return VISA_E_IO;
     }
-    // Other processes cannot open the line while this session holds it.
-    ::ioctl(fd, TIOCEXCL);
     out = std::move(transport);
     return S_OK;
 }

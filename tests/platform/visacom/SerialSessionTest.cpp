@@ -2,10 +2,14 @@
 // ASRL<n>::INSTR through VISACOM_ASRL<n>, the test is the instrument on the master side.
 #include "VisaComTestSupport.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 namespace {
@@ -245,6 +249,121 @@ TEST(SerialDevice, PermissionDeniedNamesTheDevicesGroup)
         EXPECT_EQ(0u, description.find(c.description)) << description;
         EXPECT_EQ(std::string::npos, description.find("VISACOM_ASRL")) << description;
     }
+    ::unsetenv("VISACOM_ASRL9");
+}
+
+// The line's lock as a user who is not root meets it: root opens a line that another holds exclusively, so as root
+// the probe runs in a child that has become `nobody` (65534), to whom the pair's slave is handed first.
+constexpr uid_t kNobody = 65534;
+
+bool LetNobodyOpen(const std::string& slave)
+{
+    if (::geteuid() != 0)
+        return true;
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool handed = ::fchown(fd, kNobody, kNobody) == 0 && ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return handed;
+}
+
+// What the probe reports when a user who is not root runs it.
+std::string AsUnprivilegedUser(const std::function<std::string()>& probe)
+{
+    if (::geteuid() != 0)
+        return probe();
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        const std::string report = dropped ? probe() : "could not become nobody";
+        const bool sent = ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(dropped && sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; child > 0 && (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the unprivileged child failed: " + report;
+    return report;
+}
+
+// "opened", or why a plain open of the device failed.
+std::string PlainOpen(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    return "opened";
+}
+
+// "opened", or the status and text of a failed session open.
+std::string SessionOpen(const std::string& resource)
+{
+    CComPtr<IMessage> message;
+    const HRESULT hr = OpenResource(resource, message);
+    if (hr == S_OK)
+        return "opened";
+    char status[16];
+    std::snprintf(status, sizeof status, "%08X ", static_cast<unsigned>(hr));
+    return status + ThreadErrorDescription();
+}
+
+// On a pseudo-terminal the lock outlives every descriptor: however the session ends, the line must be free again
+// for a plain open and for a new session alike.
+TEST(SerialLine, IsFreeAgainOnceTheSessionEnds)
+{
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.empty());
+    ASSERT_TRUE(LetNobodyOpen(pty.slave));
+    const std::string resource = "ASRL" + pty.slave + "::INSTR";
+    const struct {
+        const char* end;
+        bool close;
+    } ends[] = {{"Close", true}, {"the last release", false}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.end);
+        CComPtr<IMessage> message;
+        ASSERT_EQ(S_OK, OpenResource(resource, message)) << ThreadErrorDescription();
+        if (e.close) {
+            EXPECT_EQ(S_OK, message->Close());
+        }
+        message.Release();
+        EXPECT_EQ("opened", AsUnprivilegedUser([&] { return PlainOpen(pty.slave); }));
+        EXPECT_EQ("opened", AsUnprivilegedUser([&] { return SessionOpen(resource); }));
+    }
+}
+
+// While a session holds the line nobody else opens it, and the refusal says why. A second session, which root may
+// open regardless, must not take the first one's lock away when it closes.
+TEST(SerialLine, IsHeldWhileTheSessionIsOpen)
+{
+    PseudoTerminal pty;
+    ASSERT_FALSE(pty.slave.empty());
+    ASSERT_TRUE(LetNobodyOpen(pty.slave));
+    ::setenv("VISACOM_ASRL9", pty.slave.c_str(), 1);
+    CComPtr<IMessage> holder;
+    ASSERT_EQ(S_OK, OpenResource("ASRL9::INSTR", holder)) << ThreadErrorDescription();
+    if (::geteuid() == 0) {
+        CComPtr<IMessage> second;
+        ASSERT_EQ(S_OK, OpenResource("ASRL9::INSTR", second)) << ThreadErrorDescription();
+        EXPECT_EQ(S_OK, second->Close());
+    }
+    EXPECT_EQ(std::strerror(EBUSY), AsUnprivilegedUser([&] { return PlainOpen(pty.slave); }));
+    const std::string refused = AsUnprivilegedUser([] { return SessionOpen("ASRL9::INSTR"); });
+    EXPECT_EQ(0u, refused.find("8004000F Serial device " + pty.slave +
+                               " for ASRL9::INSTR is busy: another program holds the line"))
+        << refused;
+    EXPECT_EQ(std::string::npos, refused.find("VISACOM_ASRL")) << "it is the right device: " << refused;
     ::unsetenv("VISACOM_ASRL9");
 }
 
