@@ -9,6 +9,20 @@
 #include <comrt/com.h>
 
 #include <string>
+#include <string_view>
+
+// What a failure text advises while a session is being opened (IErrorReporter::Opening), as the clause that follows
+// a colon; a text that gives it as a sentence of its own starts it with a capital (OpeningAdvice).
+inline constexpr std::string_view kOpeningAdvice =
+    "check the resource name and the instrument, then call Initialize again";
+
+inline std::string OpeningAdvice(bool sentence)
+{
+    std::string advice(kOpeningAdvice);
+    if (sentence)
+        advice.front() = 'C';
+    return advice;
+}
 
 class IErrorReporter {
 public:
@@ -109,6 +123,13 @@ public:
     virtual HRESULT ReportResetNotSupported(const std::string& extra) = 0;
     virtual HRESULT ReportRevisionQueryNotSupported(const std::string& extra) = 0;
     virtual HRESULT ReportSelfTestNotSupported(const std::string& extra) = 0;
+
+    // Whether the failures reported now come from opening a session: the driver's Initialize, until it returns. No
+    // session is open then that a caller could close, reset or call again, so a text that advises what brings a
+    // session back advises instead to check the resource and the instrument and call Initialize again. The driver
+    // says so for the length of its Initialize (SetOpening), and the texts ask (Opening); nothing reads a text for it.
+    virtual bool Opening() const = 0;
+    virtual void SetOpening(bool opening) = 0;
 
     // Message-table lookup with the inserts; the text is trimmed at both ends.
     virtual HRESULT FormatMessageText(ULONG messageId, const CMessageInserts& inserts, std::string& text) = 0;

@@ -346,6 +346,8 @@ DORVEX_API ViStatus dorvex_ConfigureRTD_4W(ViSession vi, ViInt32 RTDSensorType, 
 /* Reads at most BufferSize bytes of the instrument's reply; what is left stays for the next call. A ReturnCount
  * equal to BufferSize means the reply may go on. */
 DORVEX_API ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt64* ReturnCount);
+/* Sends Count bytes as given, no terminator added: end a command with "\n" (for example "*IDN?\n"), since the meter
+ * acts on a line only at its end. A line left open is ended with "\n" before the driver's next call sends anything. */
 DORVEX_API ViStatus dorvex_viWrite(ViSession vi, ViInt64 Count, ViByte Buffer[], ViInt64* ReturnCount);
 
 #ifdef __cplusplus

@@ -10,6 +10,7 @@
 #include "contracts/IEnumFormatter.h"
 #include "core/driver/InherentFlags.h"
 #include "core/driver/Node.h"
+#include "io/session/ReplyParser.h"
 
 #include <comlib/comlib.h>
 #include <comrt/com.h>
@@ -168,8 +169,11 @@ public:
 
 protected:
     CDriverIdentity& Identity() { return m_identity; }
-    // "Unrecognized model: %s." and, when "*IDN?" was asked, its reply.
+    // "Unrecognized model: %s." and, when "*IDN?" was asked, its reply and what to do.
     std::string UnrecognizedModelText() const;
+    // The failure of Initialize's "*IDN?" (hr, with what kept it from a usable reply and what was read of the reply):
+    // the ID query's own text where the reply, or its absence, tells what the resource may be; hr otherwise.
+    HRESULT IdentityQueryFailure(HRESULT hr, ReplyFault fault, const std::string& reply);
 
     // The inherent flags; first set by Initialize.
     SInherentFlags m_flags = InherentFlagsOff();
@@ -187,8 +191,9 @@ protected:
     std::string m_driverSetup;
     std::string m_instrumentManufacturer;
     std::string m_instrumentModel;
-    // The "*IDN?" reply, shortened, for the failure text; none when no query was sent (simulation).
-    std::optional<std::string> m_identityReply;
+    // The "*IDN?" reply quoted by the one rule for quoted replies (ReplyQuote), for the failure text; none when no
+    // query was sent (simulation).
+    std::optional<std::string> m_identityQuote;
     std::string m_serialNumber;
     std::string m_instrumentFirmwareRevision;
 

@@ -6,6 +6,7 @@
 #include "core/config/ConfigStoreAccess.h"
 #include "core/driver/IdnSplit.h"
 #include "contracts/IErrorReporter.h"
+#include "contracts/ReplyQuote.h"
 #include "core/trace/TraceLog.h"
 #include "io/session/IIoSession.h"
 
@@ -62,6 +63,27 @@ void AppendToThreadError(const std::string& line)
         SetErrorInfo(0, replacement);
 }
 
+// For the length of Initialize the error reporter knows that a session is being opened, so that a failure's text
+// advises to check the resource and the instrument and call Initialize again: no session is open to close or reset.
+class COpeningScope {
+public:
+    explicit COpeningScope(IErrorReporter* reporter) : m_reporter(reporter)
+    {
+        if (m_reporter != nullptr)
+            m_reporter->SetOpening(true);
+    }
+    ~COpeningScope()
+    {
+        if (m_reporter != nullptr)
+            m_reporter->SetOpening(false);
+    }
+    COpeningScope(const COpeningScope&) = delete;
+    COpeningScope& operator=(const COpeningScope&) = delete;
+
+private:
+    IErrorReporter* m_reporter;
+};
+
 // A store that is absent (no file, none named, no store class) is no problem worth telling; one that is present but
 // cannot be read is.
 bool IsStoreProblem(HRESULT hr)
@@ -77,6 +99,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
         return ReportInvalidValueLong("Initialize", "ResourceName", 0);
     if (m_initialized)
         return GetErrorReporter()->ReportAlreadyInitialized(std::string());
+    const COpeningScope opening(GetErrorReporter());
 
     m_idQueryOnInitialize = idQuery != VARIANT_FALSE;
     m_resetOnInitialize = reset != VARIANT_FALSE;
@@ -151,7 +174,7 @@ HRESULT CDriver::ProcessInitializeArguments(BSTR resourceName, BSTR optionString
     m_physicalToVirtual.clear();
     // The model of an earlier session must not outlive it: this one's comes from its settings or its "*IDN?".
     m_instrumentModel.clear();
-    m_identityReply.reset();
+    m_identityQuote.reset();
 
     m_flags = SInherentFlags{};
 
@@ -234,16 +257,18 @@ HRESULT CDriver::QueryIdentity()
 {
     if (m_flags.simulate)
         return S_OK;
+    IIoSession* session = GetIoSession();
+    // The whole reply, NUL bytes and all: every reply is an identity here, the model is checked afterwards.
     std::string reply;
-    const HRESULT hr = GetIoSession()->QueryString("*IDN?", reply, kKeepSessionTimeout);
+    ReplyFailure failure;
+    HRESULT hr = session->QueryJudged("*IDN?", reply, [](std::string_view) { return true; }, kKeepSessionTimeout,
+                                      &failure);
+    if (FAILED(hr))
+        return IdentityQueryFailure(hr, failure.fault, reply);
+    hr = session->PollInstrumentErrors();
     if (FAILED(hr))
         return hr;
-    // Kept for the failure text, as far as a reader needs it.
-    constexpr std::size_t kShownReply = 80;
-    const std::size_t end = reply.find_last_not_of("\r\n");
-    m_identityReply = reply.substr(0, end == std::string::npos ? 0 : std::min(end + 1, kShownReply));
-    if (end != std::string::npos && end + 1 > kShownReply)
-        *m_identityReply += "...";
+    m_identityQuote = ReplyQuote("*IDN?", reply); // kept for the failure text, by the one rule for quoted replies
     CIdentityFields fields = SplitIdentityReply(reply);
     m_instrumentManufacturer = std::move(fields.manufacturer);
     m_instrumentModel = std::move(fields.model);
@@ -252,12 +277,46 @@ HRESULT CDriver::QueryIdentity()
     return hr;
 }
 
+// Initialize's "*IDN?" is the first query a resource gets, so its failures say what the resource may be: no meter
+// that answers in time, or something that answers as no meter of this driver does (a NUL byte, several lines: a web
+// server on the wrong port). The session's own text stays for the rest (a closed connection, a proof of step).
+HRESULT CDriver::IdentityQueryFailure(HRESULT hr, ReplyFault fault, const std::string& reply)
+{
+    const std::string advice = OpeningAdvice(true) + ".";
+    switch (fault) {
+    case ReplyFault::NoReply: {
+        LONG timeout = 0;
+        const std::string within = SUCCEEDED(GetIoSession()->GetTimeout(&timeout))
+                                       ? "within the time-out of " + std::to_string(timeout) + " ms."
+                                       : std::string("within the time-out.");
+        SetErrorInfo(0, nullptr); // the channel's text names neither the query nor the driver: the text below does
+        return GetErrorReporter()->ReportIoTimeout("The instrument did not answer \"*IDN?\" " + within + "\r\n" +
+                                                   advice);
+    }
+    case ReplyFault::Behind:
+        SetErrorInfo(0, nullptr);
+        return GetErrorReporter()->ReportIdQueryFailed(
+            ReplyQuote("*IDN?", reply) + "\r\nMore lines followed this one, as no meter of this driver answers: the "
+                                         "resource may be another kind of device or service.\r\n" + advice);
+    case ReplyFault::Refused:
+        // Refused for a NUL byte, which a reply of a meter never holds; any other refusal keeps its own text.
+        if (reply.find('\0') == std::string::npos)
+            return hr;
+        SetErrorInfo(0, nullptr);
+        return GetErrorReporter()->ReportIdQueryFailed(
+            ReplyQuote("*IDN?", reply) + "\r\nA NUL byte (shown as '?') stands in it, which no meter of this driver "
+                                         "sends.\r\n" + advice);
+    default:
+        return hr;
+    }
+}
+
 // The reply is quoted only when "*IDN?" was sent: while simulating the model comes from the settings.
 std::string CDriver::UnrecognizedModelText() const
 {
-    std::string text = "Unrecognized model: " + m_instrumentModel + ".";
-    if (m_identityReply)
-        text += " The reply to \"*IDN?\" was \"" + *m_identityReply + "\".";
+    std::string text = "Unrecognized model: " + ShownReply(m_instrumentModel) + ".";
+    if (m_identityQuote)
+        text += "\r\n" + *m_identityQuote + "\r\n" + OpeningAdvice(true) + ".";
     return text;
 }
 

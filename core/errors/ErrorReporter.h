@@ -23,6 +23,8 @@ public:
     HRESULT ReportV(ULONG messageId, const CMessageInserts& inserts) override;
     HRESULT ReportExV(ULONG messageId, const std::string& extra, const CMessageInserts& inserts) override;
     HRESULT FormatMessageText(ULONG messageId, const CMessageInserts& inserts, std::string& text) override;
+    bool Opening() const override { return m_opening; }
+    void SetOpening(bool opening) override { m_opening = opening; }
 
 protected:
     // Fills and sets the thread's error object. When no object can be created
@@ -37,4 +39,7 @@ protected:
 
     const CLSID m_clsid;
     ICallContextProvider* const m_provider;
+
+private:
+    bool m_opening = false;
 };

@@ -2,6 +2,7 @@
 
 #include "com/driver/Dorvex.h"
 #include "dmm/system/DirectMessage.h"
+#include "dmm/system/DirectPointers.h"
 
 #include <string_view>
 #include <utility>
@@ -31,8 +32,9 @@ HRESULT CDirectFormattedIo::OnSession(Call&& call)
 
 HRESULT CDirectFormattedIo::get_IO(IMessage** pVal)
 {
-    if (pVal == nullptr) {
-        return m_driver->GetErrorReporter()->ReportNullPointer("get_IO", "pVal", "");
+    if (const HRESULT refused = CheckDirectPointer(*m_driver->GetErrorReporter(), pVal, "get_IO", "pVal");
+        FAILED(refused)) {
+        return refused;
     }
     *pVal = nullptr;
     return OnSession([&](CVisaComSession& session) {
@@ -107,9 +109,12 @@ HRESULT CDirectFormattedIo::Flush()
 
 HRESULT CDirectFormattedIo::ReadString(BSTR* pString)
 {
-    if (pString != nullptr) {
-        *pString = nullptr;
+    // Refused by this member's name: IDorvexSystem's ReadString, which reads the reply, would give its own.
+    if (const HRESULT refused = CheckDirectPointer(*m_driver->GetErrorReporter(), pString, "ReadString", "pString");
+        FAILED(refused)) {
+        return refused;
     }
+    *pString = nullptr;
     return m_system->ReadString(pString);
 }
 

@@ -2,6 +2,7 @@
 
 #include "com/driver/Dorvex.h"
 #include "contracts/ReplyQuote.h"
+#include "dmm/system/DirectPointers.h"
 #include "io/format/ScanNumbers.h"
 
 #include <algorithm>
@@ -94,9 +95,9 @@ HRESULT CDirectMessage::Pass(HRESULT (C::*member)(P...), std::type_identity_t<P>
     return Run([&] { return (static_cast<C*>(m_session.p)->*member)(args...); });
 }
 
-HRESULT CDirectMessage::NullPointer(const char* method, const char* parameter)
+HRESULT CDirectMessage::CheckPointer(const void* pointer, const char* method, const char* parameter)
 {
-    return m_driver->GetErrorReporter()->ReportNullPointer(method, parameter, "");
+    return CheckDirectPointer(*m_driver->GetErrorReporter(), pointer, method, parameter);
 }
 
 // ---- the transfers ----
@@ -123,8 +124,8 @@ HRESULT CDirectMessage::ReadPart(const char* method, LONG count, std::string& by
 
 HRESULT CDirectMessage::Read(LONG count, SAFEARRAY** pBuffer)
 {
-    if (pBuffer == nullptr) {
-        return NullPointer("Read", "pBuffer");
+    if (const HRESULT refused = CheckPointer(pBuffer, "Read", "pBuffer"); FAILED(refused)) {
+        return refused;
     }
     *pBuffer = nullptr;
     return Run([&] {
@@ -152,8 +153,8 @@ HRESULT CDirectMessage::Read(LONG count, SAFEARRAY** pBuffer)
 
 HRESULT CDirectMessage::ReadString(LONG count, BSTR* pBuffer)
 {
-    if (pBuffer == nullptr) {
-        return NullPointer("ReadString", "pBuffer");
+    if (const HRESULT refused = CheckPointer(pBuffer, "ReadString", "pBuffer"); FAILED(refused)) {
+        return refused;
     }
     *pBuffer = nullptr;
     return Run([&] {
@@ -176,8 +177,13 @@ HRESULT CDirectMessage::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCount)
     if (pRetCount != nullptr) {
         *pRetCount = 0;
     }
+    // No array is refused here, by this member's name: WriteBytes, which sends the bytes, would give its own.
+    if (const HRESULT refused = CheckPointer(buffer != nullptr ? *buffer : nullptr, "Write", "buffer");
+        FAILED(refused)) {
+        return refused;
+    }
     return Run([&] {
-        SAFEARRAY* sent = buffer != nullptr ? *buffer : nullptr;
+        SAFEARRAY* sent = *buffer;
         CComSafeArrayHolder head; // the first `count` bytes of a longer array
         LONG lower = 0;
         LONG upper = -1;
@@ -206,7 +212,7 @@ HRESULT CDirectMessage::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCount)
             }
         }
         LONGLONG written = 0;
-        const HRESULT hr = m_system->WriteBytes(buffer != nullptr ? &sent : nullptr, &written);
+        const HRESULT hr = m_system->WriteBytes(&sent, &written);
         if (SUCCEEDED(hr) && pRetCount != nullptr) {
             *pRetCount = static_cast<LONG>(written);
         }
@@ -219,6 +225,9 @@ HRESULT CDirectMessage::WriteString(BSTR buffer, LONG* pRetCount)
     if (pRetCount != nullptr) {
         *pRetCount = 0;
     }
+    if (const HRESULT refused = CheckPointer(buffer, "WriteString", "buffer"); FAILED(refused)) {
+        return refused;
+    }
     return Run([&] {
         const HRESULT hr = m_system->WriteString(buffer);
         if (SUCCEEDED(hr) && pRetCount != nullptr) {
@@ -230,8 +239,8 @@ HRESULT CDirectMessage::WriteString(BSTR buffer, LONG* pRetCount)
 
 HRESULT CDirectMessage::ReadSTB(SHORT* pStatusByte)
 {
-    if (pStatusByte == nullptr) {
-        return NullPointer("ReadSTB", "pStatusByte");
+    if (const HRESULT refused = CheckPointer(pStatusByte, "ReadSTB", "pStatusByte"); FAILED(refused)) {
+        return refused;
     }
     return Run([&] {
         IOProtocol protocol = P_NORMAL;

@@ -96,7 +96,8 @@ private:
     // One read of at most `count` bytes through the driver's session; VISA's status of it.
     HRESULT ReadPart(const char* method, LONG count, std::string& bytes);
     HRESULT StatusByteQuery(SHORT* statusByte);
-    HRESULT NullPointer(const char* method, const char* parameter);
+    // The null-pointer rule of the direct-I/O surfaces (DirectPointers.h), by this object's member and parameter.
+    HRESULT CheckPointer(const void* pointer, const char* method, const char* parameter);
 
     Dorvex* m_driver = nullptr;
     CComPtr<IDorvexSystem> m_system; // holds the driver

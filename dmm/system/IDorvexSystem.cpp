@@ -5,6 +5,7 @@
 #include "com/driver/Dorvex.h"
 #include "com/identity/DorvexErrorCodes.h"
 #include "dmm/system/DirectFormattedIo.h"
+#include "dmm/system/DirectPointers.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ HRESULT Dorvex::IDorvexSystem_ReadString(BSTR* val)
 
 HRESULT Dorvex::IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val)
 {
+    // The frame has checked Buffer itself; an array it does not point at is refused by this member's name too.
+    if (const HRESULT refused = CheckDirectPointer(*GetErrorReporter(), *Buffer, "WriteBytes", "Buffer");
+        FAILED(refused)) {
+        return refused;
+    }
     // The session sends exactly the array's elements and refuses any array that is not one-dimensional bytes.
     return WithDirectIo(*this,
                         [&](CVisaComSession& session) { return session.get_DirectIo()->WriteBytes(Buffer, val); });
@@ -42,6 +48,9 @@ HRESULT Dorvex::IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val)
 
 HRESULT Dorvex::IDorvexSystem_WriteString(BSTR Data)
 {
+    if (const HRESULT refused = CheckDirectPointer(*GetErrorReporter(), Data, "WriteString", "Data"); FAILED(refused)) {
+        return refused;
+    }
     return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->WriteString(Data); });
 }
 

@@ -42,8 +42,7 @@ std::string Repeated(const std::string& text, int times)
     return line;
 }
 
-constexpr const char* kConnectionLost =
-    "The instrument closed the connection, so no call reaches it any more: Close the session and Initialize it again";
+constexpr const char* kConnectionLost = "The instrument closed the connection, so no call reaches it any more: ";
 
 } // namespace
 
@@ -140,7 +139,14 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
     if (const HRESULT due = Due(); FAILED(due)) {
         return due;
     }
-    if (!m_messageOpen) {
+    if (!m_messageOpen && !(program && m_lineOpen)) {
+        // A line the program left without its end is ended before the driver sends a byte of its own, so that the
+        // driver's bytes never join it; the reply it asks for is counted as the program's.
+        if (!program && m_lineOpen) {
+            if (const HRESULT ended = EndProgramLine(); FAILED(ended)) {
+                return ended;
+            }
+        }
         const HRESULT ready = Ready(AsksForReply({data, static_cast<std::size_t>(std::max(size, 0))}));
         if (FAILED(ready)) {
             return ready;
@@ -148,6 +154,10 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
         m_sendingProgram = program;
         if (program) {
             m_programDropped = false; // what the program asks now is owed to it again
+        }
+        // Nothing is written once the operation's deadline has passed: its reply would come for nobody.
+        if (m_transferred && m_deadline.Passed()) {
+            return PastDeadline(false);
         }
     }
     int written = 0;
@@ -157,12 +167,32 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
     }
     if (FAILED(hr) || written < size) {
         m_messageOpen = false;
+        m_lineOpen = false;
         m_lineFields = 0;
         m_unitAsks = false;
         return FAILED(hr) ? Failed(hr, false) : (m_outOfStep = true, hr);
     }
-    Record(data, size, ends);
+    Record(data, size, ends && !program);
     m_messageOpen = !ends;
+    if (program && size > 0) {
+        m_lineOpen = data[size - 1] != '\n';
+    }
+    return hr;
+}
+
+HRESULT CExchange::EndProgramLine()
+{
+    int written = 0;
+    const auto size = static_cast<int>(m_writeTerminator.size());
+    const HRESULT hr = m_io->LowLevelWriteNoPoll(m_writeTerminator.data(), size, &written, m_deadline.TransferTimeout());
+    m_lineOpen = false;
+    if (FAILED(hr) || written < size) {
+        m_lineFields = 0;
+        m_unitAsks = false;
+        return FAILED(hr) ? Failed(hr, false) : (m_outOfStep = true, hr);
+    }
+    m_sendingProgram = true;
+    Record(m_writeTerminator.data(), size, true);
     return hr;
 }
 
@@ -257,14 +287,28 @@ HRESULT CExchange::ReceiveDirect(char* data, int count, int* received)
     return Report(ReplyFault::Other, &IErrorReporter::ReportIoError, why);
 }
 
+// ---- what a text advises ----
+
+// `open` on a session that is open: what brings it back. While the driver opens the session (Initialize) there is
+// none to close, reset or call again, so the advice is to check the resource and the instrument and call Initialize
+// again; it starts a sentence where `open` does.
+std::string CExchange::Advice(std::string_view open) const
+{
+    if (m_reporter == nullptr || !m_reporter->Opening()) {
+        return std::string(open);
+    }
+    return OpeningAdvice(!open.empty() && open.front() >= 'A' && open.front() <= 'Z');
+}
+
 std::string CExchange::ConnectionLostText() const
 {
     if (m_answered) {
-        return kConnectionLost;
+        return kConnectionLost + Advice("Close the session and Initialize it again");
     }
     return "The instrument closed the connection before it answered anything: the resource may be no meter of this "
            "driver, or it refused the connection" +
-           UnaskedText() + ". Check the resource name and the instrument, then Close the session and Initialize it again";
+           UnaskedText() + ". " +
+           Advice("Check the resource name and the instrument, then Close the session and Initialize it again");
 }
 
 HRESULT CExchange::ReportConnectionLost()
@@ -368,7 +412,7 @@ HRESULT CExchange::NothingBehind()
     }
     m_outOfStep = true;
     // The text below is the cause, not what an earlier transfer left.
-    return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
+    return Report(ReplyFault::Behind, &IErrorReporter::ReportIoError,
                   "The reply was followed by more input that no command asked for, so it may answer an earlier "
                   "command and was not used. The session proves it is in step with the instrument before its next "
                   "command.");
@@ -454,18 +498,28 @@ HRESULT CExchange::Ready(bool asks)
 HRESULT CExchange::GiveUp()
 {
     m_gaveUp = true;
-    return Report(
-        ReplyFault::Other, &IErrorReporter::ReportIoError,
-        "The instrument left " + std::to_string(kMostProofs) + " proofs of step (\"" + m_markerQuery +
-        "\" repeated) unanswered, so the session gave up on it and trusts no reply any more: Close the session and "
-        "Initialize it again");
+    return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
+                  "A line sent to the instrument asks for more replies than a proof of step (\"" + m_markerQuery +
+                      "\" repeated) may hold, so the session cannot prove it is in step and trusts no reply any "
+                      "more: " +
+                      Advice("Close the session and Initialize it again"));
 }
 
 HRESULT CExchange::Prove()
 {
-    if (m_proofs >= kMostProofs) {
-        return GiveUp();
-    }
+    // An operation of its own under the time-out in force; the caller's operation then starts with its whole
+    // time-out, so a meter that answers within it comes back after a late reply.
+    const LONG span = m_deadline.Set() ? m_deadline.SpanMs() : -1;
+    m_deadline = CDeadline(span);
+    m_transferred = false;
+    const HRESULT hr = m_proofs >= kMostProofs ? AwaitProof(true) : SendProof();
+    m_deadline = CDeadline(span);
+    m_transferred = false;
+    return hr;
+}
+
+HRESULT CExchange::SendProof()
+{
     if (m_proofs == 0) {
         // Stale input needs no waiting for. With proofs outstanding it is read instead: their replies may be in it.
         bool meaningful = false;
@@ -498,11 +552,11 @@ HRESULT CExchange::Prove()
         }
         return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
                       "The session is out of step with the instrument, and \"" + m_markerQuery +
-                          "\", which would bring it back in step, could not be sent. The next call tries again; "
-                          "Reset, or Close and Initialize, bring the session back");
+                          "\", which would bring it back in step, could not be sent. " +
+                          Advice("The next call tries again; Reset, or Close and Initialize, bring the session back"));
     }
     Answerable({static_cast<std::uint16_t>(fields), true, false});
-    return AwaitProof();
+    return AwaitProof(false);
 }
 
 HRESULT CExchange::NextMessage(std::string& head)
@@ -551,7 +605,7 @@ int CExchange::MarkerFields(std::string_view head) const
     }
 }
 
-HRESULT CExchange::AwaitProof()
+HRESULT CExchange::AwaitProof(bool full)
 {
     // The meter answers in order: a proof's reply settles every line sent before it, and the latest proof's settles
     // everything. Other replies met on the way are older lines' and are dropped.
@@ -572,13 +626,25 @@ HRESULT CExchange::AwaitProof()
                     ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
                     "The instrument answered \"" + awaited + "\" one reply per line, not in one message as IEEE "
                     "488.2 meters answer a compound query, so the session cannot prove it is in step with it and "
-                    "trusts no reply. Close the session and Initialize it again once the instrument answers that way");
+                    "trusts no reply. " +
+                    Advice("Close the session and Initialize it again once the instrument answers that way"));
+            }
+            if (full) {
+                // No new proof while so many wait: each call waits for their answers, and the meter comes back by
+                // itself once it gives them, however long it stopped.
+                return Report(ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
+                              "The instrument has left " + std::to_string(kMostProofs) + " proofs of step (\"" +
+                                  m_markerQuery + "\" repeated) unanswered, and the session waits for their answers " +
+                                  within + " on each call, sending nothing new. Once the instrument answers, calls "
+                                  "work again; if it was restarted, it never will: " +
+                                  Advice("Close the session and Initialize it again"));
             }
             return Report(
                 ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
                 "The instrument did not answer \"" + awaited + "\" " + within +
-                ": the session is out of step with it, and no reply is trusted before it does. The next call tries "
-                "again; Reset, or Close and Initialize, bring the session back" + UnaskedText());
+                ": the session is out of step with it, and no reply is trusted before it does. " +
+                    Advice("The next call tries again; Reset, or Close and Initialize, bring the session back") +
+                    UnaskedText());
         }
         if (head.empty()) {
             continue; // a blank line

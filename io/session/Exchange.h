@@ -36,20 +36,23 @@ class IErrorReporter;
 //   not a whole one, not the rest of one that a read gave up on or stopped inside (a k-field reply leaves 1 to k-1
 //   fields), not an earlier proof's. Only the whole reply proves: k fields in one message, each the marker's reply
 //   ("1", or "+1") and nothing else. The meter answers in order, so a proof's reply settles every line sent before
-//   it; while awaiting it, other replies are read and dropped. Up to kMostProofs proofs may stay unanswered (a meter
-//   stopped or deaf for as many calls comes back by itself once it answers); past that the session gives up, and
-//   every call fails at once with a text that says to Close and Initialize again. Nothing is ever guessed.
+//   it; while awaiting it, other replies are read and dropped. Up to kMostProofs proofs may stay unanswered; then no
+//   new one is sent, and each call waits its time-out for their answers, so a meter stopped however long comes back
+//   by itself once it answers. Only a line asking more replies than a proof may hold makes the session give up.
+//   Nothing is ever guessed.
 // - Judged where read: a reader hands its verdict to the exchange (Refuse), and an operation that fails on a reply
 //   it had begun to take leaves the session out of step by itself (EndOperation), so no reader has to remember it.
 // - The program's own I/O: lines a program sends (SendDirect) are owed to its direct reads (ReceiveDirect). A
 //   driver call that drops such a reply, or a session out of step with nothing of the program's owed, makes the next
-//   direct read fail at once instead of handing over whatever comes next.
+//   direct read fail at once instead of handing over whatever comes next. A line the program leaves without its end
+//   is ended (the write terminator) before the driver sends anything of its own, so no driver byte ever joins it.
 // - Behind a reply: once a reader has taken a whole reply and nothing else is owed, input behind it (more than blanks
 //   and line ends) fails the read, since the reply may answer an earlier command, and the session proves step before its next
 //   query. The channel looks at what has arrived; on a serial line it also waits as long as a few characters take.
 //   What arrives, or has not yet, only ever makes the session more careful, never more trusting.
-// - One operation, one deadline (BeginOperation): each transfer, the proof included, waits no longer than what is
-//   left of the operation's time-out, and a time-out's text quotes that time-out.
+// - One operation, one deadline (BeginOperation): each transfer waits no longer than what is left of the operation's
+//   time-out, a time-out's text quotes that time-out, and nothing is written once it has passed. A proof is an
+//   operation of its own under the same time-out, before the caller's, which then has its whole time-out.
 // - A connection the meter closed fails every later transfer at once, with a text that says so; before the meter has
 //   answered anything, the text says the resource may be no meter or refused the connection, and quotes the start of
 //   what it sent unasked (a refusal says why).
@@ -115,6 +118,14 @@ public:
     // A part of the current message went out, its end has not: the next part continues it.
     bool MessageOpen() const { return m_messageOpen; }
     bool OutOfStep() const { return m_outOfStep; }
+    // For a direct read's time-out: " ..." when the program's last write ended without a line end, so that the
+    // instrument may still wait for the rest of that command; empty otherwise.
+    std::string UnendedWriteNote() const
+    {
+        return m_lineOpen ? " The last direct write ended without a line end: the instrument may still be waiting "
+                            "for the rest of that command."
+                          : std::string();
+    }
     // For the session's own readers that refuse a reply held in the buffer from an earlier transfer.
     void Distrust()
     {
@@ -153,9 +164,14 @@ private:
     void KeepUnasked(std::string_view head);
     std::string UnaskedText() const;
     std::string ConnectionLostText() const;
+    // The advice that ends a text: `open` on an open session, to check and call Initialize again while opening one.
+    std::string Advice(std::string_view open) const;
     HRESULT Prove();
+    HRESULT SendProof();
+    HRESULT EndProgramLine();
     HRESULT GiveUp();
-    HRESULT AwaitProof();
+    // `full`: as many proofs wait as may, and none was sent now.
+    HRESULT AwaitProof(bool full);
     HRESULT NextMessage(std::string& head);
     int MarkerFields(std::string_view head) const;
     void ReplyEnded();
@@ -190,6 +206,7 @@ private:
     bool m_answered = false;  // the meter has answered a line on this connection
     std::string m_unasked;    // the start of what it sent unasked before that
     bool m_messageOpen = false; // a part of the current message went out, its end has not
+    bool m_lineOpen = false;    // the program's last write ended without a line end: the meter waits for the rest
     // The line being sent: its query units so far, and whether the unit being sent holds a '?'.
     int m_lineFields = 0;
     bool m_unitAsks = false;

@@ -1,37 +1,20 @@
 // A reply that does not match its format: the error information names the format and the start of what was read.
 
 #include "contracts/IErrorReporter.h"
+#include "contracts/ReplyQuote.h"
 #include "io/format/FormattedIo.h"
 #include "io/session/IoSession.h"
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// Enough of the reply to recognise it; instrument bytes are shown escaped, never as they are.
-constexpr std::size_t kShownBytes = 40;
-
+// Quoted by the one rule for a reply in a failure text (ShownReply): line ends trimmed, control bytes and NUL shown
+// as '?', cut at 120 characters. The format is shown the same way.
 std::string Quoted(std::string_view text)
 {
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c >= 0x7F || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += text.size() > kShownBytes ? "'..." : "'";
-    return out;
+    return "'" + ShownReply(text) + "'";
 }
 
 } // namespace

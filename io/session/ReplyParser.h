@@ -32,7 +32,8 @@ enum class ReplyFault {
     None,    // the reply came and was taken
     NoReply, // the command went out and its reply did not come within the operation's time-out
     Refused, // a reply came and was not the reader's shape (or held a NUL): it may answer another command
-    Other,   // anything else: the connection, a write, a proof of step, input behind the reply
+    Behind,  // a reply came whole, and input no command asked for stood behind it: the reply is kept for the text
+    Other,   // anything else: the connection, a write, a proof of step
 };
 
 // Why a judged query got no usable reply: the kind, and the failure's own text without a heading (what the I/O met,

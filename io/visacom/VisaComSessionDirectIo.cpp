@@ -286,9 +286,14 @@ HRESULT CVisaComSession::RefuseWhenLost()
 
 HRESULT CVisaComSession::Direct(HRESULT hr)
 {
-    // A lost connection keeps VISA's own code on a direct transfer, with the text that says what to do.
+    // A direct transfer keeps VISA's own codes: a lost connection's, with the text that says what to do, and the
+    // time-out's, also where the operation's deadline ended it.
     if (Exchange() != nullptr && Exchange()->ConnectionLost() && FAILED(hr)) {
         return Exchange()->ReportConnectionLost(VISA_E_CONN_LOST);
+    }
+    if (FAILED(hr) && !TimedOut(hr) && Exchange() != nullptr && Exchange()->Fault() == ReplyFault::NoReply) {
+        SetErrorInfo(0, nullptr);
+        return Reporter()->ReportText(VISA_E_TMO, Exchange()->FaultCause() + Exchange()->UnendedWriteNote());
     }
     return hr;
 }
@@ -320,6 +325,10 @@ HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
     if (hr == IO_S_MORE_DATA) {
         return VISA_S_MAX_CNT;
     }
+    if (FAILED(hr) && Exchange() != nullptr && Exchange()->Fault() == ReplyFault::NoReply) {
+        SetErrorInfo(0, nullptr); // VISA's time-out, with what was left unended
+        return Reporter()->ReportText(VISA_E_TMO, Exchange()->FaultCause() + Exchange()->UnendedWriteNote());
+    }
     BYTE termChar = 0;
     bool termCharOn = false;
     if (hr == S_OK && *read > 0 && SUCCEEDED(GetTerminationCharacterEnabled(&termCharOn)) && termCharOn &&
@@ -346,15 +355,16 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
             added = 0;
             hr = chunk(added);
             if (FAILED(hr)) {
-                if (Exchange()->ConnectionLost() || !TimedOut(hr)) {
+                if (Exchange()->ConnectionLost() || (!TimedOut(hr) && Exchange()->Fault() != ReplyFault::NoReply)) {
                     return hr;
                 }
                 SetErrorInfo(0, nullptr); // the text below is the cause
                 return Reporter()->ReportText(
-                    hr, std::string(method) + ": the reply did not end within the time-out of " +
+                    VISA_E_TMO, std::string(method) + ": the reply did not end within the time-out of " +
                             std::to_string(timeout) + " ms; what had arrived of it was dropped, and the session "
                                                       "proves it is in step with the instrument before its next "
-                                                      "query.");
+                                                      "query." +
+                            Exchange()->UnendedWriteNote());
             }
             total += added;
             if (limit == 0 && total >= kLongestBlockHeader) {

@@ -13,6 +13,7 @@ namespace {
 
 constexpr IID kInitializeIid = MakeGuid("{47ED5186-A398-11D4-BA58-000064657374}");
 constexpr HRESULT kInstrumentError = COMRT_HR(0x80047001); // message 3
+constexpr HRESULT kIoTimeout = COMRT_HR(0x80044215);
 
 class DriverFaults : public ::testing::Test {
 protected:
@@ -64,8 +65,12 @@ TEST_F(DriverFaults, SilentMeterAtInitialize)
     sim.SetSilent(true);
     LONG timeout = 0;
     const Stopwatch watch;
-    EXPECT_EQ(VISA_E_TMO, Initialize(""));
+    // The driver's timeout, naming the query and the time-out, and what to do: no session was opened.
+    EXPECT_EQ(kIoTimeout, Initialize(""));
     ExpectWithinTimeout(watch, 5000);
+    EXPECT_EQ(ErrorInfoProbe::Take().description,
+              "Dorvex: I/O timeout error: The instrument did not answer \"*IDN?\" within the time-out of 2000 ms.\r\n"
+              "Check the resource name and the instrument, then call Initialize again.");
     EXPECT_FALSE(Initialized());
     // The session was closed again: the resource is free and nothing can be sent on it.
     EXPECT_FAILED(session.GetTimeout(&timeout));

@@ -83,14 +83,15 @@ public:
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
 
-    // A call of the driver: it ends within `limit`, the sum of its operations' time-outs, and a little for each
-    // operation; a failure leaves a text.
+    // A call of the driver: it ends within `limit`, the sum of its operations' time-outs, the time-out of a proof of
+    // step it may make first, and a little for each operation; a failure leaves a text.
     template <class Call>
     bool Timed(LONG limit, const char* what, Call call, int operations = 1)
     {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = call();
-        EXPECT_LT(Since(start), milliseconds(limit) + kSlack * operations) << what << " ends within its time-out";
+        EXPECT_LT(Since(start), milliseconds(limit + timeoutMs) + kSlack * (operations + 1))
+            << what << " ends within its time-out";
         if (!ok) {
             lastError = reader->Error();
             EXPECT_FALSE(lastError.empty()) << what << " says why it failed";
@@ -571,14 +572,9 @@ void StoppedWithSlowProofs(Bench& b)
     std::this_thread::sleep_until(start + stop - timeout / 2);
     for (int turn = 2; turn < 11; ++turn)
         b.AnyCall(turn);
-    constexpr bool kPastTheBound = TimeOuts > 32;
-    double value = -1;
-    if (kPastTheBound && !b.Read(value)) {
-        EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << "still out of step after the stop: " << b.lastError;
-        // The meter first works off the proofs the old connection left it, each its 5 ms.
-        std::this_thread::sleep_for(milliseconds(500));
-        b.Reopen();
-    }
+    // However long the stop, past the bound of unanswered proofs too, the session comes back by itself once the
+    // meter has worked off the proofs, each its 5 ms.
+    b.ExpectBackInStepWithin(3);
     b.ExpectOwnReadings(5, "after the stop");
 }
 
@@ -594,10 +590,13 @@ void DeafForFortyCalls(Bench& b)
         const auto start = std::chrono::steady_clock::now();
         b.ExpectReadFails("a reading of a deaf meter");
         if (call > 34) {
-            EXPECT_LT(Since(start), milliseconds(b.timeoutMs / 2)) << "past the bound nothing is waited for";
+            // Past the bound nothing new is sent, and each call waits its time-out for the proofs' answers: a
+            // program's retry loop does not spin.
+            EXPECT_GE(Since(start), milliseconds(b.timeoutMs * 9 / 10)) << "a call past the bound waits";
             EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << b.lastError;
         }
     }
+    // The meter dropped the proofs it was sent, as one restarted does: they never come, and the text says so.
     b.meter.SetDeaf(false);
     b.ExpectReadFails("a reading once the meter hears again");
     EXPECT_TRUE(Holds(b.lastError, kStartAgain)) << b.lastError;
@@ -933,6 +932,43 @@ void SilentProofBeforeThePoll(Bench& b)
     }
 }
 
+// Readings that take most of the time-out, one of them late: the call after the late one proves step in an operation
+// of its own, and its reading, in time, then has its whole time-out.
+void ReadingsNearTheTimeOut(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(b.timeoutMs * 7 / 5));
+        b.meter.DelayReading(b.meter.ReadingsAsked() + 2, milliseconds(b.timeoutMs * 7 / 10));
+        b.ExpectReadFails("the late reading");
+        b.ExpectOwnReadings(1, "the next reading, in time");
+    }
+}
+
+// A direct write left without its line end: the driver ends it before it sends anything of its own, so its bytes never
+// join the program's; a program that writes one message in pieces keeps working.
+void UnendedDirectWrite(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (const char* unended : {"VDC 10V", "*IDN?"}) {
+        SCOPED_TRACE(unended);
+        ASSERT_TRUE(b.reader->WriteDirect(unended)) << b.reader->Error();
+        b.ExpectOwnReadings(2, "after the unended write");
+    }
+    for (const std::string& line : b.meter.Log()) {
+        EXPECT_FALSE(Holds(line, "10VREAD") || Holds(line, "?*OPC?") || Holds(line, "?READ")) << line;
+    }
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(b.WriteDirect(way, "*ID")) << b.lastError;
+        ASSERT_TRUE(b.WriteDirect(way, "N?\n")) << b.lastError;
+        std::string reply;
+        EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
+        EXPECT_TRUE(StartsWith(reply, kIdentity)) << reply;
+    }
+}
+
 struct Row {
     const char* name;
     int lines;
@@ -1019,6 +1055,8 @@ const Row kRows[] = {
      .opening = {.options = kPolled}},
     {"ExtraReplyOnASlowLine", Pty9600, ExtraReplyOnASlowLine},
     {"UnaskedLineDuringReset", Tcp, UnaskedLineDuringReset},
+    {"ReadingsNearTheTimeOut", Tcp, ReadingsNearTheTimeOut},
+    {"UnendedDirectWrite", Tcp, UnendedDirectWrite},
     {"RestOfAReplyReadInPart", Tcp, RestOfAReplyReadInPart},
     {"BlockWithALineEndInItsData", Tcp, BlockWithALineEndInItsData},
     {"DirectReadAfterItsReplyWasDropped", Tcp, DirectReadAfterItsReplyWasDropped},

@@ -30,7 +30,13 @@ CScriptedPeer::~CScriptedPeer()
 void CScriptedPeer::Answer(std::string bytes)
 {
     std::lock_guard lock(m_mutex);
-    m_answers.push_back(std::move(bytes));
+    m_answers.push_back({std::move(bytes), false});
+}
+
+void CScriptedPeer::AnswerThenClose(std::string bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back({std::move(bytes), true});
 }
 
 std::string CScriptedPeer::ResourceName() const
@@ -49,6 +55,7 @@ void CScriptedPeer::Serve()
                 continue;
             }
             std::string answer;
+            bool close = false;
             const auto markers = static_cast<std::size_t>(std::count(line.begin(), line.end(), '?'));
             if (markers >= 2 && line.find_first_not_of("*OPC?;") == std::string::npos) {
                 answer = "1";
@@ -58,13 +65,18 @@ void CScriptedPeer::Serve()
             } else {
                 std::lock_guard lock(m_mutex);
                 if (!m_answers.empty()) {
-                    answer = std::move(m_answers.front());
+                    answer = std::move(m_answers.front().bytes);
+                    close = m_answers.front().close;
                     m_answers.pop_front();
                 }
             }
             line.clear();
             if (!answer.empty())
                 (void)!::write(client, answer.data(), answer.size());
+            if (close) {
+                ::shutdown(client, SHUT_RDWR); // the next read sees the end, and the connection is closed there
+                return;
+            }
         }
     };
     const int client = ServeConnections(

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback TCP peer that answers each line it receives with the next scripted bytes, sent
-// exactly as given (no terminator is added), and keeps the connection open. It shows what the
-// simulator cannot: a reply whose terminator never comes.
+// exactly as given (no terminator is added), and keeps the connection open unless the answer
+// closes it. It shows what the simulator cannot: a reply whose terminator never comes, a peer
+// that is no meter.
 
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,8 @@ public:
     CScriptedPeer& operator=(const CScriptedPeer&) = delete;
 
     void Answer(std::string bytes);
+    // The next line is answered with `bytes` (none: no answer), and then the connection is ended.
+    void AnswerThenClose(std::string bytes);
     std::string ResourceName() const;
 
 private:
@@ -26,6 +29,10 @@ private:
     int m_stop[2] = {-1, -1};
     std::uint16_t m_port = 0;
     std::mutex m_mutex;
-    std::deque<std::string> m_answers;
+    struct Step {
+        std::string bytes;
+        bool close = false;
+    };
+    std::deque<Step> m_answers;
     std::thread m_thread;
 };

@@ -127,8 +127,9 @@ TEST_F(LifeCycle, IdentityQueryRefusesAModelTheDriverDoesNotSupport)
 {
     sim.SetModel("7450");
     EXPECT_EQ(static_cast<uint32_t>(Initialize("", true)), 0x8004705Eu) << LastError();
-    EXPECT_EQ(LastError(), "Dorvex: Instrument ID query failed.\r\nUnrecognized model: 7450. The reply to \"*IDN?\" "
-                           "was \"Brevalon,7450,SN000001,1.00\".");
+    EXPECT_EQ(LastError(), "Dorvex: Instrument ID query failed.\r\nUnrecognized model: 7450.\r\nReply to '*IDN?': "
+                           "'Brevalon,7450,SN000001,1.00'\r\nCheck the resource name and the instrument, then call "
+                           "Initialize again.");
     VARIANT_BOOL initialized = VARIANT_TRUE;
     EXPECT_EQ(As<IIviDriver>()->get_Initialized(&initialized), S_OK);
     EXPECT_EQ(initialized, VARIANT_FALSE);

@@ -75,9 +75,11 @@ TEST_P(ModelCheckTest, RefusesUnsupportedModelsOnlyWhenAsked)
         EXPECT_TRUE(driver->IsInitialized());
         return;
     }
-    // The text quotes what the meter answered, so a stale line or a wrong instrument shows.
+    // The text quotes what the meter answered, so a stale line or a wrong instrument shows, and says what to do: no
+    // session was opened, so none is to be closed.
     EXPECT_EQ(Description(), std::string("Dorvex: Instrument ID query failed.\r\nUnrecognized model: ") + c.model +
-                                 ". The reply to \"*IDN?\" was \"Brevalon," + c.model + ",1,2\".");
+                                 ".\r\nReply to '*IDN?': 'Brevalon," + c.model +
+                                 ",1,2'\r\nCheck the resource name and the instrument, then call Initialize again.");
     EXPECT_EQ(session.calls.back(), "Close");
     ExpectCleanFailure();
     // What the instrument said stays readable.

@@ -158,13 +158,14 @@ TEST_F(DirectIo, ChecksTheCountBeforeTheBufferAndRefusesANullString)
     EXPECT_EQ(Code(system->WriteBytes(nullptr, &written)), kNullPointer);
     EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'Buffer'.");
 
-    // A buffer that points at no array: the session refuses it by its own name.
+    // A buffer that points at no array, and a null string: refused by the member's own parameter, not by the name the
+    // session's direct I/O gives its own.
     SAFEARRAY* none = nullptr;
     EXPECT_EQ(Code(system->WriteBytes(&none, &written)), kNullPointer);
-    EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'ppsaData'.");
+    EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'WriteBytes', parameter 'Buffer'.");
 
     EXPECT_EQ(Code(system->WriteString(nullptr)), kNullPointer);
-    EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'WriteString', parameter 'bstrData'.");
+    EXPECT_EQ(LastError(), "Dorvex: Null pointer passed for method 'WriteString', parameter 'Data'.");
     EXPECT_FALSE(sim.WaitForBytes(1, 100ms));
 }
 

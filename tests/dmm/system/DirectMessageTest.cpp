@@ -4,6 +4,7 @@
 
 #include "fakes/meter/MeterOnSimulator.h"
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -176,6 +177,43 @@ TEST_F(DirectMessageIo, AnswersTheMessageInterfacesAndBindsToTheDriversFormatted
     CComPtr<IMessage> again;
     ASSERT_EQ(formatted->get_IO(&again), S_OK);
     EXPECT_EQ(again, io);
+}
+
+// Each null pointer is named by the member and the parameter the caller used, whichever member the object passes the
+// call on to (IO's Write to IDorvexSystem's WriteBytes, DirectIO's ReadString to IDorvexSystem's ReadString,
+// IDorvexSystem's members to the session's direct I/O); nothing reaches the meter.
+TEST_F(DirectMessageIo, ANullPointerIsNamedByTheMemberAndParameterTheCallerUsed)
+{
+    CComPtr<IFormattedIO488> formatted;
+    ASSERT_EQ(system->get_DirectIO(&formatted), S_OK) << LastError();
+    SAFEARRAY* none = nullptr;
+    LONG sent = -1;
+    LONGLONG written = -1;
+    const struct {
+        const char* call;
+        std::function<HRESULT()> run;
+        const char* member;
+        const char* parameter;
+    } cases[] = {
+        {"IO.Write(NULL)", [&] { return io->Write(nullptr, 1, &sent); }, "Write", "buffer"},
+        {"IO.Write(&no array)", [&] { return io->Write(&none, 1, &sent); }, "Write", "buffer"},
+        {"IO.WriteString(NULL)", [&] { return io->WriteString(nullptr, &sent); }, "WriteString", "buffer"},
+        {"IO.Read(NULL)", [&] { return io->Read(1, nullptr); }, "Read", "pBuffer"},
+        {"IO.ReadString(NULL)", [&] { return io->ReadString(1, nullptr); }, "ReadString", "pBuffer"},
+        {"IO.ReadSTB(NULL)", [&] { return io->ReadSTB(nullptr); }, "ReadSTB", "pStatusByte"},
+        {"DirectIO.ReadString(NULL)", [&] { return formatted->ReadString(nullptr); }, "ReadString", "pString"},
+        {"DirectIO.get_IO(NULL)", [&] { return formatted->get_IO(nullptr); }, "get_IO", "pVal"},
+        {"WriteBytes(&no array)", [&] { return system->WriteBytes(&none, &written); }, "WriteBytes", "Buffer"},
+        {"WriteString(NULL)", [&] { return system->WriteString(nullptr); }, "WriteString", "Data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(static_cast<uint32_t>(c.run()), 0x80047058u);
+        EXPECT_EQ(LastError(), std::string("Dorvex: Null pointer passed for method '") + c.member + "', parameter '" +
+                                   c.parameter + "'.");
+    }
+    EXPECT_EQ(sent, 0);
+    EXPECT_FALSE(sim.WaitForBytes(1, std::chrono::milliseconds(100)));
 }
 
 TEST_F(DirectMessageIo, TheStatusByteUnderTheStringsProtocolIsAQueryThroughTheDriver)

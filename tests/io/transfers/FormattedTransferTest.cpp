@@ -46,7 +46,8 @@ TEST_F(Transfers, ScanfDiscardsTheRestAndPollsButScanfNoPollDoesNot)
     EXPECT_EQ(1, poller.polls);
 }
 
-// The engine itself reports nothing; the session names the format and the start of the reply, escaped and cut.
+// The engine itself reports nothing; the session names the format and the start of the reply, quoted by the one rule
+// for a reply in a failure text: line ends trimmed, control bytes and NUL shown as '?', cut at 120 characters.
 TEST_F(Transfers, AReplyThatDoesNotMatchItsFormatIsReportedWithBoth)
 {
     const std::string mismatch = "The reply does not match the format ";
@@ -58,8 +59,9 @@ TEST_F(Transfers, AReplyThatDoesNotMatchItsFormatIsReportedWithBoth)
         {"", "%ld%q", mismatch + "'%ld%q'; nothing was read."},
         {"VOLT 1.5\n", "%ld", mismatch + "'%ld'; it reads 'VOLT 1.5'."},
         {"1;2\n", "%ld,%ld", mismatch + "'%ld,%ld'; it reads '1;2'."},
-        {"\x01\t\xE9\\'\n", "%ld", mismatch + "'%ld'; it reads '\\x01\\x09\\xE9\\x5C''."},
-        {std::string(50, 'x') + "\n", "%ld", mismatch + "'%ld'; it reads '" + std::string(40, 'x') + "'...."},
+        {"\x01\t\xE9\\'\n", "%ld", mismatch + "'%ld'; it reads '???\\''."},
+        {std::string("\0\x07" "1.5\r\n", 7), "%ld", mismatch + "'%ld'; it reads '??1.5'."},
+        {std::string(130, 'x') + "\n", "%ld", mismatch + "'%ld'; it reads '" + std::string(120, 'x') + "...'."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);

@@ -176,8 +176,9 @@ TEST_F(VisaComDirectIo, WritesAddNothing)
     CComBSTR idn("*IDN?");
     EXPECT_EQ(S_OK, Direct().WriteString(static_cast<BSTR>(idn)));
     EXPECT_EQ(S_OK, Direct().WriteString(std::string("*IDN?")));
-    // The first query's reply is still owed, so the second proves step first.
-    EXPECT_EQ((std::vector<std::string>{"*IDN?", "*OPC?;*OPC?\n", "*IDN?\n"}), visa->writes);
+    // The direct write goes out as given. The session's own write then ends that line first, so that nothing joins
+    // it, and, its reply still owed, proves step before its own query.
+    EXPECT_EQ((std::vector<std::string>{"*IDN?", "\n", "*OPC?;*OPC?\n", "*IDN?\n"}), visa->writes);
     EXPECT_EQ(1, poller.polls);
     EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteString(static_cast<BSTR>(nullptr)));
     EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteString', parameter 'bstrData'.", reporter.Last().text);
