@@ -258,11 +258,14 @@ HRESULT CDriver::QueryIdentity()
     if (m_flags.simulate)
         return S_OK;
     IIoSession* session = GetIoSession();
-    // The whole reply, NUL bytes and all: every reply is an identity here, the model is checked afterwards.
+    // The whole reply, NUL bytes and all. An identity has fields separated by commas (IEEE 488.2); a line without one
+    // is no identity (a peer's refusal of the connection, another service's greeting), whatever the model check says
+    // later.
     std::string reply;
     ReplyFailure failure;
-    HRESULT hr = session->QueryJudged("*IDN?", reply, [](std::string_view) { return true; }, kKeepSessionTimeout,
-                                      &failure);
+    HRESULT hr = session->QueryJudged(
+        "*IDN?", reply, [](std::string_view text) { return text.find(',') != std::string_view::npos; },
+        kKeepSessionTimeout, &failure);
     if (FAILED(hr))
         return IdentityQueryFailure(hr, failure.fault, reply);
     hr = session->PollInstrumentErrors();
@@ -299,13 +302,14 @@ HRESULT CDriver::IdentityQueryFailure(HRESULT hr, ReplyFault fault, const std::s
             ReplyQuote("*IDN?", reply) + "\r\nMore lines followed this one, as no meter of this driver answers: the "
                                          "resource may be another kind of device or service.\r\n" + advice);
     case ReplyFault::Refused:
-        // Refused for a NUL byte, which a reply of a meter never holds; any other refusal keeps its own text.
-        if (reply.find('\0') == std::string::npos)
-            return hr;
         SetErrorInfo(0, nullptr);
         return GetErrorReporter()->ReportIdQueryFailed(
-            ReplyQuote("*IDN?", reply) + "\r\nA NUL byte (shown as '?') stands in it, which no meter of this driver "
-                                         "sends.\r\n" + advice);
+            ReplyQuote("*IDN?", reply) +
+            (reply.find('\0') != std::string::npos
+                 ? "\r\nA NUL byte (shown as '?') stands in it, which no meter of this driver sends.\r\n"
+                 : "\r\nIt is no identity (fields separated by commas): the resource may be no meter of this driver, "
+                   "or it refused the connection.\r\n") +
+            advice);
     default:
         return hr;
     }

@@ -64,19 +64,18 @@ HRESULT CIoSession::QueryJudged(const std::string& command, std::string& reply, 
                                 ReplyFailure* failure)
 {
     reply.clear();
-    const HRESULT hr = RunQuery(
-        command, timeout, [] { return S_OK; },
-        [&] {
-            const HRESULT read = ReadReplyText(reply, false);
-            if (FAILED(read)) {
-                return read;
-            }
-            // A NUL inside is a byte lost or flipped on the line: what stands behind it would go unchecked.
-            if (reply.find('\0') != std::string::npos || !parse(reply)) {
-                return Exchange()->Refuse(command, reply);
-            }
-            return read;
-        });
+    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) {
+        HRESULT result = WriteCommand(command, timeout);
+        // Input behind the reply is told first: the reply may then answer an earlier command, whatever its shape.
+        if (SUCCEEDED(result)) {
+            result = NothingBehind(ReadReplyText(reply, false));
+        }
+        // A NUL inside is a byte lost or flipped on the line: what stands behind it would go unchecked.
+        if (SUCCEEDED(result) && (reply.find('\0') != std::string::npos || !parse(reply))) {
+            result = Exchange()->Refuse(command, reply);
+        }
+        return result;
+    });
     if (failure != nullptr) {
         *failure = {};
         if (FAILED(hr)) {
