@@ -90,6 +90,8 @@ public:
     virtual bool Reading(double& value) = 0;
     // The status of a call on a connection the meter closed.
     virtual long LostStatus() const { return static_cast<long>(VISA_E_CONN_LOST); }
+    // A direct read's time-out: VISA's own status, as the program would get it from VISA.
+    virtual long TimeoutStatus() const { return static_cast<long>(VISA_E_TMO); }
     // A read of this surface is bounded by the caller's buffer, not by the reply.
     virtual bool ReadsPart() const { return false; }
     // A read of at most `size` bytes, where ReadsPart.
@@ -216,6 +218,7 @@ public:
     std::string Error() override { return GetRecordedError(m_vi).text; }
     bool Reading(double& value) override { return dorvex_Read(m_vi, kTimeoutMs, &value) >= VI_SUCCESS; }
     long LostStatus() const override { return DORVEX_ERROR_UNMAPPED_HRESULT; }
+    long TimeoutStatus() const override { return DORVEX_ERROR_UNMAPPED_HRESULT; }
     bool ReadsPart() const override { return true; }
     ~CDirect() override
     {
@@ -346,7 +349,7 @@ TEST_P(DirectIoFaults, ATricklingReplyEndsWithinOneTimeOut)
     ASSERT_EQ(client->Write("READ?\n"), 0) << client->Error();
     const auto start = std::chrono::steady_clock::now();
     std::string reply;
-    EXPECT_LT(client->Read(reply), 0);
+    EXPECT_EQ(client->Read(reply), client->TimeoutStatus()) << "VISA's own time-out, also when the deadline ends it";
     EXPECT_LT(Since(start), kOneDeadline) << "one deadline for the whole call";
     const std::string error = client->Error();
     EXPECT_TRUE(error.find("time-out") != std::string::npos || error.find("Timeout") != std::string::npos) << error;
