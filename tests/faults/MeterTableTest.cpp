@@ -832,6 +832,8 @@ void UnaskedLineDuringReset(Bench& b)
 void RestOfAReplyReadInPart(Bench& b)
 {
     const std::string line = "*ESR?;*OPC?;*OPC?";
+    // A proof's reply comes well after the rest, so that the rest is all a proof could be taken from.
+    b.meter.SlowLinesHolding("*OPC?;*OPC?", milliseconds(50));
     for (const DirectWay& way : b.reader->DirectWays()) {
         SCOPED_TRACE(way.name);
         b.meter.CutLine(line, 2, milliseconds(100));
@@ -914,9 +916,11 @@ void NulInsideTheStatus(Bench& b)
 // With the status poll: what the poll reports comes from its own operation, whatever an earlier call met. A direct
 // query left unread makes the poll prove step first; a meter that leaves that proof unanswered fails the setter with
 // the proof's text, not as an instrument error whose "*ESR?" was never sent, also after an unrelated time-out.
+template <bool TimeOutFirst>
 void SilentProofBeforeThePoll(Bench& b)
 {
-    for (const bool earlierTimeOut : {false, true}) {
+    // In both orders: no fault the session met before stands for the poll's own.
+    for (const bool earlierTimeOut : {TimeOutFirst, !TimeOutFirst}) {
         SCOPED_TRACE(earlierTimeOut ? "after an earlier time-out" : "on a fresh session");
         if (earlierTimeOut) {
             b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(kTimeoutMs * 3 / 2));
@@ -1062,7 +1066,9 @@ const Row kRows[] = {
     {"DirectReadAfterItsReplyWasDropped", Tcp, DirectReadAfterItsReplyWasDropped},
     {"NulInsideAReply", Tcp, NulInsideAReply},
     {.name = "PolledNulInsideTheStatus", .lines = Tcp, .run = NulInsideTheStatus, .opening = {.options = kPolled}},
-    {.name = "PolledSilentProofBeforeThePoll", .lines = Tcp, .run = SilentProofBeforeThePoll,
+    {.name = "PolledSilentProofBeforeThePoll", .lines = Tcp, .run = SilentProofBeforeThePoll<false>,
+     .opening = {.options = kPolled}},
+    {.name = "PolledSilentProofBeforeThePollTimeOutFirst", .lines = Tcp, .run = SilentProofBeforeThePoll<true>,
      .opening = {.options = kPolled}},
 };
 
