@@ -2,7 +2,7 @@
 #include "c_api/bridge/MemberCall.h"
 #include "c_api/include/dorvex.h"
 #include "com/interfaces/DorvexInterfaces.h"
-#include "dmm/system/IDirectPartRead.h"
+#include "com/driver/IDirectPartRead.h"
 
 #include <comlib/comlib.h>
 #include <visacom/VisaCom.h>
@@ -22,24 +22,6 @@ ViStatus InvalidSize(ViSession vi, const char* function, const char* parameter, 
     return SetSessionError(vi, IVI_ERROR_INVALID_VALUE, text);
 }
 
-// The driver's part reads, through its formatted-I/O object: they go through the driver's session, which then knows
-// what was read.
-ViStatus PartReader(ViSession vi, CComPtr<IDirectPartRead>& reader)
-{
-    CComPtr<IDorvexSystem> system;
-    ViStatus status = GetSessionInterface(vi, &system);
-    if (status != VI_SUCCESS)
-        return status;
-    CComPtr<IFormattedIO488> formatted;
-    ClearThreadErrorInfo();
-    status = HResultToStatus(vi, system->get_DirectIO(&formatted));
-    if (status != VI_SUCCESS)
-        return status < 0 ? status : DORVEX_ERROR_UNMAPPED_HRESULT;
-    if (formatted)
-        formatted->QueryInterface(uuidof<IDirectPartRead>(), reinterpret_cast<void**>(&reader));
-    return reader ? VI_SUCCESS : HResultToStatus(vi, S_FALSE);
-}
-
 } // namespace
 
 // Reads with one count-limited read of the session, under its time-out, so bytes beyond the caller's buffer stay with
@@ -53,13 +35,9 @@ ViStatus dorvex_viRead(ViSession vi, ViInt32 BufferSize, ViByte Buffer[], ViInt6
     if (Buffer == nullptr && BufferSize > 0)
         return SetSessionError(vi, IVI_ERROR_NULL_POINTER, "Parameter Buffer is VI_NULL.");
     CComPtr<IDirectPartRead> reader;
-    const ViStatus status = PartReader(vi, reader);
+    const ViStatus status = GetSessionInterface(vi, &reader);
     if (status != VI_SUCCESS)
         return status;
-    if (BufferSize == 0) {
-        *ReturnCount = 0;
-        return VI_SUCCESS;
-    }
     LONG read = 0;
     ClearThreadErrorInfo();
     const HRESULT hr = reader->ReadPart(BufferSize, Buffer, &read);

@@ -8,6 +8,7 @@
 // token says (MemberMacros.h) is defined from the row in RowOperations.cpp; an Own one is written in the file its
 // interface names (README "Layout").
 
+#include "com/driver/IDirectPartRead.h"
 #include "com/driver/InterfaceClasses.h"
 #include "com/identity/DorvexIds.h"
 #include "core/driver/DriverObject.h"
@@ -24,7 +25,8 @@
 #define DORVEX_FIRST_OF(first, ...) first
 #define DORVEX_INTERFACE_ENTRY(itf, ...) COM_INTERFACE_ENTRY2(itf, DORVEX_FIRST_OF(__VA_ARGS__ __VA_OPT__(, ) itf))
 
-class Dorvex : public CDriverObject<Dorvex, &CLSID_Dorvex> DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_BASE) {
+class Dorvex : public CDriverObject<Dorvex, &CLSID_Dorvex> DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_BASE),
+               public IDirectPartRead {
 public:
     // IUnknown answers with the first entry. IIviDriver and IIviComponentIdentity are answered with the tables
     // that derive them, so their own tables are never handed out.
@@ -33,6 +35,7 @@ public:
     COM_INTERFACE_ENTRY2(IProvideClassInfo, IProvideClassInfo2)
     COM_INTERFACE_ENTRY(IProvideClassInfo2)
     DORVEX_COCLASS_INTERFACES(DORVEX_INTERFACE_ENTRY)
+    COM_INTERFACE_ENTRY(IDirectPartRead)
     END_COM_MAP()
 
     using ObjectLock = CComObjectRootEx<CComMultiThreadModel>::ObjectLock;
@@ -67,6 +70,10 @@ public:
 
     // The embedded session itself, for the members that need more of it than IIoSession.
     virtual CVisaComSession* GetVisaComSession() { return &m_session; }
+
+    // The C functions' part read (IDirectPartRead), unpublished: the driver's session read directly, under the
+    // driver's lock, with the checks of IDorvexSystem's direct members.
+    HRESULT ReadPart(LONG count, BYTE* buffer, LONG* read) override;
 
     // The implementation operations, one per wrapper. All are virtual, those defined from the rows too, so that a
     // derived class can stand in for any of them.

@@ -3,6 +3,7 @@
 #include "com/driver/Dorvex.h"
 #include "dmm/system/DirectMessage.h"
 #include "dmm/system/DirectPointers.h"
+#include "dmm/system/DirectTransfers.h"
 
 #include <string_view>
 #include <utility>
@@ -17,7 +18,7 @@ HRESULT CDirectFormattedIo::Create(Dorvex& driver, IFormattedIO488** out)
     }
     CComPtr<IFormattedIO488> held(made);
     made->m_driver = &driver;
-    made->m_system = static_cast<IDorvexSystem*>(&driver);
+    made->m_keepAlive = static_cast<IDorvexSystem*>(&driver);
     *out = held.Detach();
     return S_OK;
 }
@@ -28,6 +29,14 @@ HRESULT CDirectFormattedIo::OnSession(Call&& call)
     const Dorvex::ObjectLock lock(m_driver);
     SetErrorInfo(0, nullptr);
     return std::forward<Call>(call)(*m_driver->GetVisaComSession());
+}
+
+template <class Call>
+HRESULT CDirectFormattedIo::Direct(Call&& call)
+{
+    const Dorvex::ObjectLock lock(m_driver);
+    SetErrorInfo(0, nullptr);
+    return DirectOutsideFrame(*m_driver, std::forward<Call>(call));
 }
 
 HRESULT CDirectFormattedIo::get_IO(IMessage** pVal)
@@ -104,27 +113,22 @@ HRESULT CDirectFormattedIo::Flush()
     if (!text) {
         return E_OUTOFMEMORY;
     }
-    return m_system->WriteString(text);
+    return Direct([&](CVisaComSession& session) { return session.WriteStringDirect(text); });
 }
 
 HRESULT CDirectFormattedIo::ReadString(BSTR* pString)
 {
-    // Refused by this member's name: IDorvexSystem's ReadString, which reads the reply, would give its own.
+    // Refused by this member's name: the session's read would give its own.
     if (const HRESULT refused = CheckDirectPointer(*m_driver->GetErrorReporter(), pString, "ReadString", "pString");
         FAILED(refused)) {
         return refused;
     }
     *pString = nullptr;
-    return m_system->ReadString(pString);
+    return Direct([&](CVisaComSession& session) { return session.ReadWholeStringDirect(pString); });
 }
 
 // Reads take whole messages, so no input is ever left buffered here.
 HRESULT CDirectFormattedIo::FlushRead()
 {
     return OnSession([](CVisaComSession& session) { return session.RefuseWhenLost(); });
-}
-
-HRESULT CDirectFormattedIo::ReadPart(LONG count, BYTE* buffer, LONG* read)
-{
-    return OnSession([&](CVisaComSession& session) { return session.ReadPart(buffer, count, read); });
 }

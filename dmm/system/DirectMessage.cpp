@@ -3,6 +3,7 @@
 #include "com/driver/Dorvex.h"
 #include "contracts/ReplyQuote.h"
 #include "dmm/system/DirectPointers.h"
+#include "dmm/system/DirectTransfers.h"
 #include "io/format/ScanNumbers.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ HRESULT CDirectMessage::Create(Dorvex& driver, IMessage* session, IMessage** out
     }
     CComPtr<IMessage> held(made);
     made->m_driver = &driver;
-    made->m_system = static_cast<IDorvexSystem*>(&driver);
+    made->m_keepAlive = static_cast<IDorvexSystem*>(&driver);
     made->m_session = session;
     *out = held.Detach();
     return S_OK;
@@ -87,6 +88,13 @@ HRESULT CDirectMessage::Run(Call&& call)
         return refused;
     }
     return std::forward<Call>(call)();
+}
+
+template <class Call>
+HRESULT CDirectMessage::Send(Call&& call)
+{
+    // The refusals the driver's direct writes give: an uninitialized driver, and simulation.
+    return DirectOutsideFrame(*m_driver, std::forward<Call>(call));
 }
 
 template <class C, class... P>
@@ -177,7 +185,7 @@ HRESULT CDirectMessage::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCount)
     if (pRetCount != nullptr) {
         *pRetCount = 0;
     }
-    // No array is refused here, by this member's name: WriteBytes, which sends the bytes, would give its own.
+    // No array is refused here, by this member's name: the session's write would give its own.
     if (const HRESULT refused = CheckPointer(buffer != nullptr ? *buffer : nullptr, "Write", "buffer");
         FAILED(refused)) {
         return refused;
@@ -212,7 +220,7 @@ HRESULT CDirectMessage::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCount)
             }
         }
         LONGLONG written = 0;
-        const HRESULT hr = m_system->WriteBytes(&sent, &written);
+        const HRESULT hr = Send([&](CVisaComSession& session) { return session.WriteBytesDirect(&sent, &written); });
         if (SUCCEEDED(hr) && pRetCount != nullptr) {
             *pRetCount = static_cast<LONG>(written);
         }
@@ -229,7 +237,7 @@ HRESULT CDirectMessage::WriteString(BSTR buffer, LONG* pRetCount)
         return refused;
     }
     return Run([&] {
-        const HRESULT hr = m_system->WriteString(buffer);
+        const HRESULT hr = Send([&](CVisaComSession& session) { return session.WriteStringDirect(buffer); });
         if (SUCCEEDED(hr) && pRetCount != nullptr) {
             *pRetCount = static_cast<LONG>(NarrowFromBstr(buffer).size()); // what VISA-COM sends of the text
         }

@@ -2,11 +2,11 @@
 // The message session the driver's formatted-I/O object hands out as its IO: the only way a COM program reaches the
 // session's time-out and attributes, so it must not become a way around the driver. Every member runs under the
 // driver's lock:
-// - the transfers go through the driver's direct I/O, so the session's exchange knows what was sent and read:
-//   Write and WriteString as IDorvexSystem's WriteBytes and WriteString, Read and ReadString as one read of part of
-//   a reply (at most the count, at most 16 MiB; the status VISA's: VISA_S_MAX_CNT at the count, VISA_S_TERM_CHAR at
-//   the termination character, S_OK at END); ReadSTB under the 488.2 strings protocol is the query "*STB?" sent
-//   and read the same way;
+// - the transfers are the session's direct ones, so the session's exchange knows what was sent and read:
+//   Write and WriteString send as IDorvexSystem's WriteBytes and WriteString do, Read and ReadString as one read of
+//   part of a reply (at most the count, at most 16 MiB; the status VISA's: VISA_S_MAX_CNT at the count,
+//   VISA_S_TERM_CHAR at the termination character, S_OK at END); ReadSTB under the 488.2 strings protocol is the
+//   query "*STB?" sent and read the same way;
 // - Clear is the session's device clear;
 // - Close is refused: the driver's session ends with the driver's Close;
 // - the rest (time-out, attributes, termination character, END, protocol, trigger, locks, resource information)
@@ -90,6 +90,9 @@ private:
     template <class Call>
     HRESULT Run(Call&& call);
     HRESULT Serving();
+    // A direct write `call` on the driver's session, inside Run, refused as the driver's direct writes are.
+    template <class Call>
+    HRESULT Send(Call&& call);
     // A member of the session's own VISA-COM object, run as Run runs calls.
     template <class C, class... P>
     HRESULT Pass(HRESULT (C::*member)(P...), std::type_identity_t<P>... args);
@@ -100,6 +103,6 @@ private:
     HRESULT CheckPointer(const void* pointer, const char* method, const char* parameter);
 
     Dorvex* m_driver = nullptr;
-    CComPtr<IDorvexSystem> m_system; // holds the driver
-    CComPtr<IMessage> m_session;     // the driver's VISA-COM message session this object serves
+    CComPtr<IDorvexSystem> m_keepAlive; // holds the driver; no call goes through it
+    CComPtr<IMessage> m_session;        // the driver's VISA-COM message session this object serves
 };

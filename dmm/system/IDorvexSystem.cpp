@@ -3,35 +3,18 @@
 // simulating no session is open, so each of them refuses.
 
 #include "com/driver/Dorvex.h"
-#include "com/identity/DorvexErrorCodes.h"
 #include "dmm/system/DirectFormattedIo.h"
 #include "dmm/system/DirectPointers.h"
-
-namespace {
-
-constexpr const char* kSimulationRefusal = "Direct I/O operations are not available in simulation mode.";
-
-template <class Call>
-HRESULT WithDirectIo(Dorvex& driver, Call&& call)
-{
-    if (driver.GetSimulate()) {
-        // MSG_IO_GENERAL with an empty insert: the wrapper has just cleared the thread's error information.
-        IErrorReporter* reporter = driver.GetErrorReporter();
-        return reporter != nullptr ? reporter->ReportIoError(kSimulationRefusal) : E_DORVEX_IO_GENERAL;
-    }
-    return call(*driver.GetVisaComSession());
-}
-
-} // namespace
+#include "dmm/system/DirectTransfers.h"
 
 HRESULT Dorvex::IDorvexSystem_ReadBytes(SAFEARRAY** val)
 {
-    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->ReadBytes(val); });
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.ReadWholeBytesDirect(val); });
 }
 
 HRESULT Dorvex::IDorvexSystem_ReadString(BSTR* val)
 {
-    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->ReadString(val); });
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.ReadWholeStringDirect(val); });
 }
 
 HRESULT Dorvex::IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val)
@@ -42,8 +25,7 @@ HRESULT Dorvex::IDorvexSystem_WriteBytes(SAFEARRAY** Buffer, LONGLONG* val)
         return refused;
     }
     // The session sends exactly the array's elements and refuses any array that is not one-dimensional bytes.
-    return WithDirectIo(*this,
-                        [&](CVisaComSession& session) { return session.get_DirectIo()->WriteBytes(Buffer, val); });
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.WriteBytesDirect(Buffer, val); });
 }
 
 HRESULT Dorvex::IDorvexSystem_WriteString(BSTR Data)
@@ -51,7 +33,7 @@ HRESULT Dorvex::IDorvexSystem_WriteString(BSTR Data)
     if (const HRESULT refused = CheckDirectPointer(*GetErrorReporter(), Data, "WriteString", "Data"); FAILED(refused)) {
         return refused;
     }
-    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.get_DirectIo()->WriteString(Data); });
+    return WithDirectIo(*this, [&](CVisaComSession& session) { return session.WriteStringDirect(Data); });
 }
 
 HRESULT Dorvex::IDorvexSystem_get_IOTimeout(LONG* val)
@@ -71,5 +53,16 @@ HRESULT Dorvex::IDorvexSystem_get_DirectIO(IFormattedIO488** val)
             return hr;
         }
         return CDirectFormattedIo::Create(*this, val);
+    });
+}
+
+HRESULT Dorvex::ReadPart(LONG count, BYTE* buffer, LONG* read)
+{
+    *read = 0;
+    const ObjectLock lock(this);
+    SetErrorInfo(0, nullptr);
+    return DirectOutsideFrame(*this, [&](CVisaComSession& session) {
+        // Nothing asked, nothing read: the checks alone.
+        return count == 0 ? S_OK : session.ReadPart(buffer, count, read);
     });
 }

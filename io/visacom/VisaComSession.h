@@ -36,10 +36,6 @@ public:
     CVisaComSession() = default;
     ~CVisaComSession() override;
 
-    // The buffered string transfers of the base session stay reachable beside the direct-I/O ones.
-    using CIoSession::ReadString;
-    using CIoSession::WriteString;
-
     // ---- IIoSession ----
     HRESULT Initialize(const std::string& resourceDescriptor, IInstrErrorPoller* poller, IErrorReporter* reporter,
                        IEnumFormatter* formatter) override;
@@ -131,12 +127,12 @@ public:
     HRESULT GetIRegisterPointer(IRegister** registers) override;
     HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) override;
     HRESULT GetIEventManagerPointer(IEventManager** eventManager) override;
-    HRESULT ReadBytes(SAFEARRAY** data) override;
-    HRESULT ReadString(std::string& data) override;
-    HRESULT ReadString(BSTR* data) override;
-    HRESULT WriteBytes(SAFEARRAY** data, LONGLONG* count) override;
-    HRESULT WriteString(const std::string& data) override;
-    HRESULT WriteString(BSTR data) override;
+    HRESULT ReadWholeBytesDirect(SAFEARRAY** data) override;
+    HRESULT ReadWholeStringDirect(BSTR* data) override;
+    HRESULT ReadBufferedPolled(std::string& data) override;
+    HRESULT WriteBytesDirect(SAFEARRAY** data, LONGLONG* count) override;
+    HRESULT WriteStringDirect(BSTR data) override;
+    HRESULT WriteBufferedPolled(const std::string& data) override;
 
     // ---- IVisaMemoryIo ----
     HRESULT In8(LONG space, ULONGLONG offset, BYTE* value) override;
@@ -255,8 +251,6 @@ private:
     // gathered, which tell whether the reply is a block whose header the bound leaves out.
     HRESULT ReadWhole(const char* method, const std::function<HRESULT(size_t&)>& chunk,
                       const std::function<std::string()>& head);
-    HRESULT ReadWholeBytes(SAFEARRAY** data);
-    HRESULT ReadWholeString(BSTR* data);
     // A direct write: one message with END through the exchange.
     HRESULT WriteDirect(const char* data, int size, LONGLONG* count);
     // A direct transfer's status: on a lost connection VISA's own code with the text that says what to do.
@@ -276,7 +270,7 @@ private:
     CComPtr<IRegister> m_register;
     CComPtr<ISharedRegister> m_sharedRegister;
     CComPtr<IEventManager> m_eventManager;
-    // The sizes of the last whole responses of ReadBytes and ReadString: the next one reserves as much once, since an
+    // The sizes of the last whole responses of the whole direct reads: the next one reserves as much once, since an
     // instrument's responses tend to repeat their size, and is then gathered without growing.
     size_t m_lastResponseBytes = 0;
     size_t m_lastResponseChars = 0;

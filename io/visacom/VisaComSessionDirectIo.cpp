@@ -298,16 +298,6 @@ HRESULT CVisaComSession::Direct(HRESULT hr)
     return hr;
 }
 
-HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data)
-{
-    return ReadWholeBytes(data);
-}
-
-HRESULT CVisaComSession::ReadString(BSTR* data)
-{
-    return ReadWholeString(data);
-}
-
 HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
 {
     *read = 0;
@@ -382,7 +372,7 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     }));
 }
 
-HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
+HRESULT CVisaComSession::ReadWholeBytesDirect(SAFEARRAY** data)
 {
     if (data == nullptr) {
         return ReportNull("ReadBytes", "ppsaData");
@@ -422,7 +412,7 @@ HRESULT CVisaComSession::ReadWholeBytes(SAFEARRAY** data)
     return hr;
 }
 
-HRESULT CVisaComSession::ReadWholeString(BSTR* data)
+HRESULT CVisaComSession::ReadWholeStringDirect(BSTR* data)
 {
     if (data == nullptr) {
         return ReportNull("ReadString", "pbstrData");
@@ -460,7 +450,7 @@ HRESULT CVisaComSession::ReadWholeString(BSTR* data)
     return FAILED(made) ? made : hr;
 }
 
-HRESULT CVisaComSession::ReadString(std::string& data)
+HRESULT CVisaComSession::ReadBufferedPolled(std::string& data)
 {
     // Through the session's buffer, as the driver's own reads go.
     return CIoSession::ReadString(data, kKeepSessionTimeout);
@@ -468,7 +458,7 @@ HRESULT CVisaComSession::ReadString(std::string& data)
 
 // ---- writes ----
 
-HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
+HRESULT CVisaComSession::WriteBytesDirect(SAFEARRAY** data, LONGLONG* count)
 {
     if (count == nullptr) {
         return ReportNull("WriteBytes", "pcbActual");
@@ -500,7 +490,7 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, LONGLONG* count)
                        count);
 }
 
-HRESULT CVisaComSession::WriteString(BSTR data)
+HRESULT CVisaComSession::WriteStringDirect(BSTR data)
 {
     if (data == nullptr) {
         return ReportNull("WriteString", "bstrData");
@@ -529,7 +519,7 @@ HRESULT CVisaComSession::WriteDirect(const char* data, int size, LONGLONG* count
     }));
 }
 
-HRESULT CVisaComSession::WriteString(const std::string& data)
+HRESULT CVisaComSession::WriteBufferedPolled(const std::string& data)
 {
     // Through the session's buffer: the write terminator is added and the instrument's status polled.
     return CIoSession::WriteString(data, true, kKeepSessionTimeout);

@@ -27,7 +27,7 @@ protected:
     HRESULT Ask(const char* command)
     {
         CComBSTR text(command);
-        return Direct().WriteString(static_cast<BSTR>(text));
+        return Direct().WriteStringDirect(static_cast<BSTR>(text));
     }
 
     dorvex::sim::Simulator sim;
@@ -50,7 +50,7 @@ TEST_F(VisaComDirectIoLive, ReadBytesReturnsWholeRepliesAroundTheReadSize)
         sim.SetCannedReply("DATA?", reply);
         ASSERT_EQ(S_OK, Ask("DATA?\n"));
         CComSafeArrayHolder data;
-        ASSERT_EQ(S_OK, Direct().ReadBytes(&data));
+        ASSERT_EQ(S_OK, Direct().ReadWholeBytesDirect(&data));
         ASSERT_NE(nullptr, data.Get());
         EXPECT_EQ(reply + "\r\n", BytesOf(data));
     }
@@ -68,16 +68,16 @@ TEST_F(VisaComDirectIoLive, ReadStringReturnsAWholeLongReply)
         sim.SetCannedReply("DATA?", reply);
         ASSERT_EQ(S_OK, Ask("DATA?\n"));
         CComBSTR text;
-        ASSERT_EQ(S_OK, Direct().ReadString(&text));
+        ASSERT_EQ(S_OK, Direct().ReadWholeStringDirect(&text));
         EXPECT_EQ(reply + "\r\n", NarrowFromBstr(text));
     }
 }
 
 TEST_F(VisaComDirectIoLive, StringObjectFormsGoThroughTheBufferAndPoll)
 {
-    ASSERT_EQ(S_OK, Direct().WriteString(std::string("*IDN?")));
+    ASSERT_EQ(S_OK, Direct().WriteBufferedPolled(std::string("*IDN?")));
     std::string reply;
-    ASSERT_EQ(S_OK, Direct().ReadString(reply));
+    ASSERT_EQ(S_OK, Direct().ReadBufferedPolled(reply));
     EXPECT_EQ(0u, reply.find("Brevalon,7452P,")) << reply;
     EXPECT_EQ(std::string::npos, reply.find('\n')); // the read terminator is the buffer's to hide
     EXPECT_EQ(2, poller.polls);
@@ -100,13 +100,13 @@ TEST_F(VisaComDirectIo, ReadsMapTheLastStatusAndKeepReadingAtTheCount)
         visa->readCounts.clear();
         visa->replies = {{"ab", VISA_S_MAX_CNT}, {"cd", VISA_S_MAX_CNT}, {"e\n", c.last}};
         CComSafeArrayHolder data;
-        EXPECT_EQ(c.expected, Direct().ReadBytes(&data));
+        EXPECT_EQ(c.expected, Direct().ReadWholeBytesDirect(&data));
         EXPECT_EQ("abcde\n", BytesOf(data));
         EXPECT_EQ(3u, visa->readCounts.size());
     }
     visa->replies = {{"ab", VISA_S_MAX_CNT}, {"e\n", VISA_S_TERM_CHAR}};
     CComBSTR text;
-    EXPECT_EQ(S_OK, Direct().ReadString(&text));
+    EXPECT_EQ(S_OK, Direct().ReadWholeStringDirect(&text));
     EXPECT_EQ("abe\n", NarrowFromBstr(text));
 }
 
@@ -120,14 +120,14 @@ TEST_F(VisaComDirectIo, AFailedChunkDropsWhatWasCollected)
     };
     visa->replies = {{"ab", VISA_S_MAX_CNT}}; // then the read times out
     SAFEARRAY* data = reinterpret_cast<SAFEARRAY*>(0x1);
-    EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
+    EXPECT_TRUE(FAILED(Direct().ReadWholeBytesDirect(&data)));
     EXPECT_EQ(nullptr, data);
     EXPECT_TRUE(timedOut());
     // Out of step with nothing of the program's owed: the next read fails at once and takes nothing, since what
     // would come may be the rest of the reply given up.
     visa->replies = {{"cd\n", VISA_S_TERM_CHAR}};
     BSTR text = reinterpret_cast<BSTR>(0x1);
-    EXPECT_TRUE(FAILED(Direct().ReadString(&text)));
+    EXPECT_TRUE(FAILED(Direct().ReadWholeStringDirect(&text)));
     EXPECT_EQ(nullptr, text);
     EXPECT_NE(std::string::npos, reporter.Last().text.find("nothing was read")) << reporter.Last().text;
     EXPECT_EQ(1u, visa->replies.size());
@@ -145,7 +145,7 @@ TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
         for (const auto& [bytes, status] : replies)
             visa->replies.push_back({bytes, status});
         SAFEARRAY* data = nullptr;
-        EXPECT_TRUE(FAILED(Direct().ReadBytes(&data)));
+        EXPECT_TRUE(FAILED(Direct().ReadWholeBytesDirect(&data)));
         const auto report = reporter.Last();
         EXPECT_EQ(VISA_E_TMO, report.status);
         EXPECT_TRUE(report.text.ends_with(" ms; what had arrived of it was dropped, and the session proves it is in "
@@ -154,11 +154,22 @@ TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
     }
 }
 
+// A reply that keeps coming until the operation's deadline has passed: the read keeps VISA's own time-out status.
+TEST_F(VisaComDirectIo, TheDeadlineEndsAReadWithVisasTimeOut)
+{
+    ASSERT_EQ(S_OK, session.SetTimeout(0)); // the first chunk is read, the deadline has passed before the next
+    visa->replies = {{"ab", VISA_S_MAX_CNT}, {"cd", VISA_S_MAX_CNT}, {"e\n", S_OK}};
+    SAFEARRAY* data = nullptr;
+    EXPECT_EQ(VISA_E_TMO, Direct().ReadWholeBytesDirect(&data));
+    EXPECT_EQ(nullptr, data);
+    EXPECT_EQ(VISA_E_TMO, reporter.Last().status) << reporter.Last().text;
+}
+
 TEST_F(VisaComDirectIo, AnEmptyChunkAtTheCountEndsTheLoop)
 {
     visa->replies = {{"ab", VISA_S_MAX_CNT}, {"", VISA_S_MAX_CNT}, {"never read", S_OK}};
     CComSafeArrayHolder data;
-    EXPECT_EQ(IO_S_MORE_DATA, Direct().ReadBytes(&data));
+    EXPECT_EQ(IO_S_MORE_DATA, Direct().ReadWholeBytesDirect(&data));
     EXPECT_EQ("ab", BytesOf(data));
     EXPECT_EQ(1u, visa->replies.size());
 }
@@ -167,20 +178,20 @@ TEST_F(VisaComDirectIo, AnEmptyStringReplyIsANullString)
 {
     visa->replies = {{"", S_OK}};
     BSTR text = reinterpret_cast<BSTR>(0x1);
-    EXPECT_EQ(S_OK, Direct().ReadString(&text));
+    EXPECT_EQ(S_OK, Direct().ReadWholeStringDirect(&text));
     EXPECT_EQ(nullptr, text);
 }
 
 TEST_F(VisaComDirectIo, WritesAddNothing)
 {
     CComBSTR idn("*IDN?");
-    EXPECT_EQ(S_OK, Direct().WriteString(static_cast<BSTR>(idn)));
-    EXPECT_EQ(S_OK, Direct().WriteString(std::string("*IDN?")));
+    EXPECT_EQ(S_OK, Direct().WriteStringDirect(static_cast<BSTR>(idn)));
+    EXPECT_EQ(S_OK, Direct().WriteBufferedPolled(std::string("*IDN?")));
     // The direct write goes out as given. The session's own write then ends that line first, so that nothing joins
     // it, and, its reply still owed, proves step before its own query.
     EXPECT_EQ((std::vector<std::string>{"*IDN?", "\n", "*OPC?;*OPC?\n", "*IDN?\n"}), visa->writes);
     EXPECT_EQ(1, poller.polls);
-    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteString(static_cast<BSTR>(nullptr)));
+    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteStringDirect(static_cast<BSTR>(nullptr)));
     EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteString', parameter 'bstrData'.", reporter.Last().text);
 }
 
@@ -191,7 +202,7 @@ TEST_F(VisaComDirectIo, WriteBytesSendsEveryElementOfAByteVector)
     std::memcpy(data->pvData, "A\0B", 3);
     LONGLONG sent = 0;
     SAFEARRAY* psa = data;
-    EXPECT_EQ(S_OK, Direct().WriteBytes(&psa, &sent));
+    EXPECT_EQ(S_OK, Direct().WriteBytesDirect(&psa, &sent));
     EXPECT_EQ(3, sent);
     ASSERT_EQ(1u, visa->writes.size());
     EXPECT_EQ(std::string("A\0B", 3), visa->writes[0]);
@@ -201,14 +212,14 @@ TEST_F(VisaComDirectIo, WriteBytesSendsEveryElementOfAByteVector)
     CComSafeArrayHolder longs(SafeArrayCreateVector(VT_I4, 0, 2));
     for (SAFEARRAY* wrong : {matrix.Get(), longs.Get()}) {
         sent = -1;
-        EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&wrong, &sent));
+        EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytesDirect(&wrong, &sent));
         EXPECT_EQ(MSG_INVALID_VALUE, reporter.Last().messageId);
         EXPECT_EQ(-1, sent);
     }
     SAFEARRAY* none = nullptr;
-    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&none, &sent));
+    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytesDirect(&none, &sent));
     EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteBytes', parameter 'ppsaData'.", reporter.Last().text);
-    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytes(&psa, nullptr));
+    EXPECT_EQ(RecordingErrorReporter::kStatus, Direct().WriteBytesDirect(&psa, nullptr));
     EXPECT_EQ("Dorvex: Null pointer passed for method 'WriteBytes', parameter 'pcbActual'.", reporter.Last().text);
     EXPECT_EQ(1u, visa->writes.size());
 }

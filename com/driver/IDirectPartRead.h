@@ -1,7 +1,7 @@
 #pragma once
-// The driver's own way for its C functions to read part of a reply: the formatted-I/O object that IDorvexSystem
-// DirectIO hands out answers it, and the read goes through the driver's session, so that the session knows what was
-// read. Not published: no client sees it.
+// The driver's own way for its C functions to read part of a reply: the coclass answers it, and the read goes
+// straight to the driver's session, which then knows what was read, with no object made per call. Not published: no
+// client sees it.
 
 #include <comrt/com.h>
 
