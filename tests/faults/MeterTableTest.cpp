@@ -1011,7 +1011,8 @@ const Row kRows[] = {
              b.meter.GreetWith(kStale);
          }
      },
-     "followed by more input"},
+     // The stale line read as the identity's reply, or seen behind it: the identity query fails, quoting it.
+     "Instrument ID query failed"},
     {"CutReplyWhoseRestNeverComes", Both, CutReplyWhoseRestNeverComes},
     {"RepliesEndingLfCr", Both, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\n\r"); }},
     {"BlankLineAfterEachReply", Both, GoodTraffic, [](Bench& b) { b.meter.EndRepliesWith("\r\n\r\n"); }},
