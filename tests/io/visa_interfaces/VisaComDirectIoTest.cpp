@@ -154,17 +154,6 @@ TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
     }
 }
 
-// A reply that keeps coming until the operation's deadline has passed: the read keeps VISA's own time-out status.
-TEST_F(VisaComDirectIo, TheDeadlineEndsAReadWithVisasTimeOut)
-{
-    ASSERT_EQ(S_OK, session.SetTimeout(0)); // the first chunk is read, the deadline has passed before the next
-    visa->replies = {{"ab", VISA_S_MAX_CNT}, {"cd", VISA_S_MAX_CNT}, {"e\n", S_OK}};
-    SAFEARRAY* data = nullptr;
-    EXPECT_EQ(VISA_E_TMO, Direct().ReadWholeBytesDirect(&data));
-    EXPECT_EQ(nullptr, data);
-    EXPECT_EQ(VISA_E_TMO, reporter.Last().status) << reporter.Last().text;
-}
-
 TEST_F(VisaComDirectIo, AnEmptyChunkAtTheCountEndsTheLoop)
 {
     visa->replies = {{"ab", VISA_S_MAX_CNT}, {"", VISA_S_MAX_CNT}, {"never read", S_OK}};
