@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -140,7 +142,12 @@ TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)
     const std::vector<std::string> expected = {"IDC 10MA",   "VACDC 750V", "4WOHMS 10K",     "CAP 1UF", "FREQ 100KHZ",
                                                "SPEED FAST", "VAC ;",      "IDC ;",          "IDC ;",   "VDC ;",
                                                "IAC2 100MA", "DB 600",     "4WTEMP PT3196 F"};
-    const std::vector<std::string> lines = sim.ReceivedLines();
+    // The program may end before the meter has taken its last command off the line.
+    std::vector<std::string> lines = sim.ReceivedLines();
+    for (int wait = 0; wait < 200 && std::find(lines.begin(), lines.end(), expected.back()) == lines.end(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lines = sim.ReceivedLines();
+    }
     auto at = lines.begin();
     for (const std::string& command : expected) {
         at = std::find(at, lines.end(), command);
