@@ -816,8 +816,17 @@ void UnaskedLineDuringReset(Bench& b)
     for (const bool disable : {false, true}) {
         SCOPED_TRACE(disable ? "Disable" : "Reset");
         b.meter.DelayLine("*RST;*OPC?", milliseconds(300));
+        b.meter.ClearLog();
+        // The banner goes out once the meter has the reset, while it resets: after the drain before the query.
         std::thread banner([&] {
-            std::this_thread::sleep_for(milliseconds(100));
+            const auto resetSeen = [&] {
+                for (const std::string& line : b.meter.Log())
+                    if (line == "> *RST;*OPC?")
+                        return true;
+                return false;
+            };
+            for (int wait = 0; wait < 200 && !resetSeen(); ++wait)
+                std::this_thread::sleep_for(milliseconds(5));
             b.meter.SendUnasked("BREVALON 7452P READY\r\n");
         });
         EXPECT_FALSE(disable ? b.Disable() : b.Reset()) << "the banner passed for the reset's reply";
