@@ -11,8 +11,9 @@
 struct CBenchChannel {
     CMemoryLowLevelIo io;
     CBenchServices services;
-    CExchange exchange{&io, &services.reporter};
-    CInstrBuffer buffer{exchange, &io, &services.reporter, "\n", 1, "\n", 1};
+    CLineRules rules;
+    CExchange exchange{&io, &services.reporter, rules};
+    CInstrBuffer buffer{exchange, &io, &services.reporter};
 
     CBenchChannel() { ok = SUCCEEDED(buffer.AllocateAreas()); }
 

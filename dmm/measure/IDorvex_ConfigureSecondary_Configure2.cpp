@@ -5,7 +5,7 @@
 #include "dmm/tables/CommandConverters.h"
 #include "dmm/tables/NameConverters.h"
 #include "io/session/IIoSession.h"
-#include "io/session/TimeoutGuard.h"
+#include "io/session/SessionTimeout.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "dmm/reading/ReadingValues.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
-#include "io/session/TimeoutGuard.h"
+#include "io/session/SessionTimeout.h"
 
 #include <cmath>
 #include <string>

@@ -15,8 +15,8 @@ class CDeadline {
 public:
     // No deadline: transfers run under the session's own time-out.
     CDeadline() = default;
-    // `timeoutMs` from now; a negative time-out sets none.
-    explicit CDeadline(LONG timeoutMs)
+    // `timeoutMs` from now; -1 is no limit, and less keeps the session's own time-out.
+    explicit CDeadline(LONG timeoutMs) : m_timeout(timeoutMs)
     {
         if (timeoutMs >= 0) {
             m_span = std::chrono::milliseconds(timeoutMs);
@@ -27,20 +27,25 @@ public:
     bool Set() const { return m_end.has_value(); }
     bool Passed() const { return m_end && Clock::now() >= *m_end; }
     LONG SpanMs() const { return static_cast<LONG>(m_span.count()); }
+    // The time-out it was made with, for another operation under the same one.
+    LONG Timeout() const { return m_timeout; }
 
-    // The time-out argument of the next transfer: what is left, or the session's own time-out while all of it is left
-    // (no need to change the channel's setting for the first transfer).
+    // The time-out argument of the next transfer: what is left of it, handed to the channel with the transfer, so
+    // that the session's own setting is never changed for an operation.
     LONG TransferTimeout() const
     {
         if (!m_end) {
-            return kKeepSessionTimeout;
+            return m_timeout == kNoTimeLimit ? kNoTimeLimit : kKeepSessionTimeout;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_end - Clock::now()).count();
-        return left >= m_span.count() ? kKeepSessionTimeout : static_cast<LONG>(std::max<long long>(left, 0));
+        return static_cast<LONG>(std::clamp<long long>(left, 0, m_span.count()));
     }
+    // Whether a transfer given `wait` waited for less than the whole time-out.
+    bool PartOf(LONG wait) const { return m_end && wait < SpanMs(); }
 
 private:
     using Clock = std::chrono::steady_clock;
+    LONG m_timeout = kKeepSessionTimeout;
     std::optional<Clock::time_point> m_end;
     std::chrono::milliseconds m_span{0};
 };

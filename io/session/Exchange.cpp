@@ -183,8 +183,8 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
 HRESULT CExchange::EndProgramLine()
 {
     int written = 0;
-    const auto size = static_cast<int>(m_writeTerminator.size());
-    const HRESULT hr = m_io->LowLevelWriteNoPoll(m_writeTerminator.data(), size, &written, m_deadline.TransferTimeout());
+    const auto size = static_cast<int>(m_rules.writeTerminator.size());
+    const HRESULT hr = m_io->LowLevelWriteNoPoll(m_rules.writeTerminator.data(), size, &written, m_deadline.TransferTimeout());
     m_lineOpen = false;
     if (FAILED(hr) || written < size) {
         m_lineFields = 0;
@@ -192,7 +192,7 @@ HRESULT CExchange::EndProgramLine()
         return FAILED(hr) ? Failed(hr, false) : (m_outOfStep = true, hr);
     }
     m_sendingProgram = true;
-    Record(m_writeTerminator.data(), size, true);
+    Record(m_rules.writeTerminator.data(), size, true);
     return hr;
 }
 
@@ -213,7 +213,7 @@ HRESULT CExchange::Receive(char* data, int count, int* received)
         for (Line& line : m_answerable) {
             line.program = false;
         }
-        return Failed(hr, true, wait != kKeepSessionTimeout);
+        return Failed(hr, true, m_deadline.PartOf(wait));
     }
     m_receivedInOperation = m_receivedInOperation || got > 0;
     m_replyOpen = hr == IO_S_MORE_DATA;
@@ -499,7 +499,7 @@ HRESULT CExchange::GiveUp()
 {
     m_gaveUp = true;
     return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
-                  "A line sent to the instrument asks for more replies than a proof of step (\"" + m_markerQuery +
+                  "A line sent to the instrument asks for more replies than a proof of step (\"" + m_rules.markerQuery +
                       "\" repeated) may hold, so the session cannot prove it is in step and trusts no reply any "
                       "more: " +
                       Advice("Close the session and Initialize it again"));
@@ -509,11 +509,11 @@ HRESULT CExchange::Prove()
 {
     // An operation of its own under the time-out in force; the caller's operation then starts with its whole
     // time-out, so a meter that answers within it comes back after a late reply.
-    const LONG span = m_deadline.Set() ? m_deadline.SpanMs() : -1;
-    m_deadline = CDeadline(span);
+    const LONG timeout = m_deadline.Timeout();
+    m_deadline = CDeadline(timeout);
     m_transferred = false;
     const HRESULT hr = m_proofs >= kMostProofs ? AwaitProof(true) : SendProof();
-    m_deadline = CDeadline(span);
+    m_deadline = CDeadline(timeout);
     m_transferred = false;
     return hr;
 }
@@ -542,7 +542,7 @@ HRESULT CExchange::SendProof()
     if (fields > kLongestProof) {
         return GiveUp();
     }
-    const std::string line = Repeated(m_markerQuery, fields) + m_writeTerminator;
+    const std::string line = Repeated(m_rules.markerQuery, fields) + m_rules.writeTerminator;
     int sent = 0;
     const HRESULT hr = m_io->LowLevelWriteNoPoll(line.data(), static_cast<int>(line.size()), &sent,
                                                  m_deadline.TransferTimeout());
@@ -551,7 +551,7 @@ HRESULT CExchange::SendProof()
             return ReportConnectionLost();
         }
         return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
-                      "The session is out of step with the instrument, and \"" + m_markerQuery +
+                      "The session is out of step with the instrument, and \"" + m_rules.markerQuery +
                           "\", which would bring it back in step, could not be sent. " +
                           Advice("The next call tries again; Reset, or Close and Initialize, bring the session back"));
     }
@@ -563,7 +563,7 @@ HRESULT CExchange::NextMessage(std::string& head)
 {
     // Only as much of the message is kept as tells a proof; the rest is dropped as it arrives, so a message without
     // end costs no memory.
-    const std::size_t keep = (m_markerReply.size() + 2) * kLongestProof + kSlack;
+    const std::size_t keep = (m_rules.markerReply.size() + 2) * kLongestProof + kSlack;
     std::string kept;
     std::size_t total = 0;
     char piece[kPiece];
@@ -592,8 +592,8 @@ int CExchange::MarkerFields(std::string_view head) const
         const std::size_t end = head.find(';');
         const std::string_view field = Trimmed(head.substr(0, end));
         const bool marker =
-            field == m_markerReply || (field.size() == m_markerReply.size() + 1 && field.front() == '+' &&
-                                       field.substr(1) == m_markerReply);
+            field == m_rules.markerReply || (field.size() == m_rules.markerReply.size() + 1 && field.front() == '+' &&
+                                       field.substr(1) == m_rules.markerReply);
         if (!marker) {
             return 0;
         }
@@ -617,7 +617,7 @@ HRESULT CExchange::AwaitProof(bool full)
             if (m_io->ConnectionLost(hr)) {
                 return ReportConnectionLost();
             }
-            const std::string awaited = Repeated(m_markerQuery, m_answerable.back().fields);
+            const std::string awaited = Repeated(m_rules.markerQuery, m_answerable.back().fields);
             const std::string within = m_deadline.Set()
                                            ? "within the time-out of " + std::to_string(m_deadline.SpanMs()) + " ms"
                                            : "before the read failed";
@@ -634,7 +634,7 @@ HRESULT CExchange::AwaitProof(bool full)
                 // itself once it gives them, however long it stopped.
                 return Report(ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
                               "The instrument has left " + std::to_string(kMostProofs) + " proofs of step (\"" +
-                                  m_markerQuery + "\" repeated) unanswered, and the session waits for their answers " +
+                                  m_rules.markerQuery + "\" repeated) unanswered, and the session waits for their answers " +
                                   within + " on each call, sending nothing new. Once the instrument answers, calls "
                                   "work again; if it was restarted, it never will: " +
                                   Advice("Close the session and Initialize it again"));

@@ -10,6 +10,7 @@
 #include <comrt/com.h>
 
 #include "io/session/Deadline.h"
+#include "io/session/LineRules.h"
 #include "io/session/ReplyParser.h"
 
 class ILowLevelIo;
@@ -64,15 +65,12 @@ public:
     // Unanswered proofs the session waits through before it gives up.
     static constexpr int kMostProofs = 32;
 
-    CExchange(ILowLevelIo* io, IErrorReporter* reporter) : m_io(io), m_reporter(reporter) {}
-
-    // The query that proves the session in step and its reply ("*OPC?" and "1" unless set).
-    void SetMarker(const std::string& query, const std::string& reply)
+    // `rules` (the terminators and the proof's query) belong to the session and outlive the exchange.
+    CExchange(ILowLevelIo* io, IErrorReporter* reporter, const CLineRules& rules)
+        : m_io(io), m_reporter(reporter), m_rules(rules)
     {
-        m_markerQuery = query;
-        m_markerReply = reply;
     }
-    void SetWriteTerminator(const std::string& terminator) { m_writeTerminator = terminator; }
+    const CLineRules& Rules() const { return m_rules; }
 
     // ---- one operation, one deadline ----
     void BeginOperation(LONG timeoutMs)
@@ -188,9 +186,7 @@ private:
 
     ILowLevelIo* m_io;
     IErrorReporter* m_reporter;
-    std::string m_markerQuery = "*OPC?";
-    std::string m_markerReply = "1";
-    std::string m_writeTerminator = "\n";
+    const CLineRules& m_rules;
     CDeadline m_deadline;
     bool m_transferred = false; // in the current operation: once its deadline has passed, no transfer starts
     ReplyFault m_fault = ReplyFault::None; // of the current operation

@@ -20,19 +20,9 @@ char* AllocateWithNew(std::size_t bytes)
 
 } // namespace
 
-CInstrBuffer::CInstrBuffer(CExchange& exchange, ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator,
-                           int readTerminatorLength, const char* writeTerminator, int writeTerminatorLength,
-                           AreaAllocator allocate)
-    : m_io(io),
-      m_reporter(reporter),
-      m_exchange(exchange),
-      m_allocate(allocate != nullptr ? allocate : &AllocateWithNew),
-      m_writeTerminator(writeTerminator != nullptr ? writeTerminator : "",
-                        writeTerminator != nullptr ? static_cast<std::size_t>(std::max(writeTerminatorLength, 0)) : 0),
-      m_readTerminator(readTerminator != nullptr ? readTerminator : "",
-                       readTerminator != nullptr ? static_cast<std::size_t>(std::max(readTerminatorLength, 0)) : 0)
+CInstrBuffer::CInstrBuffer(CExchange& exchange, ILowLevelIo* io, IErrorReporter* reporter, AreaAllocator allocate)
+    : m_io(io), m_reporter(reporter), m_exchange(exchange), m_allocate(allocate != nullptr ? allocate : &AllocateWithNew)
 {
-    m_exchange.SetWriteTerminator(m_writeTerminator);
 }
 
 CInstrBuffer::~CInstrBuffer() = default;
@@ -71,20 +61,25 @@ HRESULT CInstrBuffer::AllocateReadArea(int size)
 
 HRESULT CInstrBuffer::AllocateWriteArea(int size)
 {
-    Area area = NewArea(static_cast<std::size_t>(size) + m_writeTerminator.size());
+    const std::size_t room = m_exchange.Rules().writeTerminator.size();
+    Area area = NewArea(static_cast<std::size_t>(size) + room);
     if (!area) {
         return m_reporter->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
                                              std::to_string(size) + " bytes.");
     }
     m_writeArea = std::move(area);
+    m_terminatorRoom = room;
     m_writeCapacity = size;
     m_writeCount = 0;
     return S_OK;
 }
 
-HRESULT CInstrBuffer::SetWriteTerminator(const std::string& terminator)
+HRESULT CInstrBuffer::MakeRoomForWriteTerminator(std::size_t length)
 {
-    Area area = NewArea(static_cast<std::size_t>(m_writeCapacity) + terminator.size());
+    if (length <= m_terminatorRoom) {
+        return S_OK;
+    }
+    Area area = NewArea(static_cast<std::size_t>(m_writeCapacity) + length);
     if (!area) {
         return m_reporter->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
                                              std::to_string(m_writeCapacity) + " bytes.");
@@ -93,8 +88,7 @@ HRESULT CInstrBuffer::SetWriteTerminator(const std::string& terminator)
         std::memcpy(area.get(), m_writeArea.get(), static_cast<std::size_t>(m_writeCount));
     }
     m_writeArea = std::move(area);
-    m_writeTerminator = terminator;
-    m_exchange.SetWriteTerminator(terminator);
+    m_terminatorRoom = length;
     return S_OK;
 }
 
@@ -140,12 +134,12 @@ HRESULT CInstrBuffer::FillReadArea()
 
 int CInstrBuffer::TerminatorBytesAtEnd() const
 {
-    const int length = static_cast<int>(m_readTerminator.size());
+    const int length = static_cast<int>(ReadTerminator().size());
     const char* end = m_readArea.get() + m_position + m_unread;
     if (m_ended) {
         // The whole terminator ends the message: hidden from formatted reads.
         const bool hidden = length > 0 && m_unread >= length &&
-                            std::memcmp(end - length, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0;
+                            std::memcmp(end - length, ReadTerminator().data(), static_cast<std::size_t>(length)) == 0;
         return hidden ? length : 0;
     }
     // Mid-message, a chunk may end inside the terminator: hold back the longest tail that starts
@@ -155,9 +149,9 @@ int CInstrBuffer::TerminatorBytesAtEnd() const
 
 int CInstrBuffer::TerminatorStartAtEnd(const char* end, int available) const
 {
-    const int length = static_cast<int>(m_readTerminator.size());
+    const int length = static_cast<int>(ReadTerminator().size());
     for (int k = std::min(length - 1, available); k > 0; --k) {
-        if (std::memcmp(end - k, m_readTerminator.data(), static_cast<std::size_t>(k)) == 0) {
+        if (std::memcmp(end - k, ReadTerminator().data(), static_cast<std::size_t>(k)) == 0) {
             return k;
         }
     }
@@ -175,9 +169,9 @@ void CInstrBuffer::TakeBytes(char* destination, int n, bool hideTerminator)
     m_position += n;
     m_terminatorConsumed = false;
 
-    const int length = static_cast<int>(m_readTerminator.size());
+    const int length = static_cast<int>(ReadTerminator().size());
     if (hideTerminator && m_ended && length > 0 && m_unread == length &&
-        std::memcmp(m_readArea.get() + m_position, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0) {
+        std::memcmp(m_readArea.get() + m_position, ReadTerminator().data(), static_cast<std::size_t>(length)) == 0) {
         m_unread = 0;
         m_visible = 0;
         m_position += length;
@@ -277,11 +271,11 @@ HRESULT CInstrBuffer::ReadBulk(char* data, int count, int* actual, bool* direct)
     int total = carry + std::clamp(received, 0, count - carry);
     ResetReadState();
     m_ended = hr != IO_S_MORE_DATA;
-    const int length = static_cast<int>(m_readTerminator.size());
+    const int length = static_cast<int>(ReadTerminator().size());
     if (m_ended) {
         // The whole terminator at the end of the message stays hidden.
         if (length > 0 && total >= length &&
-            std::memcmp(data + total - length, m_readTerminator.data(), static_cast<std::size_t>(length)) == 0) {
+            std::memcmp(data + total - length, ReadTerminator().data(), static_cast<std::size_t>(length)) == 0) {
             total -= length;
         }
     } else {
@@ -378,7 +372,7 @@ HRESULT CInstrBuffer::UnreadCharSlow()
     }
     if (m_terminatorConsumed) {
         // Give back the last visible byte: the terminator goes back to being hidden behind it.
-        const int length = static_cast<int>(m_readTerminator.size());
+        const int length = static_cast<int>(ReadTerminator().size());
         m_terminatorConsumed = false;
         m_position -= length;
         m_unread += length;
@@ -586,15 +580,16 @@ HRESULT CInstrBuffer::WriteSafeArray(SAFEARRAY* data, int count, int* written, b
 
 int CInstrBuffer::AppendWriteTerminator()
 {
-    const int length = static_cast<int>(m_writeTerminator.size());
+    const std::string& terminator = m_exchange.Rules().writeTerminator;
+    const int length = static_cast<int>(terminator.size());
     if (length == 0) {
         return 0;
     }
-    if (m_writeCount >= length && std::memcmp(m_writeArea.get() + m_writeCount - length, m_writeTerminator.data(),
+    if (m_writeCount >= length && std::memcmp(m_writeArea.get() + m_writeCount - length, terminator.data(),
                                               static_cast<std::size_t>(length)) == 0) {
         return 0;
     }
-    std::memcpy(m_writeArea.get() + m_writeCount, m_writeTerminator.data(), static_cast<std::size_t>(length));
+    std::memcpy(m_writeArea.get() + m_writeCount, terminator.data(), static_cast<std::size_t>(length));
     return length;
 }
 
@@ -662,7 +657,7 @@ HRESULT CInstrBuffer::SetBufferSize(int which, int size)
     }
     // A read area must hold the read terminator and one byte before it, or the terminator could
     // not be recognised and hidden, and the end of a reply could not be seen ahead.
-    if (readSide && size <= static_cast<int>(m_readTerminator.size())) {
+    if (readSide && size <= static_cast<int>(ReadTerminator().size())) {
         return RefuseCount("size", size);
     }
     if (readSide) {

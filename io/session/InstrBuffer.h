@@ -35,9 +35,8 @@ public:
     // returns null. Tests inject allocation failures through it.
     using AreaAllocator = char* (*)(std::size_t bytes);
 
-    CInstrBuffer(CExchange& exchange, ILowLevelIo* io, IErrorReporter* reporter, const char* readTerminator,
-                 int readTerminatorLength,
-                 const char* writeTerminator, int writeTerminatorLength, AreaAllocator allocate = nullptr);
+    // The terminators are the session's (the exchange's rules), read at each use.
+    CInstrBuffer(CExchange& exchange, ILowLevelIo* io, IErrorReporter* reporter, AreaAllocator allocate = nullptr);
     ~CInstrBuffer() override;
     CInstrBuffer(const CInstrBuffer&) = delete;
     CInstrBuffer& operator=(const CInstrBuffer&) = delete;
@@ -130,14 +129,15 @@ public:
     // saw it end: the end was a data byte that equals the termination character.
     HRESULT DiscardMessage();
 
-    // Replaces the read terminator; the state of the current chunk is not recomputed.
-    void SetReadTerminator(const std::string& terminator) { m_readTerminator = terminator; }
-    // Replaces the write terminator and regrows the write area by its length, keeping what is
-    // buffered. On failure (reported) the buffer keeps its old terminator and area.
-    HRESULT SetWriteTerminator(const std::string& terminator);
+    // Before the session takes a write terminator of `length` bytes: regrows the write area so that the terminator
+    // fits behind a full area, keeping what is buffered. On failure (reported) the area stays as it was, and the
+    // session must keep its old terminator.
+    HRESULT MakeRoomForWriteTerminator(std::size_t length);
 
 private:
     using Area = std::unique_ptr<char[]>;
+
+    const std::string& ReadTerminator() const { return m_exchange.Rules().readTerminator; }
 
     // Largest piece read and dropped at a time when the rest of a message is discarded.
     static constexpr int kDiscardChunk = 1000;
@@ -177,6 +177,5 @@ private:
     bool m_deliveredNothing = false;
     bool m_byteSwap = true;
     uint64_t m_chunksRead = 0;
-    std::string m_writeTerminator;
-    std::string m_readTerminator;
+    std::size_t m_terminatorRoom = 0; // the bytes behind the write area's capacity
 };

@@ -6,7 +6,6 @@
 
 #include "contracts/IInstrErrorPoller.h"
 #include "contracts/IErrorReporter.h"
-#include "io/session/TimeoutGuard.h"
 
 namespace {
 
@@ -36,13 +35,11 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
     m_buffer = nullptr;
     m_exchange.reset();
 
-    auto exchange = std::unique_ptr<CExchange>(new (std::nothrow) CExchange(static_cast<ILowLevelIo*>(this), reporter));
+    auto exchange =
+        std::unique_ptr<CExchange>(new (std::nothrow) CExchange(static_cast<ILowLevelIo*>(this), reporter, m_rules));
     auto* buffer = exchange == nullptr ? nullptr
-                                       : new (std::nothrow) CInstrBuffer(
-                                             *exchange, static_cast<ILowLevelIo*>(this), reporter,
-                                             m_readTerminator.data(), static_cast<int>(m_readTerminator.size()),
-                                             m_writeTerminator.data(), static_cast<int>(m_writeTerminator.size()),
-                                             m_areaAllocator);
+                                       : new (std::nothrow) CInstrBuffer(*exchange, static_cast<ILowLevelIo*>(this),
+                                                                         reporter, m_areaAllocator);
     if (buffer == nullptr) {
         return reporter->ReportOutOfMemory("Failed to create the formatted I/O read and write buffers.");
     }
@@ -51,9 +48,6 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
     if (FAILED(hr)) {
         delete buffer;
         return hr;
-    }
-    if (!m_markerQuery.empty()) {
-        exchange->SetMarker(m_markerQuery, m_markerReply);
     }
     m_exchange = std::move(exchange);
     m_buffer = buffer;
@@ -99,41 +93,36 @@ HRESULT CIoSession::PollInstrumentErrors()
 
 void CIoSession::SetInStepMarker(const std::string& query, const std::string& reply)
 {
-    m_markerQuery = query;
-    m_markerReply = reply;
-    if (m_exchange != nullptr) {
-        m_exchange->SetMarker(query, reply);
-    }
+    // An empty query stands for the marker every IEEE 488.2 meter answers.
+    const CLineRules standard;
+    m_rules.markerQuery = query.empty() ? standard.markerQuery : query;
+    m_rules.markerReply = query.empty() ? standard.markerReply : reply;
 }
 
 // ---- terminators and byte order ----
 
 std::string CIoSession::GetReadTerminator()
 {
-    return m_readTerminator;
+    return m_rules.readTerminator;
 }
 
 void CIoSession::SetReadTerminator(const std::string& terminator)
 {
-    m_readTerminator = terminator;
-    if (m_buffer != nullptr) {
-        m_buffer->SetReadTerminator(terminator);
-    }
+    m_rules.readTerminator = terminator;
 }
 
 std::string CIoSession::GetWriteTerminator()
 {
-    return m_writeTerminator;
+    return m_rules.writeTerminator;
 }
 
 void CIoSession::SetWriteTerminator(const std::string& terminator)
 {
-    // When the buffer cannot regrow its area it keeps the old terminator (and has reported
-    // why); the session keeps it as well, so that both agree.
-    if (m_buffer != nullptr && FAILED(m_buffer->SetWriteTerminator(terminator))) {
+    // When the buffer cannot make room for it (and has reported why), the old terminator stays.
+    if (m_buffer != nullptr && FAILED(m_buffer->MakeRoomForWriteTerminator(terminator.size()))) {
         return;
     }
-    m_writeTerminator = terminator;
+    m_rules.writeTerminator = terminator;
 }
 
 // Without a buffer the flag has nowhere to live: the default (big-endian) applies to the next

@@ -8,7 +8,7 @@
 #include "io/session/IIoSession.h"
 #include "io/session/ILowLevelIo.h"
 #include "io/session/InstrBuffer.h"
-#include "io/session/TimeoutGuard.h"
+#include "io/session/SessionTimeout.h"
 
 // The base session: buffered, formatted message I/O over ILowLevelIo, the terminators, buffer
 // sizes, flushes and the polling forms. The VISA-level operations (status byte, device clear,
@@ -17,8 +17,8 @@
 //
 // Rules every operation follows:
 // - not connected (no buffer): the reporter's ReportNotInitialized, and nothing else;
-// - time-out: a timeout of -1 or more applies for the one call (CTimeoutGuard), and bounds it as a
-//   whole: once it has passed, the call starts no further transfer;
+// - time-out: a timeout of -1 or more applies for the one call, and bounds it as a whole: each
+//   transfer is handed what is left of it, and once it has passed, the call starts no further one;
 // - queries start from a clean input, and a typed read that fails on its reply drops the reply;
 // - polling: the plain form calls its NoPoll twin and, after a success, polls; the poll's result
 //   replaces the status. A read polls only once the reply has been read to its end, so the
@@ -257,14 +257,15 @@ protected:
         if (m_buffer == nullptr) {
             return ReportNotConnected();
         }
-        CTimeoutGuard guard(*this, timeout);
-        // The outermost operation is bounded by the time-out in force for it; the operations it
-        // calls share its clock. It ends with its result, which tells the exchange whether a reply
-        // it began to take was refused.
+        // The outermost operation is bounded by its own time-out, or the session's, which each transfer is handed
+        // (the session's setting is never changed for it); the operations it calls share its clock. It ends with
+        // its result, which tells the exchange whether a reply it began to take was refused.
         const bool outermost = m_operationDepth++ == 0;
         if (outermost) {
-            LONG current = -1;
-            m_exchange->BeginOperation(SUCCEEDED(GetTimeout(&current)) ? current : -1);
+            LONG current = kKeepSessionTimeout;
+            m_exchange->BeginOperation(timeout >= kNoTimeLimit             ? timeout
+                                       : SUCCEEDED(GetTimeout(&current)) ? current
+                                                                         : kKeepSessionTimeout);
         }
         HRESULT result = E_FAIL;
         struct Leave {
@@ -356,12 +357,9 @@ private:
     IInstrErrorPoller* m_poller = nullptr;
     IErrorReporter* m_reporter = nullptr;
     IEnumFormatter* m_formatter = nullptr;
+    CLineRules m_rules; // outlives the exchange and the buffer that read it
     std::unique_ptr<CExchange> m_exchange;
     CInstrBuffer* m_buffer = nullptr;
     CInstrBuffer::AreaAllocator m_areaAllocator = nullptr;
-    std::string m_readTerminator = "\n";
-    std::string m_writeTerminator = "\n";
-    std::string m_markerQuery;
-    std::string m_markerReply;
     int m_operationDepth = 0;
 };

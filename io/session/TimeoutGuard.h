@@ -6,9 +6,10 @@
 
 class IIoSession;
 
-// Applies a per-operation time-out for the lifetime of the scope: an argument of -1 or more
-// replaces the session time-out (only if the current one could be read) and the previous value
-// is written back on every exit, exceptions included. -2 or less leaves the session alone.
+// Applies a transfer's time-out for the lifetime of the scope, for a channel call that takes none of
+// its own: an argument of -1 or more replaces the session time-out (only if the current one could
+// be read) and the previous value is written back on every exit, exceptions included. -2 or less
+// leaves the session alone.
 class CTimeoutGuard {
 public:
     CTimeoutGuard(IIoSession& session, LONG timeout);

@@ -253,8 +253,9 @@ private:
                       const std::function<std::string()>& head);
     // A direct write: one message with END through the exchange.
     HRESULT WriteDirect(const char* data, int size, LONGLONG* count);
-    // A direct transfer's status: on a lost connection VISA's own code with the text that says what to do.
-    HRESULT Direct(HRESULT hr);
+    // A direct transfer's status: on a lost connection VISA's own code with the text that says what to do; on a
+    // read that got no reply in time VISA's time-out, with `cause` (or the failure's own text).
+    HRESULT Direct(HRESULT hr, const std::string& cause = {});
 
     // The direct-I/O pointer getters: one added reference, or null.
     template <class I>

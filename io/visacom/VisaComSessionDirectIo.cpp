@@ -284,18 +284,23 @@ HRESULT CVisaComSession::RefuseWhenLost()
     return S_OK;
 }
 
-HRESULT CVisaComSession::Direct(HRESULT hr)
+HRESULT CVisaComSession::Direct(HRESULT hr, const std::string& cause)
 {
-    // A direct transfer keeps VISA's own codes: a lost connection's, with the text that says what to do, and the
-    // time-out's, also where the operation's deadline ended it.
-    if (Exchange() != nullptr && Exchange()->ConnectionLost() && FAILED(hr)) {
-        return Exchange()->ReportConnectionLost(VISA_E_CONN_LOST);
+    CExchange* exchange = Exchange();
+    if (!FAILED(hr) || exchange == nullptr) {
+        return hr;
     }
-    if (FAILED(hr) && !TimedOut(hr) && Exchange() != nullptr && Exchange()->Fault() == ReplyFault::NoReply) {
-        SetErrorInfo(0, nullptr);
-        return Reporter()->ReportText(VISA_E_TMO, Exchange()->FaultCause() + Exchange()->UnendedWriteNote());
+    if (exchange->ConnectionLost()) {
+        return exchange->ReportConnectionLost(VISA_E_CONN_LOST);
     }
-    return hr;
+    // A direct read keeps VISA's own time-out status also where the operation's deadline ended it, and says when the
+    // program's last write was left without its end.
+    if (exchange->Fault() != ReplyFault::NoReply) {
+        return hr;
+    }
+    SetErrorInfo(0, nullptr);
+    return Reporter()->ReportText(VISA_E_TMO,
+                                  (cause.empty() ? exchange->FaultCause() : cause) + exchange->UnendedWriteNote());
 }
 
 HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
@@ -315,9 +320,8 @@ HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
     if (hr == IO_S_MORE_DATA) {
         return VISA_S_MAX_CNT;
     }
-    if (FAILED(hr) && Exchange() != nullptr && Exchange()->Fault() == ReplyFault::NoReply) {
-        SetErrorInfo(0, nullptr); // VISA's time-out, with what was left unended
-        return Reporter()->ReportText(VISA_E_TMO, Exchange()->FaultCause() + Exchange()->UnendedWriteNote());
+    if (FAILED(hr)) {
+        return Direct(hr);
     }
     BYTE termChar = 0;
     bool termCharOn = false;
@@ -325,7 +329,7 @@ HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
         SUCCEEDED(GetTerminationCharacter(&termChar)) && buffer[*read - 1] == termChar) {
         return VISA_S_TERM_CHAR;
     }
-    return Direct(hr);
+    return hr;
 }
 
 HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESULT(size_t&)>& chunk,
@@ -336,25 +340,16 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     }
     LONG timeout = -1;
     GetTimeout(&timeout);
-    return Direct(Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
+    const HRESULT hr = Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
         size_t total = 0;
         size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
-        HRESULT hr = S_OK;
+        HRESULT status = S_OK;
         size_t added = 0;
         do {
             added = 0;
-            hr = chunk(added);
-            if (FAILED(hr)) {
-                if (Exchange()->ConnectionLost() || (!TimedOut(hr) && Exchange()->Fault() != ReplyFault::NoReply)) {
-                    return hr;
-                }
-                SetErrorInfo(0, nullptr); // the text below is the cause
-                return Reporter()->ReportText(
-                    VISA_E_TMO, std::string(method) + ": the reply did not end within the time-out of " +
-                            std::to_string(timeout) + " ms; what had arrived of it was dropped, and the session "
-                                                      "proves it is in step with the instrument before its next "
-                                                      "query." +
-                            Exchange()->UnendedWriteNote());
+            status = chunk(added);
+            if (FAILED(status)) {
+                return status;
             }
             total += added;
             if (limit == 0 && total >= kLongestBlockHeader) {
@@ -367,9 +362,15 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
                                                  "most a direct read keeps besides a block's header and a line end; "
                                                  "it was dropped");
             }
-        } while (hr == IO_S_MORE_DATA && added > 0); // a chunk at its count with nothing in it would spin
-        return NothingBehind(hr);
-    }));
+        } while (status == IO_S_MORE_DATA && added > 0); // a chunk at its count with nothing in it would spin
+        return NothingBehind(status);
+    });
+    if (SUCCEEDED(hr)) {
+        return hr;
+    }
+    return Direct(hr, std::string(method) + ": the reply did not end within the time-out of " + std::to_string(timeout) +
+                          " ms; what had arrived of it was dropped, and the session proves it is in step with the "
+                          "instrument before its next query.");
 }
 
 HRESULT CVisaComSession::ReadWholeBytesDirect(SAFEARRAY** data)

@@ -7,6 +7,7 @@
 
 #include "contracts/IErrorReporter.h"
 #include "io/format/IIoBuffer.h"
+#include "io/session/TimeoutGuard.h"
 
 HRESULT CVisaComSession::MapReadStatus(HRESULT status)
 {
@@ -255,9 +256,11 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const char* data, int count, int* w
         return ReportNull("LowLevelWriteNoPoll", "pBuf");
     }
     if (m_messageMemory && count >= 0) {
-        CTimeoutGuard guard(*this, timeout);
+        // The time-out goes with the write: the session's own stays as it is.
         LONG sent = 0;
-        const HRESULT hr = m_messageMemory->WriteFrom(reinterpret_cast<const BYTE*>(data), count, &sent);
+        const auto* bytes = reinterpret_cast<const BYTE*>(data);
+        const HRESULT hr = timeout < kNoTimeLimit ? m_messageMemory->WriteFrom(bytes, count, &sent)
+                                                  : m_messageMemory->WriteFromWithin(bytes, count, timeout, &sent);
         if (SUCCEEDED(hr) && written != nullptr) {
             *written = sent;
         }

@@ -430,8 +430,10 @@ void RunThroughSessionBuffer(Case run, const Setting& setting, uint8_t shape, co
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
     const char* terminator = crlf ? "\r\n" : "\n";
-    CExchange exchange(&io, &reporter);
-    CInstrBuffer buffer(exchange, &io, &reporter, terminator, crlf ? 2 : 1, "\n", 1);
+    CLineRules rules;
+    rules.readTerminator = terminator;
+    CExchange exchange(&io, &reporter, rules);
+    CInstrBuffer buffer(exchange, &io, &reporter);
     FUZZ_CHECK(SUCCEEDED(buffer.AllocateAreas()));
     // The smallest read area holds the terminator and one byte.
     const int readArea = std::max(1 + (shape >> 3), crlf ? 3 : 2);

@@ -423,7 +423,7 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
     }
 }
 
-HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, REFIID iid)
+HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, REFIID iid, LONG timeout)
 {
     written = 0;
     HRESULT hr = Usable(iid);
@@ -437,7 +437,8 @@ HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, 
     m_skipRest = false;
     size_t sent = 0;
     std::string error;
-    hr = m_transport->WriteAll(data.data(), data.size(), VisaDeadlineAfter(m_timeout), sent, error);
+    hr = m_transport->WriteAll(data.data(), data.size(),
+                               VisaDeadlineAfter(timeout == kSessionTimeout ? m_timeout : timeout), sent, error);
     written = static_cast<LONG>(sent);
     if (hr == VISA_E_TMO)
         return Fail(hr, iid,
@@ -656,6 +657,22 @@ HRESULT CVisaMessageSession::Write(SAFEARRAY** buffer, LONG count, LONG* pRetCou
 
 HRESULT CVisaMessageSession::WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount)
 {
+    return WriteFromLocked(buffer, count, kSessionTimeout, pRetCount);
+}
+
+HRESULT CVisaMessageSession::WriteFromWithin(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount)
+{
+    if (timeout < VISA_TMO_INFINITE) {
+        if (pRetCount)
+            *pRetCount = 0;
+        Guard lock(m_mutex);
+        return Fail(E_INVALIDARG, IID_IMessage, "The time-out must be 0 or more milliseconds, or -1 for no limit.");
+    }
+    return WriteFromLocked(buffer, count, timeout, pRetCount);
+}
+
+HRESULT CVisaMessageSession::WriteFromLocked(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount)
+{
     if (pRetCount)
         *pRetCount = 0;
     if (!buffer && count > 0)
@@ -665,7 +682,7 @@ HRESULT CVisaMessageSession::WriteFrom(const BYTE* buffer, LONG count, LONG* pRe
         return Fail(E_INVALIDARG, IID_IMessage, "The write count must not be negative.");
     LONG written = 0;
     const HRESULT hr = WriteMessage(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<size_t>(count)),
-                                    written, IID_IMessage);
+                                    written, IID_IMessage, timeout);
     if (pRetCount)
         *pRetCount = written;
     return hr;

@@ -72,6 +72,7 @@ public:
     HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
     HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) override;
     HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) override;
+    HRESULT WriteFromWithin(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount) override;
     HRESULT DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped) override;
     HRESULT get_Arrived(LONG* pCount) override;
     HRESULT AwaitArrived(LONG* pCount) override;
@@ -109,7 +110,9 @@ private:
     size_t SkippedPrefix(const char* bytes, size_t n);
     // Where a read leaves the stream: inside a message (its end not read yet) or between messages.
     HRESULT Ended(HRESULT status, bool stopAtTermChar);
-    HRESULT WriteMessage(std::string_view data, LONG& written, REFIID iid);
+    // timeout: the session's when kSessionTimeout.
+    HRESULT WriteMessage(std::string_view data, LONG& written, REFIID iid, LONG timeout = kSessionTimeout);
+    HRESULT WriteFromLocked(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount);
     // Moves the pending input into the read (which holds data.Size() of its count); true with the read's status
     // when that completes it.
     bool TakeFromPending(size_t count, bool stopAtTermChar, CVisaReceiveBuffer& data, HRESULT& status);

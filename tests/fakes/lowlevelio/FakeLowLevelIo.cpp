@@ -134,7 +134,7 @@ HRESULT FakeLowLevelIo::LowLevelReadNoPoll(char* data, int count, int* actual, L
         ++idleReads;
         return kTimeout;
     }
-    reads.push_back({count, termCharEnabled, sessionTimeout});
+    reads.push_back({count, termCharEnabled, timeout >= -1 ? timeout : sessionTimeout});
     if (m_chunks.empty()) {
         return kTimeout;
     }
@@ -210,7 +210,7 @@ HRESULT FakeLowLevelIo::LowLevelWriteNoPoll(const char* data, int count, int* wr
         sent = std::min(sent, outcome.sentLimit);
     }
     writes.push_back({std::string(data, static_cast<std::size_t>(SUCCEEDED(outcome.result) ? sent : count)),
-                      sendEndEnabled, sessionTimeout, outcome.result});
+                      sendEndEnabled, timeout >= -1 ? timeout : sessionTimeout, outcome.result});
     if (written != nullptr) {
         *written = SUCCEEDED(outcome.result) ? sent : 0;
     }

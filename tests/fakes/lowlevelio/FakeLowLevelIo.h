@@ -31,14 +31,17 @@ public:
     struct WriteRecord {
         std::string data; // the bytes offered
         bool end;         // END sending was on
-        LONG sessionTimeout;
+        LONG timeout;     // the time-out it ran under: its own, or the session's
         HRESULT result;
     };
     struct ReadRecord {
         int count;
         bool termCharEnabled;
-        LONG sessionTimeout;
+        LONG timeout; // the time-out it ran under: its own, or the session's
     };
+
+    // Whether a transfer ran under what was left of a call's time-out of `ms`.
+    static bool WithinTimeout(LONG ran, LONG ms) { return ran > 0 && ran <= ms; }
 
     // ---- script ----
     void QueueChunk(std::string data, HRESULT finalStatus = S_OK);

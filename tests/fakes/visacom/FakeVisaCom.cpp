@@ -1,5 +1,7 @@
 #include "FakeVisaCom.h"
 
+#include <thread>
+
 #include "ErrorDescription.h"
 
 #include <algorithm>
@@ -160,6 +162,7 @@ HRESULT FakeVisaSession::NextReply(LONG count, std::string& data)
     replies.pop_front();
     if (arrivedReplies > 0)
         --arrivedReplies;
+    std::this_thread::sleep_for(reply.late);
     data = reply.data;
     return reply.status;
 }
@@ -227,6 +230,15 @@ HRESULT FakeVisaSession::WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCou
     *pRetCount = count;
     AnswerMarkers(writes.back());
     return S_OK;
+}
+
+HRESULT FakeVisaSession::WriteFromWithin(const BYTE* buffer, LONG count, LONG within, LONG* pRetCount)
+{
+    const LONG kept = timeout;
+    timeout = within;
+    const HRESULT hr = WriteFrom(buffer, count, pRetCount);
+    timeout = kept;
+    return hr;
 }
 
 void FakeVisaSession::AnswerMarkers(const std::string& sent)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -138,6 +139,9 @@ public:
     struct Reply {
         std::string data;
         HRESULT status;
+        // Handed out this long after it is asked for, whatever the time-out: as a channel hands over what came at
+        // its time-out's very edge.
+        std::chrono::milliseconds late{0};
     };
     std::deque<Reply> replies; // Read/ReadString hand out one each; none left: VISA_E_TMO
     // Replies are still to come: a read under a time-out of 0 finds only the first `arrivedReplies` of them, and
@@ -161,6 +165,7 @@ public:
     // for the next read. DropArrived drops the replies that have arrived.
     HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) override;
     HRESULT WriteFrom(const BYTE* buffer, LONG count, LONG* pRetCount) override;
+    HRESULT WriteFromWithin(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount) override;
     HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) override;
     HRESULT DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped) override;
     HRESULT get_Arrived(LONG* pCount) override;

@@ -21,8 +21,9 @@ protected:
 
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    CExchange exchange{&io, &reporter};
-    CInstrBuffer buffer{exchange, &io, &reporter, "\n", 1, "\n", 1};
+    CLineRules rules;
+    CExchange exchange{&io, &reporter, rules};
+    CInstrBuffer buffer{exchange, &io, &reporter};
 };
 
 TEST_F(SessionBufferScan, LongNumberListAcrossChunks)
@@ -109,8 +110,9 @@ ListOutcome ReadList(const std::string& reply, std::size_t chunk, bool direct, c
 {
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    CExchange exchange{&io, &reporter};
-    CInstrBuffer buffer{exchange, &io, &reporter, "\n", 1, "\n", 1};
+    CLineRules rules;
+    CExchange exchange{&io, &reporter, rules};
+    CInstrBuffer buffer{exchange, &io, &reporter};
     CForwardingBuffer generic(buffer);
     ListOutcome outcome;
     if (buffer.AllocateAreas() != S_OK) {

@@ -18,14 +18,15 @@ protected:
     void Make(const std::string& readTerminator, const std::string& writeTerminator,
               CInstrBuffer::AreaAllocator allocate = nullptr)
     {
-        buffer = std::make_unique<CInstrBuffer>(exchange, &io, &reporter, readTerminator.data(),
-                                                static_cast<int>(readTerminator.size()), writeTerminator.data(),
-                                                static_cast<int>(writeTerminator.size()), allocate);
+        rules.readTerminator = readTerminator;
+        rules.writeTerminator = writeTerminator;
+        buffer = std::make_unique<CInstrBuffer>(exchange, &io, &reporter, allocate);
         ASSERT_EQ(S_OK, buffer->AllocateAreas());
     }
 
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    CExchange exchange{&io, &reporter};
+    CLineRules rules;
+    CExchange exchange{&io, &reporter, rules};
     std::unique_ptr<CInstrBuffer> buffer;
 };

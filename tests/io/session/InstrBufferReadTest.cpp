@@ -395,6 +395,7 @@ TEST_F(IoBufferRead, AnOperationStartsNoTransferOnceItsTimeOutHasPassed)
     for (int i = 0; i < 10; ++i) {
         io.QueueChunk(std::string(1000, 'x'), IO_S_MORE_DATA);
     }
+    io.arrivedChunks = 10;
     char c = 0;
     buffer->Exchange().BeginOperation(0);
     EXPECT_EQ(IO_S_MORE_DATA, buffer->ReadChar(&c)) << "the first transfer always runs";
@@ -432,7 +433,6 @@ TEST_F(IoBufferRead, AReplyLateForAFailedReadIsDroppedBeforeTheNextCommand)
 // reply that has arrived), the reading after it is the query's own.
 TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropped)
 {
-    buffer->Exchange().SetMarker("*OPC?", "1");
     for (const bool scripted : {true, false}) {
         SCOPED_TRACE(scripted ? "scripted answer" : "answered by the channel");
         io.answersMarkers = !scripted;
@@ -460,7 +460,6 @@ TEST_F(IoBufferRead, OutOfStepTheMarkerGoesFirstAndEverythingUpToItsReplyIsDropp
 
 TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsToldFromIt)
 {
-    buffer->Exchange().SetMarker("*OPC?", "1");
     io.answersMarkers = false; // silent first, then late
     buffer->Exchange().Distrust();
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));

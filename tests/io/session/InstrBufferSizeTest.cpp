@@ -86,7 +86,7 @@ TEST_F(IoBufferSize, UnknownSideDoesNothingAndEmptyOrNegativeSizesAreRefused)
 TEST_F(IoBufferSize, AreasThatCannotBeAllocatedAreReportedToTheCaller)
 {
     FlakyAllocator::FailFromNextCall();
-    CInstrBuffer fresh(exchange, &io, &reporter, "\n", 1, "\n", 1, &FlakyAllocator::Allocate);
+    CInstrBuffer fresh(exchange, &io, &reporter, &FlakyAllocator::Allocate);
     EXPECT_EQ(RecordingErrorReporter::kStatus, fresh.AllocateAreas());
     EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
     EXPECT_EQ("Couldn't allocate formatted I/O read buffer with a capacity of 4096 bytes.",
@@ -116,7 +116,8 @@ TEST_F(IoBufferSize, FailedResizeLeavesTheBufferAsItWas)
 TEST_F(IoBufferSize, NewWriteTerminatorKeepsBufferedBytesAndFitsAfterAFullArea)
 {
     buffer->WriteString("ABC", nullptr, false);
-    EXPECT_EQ(S_OK, buffer->SetWriteTerminator("\r\n"));
+    EXPECT_EQ(S_OK, buffer->MakeRoomForWriteTerminator(2));
+    rules.writeTerminator = "\r\n";
     EXPECT_EQ(S_OK, buffer->FlushWriteBuffer(true));
     EXPECT_EQ("ABC\r\n", io.Sent());
 
@@ -129,7 +130,7 @@ TEST_F(IoBufferSize, NewWriteTerminatorKeepsBufferedBytesAndFitsAfterAFullArea)
 TEST_F(IoBufferSize, WriteTerminatorThatCannotBeMadeRoomForIsNotTaken)
 {
     FlakyAllocator::FailFromNextCall();
-    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->SetWriteTerminator("\r\n\r\n"));
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->MakeRoomForWriteTerminator(4));
     EXPECT_EQ(MSG_OUT_OF_MEMORY, reporter.Last().messageId);
 
     const std::string full(4096, 'f');

@@ -209,38 +209,37 @@ TEST_F(IoSession, ReadStringReadsTheWholeReplyThenPollsOnce)
     SysFreeString(wide);
 }
 
-TEST_F(IoSession, TimeoutOverrideAppliesToTheOneOperationOnly)
+TEST_F(IoSession, ATimeOutGoesWithTheOneOperationsTransfers)
 {
+    // The session's own setting is never changed for a call: each transfer is handed the call's time-out.
     struct Case {
         LONG timeout;
         LONG inForce;
-        std::vector<LONG> changes;
     };
-    const Case cases[] = {
-        {-5, 2000, {}}, {-2, 2000, {}}, {-1, -1, {-1, 2000}}, {0, 0, {0, 2000}}, {5000, 5000, {5000, 2000}},
-    };
+    const Case cases[] = {{-5, 2000}, {-2, 2000}, {-1, -1}, {0, 0}, {5000, 5000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timeout);
-        session.timeoutChanges.clear();
         session.io.QueueMessage("1\n");
+        session.io.arrivedChunks = 1;
         char data[1];
         EXPECT_EQ(S_OK, session.ReadNoPoll(data, 1, nullptr, false, c.timeout));
-        EXPECT_EQ(c.inForce, session.io.reads.back().sessionTimeout);
-        EXPECT_EQ(c.changes, session.timeoutChanges);
+        const LONG ran = session.io.reads.back().timeout;
+        EXPECT_TRUE(c.inForce <= 0 ? ran == c.inForce : FakeLowLevelIo::WithinTimeout(ran, c.inForce)) << ran;
     }
+    EXPECT_TRUE(session.timeoutChanges.empty());
 }
 
-TEST_F(IoSession, TimeoutIsRestoredAfterAFailureAndAfterAnException)
+TEST_F(IoSession, TheSessionsTimeOutStaysAfterAFailureAndAfterAnException)
 {
     char data[1];
     session.io.QueueReadFailure(FakeLowLevelIo::kTimeout);
     EXPECT_EQ(FakeLowLevelIo::kTimeout, session.ReadNoPoll(data, 1, nullptr, false, 500));
-    EXPECT_EQ(500, session.io.reads.back().sessionTimeout);
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.reads.back().timeout, 500));
     EXPECT_EQ(2000, session.io.sessionTimeout);
 
     session.io.QueueReadException();
     EXPECT_THROW(session.ReadNoPoll(data, 1, nullptr, false, 700), std::runtime_error);
-    EXPECT_EQ(700, session.io.reads.back().sessionTimeout);
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.reads.back().timeout, 700));
     EXPECT_EQ(2000, session.io.sessionTimeout);
 
     session.io.QueueWriteException();
@@ -248,12 +247,14 @@ TEST_F(IoSession, TimeoutIsRestoredAfterAFailureAndAfterAnException)
     EXPECT_EQ(2000, session.io.sessionTimeout);
 }
 
-TEST_F(IoSession, UnreadableSessionTimeoutSkipsTheOverride)
+TEST_F(IoSession, AnUnreadableSessionTimeOutLeavesTheCallToTheChannelsOwn)
 {
     session.getTimeoutFailure = E_FAIL;
+    EXPECT_EQ(S_OK, session.WriteStringNoPoll("*RST", true, -2));
+    EXPECT_EQ(2000, session.io.writes.back().timeout);
     EXPECT_EQ(S_OK, session.WriteStringNoPoll("*RST", true, 500));
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.writes.back().timeout, 500));
     EXPECT_TRUE(session.timeoutChanges.empty());
-    EXPECT_EQ(2000, session.io.writes.back().sessionTimeout);
 }
 
 TEST_F(IoSession, BufferSizesAndFlushesGoToTheBuffer)
@@ -265,7 +266,7 @@ TEST_F(IoSession, BufferSizesAndFlushesGoToTheBuffer)
     session.WriteString("ABC", false, -2);
     EXPECT_EQ(S_OK, session.FlushWriteBuffer(true, 300));
     EXPECT_EQ("ABC\n", session.io.Sent());
-    EXPECT_EQ(300, session.io.writes.back().sessionTimeout);
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.writes.back().timeout, 300));
 
     EXPECT_EQ(S_OK, session.SetBufferSize(kIoBufferBoth, 64));
     int size = 0;

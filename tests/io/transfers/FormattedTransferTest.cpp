@@ -112,9 +112,9 @@ TEST_F(Transfers, QueryfWithTimeoutCoversTheWholeExchangeOnce)
     LONG value = 0;
     EXPECT_EQ(kPollResult, session.QueryfWithTimeout("READ?", "%ld", 500, &value));
     EXPECT_EQ(3, value);
-    EXPECT_EQ((std::vector<LONG>{500, 2000}), session.timeoutChanges);
-    EXPECT_EQ(500, session.io.writes.back().sessionTimeout);
-    EXPECT_EQ(500, session.io.reads.back().sessionTimeout);
+    EXPECT_TRUE(session.timeoutChanges.empty());
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.writes.back().timeout, 500));
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.reads.back().timeout, 500));
 }
 
 namespace {
@@ -137,7 +137,8 @@ TEST_F(Transfers, VScanfAppliesItsTimeoutToTheParseAndToTheFlushSeparately)
     LONG value = 0;
     EXPECT_EQ(kPollResult, ScanThrough(session, 5000, "%ld", &value));
     EXPECT_EQ(4, value);
-    EXPECT_EQ((std::vector<LONG>{5000, 2000, 5000, 2000}), session.timeoutChanges);
-    EXPECT_EQ(5000, session.io.reads.back().sessionTimeout) << "the flush read the rest under the override";
+    EXPECT_TRUE(session.timeoutChanges.empty());
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.reads.back().timeout, 5000))
+        << "the flush read the rest under the call's time-out";
     EXPECT_EQ(2000, session.io.sessionTimeout);
 }

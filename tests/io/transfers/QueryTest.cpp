@@ -137,16 +137,12 @@ TEST_F(Transfers, AQueryTimeOutCoversTheWholeCall)
     session.io.QueueMessage("5\n");
     LONG value = 0;
     EXPECT_EQ(kPollResult, session.QueryNumber("READ?", &value, true, 700));
-    EXPECT_EQ(700, session.io.writes.back().sessionTimeout);
-    EXPECT_EQ(700, session.io.reads.back().sessionTimeout);
-    // One call, one deadline: the write and the read run under what is left of it, and the poll under the session's
-    // own time-out again.
-    ASSERT_GE(session.timeoutChanges.size(), 2u);
-    EXPECT_EQ(700, session.timeoutChanges.front());
-    EXPECT_EQ(2000, session.timeoutChanges.back());
-    for (std::size_t i = 0; i + 1 < session.timeoutChanges.size(); ++i) {
-        EXPECT_LE(session.timeoutChanges[i], 700) << i;
-    }
+    // One call, one deadline: the write and the read run under what is left of it, handed to each transfer, and
+    // the session's own time-out is never changed for it.
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.writes.front().timeout, 700));
+    EXPECT_TRUE(FakeLowLevelIo::WithinTimeout(session.io.reads.front().timeout, 700));
+    EXPECT_LE(session.io.reads.front().timeout, session.io.writes.front().timeout);
+    EXPECT_TRUE(session.timeoutChanges.empty());
 }
 
 TEST(TransfersUnconnected, QueriesWithoutAConnectionSendNothing)

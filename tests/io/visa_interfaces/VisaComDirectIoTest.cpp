@@ -3,6 +3,9 @@
 #include "VisaComSessionFixture.h"
 
 #include "io/format/IIoBuffer.h"
+
+#include <chrono>
+#include <functional>
 #include "sim/Simulator.h"
 
 namespace {
@@ -151,6 +154,35 @@ TEST_F(VisaComDirectIo, ATimeOutTellsWhatIsDropped)
         EXPECT_TRUE(report.text.ends_with(" ms; what had arrived of it was dropped, and the session proves it is in "
                                           "step with the instrument before its next query."))
             << report.text;
+    }
+}
+
+// A reply still coming when the operation's deadline passes: the chunk that came at its edge is the last one read,
+// and the read ends with VISA's own time-out status, as when the channel itself times out.
+TEST_F(VisaComDirectIo, AReplyStillComingAtTheDeadlineEndsWithVisasTimeOut)
+{
+    using std::chrono::milliseconds;
+    const std::pair<const char*, std::function<HRESULT()>> reads[] = {
+        {"ReadBytes", [&] { CComSafeArrayHolder data; return Direct().ReadWholeBytesDirect(&data); }},
+        {"ReadString", [&] { CComBSTR text; return Direct().ReadWholeStringDirect(&text); }},
+        {"a part of a block", [&] {
+             BYTE part[64];
+             LONG read = 0;
+             return session.ReadPart(part, sizeof part, &read);
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        session.Close();
+        ASSERT_EQ(S_OK, Open());
+        ASSERT_EQ(S_OK, session.SetTimeout(40));
+        // A block whose message ended inside its data: every read reads on to its stated length.
+        visa->replies = {{"#16ab", S_OK, milliseconds(80)}, {"cdef\n", S_OK}};
+        visa->calls.clear();
+        EXPECT_EQ(VISA_E_TMO, read());
+        EXPECT_NE(std::string::npos, reporter.Last().text.find("time-out of 40 ms")) << reporter.Last().text;
+        EXPECT_EQ(1u, visa->replies.size()) << "nothing is read once the deadline has passed";
+        EXPECT_FALSE(visa->Called("put_Timeout")) << "each transfer is handed what is left of the time-out";
     }
 }
 

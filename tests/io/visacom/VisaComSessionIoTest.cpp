@@ -71,6 +71,23 @@ TEST_F(VisaComSessionIo, TransfersRunUnderTheOverrideAndRestoreTheSessionTimeout
     EXPECT_EQ((std::vector<std::string>{"*RST\n", "AB"}), visa->writes);
 }
 
+// A call's own time-out bounds its transfers, which are handed what is left of it: the session's setting is neither
+// changed for the call nor read back to learn the call's.
+TEST_F(VisaComSessionIo, ACallsTimeOutGoesWithItsTransfers)
+{
+    visa->timeoutsAtTransfer.clear();
+    visa->replies.push_back({"+1.5\n", S_OK});
+    double value = 0;
+    EXPECT_EQ(S_OK, session.QueryfWithTimeoutNoPoll("READ?", "%lf", 700, &value));
+    EXPECT_EQ(1.5, value);
+    EXPECT_FALSE(visa->Called("put_Timeout"));
+    ASSERT_FALSE(visa->timeoutsAtTransfer.empty());
+    for (const LONG timeout : visa->timeoutsAtTransfer) {
+        EXPECT_TRUE(timeout > 0 && timeout <= 700) << timeout;
+    }
+    EXPECT_EQ(2000, visa->timeout);
+}
+
 TEST_F(VisaComSessionIo, LockMapsTheModesAndRefusesOthers)
 {
     std::string key;

@@ -64,6 +64,8 @@ struct IMessageMemory : IUnknown {
     // ReadInto under a time-out of its own (milliseconds, -1: none) in place of the session's, for a client that
     // bounds a whole operation by one deadline.
     virtual HRESULT ReadIntoWithin(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount) = 0;
+    // WriteFrom under a time-out of its own, likewise.
+    virtual HRESULT WriteFromWithin(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount) = 0;
     // Drops every byte that has arrived and not been read: what was received ahead, and what the system holds,
     // taken by a receive that does not wait. Where that cuts a message, the rest of it is dropped as it comes (up to
     // the termination character, when enabled). *pDropped counts the bytes dropped, and is 0 when all of them were
