@@ -16,6 +16,7 @@
 #include <comlib/comptr.h>
 #include <comrt/com.h>
 #include <comrt/inproc.h>
+#include <comrt/registry.h>
 #include <ivi/dmm.h>
 
 #include <dlfcn.h>
@@ -142,8 +143,13 @@ bool RegisterLibrary(const std::string& registry)
             !Failed(entry(), ("DllRegisterServer of " + std::string(kLibraryPath) + " in " + registry).c_str());
     // From here on the library is reached through the registry alone.
     ::dlclose(library);
+    // The file the class entry names, as the runtime will load it: the SONAME link, not the release file loaded here.
+    std::string recorded;
+    if (registered && ComRtRegGetString(HKEY_CLASSES_ROOT, ComRtClsidKey(CLSID_Dorvex) + "\\InprocServer32", "",
+                                        recorded) != ERROR_SUCCESS)
+        recorded = kLibraryPath;
     if (registered)
-        std::printf("Registered:   %s in %s\n", kLibraryPath, registry.c_str());
+        std::printf("Registered:   %s in %s\n", recorded.c_str(), registry.c_str());
     return registered;
 }
 

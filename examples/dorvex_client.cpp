@@ -67,9 +67,14 @@ int Run(const std::string& resource, const std::string& options)
 {
     CLSID clsid{};
     Held<IDorvex> dorvex;
-    if (!Check(CLSIDFromProgID(u"Dorvex.Dorvex", &clsid), "CLSIDFromProgID") ||
-        !Check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDorvex, dorvex.Out()), "CoCreateInstance")) {
-        std::printf("Is the driver registered in this registry? comrt-regsvr register <dir>/lib/libdorvex.so\n");
+    HRESULT created = CLSIDFromProgID(u"Dorvex.Dorvex", &clsid);
+    if (Check(created, "CLSIDFromProgID"))
+        Check(created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDorvex, dorvex.Out()),
+              "CoCreateInstance");
+    if (FAILED(created)) {
+        // Only a missing entry is cured by registering; a refused folder or library is not, and its text says why.
+        if (created == CO_E_CLASSSTRING || created == REGDB_E_CLASSNOTREG)
+            std::printf("Is the driver registered in this registry? comrt-regsvr register <dir>/lib/libdorvex.so\n");
         return 1;
     }
     if (!Check(dorvex->Initialize(Text(resource).b, VARIANT_TRUE, VARIANT_TRUE, Text(options).b), "Initialize"))
@@ -90,7 +95,12 @@ int Run(const std::string& resource, const std::string& options)
          Check(dmm->Configure(IviDmmFunctionDCVolts, 10.0, 0.001), "Configure") &&
          Check(dmm->get_Measurement(&measurement.p), "get_Measurement") &&
          Check(measurement->Read(1000, &reading), "Read");
-    if (ok)
+    // An over-range reading is a NaN, which IsOverRange tells from a number.
+    VARIANT_BOOL overRange = VARIANT_FALSE;
+    ok = ok && Check(measurement->IsOverRange(reading, &overRange), "IsOverRange");
+    if (ok && overRange != VARIANT_FALSE)
+        std::printf("reading: over range\n");
+    else if (ok)
         std::printf("reading: %.6g V\n", reading);
 
     // 5000 V is beyond every DC range: the driver refuses it, and the error description says why.

@@ -29,9 +29,13 @@ static int Report(ViSession vi, ViStatus status, const char* step)
 static int PrintReading(ViSession vi, const char* label)
 {
     ViReal64 reading = 0.0;
+    ViBoolean overRange = VI_FALSE;
     const ViStatus status = dorvex_Read(vi, 1000, &reading);
-    const int ok = Report(vi, status, "read");
-    if (ok)
+    /* An over-range reading is a NaN with a warning; dorvex_IsOverRange tells it from a number. */
+    const int ok = Report(vi, status, "read") && Report(vi, dorvex_IsOverRange(vi, reading, &overRange), "over range");
+    if (ok && overRange)
+        printf("%s: over range\n", label);
+    else if (ok)
         printf("%s: %.6g V\n", label, reading);
     return ok;
 }

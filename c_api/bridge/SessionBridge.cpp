@@ -5,10 +5,10 @@
 #include "com/identity/DorvexIds.h"
 
 #include <comrt/git.h>
+#include <comrt/hresult_names.h>
 #include <comrt/registry.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <new>
 #include <string>
 
@@ -47,13 +47,10 @@ HRESULT CreateDriverInstance(IUnknown** driver) noexcept
 ViStatus CreationFailure(ViSession vi, HRESULT hr) noexcept
 {
     const HRESULT result = FAILED(hr) ? hr : E_NOINTERFACE;
-    char code[64];
-    std::snprintf(code, sizeof code, "Could not create the IVI-COM driver (result 0x%08X)",
-                  static_cast<unsigned>(result));
     try {
         // What the COM runtime or the registry said about the failure: the file, folder or library, and the cause.
         const std::string described = TakeErrorDescription();
-        std::string text = code;
+        std::string text = "Could not create the IVI-COM driver (result " + ComRtHresultText(result) + ")";
         if (result == REGDB_E_CLASSNOTREG)
             text += ": the class Dorvex.Dorvex is not registered in " + ComRtRegistryFolders() +
                     ". Register libdorvex.so there with 'comrt-regsvr register libdorvex.so', or set "
@@ -64,7 +61,7 @@ ViStatus CreationFailure(ViSession vi, HRESULT hr) noexcept
             text += ".";
         return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, text);
     } catch (const std::bad_alloc&) {
-        return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, code);
+        return SetSessionError(vi, DORVEX_ERROR_UNMAPPED_HRESULT, "Could not create the IVI-COM driver.");
     }
 }
 

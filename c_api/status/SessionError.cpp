@@ -4,9 +4,9 @@
 #include "c_api/status/StatusMaps.h"
 
 #include <comlib/comlib.h>
+#include <comrt/hresult_names.h>
 #include <ivicshared/ivisession.h>
 
-#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -120,9 +120,7 @@ ViStatus SetUnmappedSessionError(ViSession vi) noexcept
 
 std::string UnmappedResultText(HRESULT hr)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "Unexpected result 0x%08X from the driver.", static_cast<unsigned>(hr));
-    return text;
+    return "Unexpected result " + ComRtHresultText(hr) + " from the driver.";
 }
 
 ViStatus HResultToStatus(ViSession vi, HRESULT hr) noexcept

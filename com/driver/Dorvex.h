@@ -6,7 +6,7 @@
 //
 // Behind every wrapper stands one implementation operation, <interface>_<member>. What its row's implementation
 // token says (MemberMacros.h) is defined from the row in RowOperations.cpp; an Own one is written in the file its
-// interface names (README "Layout").
+// interface names (docs/layout.md).
 
 #include "com/driver/IDirectPartRead.h"
 #include "com/driver/InterfaceClasses.h"

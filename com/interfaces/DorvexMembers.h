@@ -87,7 +87,7 @@
       (DOUBLE, val, In, Double))
 
 // Direct I/O beside the driver's own traffic. Byte arrays are one-dimensional SAFEARRAYs of VT_UI1. The time-out is
-// read-only, although its help string speaks of setting it.
+// read-only here; a program sets it through DirectIO's IO.
 #define DORVEX_MEMBERS_IDorvexSystem(M, I)                                                                             \
     M(I, ReadBytes, Plain, Own, (.help = "Reads a complete response from the instrument.", .helpContext = 9),          \
       (SAFEARRAY**, val, Out, Array))                                                                                  \
@@ -98,7 +98,9 @@
       (SAFEARRAY**, Buffer, InRef, Array, "*Buffer"), (LONGLONG*, val, Out, Int64))                                    \
     M(I, WriteString, Plain, Own, (.help = "Write a string to the device.", .helpContext = 12),                        \
       (BSTR, Data, In, String))                                                                                        \
-    M(I, get_IOTimeout, Plain, Own, (.help = "Gets or sets the I/O timeout in milliseconds.", .helpContext = 7),       \
+    M(I, get_IOTimeout, Plain, Own,                                                                                    \
+      (.help = "Gets the I/O timeout in milliseconds (5000 after Initialize and Reset); DirectIO.IO.Timeout sets it.", \
+       .helpContext = 7),                                                                                              \
       (LONG*, val, Out, Int32))                                                                                        \
     M(I, get_DirectIO, Plain, Own, (.help = "Pointer to the IFormattedIO488 interface.", .helpContext = 8),            \
       (IFormattedIO488**, val, Out, Interface))                                                                        \

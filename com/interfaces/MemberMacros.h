@@ -10,7 +10,7 @@
 //   Implementation
 //              what the driver class's operation I_Name does behind the wrapper:
 //                Own                 written by hand, in the file that the member's or property's name leads to
-//                                    (README "Layout"; tests/com/interfaces/own_member_files_test.cpp holds it)
+//                                    (docs/layout.md; tests/com/interfaces/own_member_files_test.cpp holds it)
 //                Core                the driver core's operation of the same name
 //                SubInterface        hands out another interface of the same object (a getter with one output)
 //                Sends               sends the command its wrapper formatted; nothing while simulating

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -71,8 +73,8 @@ struct Example {
 };
 const Example kExamples[] = {
     {DORVEX_C_EXAMPLE,
-     "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result 0x80040154): the class "
-     "Dorvex.Dorvex is not registered in the registry folder '",
+     "dorvex_InitWithOptions: status 0x80000000: Could not create the IVI-COM driver (result REGDB_E_CLASSNOTREG "
+     "(0x80040154)): the class Dorvex.Dorvex is not registered in the registry folder '",
      "expected error: status 0xBFFA0010: Dorvex: Invalid value '5000'",
      {"reading: ", "reading in auto range: "},
      {"VDC 10V", "VDC ;"}},
@@ -131,6 +133,39 @@ TEST_F(Examples, DriveTheSimulatorThroughTheRegisteredLibrary)
         EXPECT_NE(run.output.find(example.refused), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("Invalid value '5000'"), std::string::npos) << run.output;
     }
+}
+
+// An over-range reading is said as such by both examples, never printed as a number.
+TEST_F(Examples, SayAnOverRangeReadingIsOverRange)
+{
+    Register();
+    for (const Example& example : kExamples) {
+        SCOPED_TRACE(example.program);
+        dorvex::sim::Simulator sim;
+        sim.SetCannedReply("READ?", "OVLOAD");
+        const ProgramRun run = RunOn(sim, example.program);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("\nreading: over range\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("nan"), std::string::npos) << run.output;
+    }
+}
+
+// The C++ example hints at registering only where that helps: a registry folder refused for its permissions is no
+// missing entry, and its own text says what to fix.
+TEST_F(Examples, TheCppExampleHintsAtRegisteringOnlyForAMissingEntry)
+{
+    const char* hint = "Is the driver registered in this registry?";
+    const ProgramRun missing = RunIn(DORVEX_CPP_EXAMPLE, registry, "TCPIP::127.0.0.1::1::SOCKET");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find(hint), std::string::npos) << missing.output;
+
+    Register();
+    ASSERT_EQ(chmod(registry.c_str(), 0777), 0); // writable by others: the registry refuses it
+    const ProgramRun refused = RunIn(DORVEX_CPP_EXAMPLE, registry, "TCPIP::127.0.0.1::1::SOCKET");
+    chmod(registry.c_str(), 0700);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.output.rfind("CLSIDFromProgID: HRESULT 0x80040150: ", 0), 0u) << refused.output;
+    EXPECT_EQ(refused.output.find(hint), std::string::npos) << refused.output;
 }
 
 TEST_F(Examples, ValueNamesOfDorvexHReachTheMeterAsTheirCommands)

@@ -56,7 +56,7 @@ TEST(DemoRun, BuiltInSimulatorShowsIdentityReadingsAndAnInstrumentError)
     ASSERT_FALSE(registry.Path().empty());
     const DemoRun run = RunDemo("", registry.Path());
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string registered = std::string("Registered:   ") + DORVEX_LIBRARY_PATH + " in " + registry.Path();
+    const std::string registered = std::string("Registered:   ") + DORVEX_SONAME_PATH + " in " + registry.Path();
     ExpectLines(run, {registered.c_str(),
                       "Created:      Dorvex.Dorvex {BA6CAE24-71AA-445D-8A18-AC7C563FEADB} through InprocServer32\n",
                       "Manufacturer: Brevalon\n", "Model:        7452P\n", "Serial:       SN000001\n",
@@ -101,7 +101,7 @@ TEST(DemoRun, SimulationNeedsNoInstrumentNorARegistryFolder)
     const DemoRun run = RunDemoIn("env -u COMRT_REGISTRY_DIR", "--simulate");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string besideProgram = (std::filesystem::path(DORVEX_DEMO_PROGRAM).parent_path() / "registry").string();
-    const std::string registered = std::string("Registered:   ") + DORVEX_LIBRARY_PATH + " in " + besideProgram;
+    const std::string registered = std::string("Registered:   ") + DORVEX_SONAME_PATH + " in " + besideProgram;
     ExpectLines(run, {registered.c_str(), "Model:        7452P\n", "Reading 3:    1.234000 V\n",
                       "ErrorQuery:   0, \"No error.\"", "Close:        done"});
 }

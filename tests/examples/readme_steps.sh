@@ -3,7 +3,8 @@
 # install command it prints, registration with the installed comrt-regsvr, the installed simulator, and the C
 # example, the C++ example and the README's C++ snippet built with pkg-config against the install and run against
 # the simulator, and the README's CMake project (find_package(dorvex)) built around the C++ example against the
-# install and run against the simulator. Nothing is written outside <work>.
+# install and run against the simulator. The README's simulator port (5025) is swapped for a free one, as the
+# simulator step below explains. Nothing is written outside <work>.
 #
 #   readme_steps.sh <source tree> <work folder>
 set -euo pipefail
@@ -46,6 +47,10 @@ step "bash scripts/demo.sh"
 (cd "$clone" && DORVEX_BUILD_TYPE=Release CMAKE_BUILD_PARALLEL_LEVEL=2 bash scripts/demo.sh) | tee "$work/demo.log"
 [[ ! -e $user_registry ]] || fail "the demo wrote into the user's COMRT_REGISTRY_DIR"
 [[ -d $clone/build/registry ]] || fail "the demo did not register into build/registry"
+# The file the demo says it registered is the one the README names, the file the registry records.
+grep -qF 'records: `build/libdorvex.so.1`' "$readme" || fail "the README no longer names the file the demo registers"
+grep -q '^Registered: *.*/build/libdorvex\.so\.1 in ' "$work/demo.log" ||
+  fail "the demo did not say it registered build/libdorvex.so.1"
 
 step "the install command the demo printed"
 install_line=$(sed -n 's/^ *\(cmake --install .*\)$/\1/p' "$work/demo.log")
@@ -62,9 +67,20 @@ step "<dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so"
 grep -qF '<dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so' "$readme" || fail "the README lost the register step"
 "$prefix/bin/comrt-regsvr" register "$prefix/lib/libdorvex.so"
 
-step "<dir>/bin/dorvex_sim --log &"
-grep -qF '<dir>/bin/dorvex_sim --log &' "$readme" || fail "the README lost the simulator step"
-"$prefix/bin/dorvex_sim" --log >"$work/sim.log" 2>&1 &
+step "<dir>/bin/dorvex_sim --port 5025 --log &"
+# The README fixes the port so that its lines paste. This test may run beside another copy of itself, or beside a
+# program that holds 5025, so it swaps the README's port in exactly two places: this command line, where port 0 lets
+# the simulator take a free port, and the resource of the README's example lines (readme_run below), which get the
+# port the simulator took. Everything else runs as the README shows it.
+readme_port=5025
+sim_line=$(grep -m1 -E "^<dir>/bin/dorvex_sim --port $readme_port --log & +#" "$readme") ||
+  fail "the README lost the simulator step"
+sim_line=${sim_line%%#*}
+sim_line=${sim_line%&*}
+grep -qF "dorvex_sim: 7452P listening on 127.0.0.1 port $readme_port, resource TCPIP::127.0.0.1::$readme_port::SOCKET" \
+  "$readme" || fail "the README no longer shows the simulator's first line for port $readme_port"
+sim_line=${sim_line//<dir>/$prefix}
+eval "${sim_line/--port $readme_port /--port 0 }" '>"$work/sim.log" 2>&1 &'
 sim_pid=$!
 for _ in $(seq 100); do
   [[ -s $work/sim.log ]] && break
@@ -89,15 +105,23 @@ run_example() {
   grep -q '^reading: ' <<<"$output" || fail "$1 printed no reading"
 }
 
+# The README's line that runs an example against the simulator, with the port the simulator took.
+readme_run() {
+  local line words
+  line=$(grep -m1 -x "\./$1 TCPIP::127\.0\.0\.1::$readme_port::SOCKET" "$readme") || fail "the README lost the run of $1"
+  read -r -a words <<<"${line//TCPIP::127.0.0.1::$readme_port::SOCKET/$resource}"
+  (cd "$clone" && run_example "${words[@]}")
+}
+
 step "the C example"
 c_build=$(readme_line 'cc -std=c99 examples/dorvex_example.c ')
 (cd "$clone" && eval "$c_build")
-run_example "$clone/dorvex_example" "$resource"
+readme_run dorvex_example
 
 step "the C++ example"
 cpp_build=$(readme_line 'c\+\+ -std=c\+\+20 examples/dorvex_client.cpp ')
 (cd "$clone" && eval "$cpp_build")
-run_example "$clone/dorvex_client" "$resource"
+readme_run dorvex_client
 
 step "the README's C++ snippet"
 awk '/^```cpp$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$work/client.cpp"
@@ -157,4 +181,8 @@ eval "$unregister"
 (cd "$clone" && eval "$remove_files" && eval "$remove_folders")
 left=$(cd "$prefix" && find . -not -type d -not -path './var/lib/comrt-registry/*')
 [[ -z $left ]] || fail "left after the uninstall: $left"
+# The prefix is the install's own folder, so the README's last line removes the rest.
+remove_rest=$(uninstall_line 'rm -r <dir>  ')
+eval "$remove_rest"
+[[ ! -e $prefix ]] || fail "the install folder outlived the README's last uninstall line"
 step "all steps passed"

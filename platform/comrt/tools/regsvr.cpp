@@ -8,6 +8,7 @@
 
 #include <comrt/com.h>
 #include <comrt/errorinfo.h>
+#include <comrt/hresult_names.h>
 #include <comrt/inproc.h>
 #include <comrt/module.h>
 #include <comrt/registry.h>
@@ -129,8 +130,8 @@ int Call(void* library, const std::string& path, bool install, bool perUser)
         std::string why = TakeErrorDescription();
         if (why.empty())
             why = Explanation(hr, install, folder);
-        std::fprintf(stderr, "comrt-regsvr: %s of %s failed: 0x%08X: %s\n", name, path.c_str(),
-                     static_cast<unsigned>(hr), why.c_str());
+        std::fprintf(stderr, "comrt-regsvr: %s of %s failed: %s: %s\n", name, path.c_str(),
+                     ComRtHresultText(hr).c_str(), why.c_str());
         return kCallFailed;
     }
     // The path the registry records for the library (libx.so.1, the SONAME link an upgrade moves), not the release

@@ -107,8 +107,8 @@ TEST(AttributesUnregistered, NoSessionRowFailsWithTheUnmappedStatus)
     EXPECT_EQ(dorvex_GetAttributeViString(VI_NULL, "", IVI_ATTR_SPECIFIC_DRIVER_DESCRIPTION, sizeof text, text),
               DORVEX_ERROR_UNMAPPED_HRESULT);
     EXPECT_STREQ(text, "untouched");
-    EXPECT_EQ(GetRecordedError(VI_NULL).text.rfind("Could not create the IVI-COM driver (result 0x80040154): the class "
-                                                    "Dorvex.Dorvex is not registered",
+    EXPECT_EQ(GetRecordedError(VI_NULL).text.rfind("Could not create the IVI-COM driver (result REGDB_E_CLASSNOTREG "
+                                                    "(0x80040154)): the class Dorvex.Dorvex is not registered",
                                                     0),
               0u);
 }

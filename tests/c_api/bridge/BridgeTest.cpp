@@ -296,12 +296,12 @@ TEST(BridgeUnregistered, InitFailsWithTheUnmappedStatusAndSaysWhy)
         const char* hive; // the machine hive's text, or none
         std::string text;
     } cases[] = {
-        {nullptr, "Could not create the IVI-COM driver (result 0x80040154): the class Dorvex.Dorvex is not registered "
-                  "in the registry folder '" + folder + "'. Register libdorvex.so there with 'comrt-regsvr register "
+        {nullptr, "Could not create the IVI-COM driver (result REGDB_E_CLASSNOTREG (0x80040154)): the class "
+                  "Dorvex.Dorvex is not registered in the registry folder '" + folder + "'. Register libdorvex.so there with 'comrt-regsvr register "
                   "libdorvex.so', or set COMRT_REGISTRY_DIR to the folder where it is registered."},
         // What the registry said of the file is appended.
         {"comrt-registry-hive 1\nnot a record\n",
-         "Could not create the IVI-COM driver (result 0x80040150): The registry file '" + hive + "' is damaged (it is "
+         "Could not create the IVI-COM driver (result REGDB_E_READREGDB (0x80040150)): The registry file '" + hive + "' is damaged (it is "
          "no well-formed hive file): every call that needs this hive fails until it is replaced. The registry never "
          "overwrites it: move it aside and register the drivers again."},
     };

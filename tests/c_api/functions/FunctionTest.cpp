@@ -60,7 +60,7 @@ TEST_F(Functions, ReadingsAreStoredForWarningsAndKeptOnErrors)
     script.errorInfo = false;
     SetThreadError("stale");
     EXPECT_EQ(dorvex_Read(vi, 100, &reading), DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
+    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result E_NOTIMPL (0x80004001) from the driver.");
 
     // A null output ends the call before the member.
     const int calls = script.calls;
@@ -417,9 +417,9 @@ TEST_F(EndToEnd, ClassFunctionsFromC)
 
     // The trigger members the driver leaves unimplemented: E_NOTIMPL without error information, still described.
     EXPECT_EQ(dorvex_ConfigureTrigger(vi, 1, 0.0), DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
+    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result E_NOTIMPL (0x80004001) from the driver.");
     EXPECT_EQ(dorvex_ConfigureTriggerSlope(vi, 1), DORVEX_ERROR_UNMAPPED_HRESULT);
-    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result 0x80004001 from the driver.");
+    EXPECT_EQ(GetRecordedError(vi).text, "Unexpected result E_NOTIMPL (0x80004001) from the driver.");
 }
 
 // What a range value selects, the class's auto-range names included, and which settings reach the meter at once:

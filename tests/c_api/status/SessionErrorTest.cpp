@@ -95,7 +95,7 @@ TEST_F(HResultToStatusTest, ResultsWithoutErrorInfoAreRecordedWithTheStatusText)
         {static_cast<HRESULT>(0x00044001), static_cast<ViStatus>(0x3FFA4001), "No Secondary Reading Function Selected"},
         {static_cast<HRESULT>(0x00044003), static_cast<ViStatus>(0x3FFA4003), ""},
         {static_cast<HRESULT>(0x80047060), static_cast<ViStatus>(0xBFFA0060), "Unknown resource."},
-        {E_NOTIMPL, static_cast<ViStatus>(0x80000000), "Unexpected result 0x80004001 from the driver."},
+        {E_NOTIMPL, static_cast<ViStatus>(0x80000000), "Unexpected result E_NOTIMPL (0x80004001) from the driver."},
         {S_FALSE, static_cast<ViStatus>(0x80000000), "Unexpected result 0x00000001 from the driver."},
     };
     for (const auto& c : cases) {

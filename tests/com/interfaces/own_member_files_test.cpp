@@ -1,4 +1,4 @@
-// Every Own member's operation Dorvex::<I>_<M> lies where README "Layout" says: in <I>_<N>.cpp when N has a file of
+// Every Own member's operation Dorvex::<I>_<M> lies where docs/layout.md says: in <I>_<N>.cpp when N has a file of
 // its own, else in <I>.cpp, in the one folder of the interface's files; N is a method's name, or a property's for
 // both its accessors. Many accessor names are made by token pasting and never written out, so this rule is the only
 // way to find them. The test only reads the sources below DORVEX_SOURCE_ROOT.

@@ -194,6 +194,27 @@ TEST_F(DirectIo, HandsOutTheSessionsTimeoutAndFormattedIo)
     EXPECT_EQ(Wire(1), (Lines{"*CLS"}));
 }
 
+// A program sets the time-out through DirectIO's IO, which IOTimeout then reads; Reset and ResetWithDefaults put
+// the driver's 5000 ms back.
+TEST_F(DirectIo, ATimeoutSetThroughDirectIoHoldsUntilAReset)
+{
+    ASSERT_EQ(Initialize(), S_OK) << LastError();
+    CComPtr<IFormattedIO488> formatted;
+    ASSERT_EQ(system->get_DirectIO(&formatted), S_OK) << LastError();
+    CComPtr<IMessage> io;
+    ASSERT_EQ(formatted->get_IO(&io), S_OK) << LastError();
+    const CComPtr<IIviDriverUtility> utility = As<IIviDriverUtility>();
+    for (HRESULT (IIviDriverUtility::*reset)() : {&IIviDriverUtility::Reset, &IIviDriverUtility::ResetWithDefaults}) {
+        ASSERT_EQ(io->put_Timeout(1234), S_OK) << LastError();
+        LONG timeout = 0;
+        EXPECT_EQ(system->get_IOTimeout(&timeout), S_OK) << LastError();
+        EXPECT_EQ(timeout, 1234);
+        ASSERT_EQ((utility.p->*reset)(), S_OK) << LastError();
+        EXPECT_EQ(system->get_IOTimeout(&timeout), S_OK) << LastError();
+        EXPECT_EQ(timeout, 5000);
+    }
+}
+
 TEST_F(DirectIo, EveryDirectIoMemberRefusesWhileSimulating)
 {
     ASSERT_EQ(InitializeSimulated(), S_OK) << LastError();

@@ -106,16 +106,17 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
         std::string printed;
     } failures[] = {
         {"8002801C", "unregister",
-         "comrt-regsvr: DllUnregisterServer of " PROBE_SERVER_PATH " failed: 0x8002801C: the registry holds no "
-         "registration of the library to remove; it is not registered in " + dir + " (already unregistered?)\n"},
+         "comrt-regsvr: DllUnregisterServer of " PROBE_SERVER_PATH " failed: TYPE_E_REGISTRYACCESS (0x8002801C): "
+         "the registry holds no registration of the library to remove; it is not registered in " + dir + " (already unregistered?)\n"},
         {"800703F4", "register",
          "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x800703F4: the registry folder " + dir +
              " could not be read or written; make it a folder you may write, or set COMRT_REGISTRY_DIR to one\n"},
         {"8002801C", "register",
-         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x8002801C: the registry folder " + dir +
+         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: TYPE_E_REGISTRYACCESS (0x8002801C): "
+         "the registry folder " + dir +
              " could not be read or written; make it a folder you may write, or set COMRT_REGISTRY_DIR to one\n"},
         {"80004005", "register",
-         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: 0x80004005: the library refused; the "
+         "comrt-regsvr: DllRegisterServer of " PROBE_SERVER_PATH " failed: E_FAIL (0x80004005): the library refused; the "
          "registry folder was " + dir + "\n"},
     };
     ToolRun run;
