@@ -179,3 +179,18 @@ TEST_F(IoBufferWrite, BstrIsSentAsLatin1Bytes)
     EXPECT_EQ("V\xE9?\n", io.Sent());
     SysFreeString(text);
 }
+
+// A command written once its operation's deadline has passed would be answered for nobody: the operation stops
+// before it, however far it got.
+TEST_F(IoBufferWrite, NothingIsWrittenOnceTheOperationsTimeOutHasPassed)
+{
+    io.QueueMessage("+1.0\n");
+    io.arrivedChunks = 1;
+    buffer->Exchange().BeginOperation(0);
+    char reply[8];
+    int read = 0;
+    EXPECT_EQ(S_OK, buffer->Read(reply, sizeof reply, &read, false)) << "the first transfer always runs";
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
+    EXPECT_TRUE(io.writes.empty());
+}
