@@ -4,7 +4,8 @@
 # itself puts the files.
 include(${CMAKE_CURRENT_LIST_DIR}/RunPathFolder.cmake)
 
-if(NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
+# An empty prefix puts the files below / and writes absolute paths as it is.
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "" AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_PREFIX}")
   cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
   # A '..' after a linked folder leads where the kernel says, not where the text does: such a path keeps it.
   if(NOT CMAKE_INSTALL_PREFIX MATCHES "(^|/)\\.\\.(/|$)")
