@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,6 +32,8 @@ HRESULT HresultFromErrno(int err)
         return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
     case ENOMEM:
         return E_OUTOFMEMORY;
+    case EEXIST:
+        return HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
     default:
         return HRESULT_FROM_WIN32(ERROR_GEN_FAILURE);
     }
@@ -43,6 +46,20 @@ std::string SystemErrorText(int err)
     return ::strerror_r(err, buffer, sizeof buffer);
 }
 
+// Why an opened entry is no file this writer may write over ("" when it may): only a regular file with one name, of
+// the effective user. A hard link would write into the file of its other name, and the owner check holds for root,
+// which must not write into a file another user made at the name.
+std::string RefusalOfOpened(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return "it is no regular file";
+    if (st.st_nlink > 1)
+        return "it has another name as well (a hard link)";
+    if (st.st_uid != ::geteuid())
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    return {};
+}
+
 } // namespace
 
 HRESULT CTraceFile::FailCreate(int err, std::string cause)
@@ -51,23 +68,32 @@ HRESULT CTraceFile::FailCreate(int err, std::string cause)
     return HresultFromErrno(err);
 }
 
-HRESULT CTraceFile::Create(const std::string& path)
+HRESULT CTraceFile::Create(const std::string& path, TraceFileCreation creation)
 {
     Close();
     m_createFailure.clear();
     // Not O_TRUNC: the file is emptied only once this writer holds it, so a file in use stays intact.
     // Non-blocking and not through a symbolic link, so a FIFO or a planted link can neither hang nor redirect us.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644);
+    // A new file only: whatever has the name already, a planted link included, is left alone.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW |
+                      (creation == TraceFileCreation::New ? O_EXCL : 0);
+    int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
         const int err = errno;
-        return FailCreate(err, err == ELOOP ? "it is a symbolic link" : err == ENXIO ? "it is no regular file" : "");
+        return FailCreate(err, err == ELOOP    ? "it is a symbolic link"
+                               : err == ENXIO  ? "it is no regular file"
+                               : err == EEXIST ? "the name is taken"
+                                               : "");
     }
     struct stat st {};
-    const bool statFailed = ::fstat(fd, &st) != 0;
-    if (statFailed || !S_ISREG(st.st_mode)) {
-        const int err = statFailed ? errno : EACCES; // only a regular file is a trace file
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
-        return FailCreate(err, statFailed ? "" : "it is no regular file");
+        return FailCreate(err, "");
+    }
+    if (std::string refusal = RefusalOfOpened(st); !refusal.empty()) {
+        ::close(fd);
+        return FailCreate(EACCES, std::move(refusal));
     }
     if (::fcntl(fd, F_SETFL, 0) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         int err = errno;

@@ -1,5 +1,6 @@
 // The trace file handle: created anew, written unbuffered, flushed and sized on demand.
-// The file is held under an exclusive lock, so two writers never truncate each other's file.
+// The file is held under an exclusive lock, so two writers never truncate each other's file, and it is never reached
+// through a link or taken from another user.
 #pragma once
 
 #include <comrt/hresult.h>
@@ -8,6 +9,13 @@
 #include <string>
 #include <string_view>
 
+// How Create treats a name that exists: a name of the writer's own choosing is only ever created new, so no earlier
+// file is written over; a name the user gave is emptied and written again.
+enum class TraceFileCreation {
+    New,
+    Replace,
+};
+
 class CTraceFile {
 public:
     CTraceFile() = default;
@@ -15,9 +23,11 @@ public:
     CTraceFile(const CTraceFile&) = delete;
     CTraceFile& operator=(const CTraceFile&) = delete;
 
-    // Creates or truncates the file. HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another writer holds it;
-    // E_ACCESSDENIED when the name is no regular file (a FIFO, a device, a folder) or is a symbolic link.
-    HRESULT Create(const std::string& path);
+    // Creates the file, or with Replace empties the one there. HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) when New
+    // finds the name taken (by anything, a link included); HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another
+    // writer holds it; E_ACCESSDENIED when the name is no regular file (a FIFO, a device, a folder), is a symbolic
+    // link, has a second name (a hard link) or belongs to another user than the effective one (root included).
+    HRESULT Create(const std::string& path, TraceFileCreation creation);
     // Why the last Create failed, as a reader can act on it ("another writer holds it", the system's text of the
     // error); empty after one that succeeded.
     const std::string& CreateFailure() const { return m_createFailure; }

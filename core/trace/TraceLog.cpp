@@ -6,6 +6,7 @@
 #include <comrt/win32.h>
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -38,21 +39,35 @@ HRESULT CTraceLog::Open()
     // A file still held (an earlier Initialize that failed, or a full file) is finished first, so a new
     // Initialize always gets a fresh file and no handle is lost.
     FinishFile();
-    const std::string path = m_traceName.empty() ? BuildDefaultFilePath(m_clock->LocalTime()) : BuildNamedFilePath();
-    return OpenFile(path);
+    if (!m_traceName.empty())
+        return OpenFile(BuildNamedFilePath());
+    // The default name holds the time to the second: a session that finds it taken (another session of the same
+    // second, or anything planted there) takes the next free numbered name, and writes over nothing.
+    const TraceLocalTime time = m_clock->LocalTime();
+    const HRESULT taken = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
+    for (unsigned number = 1; number <= kDefaultNameNumbers; ++number) {
+        const HRESULT hr = OpenFileAs(BuildDefaultFilePath(time, number), TraceFileCreation::New);
+        if (hr != taken)
+            return hr;
+    }
+    m_openFailure = "Cannot create a trace file: '" + BuildDefaultFilePath(time) + "' and its numbered names up to '" +
+                    BuildDefaultFilePath(time, kDefaultNameNumbers) +
+                    "' are all taken. Move old traces away, or give the trace a name with TraceName in DriverSetup.";
+    return taken;
 }
 
 HRESULT CTraceLog::OpenFile(const std::string& path)
 {
+    return OpenFileAs(path, TraceFileCreation::Replace);
+}
+
+HRESULT CTraceLog::OpenFileAs(const std::string& path, TraceFileCreation creation)
+{
     FinishFile();
     m_openFailure.clear();
-    HRESULT hr = m_file.Create(path);
+    HRESULT hr = m_file.Create(path, creation);
     if (FAILED(hr)) {
         m_openFailure = "Cannot create the trace file '" + path + "': " + m_file.CreateFailure() + ".";
-        // The default name holds the time to the second, so sessions begun in the same second share it.
-        if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) && m_traceName.empty())
-            m_openFailure += " Sessions opened in the same second share the default name: give each its own "
-                             "with TraceName in DriverSetup.";
         return hr;
     }
     m_filePath = path;
@@ -212,12 +227,17 @@ std::string CTraceLog::BuildNamedFilePath() const
     return CombineTracePath(GetCurrentDirectoryPath(), name);
 }
 
-std::string CTraceLog::BuildDefaultFilePath(const TraceLocalTime& t) const
+std::string CTraceLog::BuildDefaultFilePath(const TraceLocalTime& t, unsigned number) const
 {
     char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d-%02d-%02d.xml", t.year, t.month, t.day, t.hour, t.minute,
+    std::snprintf(stamp, sizeof stamp, "_%04d-%02d-%02d_%02d-%02d-%02d", t.year, t.month, t.day, t.hour, t.minute,
                   t.second);
-    return CombineTracePath(GetCurrentDirectoryPath(), m_identifier + stamp);
+    std::string name = m_identifier + stamp;
+    // The number goes before the extension, joined as the stamp's parts are, so the name still reads as a trace of
+    // that second and sorts after the first one.
+    if (number > 1)
+        name += "_" + std::to_string(number);
+    return CombineTracePath(GetCurrentDirectoryPath(), name + ".xml");
 }
 
 std::string CTraceLog::BuildStylesheetPath(const std::string& name) const

@@ -69,7 +69,9 @@ public:
 
     // --- file ---
     // Opens a new file (TraceName, or Identifier plus the local time). A file still held is finished and closed
-    // first. Returns the file error when the new file cannot be created.
+    // first. Returns the file error when the new file cannot be created. The default name is always a new file: when
+    // it is taken, the first free of its numbered names (BuildDefaultFilePath), and
+    // HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) when all are. A TraceName is written over (CTraceFile::Create, Replace).
     HRESULT Open();
     HRESULT OpenFile(const std::string& path);
     // Why the last Open or OpenFile failed, naming the file and the cause (empty after one that succeeded).
@@ -97,7 +99,11 @@ public:
 
     // --- paths (never fail: an empty string instead) ---
     std::string BuildNamedFilePath() const;
-    std::string BuildDefaultFilePath(const TraceLocalTime& time) const;
+    // Identifier, "_", the time as "%Y-%m-%d_%H-%M-%S" and ".xml" in the current folder; a number above 1 comes
+    // before the extension: "Dorvex_2024-01-31_14-05-09_2.xml".
+    std::string BuildDefaultFilePath(const TraceLocalTime& time, unsigned number = 1) const;
+    // How many numbered default names one Open tries before it gives up.
+    static constexpr unsigned kDefaultNameNumbers = 100;
     std::string BuildStylesheetPath(const std::string& name) const;
     std::string GetStylesheetDirectory() const;
     static std::string GetCurrentDirectoryPath();
@@ -112,6 +118,7 @@ private:
         bool hasChildren = false;
     };
 
+    HRESULT OpenFileAs(const std::string& path, TraceFileCreation creation);
     void Emit(std::string_view text, bool mirror);
     void FinishFile();
     void ReleaseListeners();

@@ -5,6 +5,7 @@
 # The C example is built the same way with the C compiler and run on the driver's simulation.
 # The layout, the libraries' run paths (none with an empty or relative entry), and the headers (each compiles alone;
 # none holds the driver's implementation) are checked first.
+# Last, an install to a relative prefix: every path it writes is absolute, taken from the folder the install ran in.
 # Arguments: BUILD_DIR, PREFIX, VERSION, CXX, CC, CXX_FLAGS (a list), CLIENT_SOURCE, DIRECT_IO_CLIENT_SOURCE,
 # C_CLIENT_SOURCE.
 
@@ -136,3 +137,58 @@ run(${PREFIX}/c_client TCPIP::127.0.0.1::1::SOCKET Simulate=true)
 if(NOT run_output MATCHES "^model: 7452P\nreading: 1.234 V\nreading in auto range: 1.234 V\nexpected error: status 0xBFFA0010: Dorvex: Invalid value '5000'")
   message(FATAL_ERROR "the installed C example printed:\n${run_output}")
 endif()
+
+# A relative prefix: the install takes it from the folder it runs in, where CMake puts the files, and writes only
+# absolute paths: the pkg-config file (so a client's run paths), the CMake package's, the run paths of what it installs.
+set(_cwd ${PREFIX}-relative)
+set(_installed ${_cwd}/dv)
+file(REMOVE_RECURSE ${_cwd})
+file(MAKE_DIRECTORY ${_cwd})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix dv WORKING_DIRECTORY ${_cwd}
+                RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+if(NOT _result EQUAL 0)
+  message(FATAL_ERROR "the install to the relative prefix dv failed (${_result}):\n${_out}${_err}")
+endif()
+file(STRINGS ${_installed}/lib/pkgconfig/dorvex.pc _pc_prefix REGEX "^prefix=")
+if(NOT _pc_prefix STREQUAL "prefix=${_installed}")
+  message(FATAL_ERROR "dorvex.pc of the install to dv says ${_pc_prefix}, not prefix=${_installed}")
+endif()
+set(ENV{PKG_CONFIG_PATH} ${_installed}/lib/pkgconfig)
+run(pkg-config --libs dorvex)
+string(REGEX MATCHALL "-rpath,[^ \n]*" _client_run_paths "${run_output}")
+if(NOT _client_run_paths STREQUAL "-rpath,${_installed}/lib;-rpath,${_installed}/lib/dorvex")
+  message(FATAL_ERROR "pkg-config gives a client of the install to dv the run paths: ${_client_run_paths}")
+endif()
+file(GLOB_RECURSE _relative_elf LIST_DIRECTORIES false ${_installed}/bin/* ${_installed}/lib/*.so*)
+expect_clean_run_paths(${_relative_elf})
+if(NOT IS_DIRECTORY ${_installed}/var/lib/comrt-registry)
+  message(FATAL_ERROR "the install to dv made no registry folder below ${_installed}")
+endif()
+# What find_package(dorvex) gives a client project.
+file(WRITE ${_cwd}/client/CMakeLists.txt [=[
+cmake_minimum_required(VERSION 3.25)
+project(client NONE)
+find_package(dorvex REQUIRED CONFIG PATHS ${INSTALLED} NO_DEFAULT_PATH)
+foreach(_target dorvex::dorvex dorvex::comrt)
+  foreach(_property IMPORTED_LOCATION INTERFACE_INCLUDE_DIRECTORIES INTERFACE_LINK_OPTIONS)
+    get_target_property(_value ${_target} ${_property})
+    if(_value)
+      message(STATUS "path: ${_value}")
+    endif()
+  endforeach()
+endforeach()
+]=])
+run(${CMAKE_COMMAND} -S ${_cwd}/client -B ${_cwd}/client/build -DINSTALLED=${_installed})
+string(REGEX MATCHALL "-- path: [^\n]*" _package_paths "${run_output}")
+list(LENGTH _package_paths _count)
+if(NOT _count EQUAL 4)
+  message(FATAL_ERROR "find_package(dorvex) gave no paths:\n${run_output}")
+endif()
+foreach(_line IN LISTS _package_paths)
+  string(REGEX REPLACE "^-- path: (LINKER:-rpath,)?" "" _path "${_line}")
+  string(FIND "${_path}" "${_installed}/" _at)
+  if(NOT _at EQUAL 0)
+    message(FATAL_ERROR "find_package(dorvex) of the install to dv gives a path outside ${_installed}: ${_line}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${_cwd})

@@ -87,8 +87,7 @@ TEST_F(LifeCycle, NullResourceNameIsAnInvalidValue)
 }
 
 // A trace file that cannot be created fails Initialize with the file error and a text that names the file and why:
-// another session writing it (as two sessions begun in the same second with the default name are), or a missing
-// folder.
+// another session writing it, or a missing folder.
 TEST_F(LifeCycle, ATraceFileThatCannotBeCreatedIsNamedWithItsCause)
 {
     std::string dir = ::testing::TempDir() + "dorvex-lifecycle-trace-XXXXXX";

@@ -3,12 +3,14 @@
 
 #include "core/trace/MethodTrace.h"
 #include "core/trace/TracePaths.h"
+#include "platform/comrt_services/other_user.h"
 
 #include <comrt/registry.h>
 
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -262,21 +264,65 @@ TEST_F(TraceTest, TwoWritersNeverTruncateEachOthersFile)
     EXPECT_EQ(other.GetOpenFailure(), "");
 }
 
-// The default name holds the time to the second: the text of a second session in the same second says so.
-TEST_F(TraceTest, TwoDefaultNamesInTheSameSecondAreToldApart)
+// The default name holds the time to the second: sessions of the same second, one after the other in one writer or
+// side by side, each keep their own file.
+TEST_F(TraceTest, DefaultNamesOfTheSameSecondKeepEveryTrace)
 {
-    log.SetIdentifier("Dorvex");
-    ASSERT_EQ(log.Open(), S_OK);
-    CTraceLog other;
+    log.SetEnabled(true);
+    ASSERT_EQ(log.PrepareForInitialize("Dorvex"), S_OK);
+    TracedCall(log, "First");
+    log.Close();
+    ASSERT_EQ(log.PrepareForInitialize("Dorvex"), S_OK); // Close and Initialize again in the same second
+    EXPECT_EQ(log.GetFilePath(), Path("Dorvex_2024-01-31_14-05-09_2.xml"));
+    TracedCall(log, "Second");
+    CTraceLog other; // another session, while this one still writes
     other.SetClock(&clock);
     other.SetIdentifier("Dorvex");
-    EXPECT_EQ(other.Open(), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(other.GetOpenFailure(), "Cannot create the trace file '" + Path("Dorvex_2024-01-31_14-05-09.xml") +
-                                          "': another writer holds it. Sessions opened in the same second share "
-                                          "the default name: give each its own with TraceName in DriverSetup.");
+    ASSERT_EQ(other.Open(), S_OK);
+    EXPECT_EQ(other.GetFilePath(), Path("Dorvex_2024-01-31_14-05-09_3.xml"));
+    TracedCall(other, "Third");
+    log.Close();
+    other.Close();
+
+    const std::pair<std::string, std::string> files[] = {{"Dorvex_2024-01-31_14-05-09.xml", "First"},
+                                                         {"Dorvex_2024-01-31_14-05-09_2.xml", "Second"},
+                                                         {"Dorvex_2024-01-31_14-05-09_3.xml", "Third"}};
+    for (const auto& [name, method] : files) {
+        const std::string text = ReadFile(Path(name));
+        EXPECT_EQ(CountMethods(text), 1u) << name;
+        EXPECT_NE(text.find("<Method Name=\"" + method + "\""), std::string::npos) << name << ":\n" << text;
+    }
 }
 
-TEST_F(TraceTest, ATraceNameThatIsNoRegularFileIsRefusedWithoutWaiting)
+// Whatever holds a default name already (a file, a link) is left as it is; when every numbered name is taken the open
+// fails, naming the names.
+TEST_F(TraceTest, ATakenDefaultNameIsLeftAloneAndTheNextNumberTaken)
+{
+    std::ofstream(Path("Dorvex_2024-01-31_14-05-09.xml")) << "planted";
+    std::ofstream(Path("victim")) << "kept";
+    std::filesystem::create_symlink(Path("victim"), Path("Dorvex_2024-01-31_14-05-09_2.xml"));
+    log.SetIdentifier("Dorvex");
+    ASSERT_EQ(log.Open(), S_OK);
+    EXPECT_EQ(log.GetFilePath(), Path("Dorvex_2024-01-31_14-05-09_3.xml"));
+    log.Close();
+    EXPECT_EQ(ReadFile(Path("Dorvex_2024-01-31_14-05-09.xml")), "planted");
+    EXPECT_EQ(ReadFile(Path("victim")), "kept");
+    EXPECT_EQ(ReadFile(Path("Dorvex_2024-01-31_14-05-09_3.xml")), "<?xml version=\"1.0\"?>\r\n<TraceRecords/>\r\n");
+
+    for (unsigned number = 4; number <= CTraceLog::kDefaultNameNumbers; ++number)
+        std::ofstream(log.BuildDefaultFilePath(clock.local, number)) << "planted";
+    EXPECT_EQ(log.Open(), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+    EXPECT_EQ(log.GetState(), TraceStateClosed);
+    EXPECT_EQ(log.GetOpenFailure(),
+              "Cannot create a trace file: '" + Path("Dorvex_2024-01-31_14-05-09.xml") +
+                  "' and its numbered names up to '" + Path("Dorvex_2024-01-31_14-05-09_100.xml") +
+                  "' are all taken. Move old traces away, or give the trace a name with TraceName in DriverSetup.");
+    EXPECT_EQ(ReadFile(Path("Dorvex_2024-01-31_14-05-09_100.xml")), "planted");
+}
+
+// A TraceName is written over only when it is a regular file of this user with no other name; anything else is
+// refused at once (a FIFO never blocks the open), names the file, and is left as it was.
+TEST_F(TraceTest, ATraceNameThatIsNoFileOfThisUserIsRefusedAndLeftAlone)
 {
     ASSERT_EQ(mkfifo(Path("fifo.xml").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(Path("read.xml").c_str(), 0600), 0);
@@ -285,10 +331,20 @@ TEST_F(TraceTest, ATraceNameThatIsNoRegularFileIsRefusedWithoutWaiting)
     std::filesystem::create_directory(Path("folder.xml"));
     std::ofstream(Path("victim")) << "kept";
     std::filesystem::create_symlink(Path("victim"), Path("link.xml"));
-    const std::pair<std::string, std::string> names[] = {{Path("fifo"), "it is no regular file"},
-                                                         {Path("read"), "it is no regular file"},
-                                                         {Path("folder"), "Is a directory"},
-                                                         {Path("link"), "it is a symbolic link"}};
+    std::filesystem::create_hard_link(Path("victim"), Path("hard.xml"));
+    std::vector<std::pair<std::string, std::string>> names = {
+        {Path("fifo"), "it is no regular file"},
+        {Path("read"), "it is no regular file"},
+        {Path("folder"), "Is a directory"},
+        {Path("link"), "it is a symbolic link"},
+        {Path("hard"), "it has another name as well (a hard link)"}};
+    // Root included: a file another user made at the name is theirs, however open its mode.
+    if (::geteuid() == 0) {
+        std::ofstream(Path("theirs.xml")) << "kept";
+        ASSERT_EQ(::chown(Path("theirs.xml").c_str(), kOtherUser, kOtherUser), 0);
+        ASSERT_EQ(::chmod(Path("theirs.xml").c_str(), 0666), 0);
+        names.emplace_back(Path("theirs"), "it belongs to another user (uid " + std::to_string(kOtherUser) + ")");
+    }
     for (const auto& [name, cause] : names) {
         log.SetTraceName(name);
         EXPECT_EQ(log.Open(), E_ACCESSDENIED) << name;
@@ -296,7 +352,16 @@ TEST_F(TraceTest, ATraceNameThatIsNoRegularFileIsRefusedWithoutWaiting)
         EXPECT_EQ(log.GetOpenFailure(), "Cannot create the trace file '" + name + ".xml': " + cause + ".");
     }
     ::close(reader);
-    EXPECT_EQ(ReadFile(Path("victim")), "kept"); // the link's target is never truncated
+    EXPECT_EQ(ReadFile(Path("victim")), "kept"); // neither link's target is written
+    if (::geteuid() == 0) {
+        EXPECT_EQ(ReadFile(Path("theirs.xml")), "kept");
+    }
+
+    // A file of this user at the name is written over.
+    std::ofstream(Path("mine.xml")) << "an earlier trace";
+    OpenTrace("mine");
+    log.Close();
+    EXPECT_EQ(ReadFile(Path("mine.xml")), "<?xml version=\"1.0\"?>\r\n<TraceRecords/>\r\n");
 }
 
 TEST_F(TraceTest, DestroyingAnOpenWriterFinishesItsFile)
