@@ -3,6 +3,8 @@
 
 #include <comrt/registry.h>
 
+#include "platform/comrt_services/runpath_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -167,6 +169,30 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
                           "hive fails until it is replaced. The registry never overwrites it: move it aside and "
                           "register the drivers again.\n");
     std::filesystem::remove(hive);
+}
+
+// What the library loads through its run path is checked before it is loaded: a folder there that others may write
+// stops the registration, named; the same layout with its folders as made registers.
+TEST_F(Regsvr, ALibraryThatWouldLoadWhatOthersCouldChangeIsNotRegistered)
+{
+    for (const bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "build tree" : "installed");
+        const RunPathLayout layout = LayRunPath(dir + (absolute ? "/b" : "/i"), absolute, RUNPATH_SERVER_PATH,
+                                                RUNPATH_DEP_PATH, RUNPATH_LEAF_PATH);
+        ASSERT_FALSE(layout.server.empty());
+        ::chmod(layout.deps.c_str(), 0777);
+        ToolRun run = Tool("register " + layout.server);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.output, "comrt-regsvr: cannot load " + layout.server + ": the library '" + layout.server +
+                                  "' loads libraries from '" + layout.deps + "' (its run path), and the folder '" +
+                                  layout.deps +
+                                  "' may be written by its group or by others (mode 0777), so another user could "
+                                  "replace or change the file: make it and every folder above it belong to root or to "
+                                  "this user and writable by its owner alone (chown, chmod go-w)\n");
+        ::chmod(layout.deps.c_str(), 0755);
+        run = Tool("register " + layout.server);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
 }
 
 // The first line names the argument that was wrong; the usage follows.
