@@ -33,10 +33,7 @@ public:
     Reader(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
 
     // Whether [offset, offset + length) lies within the file.
-    bool Holds(std::uint64_t offset, std::uint64_t length) const
-    {
-        return offset <= size_ && length <= size_ - offset;
-    }
+    bool Holds(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
     // Reads [offset, offset + length) whole, or says why not.
     std::string Read(std::uint64_t offset, void* into, std::size_t length) const
     {

@@ -10,7 +10,7 @@ namespace comrt_elf {
 
 struct Dynamic {
     std::vector<std::string> needed;
-    std::string runPath;  // as written, ':'-separated, before $ORIGIN is expanded
+    std::string runPath; // as written, ':'-separated, before $ORIGIN is expanded
     bool hasRunPath = false;
     bool isRunPath = false; // DT_RUNPATH (else DT_RPATH, which the loader also searches for what those load)
 };

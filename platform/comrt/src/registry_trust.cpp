@@ -15,8 +15,9 @@ namespace {
 // `path` as one word of a shell command line.
 std::string ShellWord(const std::string& path)
 {
-    if (!path.empty() && path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-,@%=:") ==
-                             std::string::npos)
+    if (!path.empty() &&
+        path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._+-,@%=:") ==
+            std::string::npos)
         return path;
     std::string word = "'";
     for (const char c : path)

@@ -39,7 +39,8 @@ std::string Expand(const std::string& entry, const std::string& origin)
         if (entry.compare(at, 9, "${ORIGIN}") == 0)
             length = 9;
         else if (entry.compare(at, 7, "$ORIGIN") == 0 &&
-                 (at + 7 == entry.size() || !(std::isalnum(static_cast<unsigned char>(entry[at + 7])) || entry[at + 7] == '_')))
+                 (at + 7 == entry.size() ||
+                  !(std::isalnum(static_cast<unsigned char>(entry[at + 7])) || entry[at + 7] == '_')))
             length = 7;
         if (length != 0) {
             out += origin;

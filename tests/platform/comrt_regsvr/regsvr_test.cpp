@@ -255,10 +255,11 @@ TEST_F(Regsvr, AMachineWideRegistrationServesEveryHome)
     std::filesystem::copy_file(COMRT_FILE, libdir + "/" COMRT_SONAME);
     const std::string machine = prefix + "/" MACHINE_REGISTRY_DIR;
     const std::string probe = PROBE_SERVER_PATH;
-    // A home of its own, with or without XDG_DATA_HOME.
+    // A home of its own, with or without XDG_DATA_HOME; the umask that leaves group write bits, which the registry's
+    // folders and hives are made without all the same.
     const auto as = [&](const std::string& home, const std::string& xdg) {
-        return "env -u COMRT_REGISTRY_DIR -u XDG_DATA_HOME LD_LIBRARY_PATH='" + libdir + "' HOME='" + prefix + "/" +
-               home + "'" + (xdg.empty() ? "" : " XDG_DATA_HOME='" + prefix + "/" + xdg + "'");
+        return "umask 002 && env -u COMRT_REGISTRY_DIR -u XDG_DATA_HOME LD_LIBRARY_PATH='" + libdir + "' HOME='" +
+               prefix + "/" + home + "'" + (xdg.empty() ? "" : " XDG_DATA_HOME='" + prefix + "/" + xdg + "'");
     };
     const std::string first = as("home1", ""), second = as("home2", "xdg2");
 

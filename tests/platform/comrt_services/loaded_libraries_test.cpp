@@ -30,8 +30,8 @@ protected:
                                     "", layout.server),
                   ERROR_SUCCESS);
         IUnknown* object = nullptr;
-        const HRESULT hr =
-            CoGetClassObject(kRunPathServer, CLSCTX_INPROC_SERVER, nullptr, IID_IUnknown, reinterpret_cast<void**>(&object));
+        const HRESULT hr = CoGetClassObject(kRunPathServer, CLSCTX_INPROC_SERVER, nullptr, IID_IUnknown,
+                                            reinterpret_cast<void**>(&object));
         EXPECT_EQ(object, nullptr);
         return {hr, TakeThreadErrorText("(none)")};
     }
@@ -72,8 +72,10 @@ TEST_F(LoadedLibraries, EveryFolderAndLibraryOfTheRunPathTreeIsChecked)
         {"what that library loads through its own run path", false,
          [](const RunPathLayout& l) { ::chmod(l.deeper.c_str(), 0777); }, E_ACCESSDENIED,
          [](const RunPathLayout& l) {
-             return "the library '" + l.dep + "' loads libraries from '" + l.deeper + "' (its run path), and the "
-                    "folder '" + l.deeper + "' may be written by its group or by others (mode 0777)";
+             return "the library '" + l.dep + "' loads libraries from '" + l.deeper +
+                    "' (its run path), and the "
+                    "folder '" +
+                    l.deeper + "' may be written by its group or by others (mode 0777)";
          }},
         {"a relative run path", false, [](const RunPathLayout& l) { RewriteRunPath(l.server, "runpath-deps"); },
          E_ACCESSDENIED,
@@ -85,17 +87,16 @@ TEST_F(LoadedLibraries, EveryFolderAndLibraryOfTheRunPathTreeIsChecked)
          [](const RunPathLayout& l) { RewriteRunPath(l.server, "$ORIGIN/runpath-deps:"); }, E_ACCESSDENIED,
          [](const RunPathLayout&) { return "has the run path entry '', which is empty or relative"; }},
         {"a run path folder that does not exist, before the one that holds the library", false,
-         [](const RunPathLayout& l) { RewriteRunPath(l.server, "$ORIGIN/none:${ORIGIN}/runpath-deps"); },
-         kChainLoaded, [](auto&) { return "(none)"; }},
+         [](const RunPathLayout& l) { RewriteRunPath(l.server, "$ORIGIN/none:${ORIGIN}/runpath-deps"); }, kChainLoaded,
+         [](auto&) { return "(none)"; }},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         if (c.needsRoot && !root)
             continue;
-        const RunPathLayout layout =
-            LayRunPath(dir_ + "/case" + std::to_string(++n), c.absolute, RUNPATH_SERVER_PATH, RUNPATH_DEP_PATH,
-                       RUNPATH_LEAF_PATH);
+        const RunPathLayout layout = LayRunPath(dir_ + "/case" + std::to_string(++n), c.absolute, RUNPATH_SERVER_PATH,
+                                                RUNPATH_DEP_PATH, RUNPATH_LEAF_PATH);
         ASSERT_FALSE(layout.server.empty());
         c.spoil(layout);
         const auto [hr, text] = Load(layout);

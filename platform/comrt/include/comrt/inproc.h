@@ -39,8 +39,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 
 // Whether the server library at `path` may be registered: S_OK when no other user could have put it there or could
-// replace it, nor what it loads (comrt/trusted_library.h); else E_ACCESSDENIED, or CO_E_DLLNOTFOUND when it cannot be found or is no
-// regular file, with a description on the thread that names the file and why.
+// replace it, nor what it loads (comrt/trusted_library.h); else E_ACCESSDENIED, or CO_E_DLLNOTFOUND when it cannot be
+// found or is no regular file, with a description on the thread that names the file and why.
 HRESULT ComRtCheckServerLibrary(const std::string& path);
 
 // The registry key text of a CLSID: "CLSID\{XXXXXXXX-...}".
