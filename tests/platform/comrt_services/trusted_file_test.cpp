@@ -71,8 +71,8 @@ protected:
             std::uint32_t id;
         };
         // The kernel's xattr form: version 2, then entries ordered by tag (user, named user, group, mask, other).
-        const Entry entries[] = {{0x01, all, kNoId}, {0x02, all, user}, {0x04, read, kNoId}, {0x10, all, kNoId},
-                                 {0x20, read, kNoId}};
+        const Entry entries[] = {
+            {0x01, all, kNoId}, {0x02, all, user}, {0x04, read, kNoId}, {0x10, all, kNoId}, {0x20, read, kNoId}};
         std::string value(4, '\0');
         value[0] = 2;
         for (const Entry& e : entries) {
@@ -244,19 +244,30 @@ TEST_F(TrustedFile, AGroupWriteBitIsRefusedWhoeverTheGroupHolds)
         GTEST_SKIP() << "the ids " << kOtherUser << " and " << kThirdUser << " belong to accounts here";
     const uid_t owner = kOtherUser;
     const gid_t ownGroup = kOtherUser; // the owner's own group
+    constexpr gid_t kSharedGroup = 65534;
     const struct {
         const char* label;
         ChildCredentials other; // who tries to write
         bool onFolder;          // the folder rather than the file carries the bit or the ACL
         mode_t mode;
-        bool acl; // an access ACL entry that lets `other` write
+        bool acl;               // an access ACL entry that lets `other` write
+        gid_t group = ownGroup; // the file's and the folder's group
     } cases[] = {
         {"another account with the group as its primary one", {kThirdUser, ownGroup, {}}, false, 0664, false},
-        {"a member however listed (group, gshadow, a second entry)", {kThirdUser, kThirdUser, {ownGroup}}, false, 0664,
+        {"a member however listed (group, gshadow, a second entry)",
+         {kThirdUser, kThirdUser, {ownGroup}},
+         false,
+         0664,
          false},
         {"an ACL entry for another user on the file", {kThirdUser, kThirdUser, {}}, false, 0644, true},
         {"an ACL entry for another user on the folder", {kThirdUser, kThirdUser, {}}, true, 0755, true},
         {"the group's member under its own folder", {kThirdUser, kThirdUser, {ownGroup}}, true, 0775, false},
+        {"a group named after no user, which others hold",
+         {kThirdUser, kThirdUser, {kSharedGroup}},
+         false,
+         0664,
+         false,
+         kSharedGroup},
         {"control: no group write bit, no ACL", {kThirdUser, ownGroup, {ownGroup}}, false, 0644, false},
     };
     int row = 0;
@@ -266,7 +277,7 @@ TEST_F(TrustedFile, AGroupWriteBitIsRefusedWhoeverTheGroupHolds)
         const std::string file = File("row" + std::to_string(row) + "/x.so", 0644);
         const std::string& target = c.onFolder ? folder : file;
         for (const std::string& path : {folder, file})
-            ASSERT_EQ(::chown(path.c_str(), owner, ownGroup), 0) << path;
+            ASSERT_EQ(::chown(path.c_str(), owner, c.group), 0) << path;
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
         if (c.acl)
             SetAclForUser(target, kThirdUser);
@@ -287,11 +298,10 @@ TEST_F(TrustedFile, AGroupWriteBitIsRefusedWhoeverTheGroupHolds)
         const std::string verdict = InChild(ChildCredentials{owner, ownGroup, {}}, [&] { return Outcome(file); });
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        const std::string expected =
-            control ? "opened " + file + " content"
-                    : std::string("refused the ") + (c.onFolder ? "folder '" : "file '") + target +
-                          "' may be written by its group (mode " + mode + "; `chmod -R g-w " + folder +
-                          "` lets it be used)" + kSo;
+        const std::string expected = control ? "opened " + file + " content"
+                                             : std::string("refused the ") + (c.onFolder ? "folder '" : "file '") +
+                                                   target + "' may be written by its group (mode " + mode +
+                                                   "; `chmod -R g-w " + folder + "` lets it be used)" + kSo;
         EXPECT_EQ(verdict.rfind(expected, 0), 0u) << verdict;
     }
 }
