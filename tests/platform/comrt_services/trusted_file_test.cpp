@@ -59,8 +59,8 @@ protected:
         return path;
     }
     // An access ACL that lets `user` write `path` (and search it, for a folder); the group's own entry stays
-    // read-only, so the group bits show the mask.
-    static void SetAclForUser(const std::string& path, uid_t user)
+    // read-only, so the group bits show the mask. 0, or the errno.
+    static int SetAclForUser(const std::string& path, uid_t user)
     {
         struct stat st {};
         ::stat(path.c_str(), &st);
@@ -82,8 +82,7 @@ protected:
             std::memcpy(bytes + 4, &e.id, 4);
             value.append(bytes, sizeof bytes);
         }
-        if (::setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) != 0)
-            ADD_FAILURE() << path << ": no ACL: " << std::strerror(errno);
+        return ::setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0 ? 0 : errno;
     }
     static void Own(const std::string& path, uid_t owner)
     {
@@ -279,8 +278,12 @@ TEST_F(TrustedFile, AGroupWriteBitIsRefusedWhoeverTheGroupHolds)
         for (const std::string& path : {folder, file})
             ASSERT_EQ(::chown(path.c_str(), owner, c.group), 0) << path;
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
-        if (c.acl)
-            SetAclForUser(target, kThirdUser);
+        const int error = c.acl ? SetAclForUser(target, kThirdUser) : 0;
+        if (error == EOPNOTSUPP) {
+            std::printf("skipped: the file system of %s keeps no ACL\n", target.c_str());
+            continue;
+        }
+        ASSERT_EQ(error, 0) << std::strerror(error);
         struct stat st {};
         ASSERT_EQ(::stat(target.c_str(), &st), 0);
         const bool control = (st.st_mode & S_IWGRP) == 0;
