@@ -4,6 +4,8 @@
 # --benchmark_filter=ListRead. Exit status 1 when a bar is missed or could not be measured. PyVISA's figures follow
 # for reference.
 set -euo pipefail
+# Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DORVEX_BENCH_BUILD_DIR:-$root/build-bench}
 

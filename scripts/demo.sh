@@ -3,6 +3,8 @@
 # simulator. The demo registers libdorvex.so in the build's registry folder and creates the driver by its ProgID.
 # Arguments go to the demo: --resource <VISA resource> for a real meter, --simulate for no I/O.
 set -euo pipefail
+# Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DORVEX_BUILD_DIR:-$root/build}
 # The tests that run this script on a copy of the tree ask for Release: no debug information, a quicker build.

@@ -8,6 +8,8 @@
 # DORVEX_FUZZ_BUILD_DIR (default build-fuzz) and DORVEX_FUZZ_SCRATCH (default a new folder under /tmp) move the two.
 # CMAKE_BUILD_PARALLEL_LEVEL is the number of build jobs (every core when unset).
 set -euo pipefail
+# Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
 shift || true

@@ -11,6 +11,8 @@
 # Run as root, or as a user with sudo. Otherwise it names the missing packages, prints the command for root and
 # exits 1; 2 for an unknown group.
 set -euo pipefail
+# Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
+umask 022
 
 build=(build-essential g++ cmake ninja-build pkg-config libxml2-dev)
 gtest=(googletest libgtest-dev libgmock-dev libxml2-utils)

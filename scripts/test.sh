@@ -4,6 +4,8 @@
 # of build jobs and CTEST_PARALLEL_LEVEL the number of tests run at once (both: every core when unset). Extra
 # arguments go to ctest.
 set -euo pipefail
+# Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DORVEX_TEST_BUILD_DIR:-$root/build-test}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

@@ -3,6 +3,8 @@
 # test that starts threads fails that test. Called by scripts/test.sh; extra arguments go to ctest.
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL as for scripts/test.sh.
 set -euo pipefail
+# Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${DORVEX_TSAN_BUILD_DIR:-$root/build-tsan}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

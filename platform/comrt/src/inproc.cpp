@@ -5,7 +5,7 @@
 #include <comrt/git.h>
 #include <comrt/inproc.h>
 #include <comrt/registry.h>
-#include <comrt/trusted_file.h>
+#include <comrt/trusted_library.h>
 
 #include "inproc_builtin.h"
 #include "inproc_failure.h"
@@ -93,11 +93,12 @@ HRESULT Acquire(REFCLSID clsid, const std::string& path, Library& out)
             return S_OK;
         }
     }
-    // Its code would run in this process: only a library that no other user could have put there or could replace
-    // is loaded. It is loaded by the path that was checked, every link resolved; each step of it belongs to root or
-    // to this user, so no one else can change what it names. (Not through the descriptor: the loader would take
-    // /proc/self/fd as the library's $ORIGIN and miss what its run path names.)
-    ComRtTrustedFile file = ComRtOpenTrustedFile(path);
+    // Its code would run in this process: only a library that no other user could have put there or could replace,
+    // and that makes the loader load nothing another user could, is loaded. It is loaded by the path that was
+    // checked, every link resolved; each step of it belongs to root or to this user, so no one else can change what
+    // it names. (Not through the descriptor: the loader would take /proc/self/fd as the library's $ORIGIN and miss
+    // what its run path names.)
+    ComRtTrustedFile file = ComRtOpenTrustedLibrary(path);
     if (file.outcome == ComRtTrustedFile::Refused)
         return ComRtServerUntrusted(clsid, path, file.refusal);
     if (file.outcome != ComRtTrustedFile::Opened)
@@ -153,7 +154,7 @@ HRESULT ServerPath(REFCLSID clsid, std::string& path)
 
 HRESULT ComRtCheckServerLibrary(const std::string& path)
 {
-    const ComRtTrustedFile file = ComRtOpenTrustedFile(path);
+    const ComRtTrustedFile file = ComRtOpenTrustedLibrary(path);
     if (file.fd >= 0)
         ::close(file.fd);
     const std::string subject = "The library '" + path + "' is not registered";

@@ -1,5 +1,7 @@
 #include "registry_folders.h"
 
+#include "trusted_folder.h"
+
 #include <comrt/module.h>
 
 #include <cstdlib>
@@ -87,7 +89,18 @@ UserRegistry FindUserRegistry()
                             " (as after sudo -E or su without -), so it uses the machine-wide entries only"};
         }
     }
-    return {(xdg ? std::string(xdg) : home + "/.local/share") + "/comrt-registry", {}};
+    const std::string above = xdg ? std::string(xdg) : home + "/.local/share";
+    const std::string folder = above + "/comrt-registry";
+    // Every folder on the way belongs to root or this user and only its owner may write it (a link on the way is
+    // followed only when it is such a folder's and theirs): else another user could swap a folder for a link and
+    // lead what this process writes anywhere it may write. The registry checks its own folder when it opens it, and
+    // makes the parts not made yet.
+    const ComRtTrustedFile way = ComRtOpenTrustedFolder(above);
+    if (way.fd >= 0)
+        ::close(way.fd);
+    if (way.outcome == ComRtTrustedFile::Refused)
+        return {{}, "its folder '" + folder + "' lies where another user could change it: " + way.refusal};
+    return {folder, {}};
 }
 
 } // namespace

@@ -18,9 +18,9 @@ enum class Hive {
 std::string HiveFolder(Hive hive);
 // The folder of the hive when COMRT_REGISTRY_DIR is not set; empty as above.
 std::string DefaultHiveFolder(Hive hive);
-// Why the process has no registry of its own when COMRT_REGISTRY_DIR is not set: no home is known, or it runs as
-// root with another user's home (sudo -E, su without -) and so uses the machine-wide entries only. Empty when it
-// has one.
+// Why the process has no registry of its own when COMRT_REGISTRY_DIR is not set: no home is known, it runs as root
+// with another user's home (sudo -E, su without -) and so uses the machine-wide entries only, or a folder or link on
+// the way to its folder is another user's or writable by others (named). Empty when it has one.
 std::string NoUserRegistryReason();
 // Whether COMRT_REGISTRY_DIR names the folder of both hives.
 bool FolderFromEnvironment();

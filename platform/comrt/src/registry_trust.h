@@ -13,11 +13,13 @@
 
 namespace comrt_registry {
 
-// Why a file, folder or link with `st` may not be used; empty when it may. It must belong to the effective user, or to
-// root when `rootMayOwn`, and none but its owner may write it (a link's own mode means nothing): its group may, when
-// that is the owner's private group, which holds nobody else. With `stickyPasses`,
-// a folder that others may write passes when its sticky bit keeps them from moving or removing what they do not own.
-std::string Distrust(const struct stat& st, bool rootMayOwn, bool stickyPasses = false);
+// Why the file, folder or link `path` with `st` may not be used; empty when it may. It must belong to the effective
+// user, or to root when `rootMayOwn`, and none but its owner may write it (a link's own mode means nothing): no group
+// write bit, since who holds a group cannot be known (members listed nowhere a process may read, other accounts with
+// it as their primary group, ACL entries that the group bits bound). With `stickyPasses`, a folder that others may
+// write passes when its sticky bit keeps them from moving or removing what they do not own. A group-writable one
+// is told the command that fixes its tree.
+std::string Distrust(const struct stat& st, const std::string& path, bool rootMayOwn, bool stickyPasses = false);
 
 // Opens the folder `dir` of `hive` (O_NOFOLLOW) and checks it. `fd` is -1, with success, when it does not exist.
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd);

@@ -1,6 +1,7 @@
 #include <comrt/trusted_file.h>
 
 #include "registry_trust.h"
+#include "trusted_folder.h"
 
 #include <cerrno>
 #include <climits>
@@ -101,7 +102,7 @@ bool Enter(FolderChain& chain, int fd, const std::string& name, const std::strin
         ::close(fd);
         return false;
     }
-    if (const std::string why = comrt_registry::Distrust(st, true, true); !why.empty()) {
+    if (const std::string why = comrt_registry::Distrust(st, path, true, true); !why.empty()) {
         failure = Refusal("the folder", path, why);
         ::close(fd);
         return false;
@@ -119,7 +120,7 @@ ComRtTrustedFile OpenFile(const FolderChain& chain, const std::string& name, con
         result.outcome = ComRtTrustedFile::NotRegular;
         return result;
     }
-    if (const std::string why = comrt_registry::Distrust(seen, true); !why.empty())
+    if (const std::string why = comrt_registry::Distrust(seen, path, true); !why.empty())
         return Refusal("the file", path, why);
     // Non-blocking and without following a link: should the entry have been replaced since, the open fails or finds
     // another file, which the comparison below refuses.
@@ -138,9 +139,9 @@ ComRtTrustedFile OpenFile(const FolderChain& chain, const std::string& name, con
     return result;
 }
 
-} // namespace
-
-ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
+// Walks `path` from / down as ComRtOpenTrustedFile describes. With `folder`, the path must lead to a folder, which
+// is checked like the others but passes no sticky bit (others could add a name to it), and is the outcome.
+ComRtTrustedFile Walk(const std::string& path, bool folder)
 {
     if (path.empty() || path.front() != '/') {
         ComRtTrustedFile result;
@@ -184,7 +185,7 @@ ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
             const ssize_t n = ::readlinkat(fd, "", target.data(), target.size());
             const int error = errno;
             ::close(fd);
-            if (const std::string why = comrt_registry::Distrust(st, true); !why.empty())
+            if (const std::string why = comrt_registry::Distrust(st, linkPath, true); !why.empty())
                 return Refusal("the symbolic link", linkPath, why);
             if (n <= 0)
                 return Failure(n < 0 ? error : ENOENT);
@@ -200,7 +201,7 @@ ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
         }
         if (pending.empty() && !S_ISDIR(st.st_mode)) {
             ::close(fd);
-            return OpenFile(chain, name, st);
+            return folder ? Failure(ENOTDIR) : OpenFile(chain, name, st);
         }
         if (!S_ISDIR(st.st_mode)) {
             ::close(fd);
@@ -209,8 +210,34 @@ ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
         if (!Enter(chain, fd, name, chain.PathOf(name), failure))
             return failure;
     }
-    // The path ends in a folder.
     ComRtTrustedFile result;
     result.outcome = ComRtTrustedFile::NotRegular;
+    if (!folder)
+        return result;
+    std::string where = chain.PathOf("");
+    if (where.size() > 1)
+        where.pop_back();
+    struct stat st {};
+    if (::fstat(chain.Current(), &st) != 0)
+        return Failure(errno);
+    if (const std::string why = comrt_registry::Distrust(st, where, true); !why.empty())
+        return Refusal("the folder", where, why);
+    result.fd = ::fcntl(chain.Current(), F_DUPFD_CLOEXEC, 0);
+    if (result.fd < 0)
+        return Failure(errno);
+    result.outcome = ComRtTrustedFile::Opened;
+    result.path = where;
     return result;
+}
+
+} // namespace
+
+ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
+{
+    return Walk(path, false);
+}
+
+ComRtTrustedFile ComRtOpenTrustedFolder(const std::string& path)
+{
+    return Walk(path, true);
 }

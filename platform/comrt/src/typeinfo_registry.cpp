@@ -1,7 +1,7 @@
 // Loading type libraries from modules and the TypeLib registry entries.
 #include <comrt/com.h>
 #include <comrt/registry.h>
-#include <comrt/trusted_file.h>
+#include <comrt/trusted_library.h>
 #include <comrt/typeinfo.h>
 
 #include "inproc_failure.h"
@@ -188,7 +188,7 @@ HRESULT LoadRegTypeLib(REFGUID rguid, WORD wVerMajor, WORD wVerMinor, LCID lcid,
     // The module is loaded into this process: only one that no other user could have put there or could replace.
     const std::string registered = NarrowFromOleStr(path);
     SysFreeString(path);
-    const ComRtTrustedFile file = ComRtOpenTrustedFile(registered);
+    const ComRtTrustedFile file = ComRtOpenTrustedLibrary(registered);
     if (file.fd >= 0)
         ::close(file.fd);
     if (file.outcome == ComRtTrustedFile::Refused)

@@ -12,7 +12,7 @@
 #include <comrt/inproc.h>
 #include <comrt/module.h>
 #include <comrt/registry.h>
-#include <comrt/trusted_file.h>
+#include <comrt/trusted_library.h>
 
 #include "module_symbols.h"
 
@@ -174,10 +174,11 @@ int main(int argc, char** argv)
     if (library == nullptr)
         return WrongArguments(std::string("no library: give the library to ") + command + " after '" + command + "'");
 
-    // Loading runs the library's code: only one that no other user could have put there or could replace is
-    // loaded, by the path that was checked (every link resolved, so the library records where it really lies).
+    // Loading runs the library's code: only one that no other user could have put there or could replace, nor what
+    // it loads, is loaded, by the path that was checked (every link resolved, so the library records where it
+    // really lies).
     const std::string given = AbsolutePath(library);
-    const ComRtTrustedFile file = ComRtOpenTrustedFile(given);
+    const ComRtTrustedFile file = ComRtOpenTrustedLibrary(given);
     if (file.outcome != ComRtTrustedFile::Opened) {
         const std::string why = file.outcome == ComRtTrustedFile::Refused      ? file.refusal
                                 : file.outcome == ComRtTrustedFile::NotRegular ? "it is no regular file"

@@ -7,13 +7,14 @@
 
 #include "platform/comrt_services/thread_error.h"
 
+#include <comrt/com.h>
+#include <comrt/module.h>
 #include <comrt/registry.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -43,12 +44,13 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    // A file that stands for the library at `name` below the temporary folder; the registration never loads it.
+    // A file that stands for the library at `name` below the temporary folder; the registration never loads it, but
+    // reads what it would load, so it is a shared library (a copy of the runtime's, which loads none of its own).
     std::string Library(const std::string& name) const
     {
         const std::string path = dir + "/" + name;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path) << "library";
+        std::filesystem::copy_file(ComRtModulePathOf(reinterpret_cast<const void*>(&CoCreateInstance)), path);
         return path;
     }
     std::string InprocServer() const

@@ -3,6 +3,8 @@
 
 #include <comrt/registry.h>
 
+#include "platform/comrt_services/runpath_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -170,6 +172,30 @@ TEST_F(Regsvr, FailuresHaveTheirOwnExitCodesAndMessages)
     std::filesystem::remove(hive);
 }
 
+// What the library loads through its run path is checked before it is loaded: a folder there that others may write
+// stops the registration, named; the same layout with its folders as made registers.
+TEST_F(Regsvr, ALibraryThatWouldLoadWhatOthersCouldChangeIsNotRegistered)
+{
+    for (const bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "build tree" : "installed");
+        const RunPathLayout layout = LayRunPath(dir + (absolute ? "/b" : "/i"), absolute, RUNPATH_SERVER_PATH,
+                                                RUNPATH_DEP_PATH, RUNPATH_LEAF_PATH);
+        ASSERT_FALSE(layout.server.empty());
+        ::chmod(layout.deps.c_str(), 0777);
+        ToolRun run = Tool("register " + layout.server);
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_EQ(run.output, "comrt-regsvr: cannot load " + layout.server + ": the library '" + layout.server +
+                                  "' loads libraries from '" + layout.deps + "' (its run path), and the folder '" +
+                                  layout.deps +
+                                  "' may be written by its group or by others (mode 0777), so another user could "
+                                  "replace or change the file: make it and every folder above it belong to root or to "
+                                  "this user and writable by its owner alone (chown, chmod go-w)\n");
+        ::chmod(layout.deps.c_str(), 0755);
+        run = Tool("register " + layout.server);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+}
+
 // The first line names the argument that was wrong; the usage follows.
 TEST_F(Regsvr, WrongArgumentsAreNamedBeforeTheUsage)
 {
@@ -230,10 +256,11 @@ TEST_F(Regsvr, AMachineWideRegistrationServesEveryHome)
     std::filesystem::copy_file(COMRT_FILE, libdir + "/" COMRT_SONAME);
     const std::string machine = prefix + "/" MACHINE_REGISTRY_DIR;
     const std::string probe = PROBE_SERVER_PATH;
-    // A home of its own, with or without XDG_DATA_HOME.
+    // A home of its own, with or without XDG_DATA_HOME; the umask that leaves group write bits, which the registry's
+    // folders and hives are made without all the same.
     const auto as = [&](const std::string& home, const std::string& xdg) {
-        return "env -u COMRT_REGISTRY_DIR -u XDG_DATA_HOME LD_LIBRARY_PATH='" + libdir + "' HOME='" + prefix + "/" +
-               home + "'" + (xdg.empty() ? "" : " XDG_DATA_HOME='" + prefix + "/" + xdg + "'");
+        return "umask 002 && env -u COMRT_REGISTRY_DIR -u XDG_DATA_HOME LD_LIBRARY_PATH='" + libdir + "' HOME='" +
+               prefix + "/" + home + "'" + (xdg.empty() ? "" : " XDG_DATA_HOME='" + prefix + "/" + xdg + "'");
     };
     const std::string first = as("home1", ""), second = as("home2", "xdg2");
 

@@ -10,14 +10,23 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // An id that no account of the machine has.
 inline constexpr uid_t kOtherUser = 54321;
 inline constexpr uid_t kThirdUser = 54322;
 
-// Runs `body` in a child process, as the numeric user `uid` (group the same number) unless `uid` is 0, and returns
-// what the body returned. The caller must be root to switch users. A child that fails returns a text saying so.
-inline std::string InChild(uid_t uid, const std::function<std::string()>& body)
+// Who a child runs as: a numeric user, its primary group and its supplementary groups, as the kernel holds them
+// (however /etc/group, /etc/gshadow or a name service would list them).
+struct ChildCredentials {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// Runs `body` in a child process as `who` unless its uid is 0, and returns what the body returned. The caller must be
+// root to switch users. A child that fails returns a text saying so.
+inline std::string InChild(const ChildCredentials& who, const std::function<std::string()>& body)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -27,7 +36,8 @@ inline std::string InChild(uid_t uid, const std::function<std::string()>& body)
         return "(no fork)";
     if (pid == 0) {
         ::close(fds[0]);
-        if (uid != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+        if (who.uid != 0 && (::setgroups(who.groups.size(), who.groups.data()) != 0 || ::setgid(who.gid) != 0 ||
+                             ::setuid(who.uid) != 0))
             ::_exit(2);
         const std::string out = body();
         std::size_t done = 0;
@@ -55,4 +65,10 @@ inline std::string InChild(uid_t uid, const std::function<std::string()>& body)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "(child failed with status " + std::to_string(status) + ") " + out;
     return out;
+}
+
+// As the numeric user `uid`, its group the same number and no other.
+inline std::string InChild(uid_t uid, const std::function<std::string()>& body)
+{
+    return InChild(ChildCredentials{uid, static_cast<gid_t>(uid), {}}, body);
 }

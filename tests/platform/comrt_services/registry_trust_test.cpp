@@ -94,7 +94,27 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
             Hive("HKEY_LOCAL_MACHINE", machineHive, 0, mode);
         };
     };
-    enum class Env { Home, NoHome, EmptyHome, Machine };
+    enum class Env { Home, NoHome, EmptyHome, Machine, Xdg };
+    // XDG_DATA_HOME for Env::Xdg, below a folder `above`; `target` a folder of root that a link may lead to.
+    const std::string above = base + "/above", xdg = above + "/xdg", target = base + "/target";
+    const std::string noXdgRegistry =
+        noUserRegistry + "its folder '" + xdg + "/comrt-registry' lies where another user could change it: ";
+    const auto xdgBelow = [&](uid_t aboveOwner, uid_t xdgOwner) {
+        return [=, this] {
+            Folder(xdg, xdgOwner, 0700); // gives `above` to the same owner, which the next line changes
+            Folder(above, aboveOwner, 0755);
+        };
+    };
+    // XDG_DATA_HOME a link of `owner` in a folder of root, to a folder of root.
+    const auto linkOnTheWay = [&](uid_t owner) {
+        return [=, this] {
+            Folder(above, 0, 0755);
+            Folder(target, 0, 0755);
+            fs::create_directory_symlink(target, xdg);
+            if (::lchown(xdg.c_str(), owner, owner) != 0)
+                ADD_FAILURE() << xdg;
+        };
+    };
     const struct {
         const char* label;
         uid_t user;
@@ -104,6 +124,25 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
         std::string read;  // the start of the read's outcome
         std::string write; // the start of a write's outcome, when the case tries one
     } cases[] = {
+        {"root: XDG_DATA_HOME below its own folders", 0, Env::Xdg, xdgBelow(0, 0), HKEY_CURRENT_USER, notThere, "0: "},
+        {"root: XDG_DATA_HOME below a folder of another user", 0, Env::Xdg, xdgBelow(kOtherUser, 0),
+         HKEY_CURRENT_USER, notThere,
+         noXdgRegistry + "the folder '" + above + "' belongs to user 54321, not to this user (0) or root"},
+        {"root: a link of another user on the way, swapped for a folder of root", 0, Env::Xdg,
+         linkOnTheWay(kOtherUser), HKEY_CURRENT_USER, notThere,
+         noXdgRegistry + "the symbolic link '" + xdg + "' belongs to user 54321, not to this user (0) or root"},
+        {"root: a link of root on the way", 0, Env::Xdg, linkOnTheWay(0), HKEY_CURRENT_USER, notThere, "0: "},
+        {"a user: XDG_DATA_HOME below a folder of a third user", kOtherUser, Env::Xdg,
+         xdgBelow(kThirdUser, kOtherUser), HKEY_CURRENT_USER, notThere,
+         noXdgRegistry + "the folder '" + above + "' belongs to user 54322, not to this user (54321) or root"},
+        {"a user: XDG_DATA_HOME below a folder its group may write", kOtherUser, Env::Xdg,
+         [&] {
+             xdgBelow(kOtherUser, kOtherUser)();
+             ::chmod(above.c_str(), 0775);
+         },
+         HKEY_CURRENT_USER, notThere,
+         noXdgRegistry + "the folder '" + above + "' may be written by its group (mode 0775; `chmod -R g-w " + above +
+             "` lets it be used)"},
         {"own folder and hive", kOtherUser, Env::Home, ownUserRegistry, HKEY_CURRENT_USER, ok, "0: "},
         {"no home", kOtherUser, Env::NoHome, [] {}, HKEY_CURRENT_USER, notThere,
          noUserRegistry + "neither HOME nor the user database names a home for user 54321. Register for every "
@@ -144,7 +183,9 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
              ownUserRegistry();
              ::chmod(folder.c_str(), 0770);
          },
-         HKEY_CURRENT_USER, refusedFolder + "may be written by its group or by others (mode 0770)", refusedFolder},
+         HKEY_CURRENT_USER,
+         refusedFolder + "may be written by its group (mode 0770; `chmod -R g-w " + folder + "` lets it be used)",
+         refusedFolder},
         {"hive writable by others", kOtherUser, Env::Home,
          [&] {
              ownUserRegistry();
@@ -173,6 +214,8 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
         fs::remove_all(home, ignored);
         fs::remove_all(machine, ignored);
         fs::remove_all(base + "/elsewhere", ignored);
+        fs::remove_all(above, ignored);
+        fs::remove_all(target, ignored);
         fs::remove(base + "/elsewhere.hive", ignored);
         Folder(home, c.user == 0 ? kOtherUser : c.user, 0755);
         c.arrange();
@@ -186,6 +229,8 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
                 ::setenv("HOME", "", 1);
             else if (c.env == Env::Machine)
                 ::setenv("COMRT_REGISTRY_DIR", machine.c_str(), 1);
+            else if (c.env == Env::Xdg)
+                ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
             std::string value;
             std::string out = Outcome(ComRtRegGetString(c.hive, "Software\\Planted", "who", value), value);
             if (!c.write.empty())
@@ -197,6 +242,10 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
         if (!c.write.empty()) {
             const std::string write = outcome.substr(outcome.find('\n') + 1);
             EXPECT_EQ(write.rfind(c.write, 0), 0u) << write;
+        }
+        // A refused path is never written: not through the link, not in the folder it leads to.
+        if (c.write != "0: ") {
+            EXPECT_FALSE(fs::exists(target + "/comrt-registry")) << target;
         }
     }
 }

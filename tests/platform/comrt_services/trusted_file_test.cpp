@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +57,32 @@ protected:
         const std::string path = base + "/" + name;
         fs::create_symlink(target, path);
         return path;
+    }
+    // An access ACL that lets `user` write `path` (and search it, for a folder); the group's own entry stays
+    // read-only, so the group bits show the mask. 0, or the errno.
+    static int SetAclForUser(const std::string& path, uid_t user)
+    {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        const std::uint16_t all = S_ISDIR(st.st_mode) ? 7 : 6, read = S_ISDIR(st.st_mode) ? 5 : 4;
+        constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+        struct Entry {
+            std::uint16_t tag, perm;
+            std::uint32_t id;
+        };
+        // The kernel's xattr form: version 2, then entries ordered by tag (user, named user, group, mask, other).
+        const Entry entries[] = {
+            {0x01, all, kNoId}, {0x02, all, user}, {0x04, read, kNoId}, {0x10, all, kNoId}, {0x20, read, kNoId}};
+        std::string value(4, '\0');
+        value[0] = 2;
+        for (const Entry& e : entries) {
+            char bytes[8];
+            std::memcpy(bytes, &e.tag, 2);
+            std::memcpy(bytes + 2, &e.perm, 2);
+            std::memcpy(bytes + 4, &e.id, 4);
+            value.append(bytes, sizeof bytes);
+        }
+        return ::setxattr(path.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0 ? 0 : errno;
     }
     static void Own(const std::string& path, uid_t owner)
     {
@@ -119,11 +149,13 @@ TEST_F(TrustedFile, OnlyFilesThatNoOtherUserCouldChangeAreOpened)
         {"a FIFO", [&] { return base + "/lib/fifo"; }, "not regular"},
         {"a link loop", [&] { return Link("lib/loop", "loop"); }, "failed Too many levels of symbolic links"},
         {"a file its group may write", [&] { return File("lib/group.so", 0664); },
-         "refused the file '" + base + "/lib/group.so' may be written by its group or by others (mode 0664)" + kSo +
+         "refused the file '" + base + "/lib/group.so' may be written by its group (mode 0664; `chmod -R g-w " + base +
+             "/lib` lets it be used)" + kSo +
              ": make it and every folder above it belong to root or to this user and writable by its owner alone "
              "(chown, chmod go-w)"},
         {"a folder its group may write", [&] { return File("shared/x.so"); },
-         "refused the folder '" + base + "/shared' may be written by its group or by others (mode 0775)" + kSo},
+         "refused the folder '" + base + "/shared' may be written by its group (mode 0775; `chmod -R g-w " + base +
+             "/shared` lets it be used)" + kSo},
         {"a folder further up that others may write", [&] { return File("open/deeper/x.so"); },
          "refused the folder '" + base + "/open' may be written by its group or by others (mode 0757)" + kSo},
         {"a trusted link into a folder others may write",
@@ -131,9 +163,16 @@ TEST_F(TrustedFile, OnlyFilesThatNoOtherUserCouldChangeAreOpened)
              File("shared/target.so");
              return Link("lib/to-shared", "../shared/target.so");
          },
-         "refused the folder '" + base + "/shared' may be written by its group or by others (mode 0775)"},
+         "refused the folder '" + base + "/shared' may be written by its group (mode 0775;"},
         {"a link in a folder others may write", [&] { return Link("shared/link", real); },
-         "refused the folder '" + base + "/shared' may be written by its group or by others (mode 0775)"},
+         "refused the folder '" + base + "/shared' may be written by its group (mode 0775;"},
+        {"a path that needs quoting in the command",
+         [&] {
+             Folder("it's here", 0775);
+             return File("it's here/x.so");
+         },
+         "refused the folder '" + base + "/it's here' may be written by its group (mode 0775; `chmod -R g-w '" + base +
+             "/it'\\''s here'` lets it be used)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -190,37 +229,84 @@ TEST_F(TrustedFile, FilesFoldersAndLinksOfAnotherUserAreRefused)
     }
 }
 
-// A user's own group (named after it, its primary group, no member listed) holds nobody else: a umask of 002, which
-// systems with such groups give their users, leaves the user's files and folders writable by it, and they are used.
-// The same modes with a group that holds others are refused.
-TEST_F(TrustedFile, TheGroupOfItsOwnerAloneMayWrite)
+// The kernel lets anyone whose credentials carry a file's group write it when the group may, however that is
+// listed: another account's primary group (useradd -g), a supplementary group from /etc/group, from /etc/gshadow
+// or from a second entry of the gid; and with an ACL, every named user and group, which the group bits (the mask)
+// bound. None of that can be read whole by a process, so a group write bit is refused, even on a user's files in
+// the group named after it that a umask of 002 leaves. Each row shows that another user can in fact write, and that
+// the rule refuses; the control, that without the bit that user cannot, and the rule opens the file.
+TEST_F(TrustedFile, AGroupWriteBitIsRefusedWhoeverTheGroupHolds)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "gives files to another user, which needs root";
-    const passwd* account = nullptr;
-    ::setpwent();
-    while (const passwd* pw = ::getpwent()) {
-        const group* own = pw->pw_uid != 0 ? ::getgrgid(pw->pw_gid) : nullptr;
-        if (own != nullptr && std::strcmp(own->gr_name, pw->pw_name) == 0 && own->gr_mem[0] == nullptr &&
-            pw->pw_uid == pw->pw_gid) {
-            account = pw;
-            break;
+        GTEST_SKIP() << "gives files to other users and runs as them, which needs root";
+    if (::getpwuid(kOtherUser) != nullptr || ::getpwuid(kThirdUser) != nullptr)
+        GTEST_SKIP() << "the ids " << kOtherUser << " and " << kThirdUser << " belong to accounts here";
+    const uid_t owner = kOtherUser;
+    const gid_t ownGroup = kOtherUser; // the owner's own group
+    constexpr gid_t kSharedGroup = 65534;
+    const struct {
+        const char* label;
+        ChildCredentials other; // who tries to write
+        bool onFolder;          // the folder rather than the file carries the bit or the ACL
+        mode_t mode;
+        bool acl;               // an access ACL entry that lets `other` write
+        gid_t group = ownGroup; // the file's and the folder's group
+    } cases[] = {
+        {"another account with the group as its primary one", {kThirdUser, ownGroup, {}}, false, 0664, false},
+        {"a member however listed (group, gshadow, a second entry)",
+         {kThirdUser, kThirdUser, {ownGroup}},
+         false,
+         0664,
+         false},
+        {"an ACL entry for another user on the file", {kThirdUser, kThirdUser, {}}, false, 0644, true},
+        {"an ACL entry for another user on the folder", {kThirdUser, kThirdUser, {}}, true, 0755, true},
+        {"the group's member under its own folder", {kThirdUser, kThirdUser, {ownGroup}}, true, 0775, false},
+        {"a group named after no user, which others hold",
+         {kThirdUser, kThirdUser, {kSharedGroup}},
+         false,
+         0664,
+         false,
+         kSharedGroup},
+        {"control: no group write bit, no ACL", {kThirdUser, ownGroup, {ownGroup}}, false, 0644, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = Folder("row" + std::to_string(++row), 0755);
+        const std::string file = File("row" + std::to_string(row) + "/x.so", 0644);
+        const std::string& target = c.onFolder ? folder : file;
+        for (const std::string& path : {folder, file})
+            ASSERT_EQ(::chown(path.c_str(), owner, c.group), 0) << path;
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        const int error = c.acl ? SetAclForUser(target, kThirdUser) : 0;
+        if (error == EOPNOTSUPP) {
+            std::printf("skipped: the file system of %s keeps no ACL\n", target.c_str());
+            continue;
         }
-    }
-    ::endpwent();
-    if (account == nullptr)
-        GTEST_SKIP() << "no account here has a group of its own";
-    const uid_t user = account->pw_uid;
-    const std::string folder = Folder("theirs", 0775), file = File("theirs/x.so", 0664);
-    for (const std::string& path : {folder, file})
-        ASSERT_EQ(::chown(path.c_str(), user, user), 0) << path;
-    EXPECT_EQ(InChild(user, [&] { return Outcome(file); }), "opened " + file + " content");
+        ASSERT_EQ(error, 0) << std::strerror(error);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        const bool control = (st.st_mode & S_IWGRP) == 0;
 
-    constexpr gid_t kSharedGroup = 65534; // a group named after no user that could own the file
-    ASSERT_EQ(::chown(file.c_str(), user, kSharedGroup), 0);
-    EXPECT_EQ(InChild(user, [&] { return Outcome(file); }).rfind("refused the file '" + file + "' may be written by "
-                                                                 "its group or by others (mode 0664)", 0),
-              0u);
+        const std::string writes = InChild(c.other, [&] {
+            const int fd = c.onFolder ? ::open((folder + "/planted.so").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)
+                                      : ::open(file.c_str(), O_WRONLY);
+            if (fd < 0)
+                return std::string("cannot write: ") + std::strerror(errno);
+            ::close(fd);
+            return std::string("writes");
+        });
+        EXPECT_EQ(writes, control ? "cannot write: Permission denied" : "writes");
+
+        const std::string verdict = InChild(ChildCredentials{owner, ownGroup, {}}, [&] { return Outcome(file); });
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        const std::string expected = control ? "opened " + file + " content"
+                                             : std::string("refused the ") + (c.onFolder ? "folder '" : "file '") +
+                                                   target + "' may be written by its group (mode " + mode +
+                                                   "; `chmod -R g-w " + folder + "` lets it be used)" + kSo;
+        EXPECT_EQ(verdict.rfind(expected, 0), 0u) << verdict;
+    }
 }
 
 } // namespace

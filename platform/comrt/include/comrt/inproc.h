@@ -5,8 +5,8 @@
 // HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32 (default value: path of a shared library), load the library once
 // (dlopen) and ask its exported DllGetClassObject for the class object. No entry: REGDB_E_CLASSNOTREG; a library that
 // does not load: CO_E_DLLNOTFOUND; one without DllGetClassObject: CO_E_ERRORINDLL. A library that another user could
-// have put there or could replace (comrt/trusted_file.h) is not loaded: E_ACCESSDENIED, with a description that names
-// the file and why.
+// have put there or could replace, or that would load such a library (comrt/trusted_library.h), is not loaded:
+// E_ACCESSDENIED, with a description that names the file or folder and why.
 // The runtime's own classes (the component categories manager, the global interface table) are found first.
 #pragma once
 
@@ -39,8 +39,8 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 
 // Whether the server library at `path` may be registered: S_OK when no other user could have put it there or could
-// replace it (comrt/trusted_file.h); else E_ACCESSDENIED, or CO_E_DLLNOTFOUND when it cannot be found or is no
-// regular file, with a description on the thread that names the file and why.
+// replace it, nor what it loads (comrt/trusted_library.h); else E_ACCESSDENIED, or CO_E_DLLNOTFOUND when it cannot be
+// found or is no regular file, with a description on the thread that names the file and why.
 HRESULT ComRtCheckServerLibrary(const std::string& path);
 
 // The registry key text of a CLSID: "CLSID\{XXXXXXXX-...}".

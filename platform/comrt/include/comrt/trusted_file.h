@@ -1,9 +1,10 @@
 // Opening a file that decides what this process loads or does (a library that a registry hive names, a configuration
 // store) only when no other user could have put it there or could change it. The file, every folder on its path from
 // / down and every symbolic link on the way must belong to root or to the effective user (so a root process passes
-// nothing in another user's home), and none but its owner may write the file or a folder. A folder that others may
-// write passes only with its sticky bit set (/tmp): they may then neither move nor remove what belongs to root or to
-// this user in it. Each step is opened relative to the folder checked before it, and a link is followed only once it
+// nothing in another user's home), and none but its owner may write the file or a folder: no write bit for the group
+// (whoever holds it, however listed; with an ACL the group bits bound every named entry) or for others. A folder that
+// others may write passes only with its sticky bit set (/tmp): they may then neither move nor remove what belongs to
+// root or to this user in it. Each step is opened relative to the folder checked before it, and a link is followed only once it
 // is checked, so what is opened is what was checked.
 #pragma once
 
