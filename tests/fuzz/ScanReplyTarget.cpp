@@ -429,9 +429,8 @@ void RunThroughSessionBuffer(Case run, const Setting& setting, uint8_t shape, co
 {
     FakeLowLevelIo io;
     RecordingErrorReporter reporter;
-    const char* terminator = crlf ? "\r\n" : "\n";
-    CLineRules rules;
-    rules.readTerminator = terminator;
+    const std::string terminator = crlf ? "\r\n" : "\n";
+    const CLineRules rules{.readTerminator = terminator};
     CExchange exchange(&io, &reporter, rules);
     CInstrBuffer buffer(exchange, &io, &reporter);
     FUZZ_CHECK(SUCCEEDED(buffer.AllocateAreas()));
