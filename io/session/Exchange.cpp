@@ -166,11 +166,7 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
         *sent = written;
     }
     if (FAILED(hr) || written < size) {
-        m_messageOpen = false;
-        m_lineOpen = false;
-        m_lineFields = 0;
-        m_unitAsks = false;
-        return FAILED(hr) ? Failed(hr, false) : (m_outOfStep = true, hr);
+        return WriteFailed(hr);
     }
     Record(data, size, ends && !program);
     m_messageOpen = !ends;
@@ -184,16 +180,36 @@ HRESULT CExchange::EndProgramLine()
 {
     int written = 0;
     const auto size = static_cast<int>(m_rules.writeTerminator.size());
-    const HRESULT hr = m_io->LowLevelWriteNoPoll(m_rules.writeTerminator.data(), size, &written, m_deadline.TransferTimeout());
-    m_lineOpen = false;
-    if (FAILED(hr) || written < size) {
-        m_lineFields = 0;
-        m_unitAsks = false;
-        return FAILED(hr) ? Failed(hr, false) : (m_outOfStep = true, hr);
+    const HRESULT hr =
+        m_io->LowLevelWriteNoPoll(m_rules.writeTerminator.data(), size, &written, m_deadline.TransferTimeout());
+    if (FAILED(hr)) {
+        return WriteFailed(hr);
     }
+    if (written < size) {
+        // The driver's own bytes would join the program's line: the call stops here.
+        WriteFailed(hr);
+        return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
+                      "The line end that completes the program's last direct write could not be sent whole, so the "
+                      "driver sent nothing of its own. The session proves it is in step with the instrument before "
+                      "its next command.");
+    }
+    m_lineOpen = false;
     m_sendingProgram = true;
     Record(m_rules.writeTerminator.data(), size, true);
     return hr;
+}
+
+HRESULT CExchange::WriteFailed(HRESULT status)
+{
+    m_messageOpen = false;
+    m_lineOpen = false;
+    m_lineFields = 0;
+    m_unitAsks = false;
+    if (FAILED(status)) {
+        return Failed(status, false);
+    }
+    m_outOfStep = true;
+    return status;
 }
 
 HRESULT CExchange::Receive(char* data, int count, int* received)

@@ -62,7 +62,7 @@ class IErrorReporter;
 // reply comes that way, and readings stay one behind until a call fails or a query finds a reply waiting.
 class CExchange {
 public:
-    // Unanswered proofs the session waits through before it gives up.
+    // Unanswered proofs the session sends before it sends no more and waits for their answers.
     static constexpr int kMostProofs = 32;
 
     // `rules` (the terminators and the proof's query) belong to the session and outlive the exchange.
@@ -167,6 +167,9 @@ private:
     HRESULT Prove();
     HRESULT SendProof();
     HRESULT EndProgramLine();
+    // A write that failed, or sent less than it was given, may have left part of a line with the meter: nothing of
+    // the line being sent stands any more, and the session is out of step.
+    HRESULT WriteFailed(HRESULT status);
     HRESULT GiveUp();
     // `full`: as many proofs wait as may, and none was sent now.
     HRESULT AwaitProof(bool full);

@@ -338,8 +338,6 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     if (const HRESULT lost = RefuseWhenLost(); FAILED(lost)) {
         return lost;
     }
-    LONG timeout = -1;
-    GetTimeout(&timeout);
     const HRESULT hr = Guarded(kKeepSessionTimeout, [&](CInstrBuffer&) {
         size_t total = 0;
         size_t limit = 0; // the bytes allowed, once the reply's head has told whether it is a block
@@ -368,6 +366,8 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     if (SUCCEEDED(hr)) {
         return hr;
     }
+    LONG timeout = -1; // the session's, which the read ran under
+    GetTimeout(&timeout);
     return Direct(hr, std::string(method) + ": the reply did not end within the time-out of " + std::to_string(timeout) +
                           " ms; what had arrived of it was dropped, and the session proves it is in step with the "
                           "instrument before its next query.");

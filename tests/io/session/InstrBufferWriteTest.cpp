@@ -194,3 +194,17 @@ TEST_F(IoBufferWrite, NothingIsWrittenOnceTheOperationsTimeOutHasPassed)
     EXPECT_EQ(MSG_IO_TIMEOUT, reporter.Last().messageId);
     EXPECT_TRUE(io.writes.empty());
 }
+
+// The driver ends a program's unended line before it sends a byte of its own; when that line end cannot be sent
+// whole, its own command is not sent at all, since it would join the program's.
+TEST_F(IoBufferWrite, TheDriverSendsNothingWhenAProgramsLineCannotBeEnded)
+{
+    int sent = 0;
+    ASSERT_EQ(S_OK, buffer->Exchange().SendDirect("VDC 10V", 7, &sent, true));
+    io.QueueWriteResult(S_OK, 0);
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_NE(std::string::npos, reporter.Last().extra.find("could not be sent whole")) << reporter.Last().extra;
+    ASSERT_EQ(2u, io.writes.size());
+    EXPECT_EQ("VDC 10V", io.writes[0].data);
+    EXPECT_EQ("", io.writes[1].data);
+}
