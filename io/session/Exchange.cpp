@@ -6,6 +6,7 @@
 #include <numeric>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include <comrt/errorinfo.h>
 
@@ -140,6 +141,8 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
         return due;
     }
     if (!m_messageOpen && !(program && m_lineOpen)) {
+        // Whoever read the current reply moves on: its rest is nobody's, never the start of the next reply.
+        m_record.Abandon();
         // A line the program left without its end is ended before the driver sends a byte of its own, so that the
         // driver's bytes never join it; the reply it asks for is counted as the program's.
         if (!program && m_lineOpen) {
@@ -203,8 +206,7 @@ HRESULT CExchange::WriteFailed(HRESULT status)
 {
     m_messageOpen = false;
     m_lineOpen = false;
-    m_lineFields = 0;
-    m_unitAsks = false;
+    m_record.LineBroken();
     if (FAILED(status)) {
         return Failed(status, false);
     }
@@ -214,26 +216,70 @@ HRESULT CExchange::WriteFailed(HRESULT status)
 
 HRESULT CExchange::Receive(char* data, int count, int* received)
 {
+    return ReceiveAs(data, count, received, ReplyOwner::Driver);
+}
+
+void CExchange::DropProgramClaims()
+{
+    for (Line& line : m_answerable) {
+        line.program = false;
+    }
+}
+
+std::string CExchange::NotYours(ReplyOwner reader) const
+{
+    if (m_record.InReply()) {
+        if (m_record.Owner() == reader) {
+            return {};
+        }
+        if (m_record.Owner() == ReplyOwner::Nobody) {
+            return "The rest of an earlier reply, which its reader left or a failed read cut, may still come, and it "
+                   "would pass for a reply of its own, so nothing was read. Write the query again; the session proves "
+                   "it is in step with the instrument first";
+        }
+        return reader == ReplyOwner::Program
+                   ? "The program is owed no reply: the rest of the driver's own is still to come, so nothing was read"
+                   : "The rest of a reply the program read in part is still to come and is the program's, so the "
+                     "driver read nothing. Write the query again";
+    }
+    return {};
+}
+
+HRESULT CExchange::ReceiveAs(char* data, int count, int* received, ReplyOwner reader)
+{
+    if (received != nullptr) {
+        *received = 0;
+    }
     if (const HRESULT due = Due(true); FAILED(due)) {
         return due;
+    }
+    if (const std::string why = NotYours(reader); !why.empty()) {
+        m_outOfStep = true;
+        return Report(ReplyFault::Other, &IErrorReporter::ReportIoError, why);
     }
     int got = 0;
     const LONG wait = m_deadline.TransferTimeout();
     const HRESULT hr = m_io->LowLevelReadNoPoll(data, count, &got, wait);
+    const std::string_view bytes(data, static_cast<std::size_t>(std::clamp(got, 0, std::max(count, 0))));
     if (received != nullptr) {
-        *received = got;
+        *received = static_cast<int>(bytes.size());
     }
     if (FAILED(hr)) {
-        // The reply, or what is left of it, may still come: no line is owed whole to the program any more.
-        m_replyOpen = false;
-        for (Line& line : m_answerable) {
-            line.program = false;
+        if (!bytes.empty()) {
+            // Part of the reply is gone with the failed read: its rest is nobody's.
+            m_record.Lost(bytes);
+            DropProgramClaims();
+        } else if (reader == ReplyOwner::Program && ProgramAwaits() && !m_io->ConnectionLost(hr)) {
+            // Nothing of the reply came: it is still the program's, and the record still whole.
+            const bool outOfStep = m_outOfStep;
+            const HRESULT failed = Failed(hr, true, m_deadline.PartOf(wait));
+            m_outOfStep = outOfStep;
+            return failed;
         }
         return Failed(hr, true, m_deadline.PartOf(wait));
     }
-    m_receivedInOperation = m_receivedInOperation || got > 0;
-    m_replyOpen = hr == IO_S_MORE_DATA;
-    if (!m_replyOpen) {
+    m_receivedInOperation = m_receivedInOperation || !bytes.empty();
+    if (m_record.Took(bytes, hr != IO_S_MORE_DATA, reader)) {
         ReplyEnded();
     }
     return hr;
@@ -243,24 +289,16 @@ HRESULT CExchange::ReceiveOwed(char* data, int count, int* received)
 {
     // A definite block is read to the length its header states, or to the count: a termination character in its
     // data ends no message, and the line it answers is owed until the block's end.
-    const bool starts = !m_replyOpen;
     int total = 0;
     HRESULT hr = S_OK;
     for (;;) {
         int got = 0;
-        hr = Receive(data + total, count - total, &got);
+        hr = ReceiveAs(data + total, count - total, &got, ReplyOwner::Program);
         if (FAILED(hr)) {
-            m_blockLeft = 0;
             return hr;
         }
-        const auto taken = static_cast<std::size_t>(std::max(got, 0));
-        if (starts && total == 0) {
-            m_blockLeft = BlockLength({data, taken});
-        }
-        m_blockLeft -= std::min(taken, m_blockLeft);
         total += got;
-        if (hr != IO_S_MORE_DATA && m_blockLeft > 0) {
-            ReplyGoesOn();
+        if (hr != IO_S_MORE_DATA && m_record.InReply()) {
             hr = IO_S_MORE_DATA;
             if (total < count && got > 0) {
                 continue;
@@ -270,6 +308,10 @@ HRESULT CExchange::ReceiveOwed(char* data, int count, int* received)
     }
     if (received != nullptr) {
         *received = total;
+    }
+    if (!m_record.InReply() && m_record.IndefiniteEnded()) {
+        // Only END ends an indefinite block, and the channel cannot show it: its rest may still come.
+        m_outOfStep = true;
     }
     return hr;
 }
@@ -288,18 +330,28 @@ HRESULT CExchange::ReceiveDirect(char* data, int count, int* received)
         return Due(true);
     }
     std::string why;
-    if (m_programDropped) {
+    if (m_record.InReply()) {
+        if (m_record.Owner() == ReplyOwner::Program) {
+            return ReceiveOwed(data, count, received); // the rest of the reply it read in part
+        }
+        why = NotYours(ReplyOwner::Program);
+    } else if (m_programDropped) {
         why = "The reply to the program's query was dropped: a call of the driver came between the program's write "
               "and this read, and the driver drops what it is not owed before its own query. Write the query again";
     } else if (ProgramOwed() || (!m_outOfStep && m_answerable.empty())) {
         return ReceiveOwed(data, count, received);
     } else if (m_outOfStep) {
-        why = "An earlier read failed or gave up inside a reply, and the program is owed no reply, so what would come "
-              "next may be the rest of another command's: nothing was read. Write the query again; the session "
-              "proves it is in step with the instrument first";
+        why = m_record.IndefiniteEnded()
+                  ? "The last reply was an indefinite block (\"#0\"), which only the instrument's END ends, so its "
+                    "rest may still come and nothing was read. Write the query again; the session proves it is in "
+                    "step with the instrument first"
+                  : "An earlier read failed or gave up inside a reply, and the program is owed no reply, so what would "
+                    "come next may be the rest of another command's: nothing was read. Write the query again; the "
+                    "session proves it is in step with the instrument first";
     } else {
         why = "The program is owed no reply: the driver's own is still to come, so nothing was read";
     }
+    m_outOfStep = m_outOfStep || m_record.InReply();
     return Report(ReplyFault::Other, &IErrorReporter::ReportIoError, why);
 }
 
@@ -366,54 +418,22 @@ void CExchange::Settle(std::size_t count, bool answered)
 
 void CExchange::Record(const char* data, int size, bool ends)
 {
-    const auto closeUnit = [this] {
-        m_lineFields += m_unitAsks ? 1 : 0;
-        m_unitAsks = false;
-    };
-    const auto closeLine = [&] {
-        closeUnit();
-        if (m_lineFields > 0) {
-            Answerable({static_cast<std::uint16_t>(std::min(m_lineFields, 0xFFFF)), false, m_sendingProgram});
-        }
-        m_lineFields = 0;
-    };
-    for (const char c : std::string_view(data, static_cast<std::size_t>(std::max(size, 0)))) {
-        if (c == '\n') {
-            closeLine();
-        } else if (c == ';') {
-            closeUnit();
-        } else if (c == '?') {
-            m_unitAsks = true;
-        }
-    }
-    if (ends) {
-        closeLine();
+    const std::size_t added =
+        m_record.Sent({data, static_cast<std::size_t>(std::max(size, 0))}, ends, m_sendingProgram);
+    // The record closed them; they are counted as every answerable line is.
+    const std::vector<Line> closed(m_answerable.end() - static_cast<std::ptrdiff_t>(added), m_answerable.end());
+    m_answerable.resize(m_answerable.size() - added);
+    for (const Line& line : closed) {
+        Answerable(line);
     }
 }
 
 void CExchange::ReplyEnded()
 {
-    m_lastAnswered.reset();
     if (!m_outOfStep) {
         // Out of step nothing is matched to a line: the next message proves step.
-        if (!m_answerable.empty()) {
-            m_lastAnswered = m_answerable.front();
-        }
         Settle(1, true);
         m_answered = true;
-    }
-}
-
-void CExchange::ReplyGoesOn()
-{
-    m_replyOpen = true;
-    if (m_lastAnswered) {
-        const Line line = *std::exchange(m_lastAnswered, std::nullopt);
-        m_answerable.push_front(line);
-        if (line.fields <= kLongestProof) {
-            ++m_fieldCounts[line.fields];
-        }
-        m_proofs += line.proof ? 1 : 0;
     }
 }
 
@@ -437,12 +457,17 @@ HRESULT CExchange::NothingBehind()
 void CExchange::EndOperation(HRESULT result)
 {
     m_deadline = CDeadline();
-    if (FAILED(result) && m_fault == ReplyFault::None && (m_receivedInOperation || m_replyOpen)) {
+    if (FAILED(result) && m_fault == ReplyFault::None && (m_receivedInOperation || m_record.InReply())) {
         // The reader refused or gave up on a reply it had begun to take: that reply, or its rest, may still come.
         m_outOfStep = true;
         m_fault = ReplyFault::Refused;
     }
-    m_replyOpen = m_replyOpen && SUCCEEDED(result);
+    if (FAILED(result) && m_receivedInOperation && m_record.InReply()) {
+        // A failed read hands nothing out: what it took of the reply is dropped, and the rest is nobody's.
+        m_record.Abandon();
+        DropProgramClaims();
+        m_outOfStep = true;
+    }
 }
 
 HRESULT CExchange::Refuse(std::string_view command, std::string_view reply)
@@ -455,6 +480,7 @@ void CExchange::InStep()
 {
     m_outOfStep = false;
     Settle(m_answerable.size());
+    m_record.Restart(); // the proof's reply came after everything sent before it
 }
 
 // ---- before a message ----
@@ -534,8 +560,33 @@ HRESULT CExchange::Prove()
     return hr;
 }
 
+HRESULT CExchange::DropRestOfBlock()
+{
+    // A definite block whose reader moved on is dropped to the length its header states: any line in its data could
+    // pass for a proof's reply.
+    char piece[kPiece];
+    while (m_record.BlockLeft() > 0) {
+        if (const HRESULT due = Due(true); FAILED(due)) {
+            return due;
+        }
+        int got = 0;
+        const int wanted = static_cast<int>(std::min<std::size_t>(m_record.BlockLeft(), kPiece));
+        const HRESULT hr = m_io->LowLevelReadNoPoll(piece, wanted, &got, m_deadline.TransferTimeout());
+        const std::string_view bytes(piece, static_cast<std::size_t>(std::clamp(got, 0, wanted)));
+        if (FAILED(hr)) {
+            m_record.Lost(bytes);
+            return Failed(hr, true);
+        }
+        m_record.Took(bytes, hr != IO_S_MORE_DATA, ReplyOwner::Nobody);
+    }
+    return S_OK;
+}
+
 HRESULT CExchange::SendProof()
 {
+    if (const HRESULT dropped = DropRestOfBlock(); FAILED(dropped)) {
+        return dropped;
+    }
     if (m_proofs == 0) {
         // Stale input needs no waiting for. With proofs outstanding it is read instead: their replies may be in it.
         bool meaningful = false;

@@ -12,6 +12,7 @@
 #include "io/session/Deadline.h"
 #include "io/session/LineRules.h"
 #include "io/session/ReplyParser.h"
+#include "io/session/ReplyRecord.h"
 
 class ILowLevelIo;
 class IErrorReporter;
@@ -45,7 +46,13 @@ class IErrorReporter;
 //   it had begun to take leaves the session out of step by itself (EndOperation), so no reader has to remember it.
 // - The program's own I/O: lines a program sends (SendDirect) are owed to its direct reads (ReceiveDirect). A
 //   driver call that drops such a reply, or a session out of step with nothing of the program's owed, makes the next
-//   direct read fail at once instead of handing over whatever comes next. A line the program leaves without its end
+//   direct read fail at once instead of handing over whatever comes next. A reply read in part, or not yet begun
+//   when a direct read timed out, stays the program's: the next direct read reads on.
+// - Whole replies (CReplyRecord): every read takes its bytes through the record, which knows where the current reply
+//   ends (its line end, or a definite block's stated length however reads cut it) and whose it is. Once its reader
+//   moves on (a new message), or a failed read dropped part of it, its rest is nobody's: no read hands it out, and
+//   the proof that follows drops it. A driver read that would start a reply while the session is out of step fails,
+//   since what comes may be the tail of a reply whose head was dropped. A line the program leaves without its end
 //   is ended (the write terminator) before the driver sends anything of its own, so no driver byte ever joins it.
 // - Behind a reply: once a reader has taken a whole reply and nothing else is owed, input behind it (more than blanks
 //   and line ends) fails the read, since the reply may answer an earlier command, and the session proves step before its next
@@ -116,6 +123,11 @@ public:
     // A part of the current message went out, its end has not: the next part continues it.
     bool MessageOpen() const { return m_messageOpen; }
     bool OutOfStep() const { return m_outOfStep; }
+    // The program's claim on a reply stands: one read in part, or one owed it that has not begun.
+    bool ProgramAwaits() const
+    {
+        return m_record.InReply() ? m_record.Owner() == ReplyOwner::Program : m_record.ProgramFirst();
+    }
     // For a direct read's time-out: " ..." when the program's last write ended without a line end, so that the
     // instrument may still wait for the rest of that command; empty otherwise.
     std::string UnendedWriteNote() const
@@ -140,11 +152,7 @@ public:
 private:
     // A line that may still be answered: its reply's field count, whether it is a proof, and whether a program sent
     // it for its own direct reads.
-    struct Line {
-        std::uint16_t fields;
-        bool proof;
-        bool program;
-    };
+    using Line = CReplyRecord::Owed;
 
     HRESULT SendAs(const char* data, int size, int* sent, bool ends, bool program);
     // The first failure of the operation is the one it keeps, with its cause: the text its report gave.
@@ -157,6 +165,11 @@ private:
     HRESULT PastDeadline(bool read);
     // `partialWait`: the read waited for what was left of the operation's time-out, not all of it.
     HRESULT Failed(HRESULT status, bool read, bool partialWait = false);
+    HRESULT ReceiveAs(char* data, int count, int* received, ReplyOwner reader);
+    // Why `reader` may not take the next bytes (empty when it may).
+    std::string NotYours(ReplyOwner reader) const;
+    // No line is owed whole to the program any more.
+    void DropProgramClaims();
     HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
     void KeepUnasked(std::string_view head);
@@ -166,6 +179,7 @@ private:
     std::string Advice(std::string_view open) const;
     HRESULT Prove();
     HRESULT SendProof();
+    HRESULT DropRestOfBlock();
     HRESULT EndProgramLine();
     // A write that failed, or sent less than it was given, may have left part of a line with the meter: nothing of
     // the line being sent stands any more, and the session is out of step.
@@ -182,9 +196,6 @@ private:
     void Settle(std::size_t count, bool answered = false);
     bool ProgramOwed() const;
     HRESULT ReceiveOwed(char* data, int count, int* received);
-    // The message end just read was a data byte of a definite block: the reply goes on, and the line it answers is
-    // owed again.
-    void ReplyGoesOn();
     void InStep();
 
     ILowLevelIo* m_io;
@@ -195,8 +206,7 @@ private:
     ReplyFault m_fault = ReplyFault::None; // of the current operation
     std::string m_cause;
     bool m_receivedInOperation = false;
-    bool m_replyOpen = false;     // a read stopped inside a reply: its rest is still to come
-    std::size_t m_blockLeft = 0;  // of a definite block a direct read has begun, the bytes still to come
+    CReplyRecord m_record;
     bool m_programDropped = false; // a line of the program's was dropped since the program last sent
     bool m_sendingProgram = false; // the message being sent is a program's
     bool m_outOfStep = false;
@@ -206,11 +216,8 @@ private:
     std::string m_unasked;    // the start of what it sent unasked before that
     bool m_messageOpen = false; // a part of the current message went out, its end has not
     bool m_lineOpen = false;    // the program's last write ended without a line end: the meter waits for the rest
-    // The line being sent: its query units so far, and whether the unit being sent holds a '?'.
-    int m_lineFields = 0;
-    bool m_unitAsks = false;
-    std::deque<Line> m_answerable;
-    std::optional<Line> m_lastAnswered; // the line the last reply read to its end answered
+    // The lines that may still be answered, oldest first: the record's.
+    std::deque<Line>& m_answerable = m_record.OwedLines();
     int m_proofs = 0; // of the answerable lines
     // How many answerable lines have each field count a proof may use.
     static constexpr int kLongestProof = 128;

@@ -299,8 +299,12 @@ HRESULT CVisaComSession::Direct(HRESULT hr, const std::string& cause)
         return hr;
     }
     SetErrorInfo(0, nullptr);
-    return Reporter()->ReportText(VISA_E_TMO,
-                                  (cause.empty() ? exchange->FaultCause() : cause) + exchange->UnendedWriteNote());
+    const std::string owed = exchange->ProgramAwaits()
+                                 ? " Nothing of the reply was lost: it is still the program's, and the next direct "
+                                   "read waits for it again; a call of the driver in between drops it."
+                                 : std::string();
+    return Reporter()->ReportText(VISA_E_TMO, (cause.empty() ? exchange->FaultCause() : cause) +
+                                                  exchange->UnendedWriteNote() + owed);
 }
 
 HRESULT CVisaComSession::ReadPart(BYTE* buffer, LONG count, LONG* read)
@@ -368,6 +372,10 @@ HRESULT CVisaComSession::ReadWhole(const char* method, const std::function<HRESU
     }
     LONG timeout = -1; // the session's, which the read ran under
     GetTimeout(&timeout);
+    if (Exchange() != nullptr && Exchange()->ProgramAwaits()) {
+        return Direct(hr, std::string(method) + ": no reply came within the time-out of " + std::to_string(timeout) +
+                              " ms.");
+    }
     return Direct(hr, std::string(method) + ": the reply did not end within the time-out of " + std::to_string(timeout) +
                           " ms; what had arrived of it was dropped, and the session proves it is in step with the "
                           "instrument before its next query.");

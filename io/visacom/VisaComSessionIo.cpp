@@ -165,13 +165,11 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(char* data, int count, int* actual, 
         const HRESULT hr =
             timeout < -1 ? m_messageMemory->ReadInto(count, reinterpret_cast<BYTE*>(data), &received)
                          : m_messageMemory->ReadIntoWithin(count, reinterpret_cast<BYTE*>(data), timeout, &received);
-        if (FAILED(hr)) {
-            return hr;
-        }
+        // A failed read's count too: the bytes it received are gone, and the caller must know part of a reply is.
         if (actual != nullptr) {
             *actual = received;
         }
-        return MapReadStatus(hr);
+        return FAILED(hr) ? hr : MapReadStatus(hr);
     }
     CTimeoutGuard guard(*this, timeout);
     SAFEARRAY* array = nullptr;

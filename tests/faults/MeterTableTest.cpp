@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,6 +140,14 @@ public:
         if (WriteDirect(way, "*IDN?\n") && ReadDirect(way, reply)) {
             EXPECT_TRUE(StartsWith(reply, kIdentity)) << way.name << " returned another's reply: " << reply;
         }
+    }
+    // A direct "*IDN?" that must work: the identity as a reply of its own.
+    void ExpectIdentity(const DirectWay& way)
+    {
+        std::string reply;
+        ASSERT_TRUE(WriteDirect(way, "*IDN?\n")) << lastError;
+        EXPECT_TRUE(ReadDirect(way, reply)) << lastError;
+        EXPECT_TRUE(StartsWith(reply, kIdentity)) << "the direct query returned another's reply: " << reply;
     }
     // The calls a program makes, in turn: a reading, the error query, a direct "*IDN?". None returns another
     // command's reply: a reading is its own, the error query's code 0, the identity the identity.
@@ -850,12 +859,19 @@ void RestOfAReplyReadInPart(Bench& b)
         std::string part;
         EXPECT_TRUE(b.reader->ReadDirectPart(1, part)) << b.reader->Error();
         EXPECT_EQ(part, "0");
-        std::string reply;
-        ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
-        EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
-        EXPECT_TRUE(StartsWith(reply, kIdentity)) << "the direct query returned another's reply: " << reply;
+        b.ExpectIdentity(way);
     }
     b.ExpectOwnReadings(3, "after");
+}
+
+// "DATA?" written and read on a direct surface, its reply cut after `at` bytes by a pause: the read returns `expected`.
+void ReadDataDirectly(Bench& b, const DirectWay& way, std::size_t at, milliseconds pause, const char* expected)
+{
+    b.meter.CutLine("DATA?", at, pause);
+    ASSERT_TRUE(b.WriteDirect(way, "DATA?\n")) << b.lastError;
+    std::string reply;
+    EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
+    EXPECT_EQ(reply, expected);
 }
 
 // A definite block whose data holds a line end, its rest a moment behind: every direct read takes it to the length
@@ -865,11 +881,7 @@ void BlockWithALineEndInItsData(Bench& b)
     b.meter.AnswerWith("DATA?", "#16\n+5.0\n");
     for (const DirectWay& way : b.reader->DirectWays()) {
         SCOPED_TRACE(way.name);
-        b.meter.CutLine("DATA?", 4, milliseconds(5));
-        ASSERT_TRUE(b.WriteDirect(way, "DATA?\n")) << b.lastError;
-        std::string reply;
-        EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
-        EXPECT_EQ(reply, "#16\n+5.0\n");
+        ReadDataDirectly(b, way, 4, milliseconds(5), "#16\n+5.0\n");
         b.ExpectOwnReadings(3, "after the block");
     }
 }
@@ -982,6 +994,81 @@ void UnendedDirectWrite(Bench& b)
     }
 }
 
+// ---- whole replies, at any read size ----
+
+// A definite block's header read in pieces ("#1", "6", then the data), its rest 20 ms behind its first line end: the
+// header is seen however the reads cut it, the data comes whole, and the readings after it are their own.
+void BlockHeaderReadInPieces(Bench& b)
+{
+    b.meter.AnswerWith("DATA?", "#16\n+5.0\n");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        b.meter.CutLine("DATA?", 4, milliseconds(20));
+        ASSERT_TRUE(b.reader->WriteDirect("DATA?\n")) << b.reader->Error();
+        std::string reply;
+        for (const auto& [count, piece] : {std::pair<long, const char*>{2, "#1"}, {1, "6"}, {6, "\n+5.0\n"}}) {
+            EXPECT_TRUE(b.reader->ReadDirectPart(count, reply)) << b.reader->Error();
+            EXPECT_EQ(reply, piece);
+        }
+        b.ExpectOwnReadings(3, "after the block");
+        b.ExpectIdentityOrFailure(b.reader->DirectWays().front());
+    }
+}
+
+// A block read only in part, its rest (holding lines that look like a proof's reply) 100 ms behind: once the program
+// writes "*IDN?", the rest is dropped whole, and the identity is read as a reply of its own.
+void BlockLeftPartlyRead(Bench& b)
+{
+    std::string data;
+    while (data.size() < 5000)
+        data += "1;1\r\n+7.0\n";
+    data.resize(5000);
+    b.meter.AnswerWith("DATA?", "#45000" + data);
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        b.meter.CutLine("DATA?", 200, milliseconds(100));
+        ASSERT_TRUE(b.WriteDirect(way, "DATA?\n")) << b.lastError;
+        std::string part;
+        EXPECT_TRUE(b.reader->ReadDirectPart(100, part)) << b.reader->Error();
+        EXPECT_EQ(part.substr(0, 6), "#45000");
+        b.ExpectIdentity(way);
+        b.ExpectOwnReadings(3, "after the block");
+    }
+}
+
+// A direct query whose reply takes longer than the time-out: the read times out, and the next direct read, on each
+// surface, reads on and gets it.
+void DirectReadOnAfterItsTimeOut(Bench& b)
+{
+    b.ExpectOwnReadings(1, "before");
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        b.meter.DelayLine("*IDN?", milliseconds(b.timeoutMs * 3 / 2));
+        ASSERT_TRUE(b.WriteDirect(way, "*IDN?\n")) << b.lastError;
+        std::string reply;
+        EXPECT_FALSE(b.ReadDirect(way, reply)) << "the slow reply came within the time-out: " << reply;
+        EXPECT_TRUE(Holds(b.lastError, "still the program's")) << b.lastError;
+        EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
+        EXPECT_TRUE(StartsWith(reply, kIdentity)) << reply;
+        b.ExpectOwnReadings(2, "after");
+    }
+}
+
+// An indefinite block ("#0") with a line end in its data: a direct read gets its head, and no part of its rest is ever
+// taken as a reading or as the next direct query's reply.
+void IndefiniteBlockWithALineEnd(Bench& b)
+{
+    b.meter.AnswerWith("DATA?", "#0ab\n+5.0");
+    b.ExpectOwnReadings(1, "before");
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        // The rest comes once the next query has gone out, so that nothing before it shows it.
+        ReadDataDirectly(b, way, 5, milliseconds(100), "#0ab\n");
+        b.ExpectOwnReadings(2, "after the indefinite block");
+        b.ExpectIdentityOrFailure(way);
+    }
+}
+
 struct Row {
     const char* name;
     int lines;
@@ -1074,6 +1161,10 @@ const Row kRows[] = {
     {"RestOfAReplyReadInPart", Tcp, RestOfAReplyReadInPart},
     {"BlockWithALineEndInItsData", Tcp, BlockWithALineEndInItsData},
     {"DirectReadAfterItsReplyWasDropped", Tcp, DirectReadAfterItsReplyWasDropped},
+    {"BlockHeaderReadInPieces", Both, BlockHeaderReadInPieces},
+    {"BlockLeftPartlyRead", Tcp, BlockLeftPartlyRead},
+    {"DirectReadOnAfterItsTimeOut", TcpAndPty9600, DirectReadOnAfterItsTimeOut},
+    {"IndefiniteBlockWithALineEnd", Tcp, IndefiniteBlockWithALineEnd},
     {"NulInsideAReply", Tcp, NulInsideAReply},
     {.name = "PolledNulInsideTheStatus", .lines = Tcp, .run = NulInsideTheStatus, .opening = {.options = kPolled}},
     {.name = "PolledSilentProofBeforeThePoll", .lines = Tcp, .run = SilentProofBeforeThePoll<false>,

@@ -2,6 +2,7 @@
 // the time-out, leaves no socket behind, and the next query works.
 #include "FaultFixture.h"
 #include "ScriptedPeer.h"
+#include "TaggingMeter.h"
 
 #include "sim/SimSignal.h"
 
@@ -9,6 +10,8 @@
 #include <visacom/VisaComTypes.h>
 
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -153,6 +156,52 @@ TEST(SessionFaultsScripted, ReplyWithoutTerminator)
 }
 
 // Whatever fault a session met, closing it gives back its socket.
+// A query that timed out inside its reply ("+2.0" now, the rest after one and a half time-outs): no read of the
+// session that follows, with nothing asked in between, hands out the rest as a reply of its own; the next query is
+// back in step.
+class SessionFaultsCutReply : public FaultFixture {
+protected:
+    CTaggingMeter meter;
+};
+
+TEST_F(SessionFaultsCutReply, NoReadHandsOutTheTailOfAReplyWhoseHeadWasDropped)
+{
+    struct Read {
+        const char* name;
+        std::function<HRESULT(CVisaComSession&, std::string&)> read;
+    };
+    const Read reads[] = {
+        {"ReadStringNoPoll", [](CVisaComSession& s, std::string& got) { return s.ReadStringNoPoll(got, -2); }},
+        {"ScanfWithTimeoutNoPoll",
+         [](CVisaComSession& s, std::string& got) {
+             double value = -1;
+             const HRESULT hr = s.ScanfWithTimeoutNoPoll("%lg", -2, &value);
+             got = std::to_string(value);
+             return hr;
+         }},
+        {"ReadNumberNoPoll",
+         [](CVisaComSession& s, std::string& got) {
+             double value = -1;
+             const HRESULT hr = s.ReadNumberNoPoll(&value, true, -2);
+             got = std::to_string(value);
+             return hr;
+         }},
+    };
+    ASSERT_EQ(S_OK, OpenOn(meter.ResourceName()));
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        meter.CutReading(meter.ReadingsAsked() + 1, std::chrono::milliseconds(kFaultTimeoutMs * 3 / 2));
+        std::string reply;
+        EXPECT_FAILED(session.QueryStringNoPoll("READ?", reply, -2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFaultTimeoutMs));
+        std::string got;
+        EXPECT_FAILED(r.read(session, got)) << "the tail of the cut reply was read: " << got;
+        double value = -1;
+        ASSERT_EQ(S_OK, session.Queryf("READ?\n", "%lg", &value)) << ThreadErrorText();
+        EXPECT_EQ(value, meter.ReadingsAsked());
+    }
+}
+
 TEST(SessionFaultsResources, NoSocketIsLeft)
 {
     const int before = OpenDescriptors();

@@ -406,9 +406,10 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         } else if (hr == S_FALSE) {
             m_peerClosed = true;
         } else {
-            // A read that fails frees what it gathered; what comes after it is the next read's, as the bytes come.
+            // A read that fails hands nothing over as a message; the caller's own memory keeps what it received, and
+            // its count is told (as VISA's count of a failed read), so that the caller knows part of a message is
+            // gone. What comes after it is the next read's, as the bytes come.
             const size_t dropped = data.Size();
-            data.Clear();
             m_inMessage = false;
             m_readFailed = true;
             if (hr != VISA_E_TMO)
@@ -490,8 +491,7 @@ HRESULT CVisaMessageSession::ReadIntoLocked(LONG count, BYTE* buffer, LONG timeo
     Guard lock(m_mutex);
     CVisaReceiveBuffer data(reinterpret_cast<char*>(buffer), count > 0 ? static_cast<size_t>(count) : 0);
     const HRESULT hr = ReadMessage(count, m_termCharEnabled, data, IID_IMessage, timeout);
-    if (SUCCEEDED(hr))
-        *pRetCount = static_cast<LONG>(data.Size());
+    *pRetCount = static_cast<LONG>(data.Size());
     return hr;
 }
 

@@ -101,8 +101,8 @@ private:
     HRESULT Usable(REFIID iid);
     // Input past the termination character or the count stays pending. A read of up to one piece is served from the
     // pending input, received ahead in pieces; a longer one is received straight into `data`. A read that fails
-    // drops what it received, and the rest of the message it was in when it comes. timeout: the session's when
-    // kSessionTimeout.
+    // returns no message, and `data` keeps what it received, so that its count can be told; what comes after it is
+    // the next read's. timeout: the session's when kSessionTimeout.
     HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid,
                         LONG timeout = kSessionTimeout);
     HRESULT ReadIntoLocked(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount);

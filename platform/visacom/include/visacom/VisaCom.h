@@ -56,7 +56,8 @@ struct IMessage : IVisaSession {
 
 // The stand-in's own addition to a message session: IMessage's Read and Write on memory the client keeps instead of
 // a new array, for a client that moves its bytes through buffers of its own. The same ends, statuses and
-// descriptions as Read and Write; a read that fails leaves *pRetCount 0 and what it received dropped.
+// descriptions as Read and Write; a read that fails tells in *pRetCount how many bytes it received before it failed
+// (as VISA's count of a failed read), which no later read returns.
 struct IMessageMemory : IUnknown {
     static constexpr IID iid = IID_IMessageMemory;
     virtual HRESULT ReadInto(LONG count, BYTE* buffer, LONG* pRetCount) = 0;
