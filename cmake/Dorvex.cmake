@@ -23,6 +23,23 @@ if(DORVEX_SANITIZE)
   add_link_options(${_dorvex_san})
 endif()
 
+# Unity builds (DORVEX_UNITY): each target compiles its sources in batches, one translation unit a batch, which cuts
+# the build of the sanitizer, ThreadSanitizer and fuzz configurations that CI makes from scratch. The plain build stays
+# one file a unit, so that a developer sees each file's own warnings and missing includes. A source joins the batch of
+# its neighbours, so file-local names (anonymous namespaces, static functions, macros) must not clash across the files
+# of one target: see docs/layout.md.
+option(DORVEX_UNITY "Build each target in batches of sources (unity build)" OFF)
+set(DORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Sources a batch of a unity build")
+if(DORVEX_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${DORVEX_UNITY_BATCH_SIZE})
+  # g++ takes every source of a batch but the first for a header, and warns of a class there that holds a type of an
+  # anonymous namespace; in a source file that is the rule, and the plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endif()
+
 # Every shared library resolves each symbol it uses at its own link, against the libraries it names: an operation
 # declared and never written fails to link the library itself, not the first program that loads it. None of ours takes
 # a symbol from the program that loads it. The fixture of tests/rows links with the same flags.

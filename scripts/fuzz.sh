@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh [seconds-per-target] [target ...]     (default 120 seconds, every target)
 #
 # DORVEX_FUZZ_BUILD_DIR (default build-fuzz) and DORVEX_FUZZ_SCRATCH (default a new folder under /tmp) move the two.
-# CMAKE_BUILD_PARALLEL_LEVEL is the number of build jobs (every core when unset).
+# CMAKE_BUILD_PARALLEL_LEVEL is the number of build jobs (every core when unset); DORVEX_UNITY as for scripts/test.sh.
 set -euo pipefail
 # Whatever the caller's umask: comrt loads only libraries and folders that their owner alone may write.
 umask 022
@@ -36,7 +36,8 @@ flags="-O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-      -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=OFF -DDORVEX_WERROR=OFF -DDORVEX_TESTS=ON >/dev/null
+      -DDORVEX_FUZZ=ON -DDORVEX_SANITIZE=OFF -DDORVEX_WERROR=OFF -DDORVEX_TESTS=ON \
+      -DDORVEX_UNITY="${DORVEX_UNITY:-ON}" >/dev/null
 
 targets=("$@")
 if ((${#targets[@]} == 0)); then

@@ -17,7 +17,7 @@ constexpr const char* kValueParameter = "val";
             return GetErrorReporter()->ReportNullPointer((member), kValueParameter, std::string()); \
     } while (0)
 
-static HRESULT CopyOut(const std::string& text, BSTR* out)
+static HRESULT TextOut(const std::string& text, BSTR* out)
 {
     BSTR copy = SysAllocStringFromNarrow(text);
     if (copy == nullptr)
@@ -75,49 +75,49 @@ HRESULT CDriver::get_Initialized(VARIANT_BOOL* val)
 HRESULT CDriver::get_Description(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_Description");
-    return CopyOut(m_identity.description + " [Compiled for 64-bit.]", val);
+    return TextOut(m_identity.description + " [Compiled for 64-bit.]", val);
 }
 
 HRESULT CDriver::get_Revision(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_Revision");
-    return CopyOut(m_identity.revision, val);
+    return TextOut(m_identity.revision, val);
 }
 
 HRESULT CDriver::get_Vendor(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_Vendor");
-    return CopyOut(m_identity.vendor, val);
+    return TextOut(m_identity.vendor, val);
 }
 
 HRESULT CDriver::get_GroupCapabilities(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_GroupCapabilities");
-    return CopyOut(m_identity.groupCapabilities, val);
+    return TextOut(m_identity.groupCapabilities, val);
 }
 
 HRESULT CDriver::get_Identifier(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_Identifier");
-    return CopyOut(m_identity.identifier, val);
+    return TextOut(m_identity.identifier, val);
 }
 
 HRESULT CDriver::get_InstrumentFirmwareRevision(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_InstrumentFirmwareRevision");
-    return CopyOut(m_flags.simulate ? "Sim" + m_identity.revision : m_instrumentFirmwareRevision, val);
+    return TextOut(m_flags.simulate ? "Sim" + m_identity.revision : m_instrumentFirmwareRevision, val);
 }
 
 HRESULT CDriver::get_InstrumentManufacturer(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_InstrumentManufacturer");
-    return CopyOut(m_flags.simulate ? m_identity.vendor : m_instrumentManufacturer, val);
+    return TextOut(m_flags.simulate ? m_identity.vendor : m_instrumentManufacturer, val);
 }
 
 HRESULT CDriver::get_InstrumentModel(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_InstrumentModel");
-    return CopyOut(m_instrumentModel, val);
+    return TextOut(m_instrumentModel, val);
 }
 
 HRESULT CDriver::get_SpecificationMajorVersion(LONG* val)
@@ -137,7 +137,7 @@ HRESULT CDriver::get_SpecificationMinorVersion(LONG* val)
 HRESULT CDriver::get_SupportedInstrumentModels(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_SupportedInstrumentModels");
-    return CopyOut(m_identity.supportedInstrumentModels, val);
+    return TextOut(m_identity.supportedInstrumentModels, val);
 }
 
 // --- operation properties ---
@@ -145,19 +145,19 @@ HRESULT CDriver::get_SupportedInstrumentModels(BSTR* val)
 HRESULT CDriver::get_LogicalName(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_LogicalName");
-    return CopyOut(m_logicalName, val);
+    return TextOut(m_logicalName, val);
 }
 
 HRESULT CDriver::get_IoResourceDescriptor(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_IoResourceDescriptor");
-    return CopyOut(m_ioResourceDescriptor, val);
+    return TextOut(m_ioResourceDescriptor, val);
 }
 
 HRESULT CDriver::get_DriverSetup(BSTR* val)
 {
     DORVEX_CHECK_OUT(val, "get_DriverSetup");
-    return CopyOut(m_driverSetup, val);
+    return TextOut(m_driverSetup, val);
 }
 
 HRESULT CDriver::get_NativeCHandle(LONG* val)

@@ -12,7 +12,7 @@ namespace {
 
 // The texts of the range table, entered in its order: a text shared by several ranges reads back as the last of
 // them ("10V" as 10 V AC+DC).
-IEnumCommandConverter* ConfigurePrimaryVariant()
+IEnumCommandConverter* ConfigurePrimaryRangeVariant()
 {
     static CEnumCommandConverter<DorvexRangeEnum> converter{[] {
         std::vector<CEnumCommandEntry<DorvexRangeEnum>> entries;
@@ -28,5 +28,5 @@ IEnumCommandConverter* ConfigurePrimaryVariant()
 IEnumCommandConverter* GetRangeCommandConverter(const std::string& member)
 {
     return ConverterForMember(member,
-                              {{kMemberName<dorvex_members::IDorvex_ConfigurePrimary>, &ConfigurePrimaryVariant}});
+                              {{kMemberName<dorvex_members::IDorvex_ConfigurePrimary>, &ConfigurePrimaryRangeVariant}});
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-IEnumCommandConverter* ConfigureSecondaryVariant()
+IEnumCommandConverter* ConfigureSecondaryRangeVariant()
 {
     static CEnumCommandConverter<DorvexSecondaryRangeEnum> converter{
         new CEnumCommand<DorvexSecondaryRangeEnum>("", {
@@ -26,7 +26,7 @@ IEnumCommandConverter* ConfigureSecondaryVariant()
 IEnumCommandConverter* GetSecondaryRangeCommandConverter(const std::string& member)
 {
     return ConverterForMember(member,
-                              {{kMemberName<dorvex_members::IDorvex_ConfigureSecondary>, &ConfigureSecondaryVariant}});
+                              {{kMemberName<dorvex_members::IDorvex_ConfigureSecondary>, &ConfigureSecondaryRangeVariant}});
 }
 
 const IEnumNameConverter* GetSecondaryRangeNameConverter()

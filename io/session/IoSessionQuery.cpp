@@ -4,17 +4,13 @@
 #include "contracts/IErrorReporter.h"
 #include "io/session/IoSession.h"
 
-namespace {
-constexpr LONG kKeep = kKeepSessionTimeout;
-} // namespace
-
 // ---- formatted queries ----
 
 HRESULT CIoSession::Queryf(const char* writeFormat, const char* readFormat, ...)
 {
     va_list args;
     va_start(args, readFormat);
-    const HRESULT hr = VQueryf(writeFormat, readFormat, &args, kKeep);
+    const HRESULT hr = VQueryf(writeFormat, readFormat, &args, kKeepSessionTimeout);
     va_end(args);
     return hr;
 }
@@ -23,7 +19,7 @@ HRESULT CIoSession::QueryfNoPoll(const char* writeFormat, const char* readFormat
 {
     va_list args;
     va_start(args, readFormat);
-    const HRESULT hr = VQueryfNoPoll(writeFormat, readFormat, &args, kKeep);
+    const HRESULT hr = VQueryfNoPoll(writeFormat, readFormat, &args, kKeepSessionTimeout);
     va_end(args);
     return hr;
 }
@@ -32,7 +28,7 @@ HRESULT CIoSession::QueryfWithTimeout(const char* writeFormat, const char* readF
 {
     va_list args;
     va_start(args, timeout);
-    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) { return VQueryf(writeFormat, readFormat, &args, kKeep); });
+    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) { return VQueryf(writeFormat, readFormat, &args, kKeepSessionTimeout); });
     va_end(args);
     return hr;
 }
@@ -42,7 +38,7 @@ HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char*
     va_list args;
     va_start(args, timeout);
     const HRESULT hr =
-        Guarded(timeout, [&](CInstrBuffer&) { return VQueryfNoPoll(writeFormat, readFormat, &args, kKeep); });
+        Guarded(timeout, [&](CInstrBuffer&) { return VQueryfNoPoll(writeFormat, readFormat, &args, kKeepSessionTimeout); });
     va_end(args);
     return hr;
 }

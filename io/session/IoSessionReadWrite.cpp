@@ -11,7 +11,6 @@
 #include "io/session/StagedWriter.h"
 
 namespace {
-constexpr LONG kKeep = kKeepSessionTimeout;
 // The longest text reply a string read keeps (16 MiB): past it the reply is dropped as it arrives,
 // so a peer that never ends its reply cannot make the read hold its stream.
 constexpr std::size_t kTextReplyLimit = std::size_t{16} << 20;
@@ -132,7 +131,7 @@ HRESULT CIoSession::ReadReplyText(std::string& result, bool endAtNul)
     HRESULT hr = S_OK;
     do {
         int taken = 0;
-        hr = ReadNoPoll(chunk, capacity, &taken, false, kKeep);
+        hr = ReadNoPoll(chunk, capacity, &taken, false, kKeepSessionTimeout);
         if (SUCCEEDED(hr) && !nulSeen && !tooLong) {
             const void* nul = endAtNul ? std::memchr(chunk, '\0', static_cast<std::size_t>(taken)) : nullptr;
             nulSeen = nul != nullptr;
@@ -232,7 +231,7 @@ HRESULT CIoSession::Printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const HRESULT hr = VPrintf(format, &args, kKeep);
+    const HRESULT hr = VPrintf(format, &args, kKeepSessionTimeout);
     va_end(args);
     return hr;
 }
@@ -241,7 +240,7 @@ HRESULT CIoSession::PrintfNoPoll(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const HRESULT hr = VPrintfNoPoll(format, &args, kKeep);
+    const HRESULT hr = VPrintfNoPoll(format, &args, kKeepSessionTimeout);
     va_end(args);
     return hr;
 }
@@ -264,7 +263,7 @@ HRESULT CIoSession::Scanf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const HRESULT hr = VScanf(format, &args, kKeep);
+    const HRESULT hr = VScanf(format, &args, kKeepSessionTimeout);
     va_end(args);
     return hr;
 }
@@ -273,7 +272,7 @@ HRESULT CIoSession::ScanfNoPoll(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const HRESULT hr = VScanfNoPoll(format, &args, kKeep);
+    const HRESULT hr = VScanfNoPoll(format, &args, kKeepSessionTimeout);
     va_end(args);
     return hr;
 }
@@ -283,7 +282,7 @@ HRESULT CIoSession::ScanfWithTimeout(const char* format, LONG timeout, ...)
     va_list args;
     va_start(args, timeout);
     // The parse, the read flush and the poll all run inside the one override.
-    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) { return VScanf(format, &args, kKeep); });
+    const HRESULT hr = Guarded(timeout, [&](CInstrBuffer&) { return VScanf(format, &args, kKeepSessionTimeout); });
     va_end(args);
     return hr;
 }
@@ -306,7 +305,7 @@ HRESULT CIoSession::VQueryfNoPoll(const char* writeFormat, const char* readForma
             hr = PrintToBuffer(b, EnumFormatter(), writeFormat, args);
         }
         if (SUCCEEDED(hr)) {
-            hr = FlushWriteBuffer(true, kKeep);
+            hr = FlushWriteBuffer(true, kKeepSessionTimeout);
         }
         if (SUCCEEDED(hr)) {
             hr = NothingBehind(ScanBuffer(b, readFormat, args));

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr LONG kKeep = kKeepSessionTimeout;
 // Elements of the first chunk of a list read into a new array: 4096 bytes' worth of numbers,
 // or 512 strings. The array doubles from there.
 template <class T>
@@ -346,7 +345,7 @@ HRESULT CIoSession::ReadListNoPollT(T* values, LONG count, LONG* actualCount, co
         if (actualCount != nullptr) {
             *actualCount = stored;
         }
-        return FlushReadBuffer(kKeep);
+        return FlushReadBuffer(kKeepSessionTimeout);
     });
 }
 
@@ -372,7 +371,7 @@ HRESULT CIoSession::ReadListToSafeArray(SAFEARRAY** data, const std::string& sep
             hr = array.Finish();
         }
         if (SUCCEEDED(hr)) {
-            hr = FlushReadBuffer(kKeep);
+            hr = FlushReadBuffer(kKeepSessionTimeout);
         }
         if (SUCCEEDED(hr)) {
             *data = array.Release();
@@ -389,7 +388,7 @@ HRESULT CIoSession::ReadBinaryBlockHeader(bool skipToHeader, LONG* length)
     BYTE c = 0;
     HRESULT hr = S_OK;
     do {
-        hr = ReadNoPoll(&c, kKeep);
+        hr = ReadNoPoll(&c, kKeepSessionTimeout);
         if (FAILED(hr)) {
             return hr;
         }
@@ -399,7 +398,7 @@ HRESULT CIoSession::ReadBinaryBlockHeader(bool skipToHeader, LONG* length)
     if (c != '#' || hr != IO_S_MORE_DATA) {
         return missing();
     }
-    hr = ReadNoPoll(&c, kKeep);
+    hr = ReadNoPoll(&c, kKeepSessionTimeout);
     if (FAILED(hr)) {
         return hr;
     }

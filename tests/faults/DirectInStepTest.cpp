@@ -105,7 +105,8 @@ TEST_F(DirectInStep, AnEndlessOrTricklingReplyEndsWithinOneTimeOutWithBoundedMem
             const auto start = std::chrono::steady_clock::now();
             std::string text;
             EXPECT_TRUE(FAILED(way.read(text)));
-            EXPECT_LT(Since(start), milliseconds(kTimeoutMs + 300)) << "one deadline for the whole call";
+            // Below two time-outs, whatever the machine's load: a second deadline would pass it.
+            EXPECT_LT(Since(start), milliseconds(kTimeoutMs * 19 / 10)) << "one deadline for the whole call";
             const std::string error = ErrorInfoProbe::Take().description;
             EXPECT_TRUE(error.find("time-out") != std::string::npos || error.find("16 MiB") != std::string::npos)
                 << error;

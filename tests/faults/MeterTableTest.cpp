@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -28,9 +29,8 @@ namespace {
 using std::chrono::milliseconds;
 using Line = CTaggingMeter::Line;
 
-// What a call may take beyond its time-out. The sanitizers run the driver's own work (dropping the reply given up)
-// several times slower, on machines whose cores the other tests keep busy; that is their cost, not a second
-// time-out, which the slack stays well below.
+// What a call may take beyond its time-outs, for each operation: the sanitizers run the driver's own work (dropping the
+// reply given up) several times slower.
 #ifdef __SANITIZE_THREAD__
 constexpr milliseconds kSlack(400);
 #elif defined(__SANITIZE_ADDRESS__)
@@ -38,6 +38,15 @@ constexpr milliseconds kSlack(250);
 #else
 constexpr milliseconds kSlack(100);
 #endif
+
+// What a call may take beyond the sum of its operations' time-outs: the slack above, or, when that is less, nine
+// tenths of the session's time-out. A machine whose cores the other tests keep busy wakes the waiting thread and runs
+// the work around the waits late, by a part of a second; the margin grows with the time-out and stays below one more
+// of it, so a call that waits any of its time-outs twice still fails.
+milliseconds Margin(LONG timeoutMs, int operations)
+{
+    return std::max(kSlack * (operations + 1), milliseconds(timeoutMs * 9 / 10));
+}
 
 bool Holds(const std::string& text, const std::string& part)
 {
@@ -91,7 +100,7 @@ public:
     {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = call();
-        EXPECT_LT(Since(start), milliseconds(limit + timeoutMs) + kSlack * (operations + 1))
+        EXPECT_LT(Since(start), milliseconds(limit + timeoutMs) + Margin(timeoutMs, operations))
             << what << " ends within its time-out";
         if (!ok) {
             lastError = reader->Error();
@@ -776,8 +785,9 @@ void StatusReplyWithMoreBehind(Bench& b)
     }
 }
 
-// A reset that takes 1.8 s of its 2 s, and a status poll that takes 0.3 s of the session's time-out: each operation
-// has its own time-out, so Reset and Disable pass, each member within the sum. (SlowResetAndPollMeter.)
+// A reset that takes two thirds of its time-out, and a status poll two thirds of the session's, as long: together they
+// take a third more than either time-out, so Reset and Disable pass, each member within the sum, only when each
+// operation has its own time-out. (SlowResetAndPollMeter; each margin is a third of a time-out, for a busy machine.)
 void SlowResetAndPoll(Bench& b)
 {
     EXPECT_TRUE(b.Reset()) << b.lastError;
@@ -1080,10 +1090,14 @@ struct Row {
     bool comOnly = false; // what only the coclass offers
 };
 
+// The session's time-out as long as the reset's, so that a shared deadline cannot pass by a narrow margin.
+constexpr LONG kSlowPollTimeoutMs = kResetTimeoutMs;
+using SlowPollDorvex = TimedDorvex<kSlowPollTimeoutMs>;
+
 void SlowResetAndPollMeter(Bench& b)
 {
-    b.meter.SlowLinesHolding("*RST", milliseconds(1800));
-    b.meter.SlowLinesHolding("*ESR?", milliseconds(300));
+    b.meter.SlowLinesHolding("*RST", milliseconds(kResetTimeoutMs * 2 / 3));
+    b.meter.SlowLinesHolding("*ESR?", milliseconds(kSlowPollTimeoutMs * 2 / 3));
 }
 
 const Row kRows[] = {
@@ -1141,11 +1155,11 @@ const Row kRows[] = {
     {.name = "PolledStatusReplyWithMoreBehind", .lines = Tcp, .run = StatusReplyWithMoreBehind,
      .opening = {.options = kPolled}},
     {.name = "PolledSlowResetAndPoll", .lines = Tcp, .run = SlowResetAndPoll, .setUp = SlowResetAndPollMeter,
-     .opening = {.options = kPolled}},
+     .opening = {.options = kPolled, .timeoutMs = kSlowPollTimeoutMs}},
     // Initialize with reset on passes too.
     {.name = "PolledSlowResetAndPollAtInitialize", .lines = Tcp,
      .run = [](Bench& b) { b.ExpectOwnReadings(3, "after Initialize with reset"); },
-     .setUp = SlowResetAndPollMeter, .opening = {.options = kPolled, .reset = true}},
+     .setUp = SlowResetAndPollMeter, .opening = {.options = kPolled, .reset = true, .timeoutMs = kSlowPollTimeoutMs}},
     // "*IDN?" taking 1.8 s of the session's 2 s at Initialize, and its status poll 0.3 s: Initialize passes.
     {.name = "PolledSlowIdentityAtInitialize", .lines = Tcp, .run = GoodTraffic,
      .setUp =
@@ -1218,8 +1232,11 @@ TEST_P(MeterTable, KeepsItsGuarantees)
     // The driver class with the row's time-out, registered for as long as the bench's sessions live.
     std::optional<DorvexClassRegistration<QuickDorvex>> quick;
     std::optional<DorvexClassRegistration<BriskDorvex>> brisk;
+    std::optional<DorvexClassRegistration<SlowPollDorvex>> slowPoll;
     if (opening.timeoutMs == kBriskTimeoutMs)
         brisk.emplace();
+    else if (opening.timeoutMs == kSlowPollTimeoutMs)
+        slowPoll.emplace();
     else
         quick.emplace();
     Bench bench(c.line, c.baud, *c.way, opening);
