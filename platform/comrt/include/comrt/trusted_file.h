@@ -24,5 +24,13 @@ struct ComRtTrustedFile {
     std::string refusal; // names the file, link or folder that stands in the way, why, and what to do
 };
 
-// `path` must be absolute: a relative one is refused, since what it names depends on the process.
+// `path` must be absolute: a relative one is refused, since what it names depends on the process. A name that does
+// not exist is Failed (ENOENT) only where no other user could make it; in a folder that others may write, sticky or
+// not, it is Refused, naming that folder.
 ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path);
+
+// The folder `path` that this process is to write a file in, reached as ComRtOpenTrustedFile reaches a file: every
+// folder from / and every link on the way checked. The folder itself may be one that others may write only with its
+// sticky bit (/tmp); the caller opens the file relative to `fd` (O_PATH) without following a link, and checks what
+// it opened. Failed with ENOTDIR when the path leads to something else.
+ComRtTrustedFile ComRtOpenFolderToWriteIn(const std::string& path);
