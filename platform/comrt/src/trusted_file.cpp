@@ -168,19 +168,22 @@ ComRtTrustedFile Reached(const FolderChain& chain)
 }
 
 // The walk found no `name` in the chain's current folder (`rest`: the names still to walk, the next at the back).
-// Refused when another user could make it there; with `missing`, the current folder and the names still to make.
+// Where another user could make it, a folder on the way is Refused, and a file Failed with `othersMayMake`; with
+// `missing`, the outcome is the current folder and the names still to make.
 ComRtTrustedFile Missing(const FolderChain& chain, const std::string& name, const std::vector<std::string>& rest,
-                         std::vector<std::string>* missing)
+                         Goal goal, std::vector<std::string>* missing)
 {
     const std::string where = chain.Path();
     struct stat st {};
     if (::fstat(chain.Current(), &st) != 0)
         return Failure(errno);
     if (const std::string why = comrt_registry::Distrust(st, where, true); !why.empty()) {
-        ComRtTrustedFile result;
-        result.outcome = ComRtTrustedFile::Refused;
+        ComRtTrustedFile result = Failure(ENOENT);
+        result.othersMayMake = true;
         result.refusal = "the folder '" + where + "' " + why + ", so another user could make the missing '" + name +
                          "' in it: make what is missing below a folder that only its owner may write";
+        if (goal != Goal::File || !rest.empty())
+            result.outcome = ComRtTrustedFile::Refused;
         return result;
     }
     if (missing == nullptr)
@@ -228,7 +231,7 @@ ComRtTrustedFile Walk(const std::string& path, Goal goal, std::vector<std::strin
         }
         const int fd = ::openat(chain.Current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return errno == ENOENT ? Missing(chain, name, pending, missing) : Failure(errno);
+            return errno == ENOENT ? Missing(chain, name, pending, goal, missing) : Failure(errno);
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;

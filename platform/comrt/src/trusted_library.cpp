@@ -267,6 +267,9 @@ private:
                                bool& found)
     {
         ComRtTrustedFile file = ComRtOpenTrustedFile(candidate);
+        if (file.outcome == ComRtTrustedFile::Failed && file.othersMayMake)
+            return "the library " + Quoted(path) + " loads " + Quoted(candidate) + ", which does not exist, and " +
+                   file.refusal;
         if (file.outcome == ComRtTrustedFile::Failed && (file.error == ENOENT || file.error == ENOTDIR))
             return {};
         if (file.outcome == ComRtTrustedFile::Refused)
