@@ -144,40 +144,47 @@ TEST_F(RunPathSearch, EverySubfolderTheLoaderSearchesIsChecked)
 // folder that does not exist passes only where the second account cannot make it.
 TEST_F(RunPathSearch, ALibraryInASubfolderAndAMissingRunPathFolderAreChecked)
 {
-    // A sound hwcaps level holding the second account's copy of the dep, which the loader prefers.
-    RunPathLayout layout = Lay(1);
-    const std::string level = layout.deps + "/glibc-hwcaps/x86-64-v2";
-    Folder(level);
-    fs::copy_file(layout.dep, level + "/" + kDep);
-    ASSERT_EQ(::chown((level + "/" + kDep).c_str(), kOtherUser, kOtherUser), 0);
-    std::string outcome = Outcome(layout.server);
-    EXPECT_EQ(outcome.rfind("refused the library '" + layout.server + "' loads '" + level + "/" + kDep +
-                                "', and the file '" + level + "/" + kDep + "' belongs to user 54321",
-                            0),
-              0u)
-        << outcome;
-
-    // A run path naming a missing folder in a sticky one that all may write: the second account can make it.
-    layout = Lay(2);
     const std::string sticky = base + "/2/sticky";
-    Folder(sticky, 01777);
-    ASSERT_TRUE(RewriteRunPath(layout.server, sticky + "/missing"));
-    outcome = Outcome(layout.server);
-    EXPECT_EQ(outcome.rfind("refused the library '" + layout.server + "' loads libraries from '" + sticky +
-                                "/missing' (its run path), and the folder '" + sticky +
-                                "' may be written by its group or by others (mode 1777), so another user could make "
-                                "the missing 'missing' in it",
-                            0),
-              0u)
-        << outcome;
+    const struct {
+        const char* label;
+        std::function<std::string(const RunPathLayout&)> arrange; // the start of the outcome
+    } cases[] = {
+        {"a library in a sound subfolder, which the loader prefers",
+         [&](const RunPathLayout& layout) {
+             const std::string level = layout.deps + "/glibc-hwcaps/x86-64-v2", copy = level + "/" + kDep;
+             Folder(level);
+             fs::copy_file(layout.dep, copy);
+             EXPECT_EQ(::chown(copy.c_str(), kOtherUser, kOtherUser), 0);
+             return "refused the library '" + layout.server + "' loads '" + copy + "', and the file '" + copy +
+                    "' belongs to user 54321";
+         }},
+        {"a missing run-path folder in a sticky folder",
+         [&](const RunPathLayout& layout) {
+             Folder(sticky, 01777);
+             EXPECT_TRUE(RewriteRunPath(layout.server, sticky + "/missing"));
+             return "refused the library '" + layout.server + "' loads libraries from '" + sticky +
+                    "/missing' (its run path), and the folder '" + sticky +
+                    "' may be written by its group or by others (mode 1777), so another user could make the "
+                    "missing 'missing' in it";
+         }},
+        {"control: a missing run-path folder below root's",
+         [&](const RunPathLayout& layout) {
+             EXPECT_TRUE(RewriteRunPath(layout.server, base + "/3/missing"));
+             return std::string("opened");
+         }},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const RunPathLayout layout = Lay(++row);
+        const std::string expected = c.arrange(layout);
+        const std::string outcome = Outcome(layout.server);
+        EXPECT_EQ(outcome.rfind(expected, 0), 0u) << outcome;
+    }
+    // What the second row guards against: the second account can make the missing folder.
     EXPECT_EQ(InChild(kOtherUser,
                       [&] { return std::string(::mkdir((sticky + "/missing").c_str(), 0755) == 0 ? "made" : "not"); }),
               "made");
-
-    // Control: missing below a folder only root may write.
-    layout = Lay(3);
-    ASSERT_TRUE(RewriteRunPath(layout.server, base + "/3/missing"));
-    EXPECT_EQ(Outcome(layout.server), "opened");
 }
 
 // The loader passes over a file of the needed name that is built for another machine or class, and takes the next
