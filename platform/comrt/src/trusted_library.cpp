@@ -190,9 +190,11 @@ private:
             const std::size_t before = found.size();
             if (std::string why = Subfolder(path, runPathFolder, folder + "/" + name, found); !why.empty())
                 return why;
-            if (found.size() > before && depth < kLegacyDepth)
-                if (std::string why = Legacy(path, runPathFolder, found.back(), depth + 1, found); !why.empty())
-                    return why;
+            if (found.size() == before || depth == kLegacyDepth)
+                continue;
+            const std::string below = found.back(); // a copy: what the call adds to `found` may move it
+            if (std::string why = Legacy(path, runPathFolder, below, depth + 1, found); !why.empty())
+                return why;
         }
         return {};
     }
@@ -208,13 +210,14 @@ private:
             return why;
         if (hwcaps >= 0) {
             const int listing = ::openat(hwcaps, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(hwcaps);
             DIR* entries = listing < 0 ? nullptr : ::fdopendir(listing);
+            const int error = errno;
+            ::close(hwcaps);
             if (entries == nullptr) {
                 if (listing >= 0)
                     ::close(listing);
                 return "the folder " + Quoted(top.front()) + " below the run path of the library " + Quoted(path) +
-                       " could not be listed (" + std::strerror(errno) + ")";
+                       " could not be listed (" + std::strerror(error) + ")";
             }
             std::vector<std::string> names;
             while (const dirent* entry = ::readdir(entries))
