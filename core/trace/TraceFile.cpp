@@ -1,5 +1,7 @@
 #include "core/trace/TraceFile.h"
 
+#include <comrt/trusted_file.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -77,9 +79,27 @@ HRESULT CTraceFile::Create(const std::string& path, TraceFileCreation creation)
     // A new file only: whatever has the name already, a planted link included, is left alone.
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW |
                       (creation == TraceFileCreation::New ? O_EXCL : 0);
-    int fd = ::open(path.c_str(), flags, 0644);
+    // The folder is reached from / through no folder or link that another user could change, and the file is
+    // opened in the folder so reached: a folder swapped for a link cannot lead the write elsewhere.
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? std::string()
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const ComRtTrustedFile folder = ComRtOpenFolderToWriteIn(folderPath);
+    if (folder.outcome == ComRtTrustedFile::Refused)
+        return FailCreate(EACCES, "its folder cannot be trusted: " + folder.refusal);
+    if (folder.outcome != ComRtTrustedFile::Opened)
+        return FailCreate(folder.error, "");
+    if (name.empty() || name == "." || name == "..") {
+        ::close(folder.fd);
+        return FailCreate(EISDIR, "it is a folder");
+    }
+    const int fd = ::openat(folder.fd, name.c_str(), flags, 0644);
+    const int openError = errno;
+    ::close(folder.fd);
     if (fd < 0) {
-        const int err = errno;
+        const int err = openError;
         return FailCreate(err, err == ELOOP    ? "it is a symbolic link"
                                : err == ENXIO  ? "it is no regular file"
                                : err == EEXIST ? "the name is taken"

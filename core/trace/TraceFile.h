@@ -1,6 +1,6 @@
 // The trace file handle: created anew, written unbuffered, flushed and sized on demand.
 // The file is held under an exclusive lock, so two writers never truncate each other's file, and it is never reached
-// through a link or taken from another user.
+// through a link that another user could change or taken from another user.
 #pragma once
 
 #include <comrt/hresult.h>
@@ -26,7 +26,9 @@ public:
     // Creates the file, or with Replace empties the one there. HRESULT_FROM_WIN32(ERROR_FILE_EXISTS) when New
     // finds the name taken (by anything, a link included); HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another
     // writer holds it; E_ACCESSDENIED when the name is no regular file (a FIFO, a device, a folder), is a symbolic
-    // link, has a second name (a hard link) or belongs to another user than the effective one (root included).
+    // link, has a second name (a hard link) or belongs to another user than the effective one (root included), and
+    // when the way to its folder goes through a folder or link that another user could change (the text names it).
+    // `path` is absolute: the file is opened relative to its folder as the walk from / reached it.
     HRESULT Create(const std::string& path, TraceFileCreation creation);
     // Why the last Create failed, as a reader can act on it ("another writer holds it", the system's text of the
     // error); empty after one that succeeded.

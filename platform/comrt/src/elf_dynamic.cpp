@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The ELF header of this library as loaded (the linker's name for it): its machine is the running process's.
+extern "C" __attribute__((visibility("hidden"))) const ElfW(Ehdr) __ehdr_start;
+
 namespace comrt_elf {
 
 namespace {
@@ -27,6 +30,14 @@ constexpr unsigned char kNativeData = ELFDATA2LSB;
 constexpr unsigned char kNativeData = ELFDATA2MSB;
 #endif
 constexpr unsigned char kNativeClass = sizeof(Addr) == 8 ? ELFCLASS64 : ELFCLASS32;
+
+// The fields of an ELF header that decide whether the loader takes the file for this process; they lie at the same
+// offsets in either class.
+struct Ident {
+    unsigned char ident[EI_NIDENT];
+    std::uint16_t type;
+    std::uint16_t machine;
+};
 
 class Reader {
 public:
@@ -86,7 +97,8 @@ std::string CheckHeader(const Ehdr& eh)
 {
     if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0)
         return "is no ELF file";
-    if (eh.e_ident[EI_CLASS] != kNativeClass || eh.e_ident[EI_DATA] != kNativeData)
+    if (eh.e_ident[EI_CLASS] != kNativeClass || eh.e_ident[EI_DATA] != kNativeData ||
+        eh.e_machine != __ehdr_start.e_machine)
         return "is an ELF file of another kind of machine";
     if (eh.e_type != ET_DYN)
         return "is no shared library (ELF type " + std::to_string(eh.e_type) + ")";
@@ -162,6 +174,21 @@ bool Single(const std::vector<Dyn>& entries, ElfW(Sxword) tag)
 }
 
 } // namespace
+
+bool ForAnotherMachine(int fd)
+{
+    Ident id{};
+    ssize_t n = 0;
+    do
+        n = ::pread(fd, &id, sizeof id, 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof id) || std::memcmp(id.ident, ELFMAG, SELFMAG) != 0)
+        return false;
+    if (id.ident[EI_CLASS] != kNativeClass)
+        return true;
+    // A file of the other byte order stops the loader, as does whatever is no ELF file.
+    return id.ident[EI_DATA] == kNativeData && id.machine != __ehdr_start.e_machine;
+}
 
 std::string ReadDynamic(int fd, Dynamic& out)
 {

@@ -19,4 +19,9 @@ struct Dynamic {
 // Empty on success; else why the file is no shared library of this machine that can be read ("is truncated: ...").
 std::string ReadDynamic(int fd, Dynamic& out);
 
+// Whether the file open as `fd` is an ELF file that the loader passes over while it searches for a library: one of
+// the other class, or for another machine (e_machine) than the running process. A file that is no ELF file, or of
+// the other byte order, is not: the loader stops at it.
+bool ForAnotherMachine(int fd);
+
 } // namespace comrt_elf

@@ -2,6 +2,7 @@
 
 #include "registry_fd.h"
 #include "registry_trust.h"
+#include "trusted_folder.h"
 
 #include <comrt/hresult.h>
 
@@ -18,15 +19,6 @@ namespace {
 
 std::atomic<void (*)(const char*)> g_folderMade{nullptr};
 
-// The path of the first `count` of `names`, below the root or the current folder.
-std::string Prefix(bool absolute, const std::vector<std::string>& names, std::size_t count)
-{
-    std::string path = absolute ? "/" : "";
-    for (std::size_t i = 0; i < count; ++i)
-        path += (i ? "/" : "") + names[i];
-    return path.empty() ? "." : path;
-}
-
 } // namespace
 
 void SetFolderMadeHook(void (*hook)(const char* folder))
@@ -39,30 +31,20 @@ Status OpenFolderForChange(Hive hive, const std::string& dir, mode_t mode, int& 
     fd = -1;
     if (Status s = OpenTrustedFolder(hive, dir, fd); s != ERROR_SUCCESS || fd >= 0)
         return s;
+    // Made below the deepest folder that exists, reached from / as the folder's own way is, and only where no other
+    // user may add a name: nothing on the way is followed or made by anyone else meanwhile.
     std::vector<std::string> names;
-    for (std::size_t pos = 0; pos <= dir.size();) {
-        std::size_t slash = dir.find('/', pos);
-        if (slash == std::string::npos)
-            slash = dir.size();
-        if (slash > pos && dir.compare(pos, slash - pos, ".") != 0)
-            names.push_back(dir.substr(pos, slash - pos));
-        pos = slash + 1;
-    }
-    const bool absolute = !dir.empty() && dir[0] == '/';
-    // The nearest folder that exists, as the path leads to it: a link above the registry's folder is the user's.
-    std::size_t have = names.size();
-    Fd parent;
-    while (parent.get() < 0) {
-        if (have == 0)
-            return FailWriting(dir, ENOENT);
-        --have;
-        const std::string path = Prefix(absolute, names, have);
-        parent.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (parent.get() < 0 && (errno != ENOENT || have == 0))
-            return FailWriting(path, errno);
-    }
-    for (std::size_t i = have; i < names.size(); ++i) {
-        const std::string path = Prefix(absolute, names, i + 1);
+    const ComRtTrustedFile deepest = ComRtOpenTrustedFolderToMake(AbsoluteFolder(dir), names);
+    if (deepest.outcome == ComRtTrustedFile::Refused)
+        return FailUntrusted(dir, true, "cannot be made where no other user could change it: " + deepest.refusal);
+    if (deepest.outcome != ComRtTrustedFile::Opened)
+        return FailWriting(dir, deepest.error);
+    Fd parent(deepest.fd);
+    if (names.empty())
+        return FailReplaced(dir); // made by someone else since it was looked for
+    std::string path = deepest.path == "/" ? "" : deepest.path;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        path += "/" + names[i];
         const bool made = ::mkdirat(parent.get(), names[i].c_str(), mode) == 0;
         if (!made && errno != EEXIST)
             return FailWriting(path, errno);
@@ -87,6 +69,8 @@ Status OpenFolderForChange(Hive hive, const std::string& dir, mode_t mode, int& 
         if (i + 1 == names.size()) {
             if (Status s = CheckTrustedFolder(hive, dir, st); s != ERROR_SUCCESS)
                 return s;
+        } else if (const std::string why = Distrust(st, path, true); !why.empty()) {
+            return FailUntrusted(path, true, why);
         }
         parent.reset(child.release());
     }

@@ -12,7 +12,8 @@
 namespace comrt_registry {
 
 // Opens `dir`, the folder of `hive`, checked as OpenTrustedFolder checks it. When it does not exist, it and the
-// missing folders above it are made one by one below the nearest existing folder, each through the descriptor of
+// missing folders above it are made one by one below the deepest existing folder, reached from / as
+// comrt/trusted_file.h walks and refused unless only its owner may add names to it; each through the descriptor of
 // the one above, opened without following a link, checked to be this user's and given `mode` through its own
 // descriptor (whatever the umask). `fd` is the folder's descriptor on success.
 Status OpenFolderForChange(Hive hive, const std::string& dir, mode_t mode, int& fd);

@@ -1,9 +1,14 @@
 #include "registry_trust.h"
 
+#include "registry_fd.h"
+
+#include <comrt/trusted_file.h>
+
 #include <comrt/hresult.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -50,15 +55,48 @@ std::string Distrust(const struct stat& st, const std::string& path, bool rootMa
            "` lets it be used)";
 }
 
+std::string AbsoluteFolder(const std::string& dir)
+{
+    std::string path = dir;
+    if (path.empty() || path.front() != '/') {
+        char cwd[PATH_MAX];
+        path = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : "/" + path;
+    }
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd)
 {
-    fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = -1;
+    // The folder above is reached from / through no link that another user could change; the folder itself is
+    // never a link.
+    const std::string path = AbsoluteFolder(dir);
+    const std::size_t slash = path.rfind('/');
+    const std::string aboveName = slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = path.size() > 1 ? path.substr(slash + 1) : ".";
+    const ComRtTrustedFile above = ComRtOpenFolderToWriteIn(aboveName);
+    if (above.outcome == ComRtTrustedFile::Refused)
+        return FailUntrusted(dir, true, "lies where another user could change it: " + above.refusal);
+    if (above.outcome != ComRtTrustedFile::Opened)
+        return above.error == ENOENT ? ERROR_SUCCESS : FailReading(dir + "/", above.error);
+    const Fd parent(above.fd);
+    fd = ::openat(parent.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         struct stat st {};
-        if (error == ENOENT)
-            return ERROR_SUCCESS;
-        if ((error == ELOOP || error == ENOTDIR) && ::lstat(dir.c_str(), &st) == 0)
+        if (error == ENOENT) {
+            // Missing, it holds an empty hive, unless another user could make it before this process does.
+            const std::string why =
+                ::fstat(parent.get(), &st) == 0 ? Distrust(st, above.path, true) : "could not be examined";
+            return why.empty() ? ERROR_SUCCESS
+                               : FailUntrusted(dir, true,
+                                               "does not exist, and the folder '" + above.path + "' above it " + why +
+                                                   ", so another user could make it");
+        }
+        if ((error == ELOOP || error == ENOTDIR) &&
+            ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return FailUntrusted(dir, true, S_ISLNK(st.st_mode) ? "is a symbolic link" : "is no folder");
         return FailReading(dir + "/", error);
     }

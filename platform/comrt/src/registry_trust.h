@@ -21,7 +21,12 @@ namespace comrt_registry {
 // is told the command that fixes its tree.
 std::string Distrust(const struct stat& st, const std::string& path, bool rootMayOwn, bool stickyPasses = false);
 
-// Opens the folder `dir` of `hive` (O_NOFOLLOW) and checks it. `fd` is -1, with success, when it does not exist.
+// `dir` as an absolute path without a trailing '/', a relative one taken from the current folder.
+std::string AbsoluteFolder(const std::string& dir);
+
+// Opens the folder `dir` of `hive` and checks it: the folders above it are walked from / (comrt/trusted_file.h), and
+// it is opened without following a link. `fd` is -1, with success, when it does not exist and no other user could
+// make it.
 Status OpenTrustedFolder(Hive hive, const std::string& dir, int& fd);
 // Checks a folder of `hive` opened without following a link; `st` is its fstat.
 Status CheckTrustedFolder(Hive hive, const std::string& dir, const struct stat& st);

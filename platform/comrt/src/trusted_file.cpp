@@ -48,6 +48,14 @@ public:
             Truncate(fds_.size() - 1);
     }
     int Current() const { return fds_.back(); }
+    // The absolute path of the folder the walk stands in.
+    std::string Path() const
+    {
+        std::string path = PathOf("");
+        if (path.size() > 1)
+            path.pop_back();
+        return path;
+    }
     std::string PathOf(const std::string& name) const
     {
         std::string path;
@@ -139,10 +147,63 @@ ComRtTrustedFile OpenFile(const FolderChain& chain, const std::string& name, con
     return result;
 }
 
-// Walks `path` from / down as ComRtOpenTrustedFile describes. With `folder`, the path must lead to a folder, which
-// is checked like the others but passes no sticky bit (others could add a name to it), and is the outcome.
-ComRtTrustedFile Walk(const std::string& path, bool folder)
+// What a walk leads to: a file, a folder that only its owner may add names to, or a folder that a file of this
+// process is to be made in (sticky passes: the file is opened there without following a link, and checked).
+enum class Goal {
+    File,
+    Folder,
+    WriteFolder
+};
+
+// The folder the walk stands in, as the outcome: a descriptor of its own.
+ComRtTrustedFile Reached(const FolderChain& chain)
 {
+    ComRtTrustedFile result;
+    result.fd = ::fcntl(chain.Current(), F_DUPFD_CLOEXEC, 0);
+    if (result.fd < 0)
+        return Failure(errno);
+    result.outcome = ComRtTrustedFile::Opened;
+    result.path = chain.Path();
+    return result;
+}
+
+// The walk found no `name` in the chain's current folder (`rest`: the names still to walk, the next at the back).
+// Where another user could make it, a folder on the way is Refused, and a file Failed with `othersMayMake`; with
+// `missing`, the outcome is the current folder and the names still to make.
+ComRtTrustedFile Missing(const FolderChain& chain, const std::string& name, const std::vector<std::string>& rest,
+                         Goal goal, std::vector<std::string>* missing)
+{
+    const std::string where = chain.Path();
+    struct stat st {};
+    if (::fstat(chain.Current(), &st) != 0)
+        return Failure(errno);
+    if (const std::string why = comrt_registry::Distrust(st, where, true); !why.empty()) {
+        ComRtTrustedFile result = Failure(ENOENT);
+        result.othersMayMake = true;
+        result.refusal = "the folder '" + where + "' " + why + ", so another user could make the missing '" + name +
+                         "' in it: make what is missing below a folder that only its owner may write";
+        if (goal != Goal::File || !rest.empty())
+            result.outcome = ComRtTrustedFile::Refused;
+        return result;
+    }
+    if (missing == nullptr)
+        return Failure(ENOENT);
+    missing->assign(1, name);
+    missing->insert(missing->end(), rest.rbegin(), rest.rend());
+    for (const std::string& part : *missing)
+        if (part == "..")
+            return Failure(ENOENT); // the kernel would not go up from a folder that is not there either
+    return Reached(chain);
+}
+
+// Walks `path` from / down as ComRtOpenTrustedFile describes, to the `goal`. A folder is checked like the others,
+// and is the outcome; for Goal::Folder it passes no sticky bit (others could add a name to it). With `missing`, a
+// path that does not exist whole leads to the deepest folder that does, `missing` holding the names below it.
+ComRtTrustedFile Walk(const std::string& path, Goal goal, std::vector<std::string>* missing = nullptr)
+{
+    const bool folder = goal != Goal::File;
+    if (missing != nullptr)
+        missing->clear();
     if (path.empty() || path.front() != '/') {
         ComRtTrustedFile result;
         result.outcome = ComRtTrustedFile::Refused;
@@ -170,7 +231,7 @@ ComRtTrustedFile Walk(const std::string& path, bool folder)
         }
         const int fd = ::openat(chain.Current(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
-            return Failure(errno);
+            return errno == ENOENT ? Missing(chain, name, pending, goal, missing) : Failure(errno);
         struct stat st {};
         if (::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -214,30 +275,33 @@ ComRtTrustedFile Walk(const std::string& path, bool folder)
     result.outcome = ComRtTrustedFile::NotRegular;
     if (!folder)
         return result;
-    std::string where = chain.PathOf("");
-    if (where.size() > 1)
-        where.pop_back();
+    const std::string where = chain.Path();
     struct stat st {};
     if (::fstat(chain.Current(), &st) != 0)
         return Failure(errno);
-    if (const std::string why = comrt_registry::Distrust(st, where, true); !why.empty())
+    if (const std::string why = comrt_registry::Distrust(st, where, true, goal == Goal::WriteFolder); !why.empty())
         return Refusal("the folder", where, why);
-    result.fd = ::fcntl(chain.Current(), F_DUPFD_CLOEXEC, 0);
-    if (result.fd < 0)
-        return Failure(errno);
-    result.outcome = ComRtTrustedFile::Opened;
-    result.path = where;
-    return result;
+    return Reached(chain);
 }
 
 } // namespace
 
 ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path)
 {
-    return Walk(path, false);
+    return Walk(path, Goal::File);
 }
 
 ComRtTrustedFile ComRtOpenTrustedFolder(const std::string& path)
 {
-    return Walk(path, true);
+    return Walk(path, Goal::Folder);
+}
+
+ComRtTrustedFile ComRtOpenTrustedFolderToMake(const std::string& path, std::vector<std::string>& missing)
+{
+    return Walk(path, Goal::Folder, &missing);
+}
+
+ComRtTrustedFile ComRtOpenFolderToWriteIn(const std::string& path)
+{
+    return Walk(path, Goal::WriteFolder);
 }

@@ -364,6 +364,78 @@ TEST_F(TraceTest, ATraceNameThatIsNoFileOfThisUserIsRefusedAndLeftAlone)
     EXPECT_EQ(ReadFile(Path("mine.xml")), "<?xml version=\"1.0\"?>\r\n<TraceRecords/>\r\n");
 }
 
+// The folder of a trace is reached from / through no folder or link that another user could change: a folder the
+// second account owns, or may write and swap for a link to one of root's, fails the open, names it, and writes
+// nothing there; a default-named trace in such a current folder too.
+TEST_F(TraceTest, TheWayToATraceFollowsNoFolderOrLinkAnotherUserCouldChange)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "swaps folders as another user, which needs root";
+    namespace fs = std::filesystem;
+    // The second account owns `his`, and `shared` in a sticky folder of root's, where it may rename its own.
+    const std::string rootOnly = Path("root-only"), his = Path("his"), shared = Path("pub/shared");
+    ::chmod(dir.c_str(), 0755);
+    fs::create_directory(Path("pub"));
+    ::chmod(Path("pub").c_str(), 01777);
+    fs::create_directory(rootOnly);
+    ::chmod(rootOnly.c_str(), 0700);
+    std::ofstream(rootOnly + "/dmm.xml") << "kept";
+    ::chmod((rootOnly + "/dmm.xml").c_str(), 0600);
+    for (const std::string& folder : {his, shared}) {
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), kOtherUser, kOtherUser), 0);
+    }
+    ::chmod(shared.c_str(), 0777);
+    // The second account swaps its shared folder for a link into root's.
+    EXPECT_EQ(InChild(kOtherUser,
+                      [&] {
+                          const bool swapped = ::rename(shared.c_str(), (his + "/old").c_str()) == 0 &&
+                                               ::symlink(rootOnly.c_str(), shared.c_str()) == 0;
+                          return std::string(swapped ? "swapped" : "not");
+                      }),
+              "swapped");
+    fs::create_directory(Path("open"));
+    ::chmod(Path("open").c_str(), 0777);
+    fs::create_directory(Path("sticky"));
+    ::chmod(Path("sticky").c_str(), 01777);
+    fs::create_directory_symlink(rootOnly, Path("mine"));
+
+    const std::string theirs = " belongs to user " + std::to_string(kOtherUser) + ", not to this user (0) or root";
+    const struct {
+        const char* label;
+        std::string folder; // of the TraceName, or the current folder of a default-named trace
+        bool named;
+        std::string refusal; // empty: the trace is written
+    } cases[] = {
+        {"a folder of the second account", his, true, "the folder '" + his + "'" + theirs},
+        {"its folder swapped for a link into root's", shared, true, "the symbolic link '" + shared + "'" + theirs},
+        {"a folder others may write", Path("open"), true,
+         "the folder '" + Path("open") + "' may be written by its group or by others (mode 0777)"},
+        {"a default-named trace in a folder of the second account", his, false, "the folder '" + his + "'" + theirs},
+        {"control: root's own link to root's folder", Path("mine"), true, ""},
+        {"control: a sticky folder all may write", Path("sticky"), true, ""},
+    };
+    log.SetEnabled(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::current_path(c.named ? dir : c.folder);
+        log.SetTraceName(c.named ? c.folder + (c.refusal.empty() ? "/control" : "/dmm") : "");
+        const HRESULT hr = log.Open();
+        fs::current_path(dir);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(hr, S_OK);
+            log.Close();
+            continue;
+        }
+        EXPECT_EQ(hr, E_ACCESSDENIED);
+        const std::string failure = log.GetOpenFailure();
+        EXPECT_NE(failure.find("': its folder cannot be trusted: " + c.refusal), std::string::npos) << failure;
+    }
+    EXPECT_EQ(ReadFile(rootOnly + "/dmm.xml"), "kept");
+    for (const auto& entry : fs::directory_iterator(his))
+        EXPECT_NE(entry.path().extension(), ".xml") << entry.path();
+}
+
 TEST_F(TraceTest, DestroyingAnOpenWriterFinishesItsFile)
 {
     {

@@ -113,6 +113,11 @@ TEST_F(ElfDynamic, ADamagedOrCraftedFileIsNamedAsSuch)
         {"empty", [](std::string& b) { b.clear(); }, "is no ELF file (it is shorter than an ELF header)"},
         {"no ELF", [](std::string& b) { b[1] = 'X'; }, "is no ELF file"},
         {"another class", [](std::string& b) { b[EI_CLASS] = ELFCLASS32; }, "is an ELF file of another kind"},
+        {"another machine",
+         [](std::string& b) {
+             At<Ehdr>(b, 0).e_machine = At<Ehdr>(b, 0).e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+         },
+         "is an ELF file of another kind"},
         {"an executable", [](std::string& b) { At<Ehdr>(b, 0).e_type = ET_EXEC; }, "is no shared library (ELF type 2)"},
         {"cut after the header", [](std::string& b) { b.resize(sizeof(Ehdr) + 10); }, "is truncated"},
         {"cut inside what is loaded",

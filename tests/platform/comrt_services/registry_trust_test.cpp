@@ -94,7 +94,14 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
             Hive("HKEY_LOCAL_MACHINE", machineHive, 0, mode);
         };
     };
-    enum class Env { Home, NoHome, EmptyHome, Machine, Xdg };
+    enum class Env {
+        Home,
+        NoHome,
+        EmptyHome,
+        Machine,
+        Xdg,
+        Dir
+    };
     // XDG_DATA_HOME for Env::Xdg, below a folder `above`; `target` a folder of root that a link may lead to.
     const std::string above = base + "/above", xdg = above + "/xdg", target = base + "/target";
     const std::string noXdgRegistry =
@@ -115,25 +122,70 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
                 ADD_FAILURE() << xdg;
         };
     };
+    // COMRT_REGISTRY_DIR for Env::Dir: reached through `his` (the second account's folder, in a sticky one), or
+    // missing below the sticky folder itself, where the second account can make it.
+    const std::string sticky = base + "/sticky", his = sticky + "/his";
+    const auto stickyFolder = [&] {
+        Folder(sticky, 0, 01777);
+        EXPECT_EQ(InChild(kOtherUser,
+                          [&] { return std::string(::mkdir((sticky + "/try").c_str(), 0755) == 0 ? "made" : "not"); }),
+                  "made");
+        ::rmdir((sticky + "/try").c_str());
+    };
+    const auto hisLinkToTarget = [&] {
+        stickyFolder();
+        Folder(his, kOtherUser, 0755);
+        if (::chown(sticky.c_str(), 0, 0) != 0 || ::chmod(sticky.c_str(), 01777) != 0)
+            ADD_FAILURE() << sticky;
+        Folder(target, 0, 0700);
+        fs::create_directory_symlink(target, his + "/sub");
+        if (::lchown((his + "/sub").c_str(), kOtherUser, kOtherUser) != 0)
+            ADD_FAILURE() << his;
+    };
+    const std::string missingInSticky = "the folder '" + sticky +
+                                        "' may be written by its group or by others (mode 1777), so another user "
+                                        "could make the missing 'missing' in it";
     const struct {
         const char* label;
         uid_t user;
         Env env;
         std::function<void()> arrange;
         HKEY hive;
-        std::string read;  // the start of the read's outcome
-        std::string write; // the start of a write's outcome, when the case tries one
+        std::string read;     // the start of the read's outcome
+        std::string write;    // the start of a write's outcome, when the case tries one
+        std::string dir = {}; // COMRT_REGISTRY_DIR for Env::Dir
     } cases[] = {
-        {"root: XDG_DATA_HOME below its own folders", 0, Env::Xdg, xdgBelow(0, 0), HKEY_CURRENT_USER, notThere, "0: "},
-        {"root: XDG_DATA_HOME below a folder of another user", 0, Env::Xdg, xdgBelow(kOtherUser, 0),
+        {"root: COMRT_REGISTRY_DIR through another user's link on the way", 0, Env::Dir, hisLinkToTarget,
+         HKEY_LOCAL_MACHINE,
+         refused + "The registry folder '" + his + "/sub/comrt-registry' lies where another user could change it: " +
+             "the folder '" + his + "' belongs to user 54321, not to this user (0) or root",
+         refused + "The registry folder '" + his + "/sub/comrt-registry' lies where", his + "/sub/comrt-registry"},
+        {"root: COMRT_REGISTRY_DIR missing in a sticky folder", 0, Env::Dir, stickyFolder, HKEY_LOCAL_MACHINE,
+         refused + "The registry folder '" + sticky +
+             "/missing/reg' lies where another user could change it: " + missingInSticky,
+         refused + "The registry folder '" + sticky +
+             "/missing/reg' lies where another user could change it: " + missingInSticky,
+         sticky + "/missing/reg"},
+        {"root: COMRT_REGISTRY_DIR itself missing in a sticky folder", 0, Env::Dir, stickyFolder, HKEY_LOCAL_MACHINE,
+         refused + "The registry folder '" + sticky + "/missing' does not exist, and the folder '" + sticky +
+             "' above it may be written by its group or by others (mode 1777), so another user could make it",
+         refused + "The registry folder '" + sticky + "/missing' does not exist", sticky + "/missing"},
+        {"root: COMRT_REGISTRY_DIR missing below its own folder", 0, Env::Dir, [&] { Folder(target, 0, 0700); },
+         HKEY_LOCAL_MACHINE, notThere, "0: ", target + "/missing/reg"},
+        {"root: XDG_DATA_HOME missing in a sticky folder", 0, Env::Xdg, [&] { Folder(above, 0, 01777); },
          HKEY_CURRENT_USER, notThere,
-         noXdgRegistry + "the folder '" + above + "' belongs to user 54321, not to this user (0) or root"},
-        {"root: a link of another user on the way, swapped for a folder of root", 0, Env::Xdg,
-         linkOnTheWay(kOtherUser), HKEY_CURRENT_USER, notThere,
+         noXdgRegistry + "the folder '" + above +
+             "' may be written by its group or by others (mode 1777), so another user could make the missing 'xdg' "
+             "in it"},
+        {"root: XDG_DATA_HOME below its own folders", 0, Env::Xdg, xdgBelow(0, 0), HKEY_CURRENT_USER, notThere, "0: "},
+        {"root: XDG_DATA_HOME below a folder of another user", 0, Env::Xdg, xdgBelow(kOtherUser, 0), HKEY_CURRENT_USER,
+         notThere, noXdgRegistry + "the folder '" + above + "' belongs to user 54321, not to this user (0) or root"},
+        {"root: a link of another user on the way, swapped for a folder of root", 0, Env::Xdg, linkOnTheWay(kOtherUser),
+         HKEY_CURRENT_USER, notThere,
          noXdgRegistry + "the symbolic link '" + xdg + "' belongs to user 54321, not to this user (0) or root"},
         {"root: a link of root on the way", 0, Env::Xdg, linkOnTheWay(0), HKEY_CURRENT_USER, notThere, "0: "},
-        {"a user: XDG_DATA_HOME below a folder of a third user", kOtherUser, Env::Xdg,
-         xdgBelow(kThirdUser, kOtherUser), HKEY_CURRENT_USER, notThere,
+        {"a user: XDG_DATA_HOME below a folder of a third user", kOtherUser, Env::Xdg, xdgBelow(kThirdUser, kOtherUser),
+         HKEY_CURRENT_USER, notThere,
          noXdgRegistry + "the folder '" + above + "' belongs to user 54322, not to this user (54321) or root"},
         {"a user: XDG_DATA_HOME below a folder its group may write", kOtherUser, Env::Xdg,
          [&] {
@@ -197,8 +249,7 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
              "' of user 54321 (as after sudo -E or su without -), so it uses the machine-wide entries only"},
         {"machine-wide of root", kOtherUser, Env::Machine, rootsMachine(0644), HKEY_LOCAL_MACHINE, ok, ""},
         {"machine-wide writable by others", kOtherUser, Env::Machine, rootsMachine(0666), HKEY_LOCAL_MACHINE,
-         refused + "The registry file '" + machineHive + "' may be written by its group or by others (mode 0666)",
-         ""},
+         refused + "The registry file '" + machineHive + "' may be written by its group or by others (mode 0666)", ""},
         {"machine-wide of another user", kOtherUser, Env::Machine,
          [&] {
              rootsMachine(0644)();
@@ -216,6 +267,7 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
         fs::remove_all(base + "/elsewhere", ignored);
         fs::remove_all(above, ignored);
         fs::remove_all(target, ignored);
+        fs::remove_all(sticky, ignored);
         fs::remove(base + "/elsewhere.hive", ignored);
         Folder(home, c.user == 0 ? kOtherUser : c.user, 0755);
         c.arrange();
@@ -231,6 +283,8 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
                 ::setenv("COMRT_REGISTRY_DIR", machine.c_str(), 1);
             else if (c.env == Env::Xdg)
                 ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+            else if (c.env == Env::Dir)
+                ::setenv("COMRT_REGISTRY_DIR", c.dir.c_str(), 1);
             std::string value;
             std::string out = Outcome(ComRtRegGetString(c.hive, "Software\\Planted", "who", value), value);
             if (!c.write.empty())
@@ -246,6 +300,7 @@ TEST_F(RegistryTrust, OnlyFoldersAndHivesNoOtherUserCouldChangeAreUsed)
         // A refused path is never written: not through the link, not in the folder it leads to.
         if (c.write != "0: ") {
             EXPECT_FALSE(fs::exists(target + "/comrt-registry")) << target;
+            EXPECT_FALSE(fs::exists(sticky + "/missing")) << sticky;
         }
     }
 }

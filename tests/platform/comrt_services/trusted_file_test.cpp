@@ -103,7 +103,8 @@ protected:
             return "opened " + file.path + " " + std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
         }
         case ComRtTrustedFile::Failed:
-            return std::string("failed ") + std::strerror(file.error);
+            return std::string("failed ") + std::strerror(file.error) +
+                   (file.othersMayMake ? " (" + file.refusal + ")" : "");
         case ComRtTrustedFile::NotRegular:
             return "not regular";
         case ComRtTrustedFile::Refused:
@@ -145,6 +146,16 @@ TEST_F(TrustedFile, OnlyFilesThatNoOtherUserCouldChangeAreOpened)
         {"a relative path", [] { return std::string("lib/libx.so.1.0"); },
          "refused 'lib/libx.so.1.0' is no absolute path, so which file it names would depend on the process"},
         {"a missing file", [&] { return base + "/lib/none.so"; }, "failed No such file or directory"},
+        {"a missing file in a sticky folder that all may write", [&] { return base + "/sticky/none.so"; },
+         "failed No such file or directory (the folder '" + base +
+             "/sticky' may be written by its group or by others (mode 1777), so another user could make the missing "
+             "'none.so' in it"},
+        {"a missing folder in a sticky folder that all may write", [&] { return base + "/sticky/gone/x.so"; },
+         "refused the folder '" + base +
+             "/sticky' may be written by its group or by others (mode 1777), so another user could make the missing "
+             "'gone' in it"},
+        {"a missing folder below a folder only its owner may write", [&] { return base + "/lib/gone/x.so"; },
+         "failed No such file or directory"},
         {"a folder", [&] { return base + "/lib"; }, "not regular"},
         {"a FIFO", [&] { return base + "/lib/fifo"; }, "not regular"},
         {"a link loop", [&] { return Link("lib/loop", "loop"); }, "failed Too many levels of symbolic links"},

@@ -21,8 +21,17 @@ struct ComRtTrustedFile {
     int fd = -1;      // closed by the caller
     std::string path; // the file's absolute path, every link resolved, as it was checked (when Opened)
     int error = 0;
-    std::string refusal; // names the file, link or folder that stands in the way, why, and what to do
+    bool othersMayMake = false; // Failed with ENOENT: another user could make the missing name (`refusal` says where)
+    std::string refusal;        // names the file, link or folder that stands in the way, why, and what to do
 };
 
-// `path` must be absolute: a relative one is refused, since what it names depends on the process.
+// `path` must be absolute: a relative one is refused, since what it names depends on the process. A folder on the
+// way that does not exist is Failed (ENOENT) only where no other user could make it, else Refused naming the folder
+// it is missing from; a missing file is Failed (ENOENT), with `othersMayMake` when that folder lets others make it.
 ComRtTrustedFile ComRtOpenTrustedFile(const std::string& path);
+
+// The folder `path` that this process is to write a file in, reached as ComRtOpenTrustedFile reaches a file: every
+// folder from / and every link on the way checked. The folder itself may be one that others may write only with its
+// sticky bit (/tmp); the caller opens the file relative to `fd` (O_PATH) without following a link, and checks what
+// it opened. Failed with ENOTDIR when the path leads to something else.
+ComRtTrustedFile ComRtOpenFolderToWriteIn(const std::string& path);
