@@ -11,7 +11,10 @@ build=${DORVEX_BUILD_DIR:-$root/build}
 build_type=${DORVEX_BUILD_TYPE:-RelWithDebInfo}
 
 bash "$root/scripts/setup.sh" demo
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDORVEX_TESTS=OFF
+# A unity build (batches of sources, see docs/layout.md) makes the first build several minutes shorter; DORVEX_UNITY=OFF
+# builds one file a unit.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DDORVEX_TESTS=OFF \
+      -DDORVEX_UNITY="${DORVEX_UNITY:-ON}"
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, is the number of build jobs; else every core builds.
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # Always the build's own registry: a registration the user made elsewhere stays as it is.
