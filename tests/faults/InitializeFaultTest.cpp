@@ -68,6 +68,7 @@ struct InitializeFault {
     HRESULT hr;      // IIviDriver::Initialize's result
     ViStatus status; // dorvex_InitWithOptions's
     std::string text;
+    bool reset = false; // Initialize's reset: it comes after the identity, so it changes no verdict here
 };
 
 const InitializeFault kFaults[] = {
@@ -94,6 +95,11 @@ const InitializeFault kFaults[] = {
      IVI_ERROR_INSTRUMENT_STATUS,
      "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).\r\nThe status query '*ESR?' got no "
      "answer within 2000 ms.\r\nCheck the resource name and the instrument, then call Initialize again."},
+    {"never answers, status poll and reset on", [](CScriptedPeer&) {}, "QueryInstrStatus=true", false,
+     kInstrumentStatus, IVI_ERROR_INSTRUMENT_STATUS,
+     "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).\r\nThe status query '*ESR?' got no "
+     "answer within 2000 ms.\r\nCheck the resource name and the instrument, then call Initialize again.",
+     true},
     {"a web server, its page at once", AnswersEveryLine(kPage, false), "", false, kIdQueryFailed,
      IVI_ERROR_ID_QUERY_FAILED, NoMeterText("HTTP/1.1 400 Bad Request")},
     {"a web server, its page line by line, ID query on", AnswersEveryLine(kPage, true), "", true, kIdQueryFailed,
@@ -102,6 +108,9 @@ const InitializeFault kFaults[] = {
      kIdQueryFailed, IVI_ERROR_ID_QUERY_FAILED, NoMeterText("HTTP/1.1 400 Bad Request")},
     {"a web server, its page line by line, status poll on", AnswersEveryLine(kPage, true), "QueryInstrStatus=true",
      false, kIdQueryFailed, IVI_ERROR_ID_QUERY_FAILED, NoMeterText("HTTP/1.1 400 Bad Request")},
+    {"a web server, its page at once, status poll and reset on", AnswersEveryLine(kPage, false),
+     "QueryInstrStatus=true", false, kIdQueryFailed, IVI_ERROR_ID_QUERY_FAILED, NoMeterText("HTTP/1.1 400 Bad Request"),
+     true},
     {"answers every line with one line, status poll on", AnswersEveryLine("ERR 7\r\n", false),
      "QueryInstrStatus=true", false, kIdQueryFailed, IVI_ERROR_ID_QUERY_FAILED, NoMeterText("ERR 7")},
     {"answers the identity query with no identity, status poll on",
@@ -147,7 +156,9 @@ TEST_P(InitializeFaults, ThroughCom)
     ASSERT_EQ(object->QueryInterface(IID_IIviDriver, reinterpret_cast<void**>(&driver)), S_OK);
     const CComBSTR resource(peer.ResourceName().c_str());
     const CComBSTR options(c.options);
-    EXPECT_EQ(driver->Initialize(resource, c.idQuery ? VARIANT_TRUE : VARIANT_FALSE, VARIANT_FALSE, options), c.hr);
+    EXPECT_EQ(driver->Initialize(resource, c.idQuery ? VARIANT_TRUE : VARIANT_FALSE,
+                                 c.reset ? VARIANT_TRUE : VARIANT_FALSE, options),
+              c.hr);
     EXPECT_EQ(ErrorInfoProbe::Take().description, c.text);
     VARIANT_BOOL initialized = VARIANT_TRUE;
     EXPECT_EQ(driver->get_Initialized(&initialized), S_OK);
@@ -160,7 +171,8 @@ TEST_P(InitializeFaults, ThroughTheCApi)
     const DorvexClassRegistration<> registration;
     std::string resource = peer.ResourceName();
     ViSession vi = 99;
-    EXPECT_EQ(dorvex_InitWithOptions(resource.data(), c.idQuery ? VI_TRUE : VI_FALSE, VI_FALSE, c.options, &vi),
+    EXPECT_EQ(dorvex_InitWithOptions(resource.data(), c.idQuery ? VI_TRUE : VI_FALSE, c.reset ? VI_TRUE : VI_FALSE,
+                                     c.options, &vi),
               c.status);
     EXPECT_EQ(vi, static_cast<ViSession>(VI_NULL));
     const RecordedError error = GetRecordedError(VI_NULL);

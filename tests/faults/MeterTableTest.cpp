@@ -53,7 +53,7 @@ constexpr LONG kBriskTimeoutMs = 200;
 using BriskDorvex = TimedDorvex<kBriskTimeoutMs>;
 
 // What a session does once it has given up on proofs the meter never answered.
-constexpr const char* kStartAgain = "Close the session and Initialize it again";
+constexpr const char* kStartAgain = "close the session and Initialize it again";
 constexpr const char* kOnePerLine = "one reply per line";
 // The start of the meter's identity.
 constexpr const char* kIdentity = "BREVALON,";
@@ -374,7 +374,7 @@ void ClosedConnection(Bench& b)
         const std::string error = b.reader->Error();
         EXPECT_FALSE(error.empty()) << what;
         EXPECT_TRUE(Holds(error, "closed the connection")) << what << ": " << error;
-        EXPECT_TRUE(Holds(error, "Close the session and Initialize it again")) << what << ": " << error;
+        EXPECT_TRUE(Holds(error, "close the session and Initialize it again")) << what << ": " << error;
         EXPECT_EQ(error.find("Dorvex:", 1), std::string::npos) << what << ": one heading: " << error;
         const auto status = static_cast<unsigned long>(b.reader->Status()) & 0xFFFFFFFFul;
         EXPECT_TRUE(status == comStatus || status == cStatus) << what << ": " << std::hex << status;
