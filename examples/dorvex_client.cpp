@@ -5,11 +5,15 @@
 //     ./dorvex_client TCPIP::192.0.2.7::5025::SOCKET          (a meter)
 //     ./dorvex_client TCPIP::127.0.0.1::5025::SOCKET Simulate=true
 //
-// The driver must be registered first (comrt-regsvr register <dir>/lib/libdorvex.so). Exits 0 when every step
+// The driver must be registered first (<dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so). Exits 0 when every step
 // worked, 1 when one failed (after printing its HRESULT and error description), 2 for wrong arguments.
 #include <com/interfaces/DorvexInterfaces.h> // IDorvex, IIviDmm, IIviDriverIdentity, ... and their IIDs
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -54,6 +58,35 @@ std::string ErrorText()
     return text;
 }
 
+// The folder that holds `path`.
+std::string Parent(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The command that registers the driver this program runs with, ready to paste: the registration tool installed
+// with it and the library's absolute path, both found from where the COM runtime was loaded
+// (<dir>/lib/dorvex/libcomrt.so).
+std::string RegisterCommand()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&CLSIDFromProgID), &info) != 0 && info.dli_fname != nullptr) {
+        char* resolved = realpath(info.dli_fname, nullptr);
+        const std::string runtime = resolved != nullptr ? resolved : "";
+        std::free(resolved);
+        const std::string libdir = Parent(Parent(runtime));
+        for (std::string prefix = Parent(libdir); !runtime.empty(); prefix = Parent(prefix)) {
+            const std::string tool = prefix + "/bin/comrt-regsvr";
+            if (access(tool.c_str(), X_OK) == 0)
+                return tool + " register " + libdir + "/libdorvex.so";
+            if (prefix == "/")
+                break;
+        }
+    }
+    return "<dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so   (<dir>: the install folder)";
+}
+
 // Prints a failed step with its HRESULT and description; true when the step worked.
 bool Check(HRESULT hr, const char* step)
 {
@@ -74,7 +107,7 @@ int Run(const std::string& resource, const std::string& options)
     if (FAILED(created)) {
         // Only a missing entry is cured by registering; a refused folder or library is not, and its text says why.
         if (created == CO_E_CLASSSTRING || created == REGDB_E_CLASSNOTREG)
-            std::printf("Is the driver registered in this registry? comrt-regsvr register <dir>/lib/libdorvex.so\n");
+            std::printf("Is the driver registered in this registry? %s\n", RegisterCommand().c_str());
         return 1;
     }
     if (!Check(dorvex->Initialize(Text(resource).b, VARIANT_TRUE, VARIANT_TRUE, Text(options).b), "Initialize"))
@@ -118,7 +151,7 @@ constexpr const char* kUsage =
     "  DC volts reading on the 10 V range, shows the error of a refused range, and closes.\n"
     "  <VISA resource>  TCPIP::<host>::<port>::SOCKET, ASRL<n>::INSTR or ASRL/dev/<device>::INSTR\n"
     "  [option string]  the driver's options, e.g. Simulate=true or \"DriverSetup=Trace=true\"\n"
-    "  The driver must be registered first: comrt-regsvr register <dir>/lib/libdorvex.so\n"
+    "  The driver must be registered first: <dir>/bin/comrt-regsvr register <dir>/lib/libdorvex.so\n"
     "  Exit status: 0 every step worked, 1 a step failed (its HRESULT and error description printed), 2 wrong\n"
     "  arguments.\n";
 

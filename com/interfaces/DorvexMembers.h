@@ -98,9 +98,8 @@
       (SAFEARRAY**, Buffer, InRef, Array, "*Buffer"), (LONGLONG*, val, Out, Int64))                                    \
     M(I, WriteString, Plain, Own, (.help = "Write a string to the device.", .helpContext = 12),                        \
       (BSTR, Data, In, String))                                                                                        \
-    M(I, get_IOTimeout, Plain, Own,                                                                                    \
-      (.help = "Gets the I/O timeout in milliseconds (5000 after Initialize and Reset); DirectIO.IO.Timeout sets it.", \
-       .helpContext = 7),                                                                                              \
+    /* Read-only, whatever its help string says: 5000 after Initialize and Reset; DirectIO.IO.Timeout sets it. */   \
+    M(I, get_IOTimeout, Plain, Own, (.help = "Gets or sets the I/O timeout in milliseconds.", .helpContext = 7),       \
       (LONG*, val, Out, Int32))                                                                                        \
     M(I, get_DirectIO, Plain, Own, (.help = "Pointer to the IFormattedIO488 interface.", .helpContext = 8),            \
       (IFormattedIO488**, val, Out, Interface))                                                                        \

@@ -173,7 +173,10 @@ protected:
     std::string UnrecognizedModelText() const;
     // The failure of Initialize's "*IDN?" (hr, with what kept it from a usable reply and what was read of the reply):
     // the ID query's own text where the reply, or its absence, tells what the resource may be; hr otherwise.
-    HRESULT IdentityQueryFailure(HRESULT hr, ReplyFault fault, const std::string& reply);
+    HRESULT IdentityQueryFailure(HRESULT hr, const ReplyFailure& failure, const std::string& reply);
+    // While Initialize opens a session: the ID query's failure for a resource that sent `line` (shown safely) where
+    // a meter of this driver sends its identity or its status.
+    HRESULT NoMeterFailure(const std::string& line);
 
     // The inherent flags; first set by Initialize.
     SInherentFlags m_flags = InherentFlagsOff();

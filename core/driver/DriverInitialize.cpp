@@ -258,16 +258,17 @@ HRESULT CDriver::QueryIdentity()
     if (m_flags.simulate)
         return S_OK;
     IIoSession* session = GetIoSession();
-    // The whole reply, NUL bytes and all. An identity has fields separated by commas (IEEE 488.2); a line without one
-    // is no identity (a peer's refusal of the connection, another service's greeting), whatever the model check says
-    // later.
+    // The whole reply, NUL bytes and all. With the ID query on, a line without a comma is no identity (IEEE 488.2
+    // separates its fields by commas: this is a peer's refusal, another service's greeting); with it off, whatever
+    // comes is taken, a line without a comma as all manufacturer. Several lines or a NUL fail either way.
     std::string reply;
     ReplyFailure failure;
+    const bool judged = m_idQueryOnInitialize;
     HRESULT hr = session->QueryJudged(
-        "*IDN?", reply, [](std::string_view text) { return text.find(',') != std::string_view::npos; },
+        "*IDN?", reply, [judged](std::string_view text) { return !judged || text.find(',') != std::string_view::npos; },
         kKeepSessionTimeout, &failure);
     if (FAILED(hr))
-        return IdentityQueryFailure(hr, failure.fault, reply);
+        return IdentityQueryFailure(hr, failure, reply);
     hr = session->PollInstrumentErrors();
     if (FAILED(hr))
         return hr;
@@ -283,10 +284,10 @@ HRESULT CDriver::QueryIdentity()
 // Initialize's "*IDN?" is the first query a resource gets, so its failures say what the resource may be: no meter
 // that answers in time, or something that answers as no meter of this driver does (a NUL byte, several lines: a web
 // server on the wrong port). The session's own text stays for the rest (a closed connection, a proof of step).
-HRESULT CDriver::IdentityQueryFailure(HRESULT hr, ReplyFault fault, const std::string& reply)
+HRESULT CDriver::IdentityQueryFailure(HRESULT hr, const ReplyFailure& failure, const std::string& reply)
 {
     const std::string advice = OpeningAdvice(true) + ".";
-    switch (fault) {
+    switch (failure.fault) {
     case ReplyFault::NoReply: {
         LONG timeout = 0;
         const std::string within = SUCCEEDED(GetIoSession()->GetTimeout(&timeout))
@@ -296,23 +297,35 @@ HRESULT CDriver::IdentityQueryFailure(HRESULT hr, ReplyFault fault, const std::s
         return GetErrorReporter()->ReportIoTimeout("The instrument did not answer \"*IDN?\" " + within + "\r\n" +
                                                    advice);
     }
-    case ReplyFault::Behind:
-        SetErrorInfo(0, nullptr);
-        return GetErrorReporter()->ReportIdQueryFailed(
-            ReplyQuote("*IDN?", reply) + "\r\nMore lines followed this one, as no meter of this driver answers: the "
-                                         "resource may be another kind of device or service.\r\n" + advice);
     case ReplyFault::Refused:
-        SetErrorInfo(0, nullptr);
-        return GetErrorReporter()->ReportIdQueryFailed(
-            ReplyQuote("*IDN?", reply) +
-            (reply.find('\0') != std::string::npos
-                 ? "\r\nA NUL byte (shown as '?') stands in it, which no meter of this driver sends.\r\n"
-                 : "\r\nIt is no identity (fields separated by commas): the resource may be no meter of this driver, "
-                   "or it refused the connection.\r\n") +
-            advice);
+        if (reply.find('\0') != std::string::npos) {
+            SetErrorInfo(0, nullptr);
+            return GetErrorReporter()->ReportIdQueryFailed(
+                ReplyQuote("*IDN?", reply) +
+                "\r\nA NUL byte (shown as '?') stands in it, which no meter of this driver sends.\r\n" + advice);
+        }
+        [[fallthrough]];
+    case ReplyFault::Behind:
+        // Whether the lines behind the first one had come when it was read is a matter of the packets' timing: one
+        // text for both.
+        return NoMeterFailure(ShownReply(reply));
+    case ReplyFault::ProofUnanswered:
+        // What the resource sent before "*IDN?" put the session out of step, and the proof got no answer.
+        return failure.unasked.empty() ? hr : NoMeterFailure(failure.unasked);
     default:
         return hr;
     }
+}
+
+// One text, whatever the resource's lines met: the status query, the identity query, or the drain before them.
+HRESULT CDriver::NoMeterFailure(const std::string& line)
+{
+    SetErrorInfo(0, nullptr);
+    return GetErrorReporter()->ReportIdQueryFailed(
+        "The instrument sent '" + line +
+        "' where a meter of this driver sends one line of fields separated by commas, its identity, and nothing "
+        "more: the resource may be another kind of device or service, or it refused the connection.\r\n" +
+        OpeningAdvice(true) + ".");
 }
 
 // The reply is quoted only when "*IDN?" was sent: while simulating the model comes from the settings.

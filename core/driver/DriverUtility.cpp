@@ -6,6 +6,7 @@
 #include "core/cache/CoercionRecordList.h"
 #include "core/config/OptionText.h"
 #include "contracts/IErrorReporter.h"
+#include "contracts/ReplyQuote.h"
 #include "io/format/ScanNumbers.h"
 #include "io/session/IIoSession.h"
 
@@ -241,14 +242,29 @@ HRESULT CDriver::CheckInstrumentStatus()
     ReplyFailure failure;
     const auto start = std::chrono::steady_clock::now();
     const HRESULT hr = session->QueryJudged("*ESR?", reply, parse, kKeepSessionTimeout, &failure);
-    if (failure.fault == ReplyFault::NoReply) {
-        // "*ESR?" went out and got no answer: reported as an instrument error, and the meter cleared. A closed
-        // connection, a proof that failed before the query was sent, a refused reply or one with input behind it keep
-        // their own texts, which say what happened.
+    const bool opening = GetErrorReporter()->Opening();
+    if (opening) {
+        // While Initialize opens the session, a resource that answers the status query as no meter does, or sent
+        // something unasked and left the proof that followed unanswered, is no meter of this driver, whichever of
+        // the two the packets' timing showed.
+        if (failure.fault == ReplyFault::Refused || failure.fault == ReplyFault::Behind)
+            return NoMeterFailure(ShownReply(reply));
+        if (failure.fault == ReplyFault::ProofUnanswered && !failure.unasked.empty())
+            return NoMeterFailure(failure.unasked);
+    }
+    if (failure.fault == ReplyFault::NoReply || failure.fault == ReplyFault::ProofUnanswered) {
+        // The poll's operation got no answer, "*ESR?" or the proof of step before it: reported as an instrument
+        // error, and the meter cleared. A closed connection, a proof that could not be sent, a refused reply or one
+        // with input behind it keep their own texts, which say what happened.
+        std::string text = failure.fault == ReplyFault::NoReply
+                               ? StatusQueryFailure(*session, std::chrono::steady_clock::now() - start)
+                               : failure.cause;
+        if (opening && failure.fault == ReplyFault::NoReply)
+            text += "\r\n" + OpeningAdvice(true) + "."; // no session yet to ask for its errors: this comes first
         SetErrorInfo(0, nullptr);
         session->Clear();
-        return GetErrorReporter()->ReportInstrumentError(
-            StatusQueryFailure(*session, std::chrono::steady_clock::now() - start));
+        SetErrorInfo(0, nullptr);
+        return GetErrorReporter()->ReportInstrumentError(text);
     }
     if (FAILED(hr))
         return hr;

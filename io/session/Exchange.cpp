@@ -43,7 +43,8 @@ std::string Repeated(const std::string& text, int times)
     return line;
 }
 
-constexpr const char* kConnectionLost = "The instrument closed the connection, so no call reaches it any more: ";
+// Of a line the instrument sent, as much as a text quotes.
+constexpr std::size_t kShownLine = 120;
 
 } // namespace
 
@@ -157,6 +158,11 @@ HRESULT CExchange::SendAs(const char* data, int size, int* sent, bool ends, bool
         m_sendingProgram = program;
         if (program) {
             m_programDropped = false; // what the program asks now is owed to it again
+            if (m_driverEnded == DriverEnded::ProgramWroteOn && !m_lineOpen) {
+                m_driverEnded = DriverEnded::No; // a line of its own, after the one the driver ended
+            } else if (m_driverEnded == DriverEnded::Ended) {
+                m_driverEnded = DriverEnded::ProgramWroteOn;
+            }
         }
         // Nothing is written once the operation's deadline has passed: its reply would come for nobody.
         if (m_transferred && m_deadline.Passed()) {
@@ -197,6 +203,7 @@ HRESULT CExchange::EndProgramLine()
                       "its next command.");
     }
     m_lineOpen = false;
+    m_driverEnded = DriverEnded::Ended;
     m_sendingProgram = true;
     Record(m_rules.writeTerminator.data(), size, true);
     return hr;
@@ -259,6 +266,7 @@ HRESULT CExchange::ReceiveAs(char* data, int count, int* received, ReplyOwner re
     }
     int got = 0;
     const LONG wait = m_deadline.TransferTimeout();
+    const bool starts = !m_record.InReply();
     const HRESULT hr = m_io->LowLevelReadNoPoll(data, count, &got, wait);
     const std::string_view bytes(data, static_cast<std::size_t>(std::clamp(got, 0, std::max(count, 0))));
     if (received != nullptr) {
@@ -279,6 +287,7 @@ HRESULT CExchange::ReceiveAs(char* data, int count, int* received, ReplyOwner re
         return Failed(hr, true, m_deadline.PartOf(wait));
     }
     m_receivedInOperation = m_receivedInOperation || !bytes.empty();
+    KeepLastLine(bytes, starts);
     if (m_record.Took(bytes, hr != IO_S_MORE_DATA, reader)) {
         ReplyEnded();
     }
@@ -371,7 +380,10 @@ std::string CExchange::Advice(std::string_view open) const
 std::string CExchange::ConnectionLostText() const
 {
     if (m_answered) {
-        return kConnectionLost + Advice("Close the session and Initialize it again");
+        // The last line may say why (a peer that sends a refusal and closes).
+        return "The instrument closed the connection" +
+               (m_lastLine.empty() ? std::string() : " after it sent '" + m_lastLine + "'") +
+               ", so no call reaches it any more: " + Advice("close the session and Initialize it again");
     }
     return "The instrument closed the connection before it answered anything: the resource may be no meter of this "
            "driver, or it refused the connection" +
@@ -500,6 +512,24 @@ HRESULT CExchange::Drain(bool* meaningful)
     return FAILED(drained) ? Failed(drained, false) : S_OK;
 }
 
+void CExchange::KeepLastLine(std::string_view bytes, bool starts)
+{
+    if (starts) {
+        m_lastLine.clear();
+        m_lastLineDone = false;
+    }
+    for (const char c : bytes) {
+        if (m_lastLineDone) {
+            return;
+        }
+        if (c == '\r' || c == '\n') {
+            m_lastLineDone = !m_lastLine.empty();
+        } else if (m_lastLine.size() < kShownLine) {
+            m_lastLine += c >= 0x20 && c < 0x7F ? c : '?';
+        }
+    }
+}
+
 void CExchange::KeepUnasked(std::string_view head)
 {
     // Its first line, shown safely.
@@ -544,7 +574,7 @@ HRESULT CExchange::GiveUp()
                   "A line sent to the instrument asks for more replies than a proof of step (\"" + m_rules.markerQuery +
                       "\" repeated) may hold, so the session cannot prove it is in step and trusts no reply any "
                       "more: " +
-                      Advice("Close the session and Initialize it again"));
+                      Advice("close the session and Initialize it again"));
 }
 
 HRESULT CExchange::Prove()
@@ -685,6 +715,9 @@ HRESULT CExchange::AwaitProof(bool full)
                 return ReportConnectionLost();
             }
             const std::string awaited = Repeated(m_rules.markerQuery, m_answerable.back().fields);
+            // No answer in time is told apart from a proof answered wrongly: a caller may treat it as any
+            // unanswered command.
+            const ReplyFault unanswered = m_io->TimedOut(hr) ? ReplyFault::ProofUnanswered : ReplyFault::Other;
             const std::string within = m_deadline.Set()
                                            ? "within the time-out of " + std::to_string(m_deadline.SpanMs()) + " ms"
                                            : "before the read failed";
@@ -699,15 +732,15 @@ HRESULT CExchange::AwaitProof(bool full)
             if (full) {
                 // No new proof while so many wait: each call waits for their answers, and the meter comes back by
                 // itself once it gives them, however long it stopped.
-                return Report(ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
+                return Report(unanswered, &IErrorReporter::ReportIoTimeout,
                               "The instrument has left " + std::to_string(kMostProofs) + " proofs of step (\"" +
                                   m_rules.markerQuery + "\" repeated) unanswered, and the session waits for their answers " +
                                   within + " on each call, sending nothing new. Once the instrument answers, calls "
                                   "work again; if it was restarted, it never will: " +
-                                  Advice("Close the session and Initialize it again"));
+                                  Advice("close the session and Initialize it again"));
             }
             return Report(
-                ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
+                unanswered, &IErrorReporter::ReportIoTimeout,
                 "The instrument did not answer \"" + awaited + "\" " + within +
                 ": the session is out of step with it, and no reply is trusted before it does. " +
                     Advice("The next call tries again; Reset, or Close and Initialize, bring the session back") +

@@ -132,10 +132,18 @@ public:
     // instrument may still wait for the rest of that command; empty otherwise.
     std::string UnendedWriteNote() const
     {
-        return m_lineOpen ? " The last direct write ended without a line end: the instrument may still be waiting "
-                            "for the rest of that command."
-                          : std::string();
+        if (m_lineOpen) {
+            return " The last direct write ended without a line end: the instrument may still be waiting for the "
+                   "rest of that command.";
+        }
+        return m_driverEnded != DriverEnded::No
+                   ? " The program's direct write before a call of the driver had no line end, and the driver ended "
+                     "it before its own command: the instrument took that part as a command of its own, and what "
+                     "the program wrote after the call as another."
+                   : std::string();
     }
+    // What the instrument sent unasked before it answered anything (its first line, shown safely), else empty.
+    std::string Unasked() const { return m_answered ? std::string() : m_unasked; }
     // For the session's own readers that refuse a reply held in the buffer from an earlier transfer.
     void Distrust()
     {
@@ -173,6 +181,8 @@ private:
     HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
     void KeepUnasked(std::string_view head);
+    // Keeps the first line of the message being received; `starts`: these bytes begin a new message.
+    void KeepLastLine(std::string_view bytes, bool starts);
     std::string UnaskedText() const;
     std::string ConnectionLostText() const;
     // The advice that ends a text: `open` on an open session, to check and call Initialize again while opening one.
@@ -216,6 +226,12 @@ private:
     std::string m_unasked;    // the start of what it sent unasked before that
     bool m_messageOpen = false; // a part of the current message went out, its end has not
     bool m_lineOpen = false;    // the program's last write ended without a line end: the meter waits for the rest
+    // Whether the driver ended a line the program had left open, and whether the program has written since: the
+    // program's next line after that one starts afresh.
+    enum class DriverEnded { No, Ended, ProgramWroteOn };
+    DriverEnded m_driverEnded = DriverEnded::No;
+    std::string m_lastLine;       // the first line of the latest message received, shown safely
+    bool m_lastLineDone = false;  // its line end was met
     // The lines that may still be answered, oldest first: the record's.
     std::deque<Line>& m_answerable = m_record.OwedLines();
     int m_proofs = 0; // of the answerable lines

@@ -80,6 +80,7 @@ HRESULT CIoSession::QueryJudged(const std::string& command, std::string& reply, 
                 failure->fault = ReplyFault::Other;
             } else {
                 failure->cause = Exchange()->FaultCause();
+                failure->unasked = Exchange()->Unasked();
             }
         }
     }

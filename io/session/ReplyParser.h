@@ -33,7 +33,10 @@ enum class ReplyFault {
     NoReply, // the command went out and its reply did not come within the operation's time-out
     Refused, // a reply came and was not the reader's shape (or held a NUL): it may answer another command
     Behind,  // a reply came whole, and input no command asked for stood behind it: the reply is kept for the text
-    Other,   // anything else: the connection, a write, a proof of step
+    // The proof of step that had to come before the command got no answer within the time-out: the command was not
+    // sent.
+    ProofUnanswered,
+    Other, // anything else: the connection, a write, a proof that could not be sent or was answered wrongly
 };
 
 // Why a judged query got no usable reply: the kind, and the failure's own text without a heading (what the I/O met,
@@ -41,4 +44,7 @@ enum class ReplyFault {
 struct ReplyFailure {
     ReplyFault fault = ReplyFault::None;
     std::string cause;
+    // What the instrument sent unasked before it answered anything on this connection (its first line, shown
+    // safely), else empty: a peer that is no meter often says so.
+    std::string unasked;
 };

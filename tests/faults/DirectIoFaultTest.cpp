@@ -310,7 +310,7 @@ TEST_P(DirectIoFaults, AConnectionTheMeterClosedFailsEveryCallAtOnceAndSaysWhatT
             EXPECT_LT(Since(start), milliseconds(kTimeoutMs / 2)) << "nothing is waited for";
             const std::string error = client->Error();
             EXPECT_EQ(Occurrences(error, "closed the connection"), 1u) << error;
-            EXPECT_NE(error.find("Close the session and Initialize it again"), std::string::npos) << error;
+            EXPECT_NE(error.find("close the session and Initialize it again"), std::string::npos) << error;
             ExpectSoundText(error);
         }
     }

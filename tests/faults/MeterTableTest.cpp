@@ -63,7 +63,7 @@ constexpr LONG kBriskTimeoutMs = 200;
 using BriskDorvex = TimedDorvex<kBriskTimeoutMs>;
 
 // What a session does once it has given up on proofs the meter never answered.
-constexpr const char* kStartAgain = "Close the session and Initialize it again";
+constexpr const char* kStartAgain = "close the session and Initialize it again";
 constexpr const char* kOnePerLine = "one reply per line";
 // The start of the meter's identity.
 constexpr const char* kIdentity = "BREVALON,";
@@ -392,7 +392,7 @@ void ClosedConnection(Bench& b)
         const std::string error = b.reader->Error();
         EXPECT_FALSE(error.empty()) << what;
         EXPECT_TRUE(Holds(error, "closed the connection")) << what << ": " << error;
-        EXPECT_TRUE(Holds(error, "Close the session and Initialize it again")) << what << ": " << error;
+        EXPECT_TRUE(Holds(error, "close the session and Initialize it again")) << what << ": " << error;
         EXPECT_EQ(error.find("Dorvex:", 1), std::string::npos) << what << ": one heading: " << error;
         const auto status = static_cast<unsigned long>(b.reader->Status()) & 0xFFFFFFFFul;
         EXPECT_TRUE(status == comStatus || status == cStatus) << what << ": " << std::hex << status;
@@ -945,8 +945,8 @@ void NulInsideTheStatus(Bench& b)
 }
 
 // With the status poll: what the poll reports comes from its own operation, whatever an earlier call met. A direct
-// query left unread makes the poll prove step first; a meter that leaves that proof unanswered fails the setter with
-// the proof's text, not as an instrument error whose "*ESR?" was never sent, also after an unrelated time-out.
+// query left unread makes the poll prove step first; a meter that leaves that proof unanswered fails the setter as an
+// instrument error that names the proof, never "*ESR?", which was not sent, also after an unrelated time-out.
 template <bool TimeOutFirst>
 void SilentProofBeforeThePoll(Bench& b)
 {
@@ -961,8 +961,9 @@ void SilentProofBeforeThePoll(Bench& b)
         ASSERT_TRUE(b.reader->WriteDirect("*IDN?\n")) << b.reader->Error();
         b.meter.IgnoreMarkers(1);
         EXPECT_FALSE(b.ReadingRate()) << "the proof before the poll got no answer";
-        EXPECT_FALSE(Holds(b.lastError, kInstrumentError)) << b.lastError;
+        EXPECT_TRUE(Holds(b.lastError, kInstrumentError)) << b.lastError;
         EXPECT_TRUE(Holds(b.lastError, "*OPC?")) << b.lastError;
+        EXPECT_FALSE(Holds(b.lastError, "*ESR?")) << b.lastError;
         b.ExpectBackInStepWithin(4);
     }
 }
@@ -1002,6 +1003,16 @@ void UnendedDirectWrite(Bench& b)
         EXPECT_TRUE(b.ReadDirect(way, reply)) << b.lastError;
         EXPECT_TRUE(StartsWith(reply, kIdentity)) << reply;
     }
+    // In two pieces with a driver call between, the message reaches the meter as two commands: the read that waits
+    // for its reply says that the driver ended the first piece.
+    const DirectWay way = b.reader->DirectWays().front();
+    ASSERT_TRUE(b.WriteDirect(way, "*ID")) << b.lastError;
+    b.ExpectOwnReadings(1, "between the pieces");
+    ASSERT_TRUE(b.WriteDirect(way, "N?\n")) << b.lastError;
+    std::string reply;
+    EXPECT_FALSE(b.ReadDirect(way, reply)) << reply;
+    EXPECT_TRUE(Holds(b.lastError, "the driver ended it")) << b.lastError;
+    b.ExpectOwnReadings(1, "after the read");
 }
 
 // ---- whole replies, at any read size ----

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 CScriptedPeer::CScriptedPeer()
 {
@@ -31,6 +33,18 @@ void CScriptedPeer::Answer(std::string bytes)
 {
     std::lock_guard lock(m_mutex);
     m_answers.push_back({std::move(bytes), false});
+}
+
+void CScriptedPeer::AnswerLineByLine(std::string bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back({std::move(bytes), false, true});
+}
+
+void CScriptedPeer::AnswerNoProofs()
+{
+    std::lock_guard lock(m_mutex);
+    m_answersProofs = false;
 }
 
 void CScriptedPeer::AnswerThenClose(std::string bytes)
@@ -56,8 +70,14 @@ void CScriptedPeer::Serve()
             }
             std::string answer;
             bool close = false;
+            bool lineByLine = false;
+            bool proofs = true;
+            {
+                std::lock_guard lock(m_mutex);
+                proofs = m_answersProofs;
+            }
             const auto markers = static_cast<std::size_t>(std::count(line.begin(), line.end(), '?'));
-            if (markers >= 2 && line.find_first_not_of("*OPC?;") == std::string::npos) {
+            if (proofs && markers >= 2 && line.find_first_not_of("*OPC?;") == std::string::npos) {
                 answer = "1";
                 for (std::size_t k = 1; k < markers; ++k)
                     answer += ";1";
@@ -67,12 +87,19 @@ void CScriptedPeer::Serve()
                 if (!m_answers.empty()) {
                     answer = std::move(m_answers.front().bytes);
                     close = m_answers.front().close;
+                    lineByLine = m_answers.front().lineByLine;
                     m_answers.pop_front();
                 }
             }
             line.clear();
-            if (!answer.empty())
-                (void)!::write(client, answer.data(), answer.size());
+            for (std::size_t at = 0; at < answer.size();) {
+                const std::size_t end = lineByLine ? std::min(answer.find('\n', at), answer.size() - 1) + 1 : answer.size();
+                if (at > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                // The driver may have closed the connection meanwhile: no signal for that.
+                (void)!::send(client, answer.data() + at, end - at, MSG_NOSIGNAL);
+                at = end;
+            }
             if (close) {
                 ::shutdown(client, SHUT_RDWR); // the next read sees the end, and the connection is closed there
                 return;

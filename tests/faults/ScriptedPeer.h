@@ -18,6 +18,10 @@ public:
     CScriptedPeer& operator=(const CScriptedPeer&) = delete;
 
     void Answer(std::string bytes);
+    // As Answer, each line in a packet of its own, a moment after the one before, as a slow peer sends them.
+    void AnswerLineByLine(std::string bytes);
+    // From now on the proof of step is a line like any other, as a peer that is no meter (or a stopped meter) has it.
+    void AnswerNoProofs();
     // The next line is answered with `bytes` (none: no answer), and then the connection is ended.
     void AnswerThenClose(std::string bytes);
     std::string ResourceName() const;
@@ -32,7 +36,9 @@ private:
     struct Step {
         std::string bytes;
         bool close = false;
+        bool lineByLine = false;
     };
     std::deque<Step> m_answers;
+    bool m_answersProofs = true;
     std::thread m_thread;
 };

@@ -155,6 +155,11 @@ HRESULT ParseVisaResourceName(std::string_view text, CVisaResource& out, std::st
             out = std::move(r);
             return S_OK;
         }
+        // A socket name with its fields miscounted (a port after one colon, as in a URL) is a malformed name, not
+        // a kind this stand-in does not serve.
+        if (EqualsIgnoringAsciiCase(parts.back(), "SOCKET"))
+            return Invalid(text, error,
+                           "a socket resource is written TCPIP[board]::host::port::SOCKET, with \"::\" before the port");
     } else if (StartsWithNoCase(parts[0], "ASRL/")) {
         if (parts.size() != 2 || !EqualsIgnoringAsciiCase(parts[1], "INSTR"))
             return Invalid(text, error, "a serial resource is written ASRL[board]::INSTR or ASRL/dev/<device>::INSTR");

@@ -242,6 +242,83 @@ TEST_F(DorvexTypeLibrary, DispatchIdentifiersFollowTheRule)
     }
 }
 
+// Tools show a member's help string from the type library: every member's is the library's own text, word for word
+// (empty where it has none). A property's put shares its get's.
+TEST_F(DorvexTypeLibrary, EveryMemberCarriesTheLibrarysHelpString)
+{
+    const struct {
+        const GUID& iid;
+        const char16_t* member;
+        const char* help;
+    } cases[] = {
+        {IID_IDorvex, u"Configure", "Configure the Primary measurement function and range."},
+        {IID_IDorvex, u"Continuity", "Enables the Continuity measurement function"},
+        {IID_IDorvex, u"Diode", "Enables the Diode measurement function"},
+        {IID_IDorvex, u"Null", ""},
+        {IID_IDorvex, u"ReadingRate", "Configure the reading rate for meter measurements (FAST or SLOW)."},
+        {IID_IDorvex, u"ConfigureSecondary", ""},
+        {IID_IDorvex, u"ConfigurePrimary", ""},
+        {IID_IDorvex, u"Configure2", "Configure the Secondary measurement function and range."},
+        {IID_IDorvex, u"System", "Pointer to the IDorvexSystem interface."},
+        {IID_IDorvex, u"PrimaryFunction", "Specifies the primary measurement function."},
+        {IID_IDorvex, u"Measurement", "Pointer to the IDorvexMeasurement interface."},
+        {IID_IDorvex, u"PrimaryRange", ""},
+        {IID_IDorvex, u"SecondaryFunction", "Specifies the secondary measurement function."},
+        {IID_IDorvex, u"RangeDCVolts", ""},
+        {IID_IDorvex, u"RangeACVolts", ""},
+        {IID_IDorvex, u"RangeDCCurrent", ""},
+        {IID_IDorvex, u"RangeACCurrent", ""},
+        {IID_IDorvex, u"Range2WResistance", ""},
+        {IID_IDorvex, u"Range4WResistance", ""},
+        {IID_IDorvex, u"RangeFrequency", ""},
+        {IID_IDorvex, u"RangeCapacitance", ""},
+        {IID_IDorvex, u"ProcessedMeasurement", "Pointer to the IDorvexProcessedMeasurement interface."},
+        {IID_IDorvex, u"Temperature", "Pointer to the IDorvexTemperature interface."},
+        {IID_IDorvexSystem, u"ReadBytes", "Reads a complete response from the instrument."},
+        {IID_IDorvexSystem, u"ReadString", "Reads a complete response from the instrument and returns it as a string."},
+        {IID_IDorvexSystem, u"WriteBytes", "Write an array of bytes to the device."},
+        {IID_IDorvexSystem, u"WriteString", "Write a string to the device."},
+        {IID_IDorvexSystem, u"IOTimeout", "Gets or sets the I/O timeout in milliseconds."},
+        {IID_IDorvexSystem, u"DirectIO", "Pointer to the IFormattedIO488 interface."},
+        {IID_IDorvexSystem, u"SerialNumber", ""},
+        {IID_IDorvexMeasurement, u"IsOverRange", ""},
+        {IID_IDorvexMeasurement, u"Read", ""},
+        {IID_IDorvexMeasurement, u"ReadSecondary", ""},
+        {IID_IDorvexProcessedMeasurement, u"Watts", "Pointer to the IDorvexProcessedMeasurementWatts interface."},
+        {IID_IDorvexProcessedMeasurement, u"VA", "Pointer to the IDorvexProcessedMeasurementVA interface."},
+        {IID_IDorvexProcessedMeasurement, u"DB", "Pointer to the IDorvexProcessedMeasurementDB interface."},
+        {IID_IDorvexProcessedMeasurement, u"AXplusB", "Pointer to the IDorvexProcessedMeasurementAXplusB interface."},
+        {IID_IDorvexProcessedMeasurementWatts, u"CancelWatts", "Cancels the Watts measurement function."},
+        {IID_IDorvexProcessedMeasurementWatts, u"ConfigureWatts",
+         "Sets the WATTS function. AC or DC Volts must be set as the primary measurement for meaningful measurements."},
+        {IID_IDorvexProcessedMeasurementWatts, u"MeasureWatts",
+         "Returns the result of the WATTS calculation. If AC or DC Volts are not set as the primary measurement function "
+         "then the returned value is zero."},
+        {IID_IDorvexProcessedMeasurementVA, u"CancelVA", "Cancels the VA measurement function"},
+        {IID_IDorvexProcessedMeasurementVA, u"ConfigureVA",
+         "Sets the VA function. AC or DC Volts must be set as the primary measurement for meaningful measurements."},
+        {IID_IDorvexProcessedMeasurementVA, u"MeasureVA",
+         "Returns the result of the VA calculation. If AC or DC Volts are not set as the primary measurement function "
+         "then the returned value is zero."},
+        {IID_IDorvexProcessedMeasurementDB, u"CancelDB", "Cancels the dB measurement function."},
+        {IID_IDorvexProcessedMeasurementDB, u"ConfigureDB",
+         "Configures and enables the dB measurement function and sets the Reference Impedance parameter. Use the Read "
+         "method to return the result of this processed measurement."},
+        {IID_IDorvexProcessedMeasurementAXplusB, u"CancelAXplusB", "Cancels the Ax + B measurement function"},
+        {IID_IDorvexProcessedMeasurementAXplusB, u"ConfigureAXplusB",
+         "Configures and enables the Ax + B scaling function and sets the A and B parameters. Use the Read method to "
+         "return the result of this processed measurement."},
+        {IID_IDorvexTemperature, u"RTD", "Pointer to the IDorvexTemperatureRTD interface."},
+        {IID_IDorvexTemperatureRTD, u"ConfigureRTD_2W", "Configures the meter for 2 wire RTD temperature measurements."},
+        {IID_IDorvexTemperatureRTD, u"ConfigureRTD_4W", "Configures the meter for 4 wire RTD temperature measurements."},
+    };
+    for (const auto& c : cases) {
+        ITypeInfo* info = Info(c.iid);
+        const Documentation d = Document(info, IdOf(info, c.member));
+        EXPECT_EQ(d.doc, c.help) << d.name;
+    }
+}
+
 TEST_F(DorvexTypeLibrary, ParametersCarryTheLibrarysNamesAndFlags)
 {
     const struct {

@@ -62,15 +62,16 @@ TEST_F(SimulatorInitializeTest, StatusErrorAtInitializeClosesTheSession)
     EXPECT_EQ(Initialize(true, false, ""), S_OK);
 }
 
-// A meter that never answers: the instrument-error message, and under it what the status query met, since no
-// session is left to ask for errors.
+// A meter that never answers: the instrument-error message, under it what the status query met, and what to do
+// first, since no session is left to ask for errors.
 TEST_F(SimulatorInitializeTest, SilentMeterNamesTheStatusQueryThatGotNoAnswer)
 {
     simulator.SetSilent(true);
     EXPECT_EQ(Initialize(false, false, "QueryInstrStatus=true"), kInstrumentError);
     EXPECT_EQ(ErrorInfoProbe::Take().description,
               "Dorvex: Instrument error detected.  Use ErrorQuery() to determine error(s).\r\n"
-              "The status query '*ESR?' got no answer within 2000 ms.");
+              "The status query '*ESR?' got no answer within 2000 ms.\r\n"
+              "Check the resource name and the instrument, then call Initialize again.");
     EXPECT_FALSE(driver->IsInitialized());
 }
 

@@ -142,12 +142,41 @@ INSTANTIATE_TEST_SUITE_P(Registers, StatusPollTest,
                                            StatusCase{"junk", kUnexpectedResponse}, StatusCase{"0;0", kUnexpectedResponse},
                                            StatusCase{"32abc", kUnexpectedResponse}));
 
-TEST_F(UtilityTest, SilentInstrumentIsClearedAndReportedAsAnError)
+// Whatever the session's history, the poll's own operation that gets no answer clears the device and fails as an
+// instrument error, naming what went unanswered: "*ESR?" itself, or the proof of step that a query left unread
+// makes the poll send first (then "*ESR?" was never sent, and the text does not name it).
+struct SilentCase {
+    const char* name;
+    bool queryLeftUnread;
+    const char* unanswered;
+    bool namesStatusQuery;
+};
+
+class SilentPollTest : public UtilityTest, public ::testing::WithParamInterface<SilentCase> {};
+
+TEST_P(SilentPollTest, TheInstrumentIsClearedAndTheFailureIsAnInstrumentError)
 {
+    const SilentCase& c = GetParam();
     driver->Core().SetQueryInstrumentStatusFlag(true);
-    EXPECT_EQ(InCall([](CDriver& d) { return d.ClearStatus(); }), kInstrumentError);
+    session.io.answersMarkers = false; // silent: the proof of step goes unanswered too
+    const bool unread = c.queryLeftUnread;
+    EXPECT_EQ(InCall([unread](CDriver& d) {
+                  if (unread)
+                      d.GetIoSession()->WriteStringNoPoll("MEAS?", true, -2);
+                  return d.ClearStatus();
+              }),
+              kInstrumentError);
     EXPECT_EQ(session.calls, (Strings{"Clear"}));
+    const std::string text = Description();
+    EXPECT_EQ(text.rfind("Dorvex: Instrument error detected.", 0), 0U) << text;
+    EXPECT_NE(text.find(c.unanswered), std::string::npos) << text;
+    EXPECT_EQ(text.find("*ESR?") != std::string::npos, c.namesStatusQuery) << text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Histories, SilentPollTest,
+                         ::testing::Values(SilentCase{"NothingOwed", false, "'*ESR?'", true},
+                                           SilentCase{"QueryLeftUnread", true, "\"*OPC?;*OPC?\"", false}),
+                         [](const ::testing::TestParamInfo<SilentCase>& info) { return info.param.name; });
 
 TEST_F(UtilityTest, StatusIsNotPolledWhileTheFlagIsOff)
 {

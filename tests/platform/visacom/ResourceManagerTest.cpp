@@ -20,6 +20,8 @@ TEST(ResourceManager, RefusesUnsupportedAndMalformedNamesWithADescription)
         {"TCPIP::127.0.0.1::50x5::SOCKET", VISA_E_INV_RSRC_NAME, "port"},
         {"TCPIP::host;rm -rf /::5025::SOCKET", VISA_E_INV_RSRC_NAME, "host"},
         {"TCPIP::::5025::SOCKET", VISA_E_INV_RSRC_NAME, "empty"},
+        {"TCPIP::127.0.0.1:5025::SOCKET", VISA_E_INV_RSRC_NAME, "written TCPIP[board]::host::port::SOCKET"},
+        {"TCPIP0::127.0.0.1::5025::extra::SOCKET", VISA_E_INV_RSRC_NAME, "written TCPIP[board]::host::port::SOCKET"},
         {"ASRL../../etc/passwd::INSTR", VISA_E_INV_RSRC_NAME, "Invalid"},
         {"ASRL1::INSTR::EXTRA", VISA_E_INV_RSRC_NAME, "ASRL[board]::INSTR"},
         {std::string("ASRL1::INSTR\0x", 14), VISA_E_INV_RSRC_NAME, "\\x00"},
