@@ -592,15 +592,15 @@ HRESULT CExchange::NextMessage(std::string& head)
     char piece[kPiece];
     HRESULT hr = S_OK;
     do {
-        // A message given up after its first byte was taken has its rest still to come, which may be a proof's:
-        // the first byte is read alone, since a read that fails hands back nothing of what it took.
+        // A message given up once more than blanks of it were taken has its rest still to come, which may show as
+        // many fields as a proof: the first byte is read alone, since a read that fails hands back nothing it took.
         HRESULT due = Due();
         int received = 0;
         if (SUCCEEDED(due)) {
             hr = m_io->LowLevelReadNoPoll(piece, total == 0 ? 1 : kPiece, &received, m_deadline.TransferTimeout());
         }
         if (FAILED(due) || FAILED(hr)) {
-            m_restDue = m_restDue || total > 0;
+            m_restDue = m_restDue || !Trimmed(kept).empty();
             return FAILED(due) ? due : hr;
         }
         const auto n = static_cast<std::size_t>(std::clamp(received, 0, kPiece));
@@ -691,11 +691,8 @@ HRESULT CExchange::AwaitProof(bool full)
             }
             return ReportProofUnanswered(full, odd);
         }
-        if (head.empty()) {
-            continue; // a blank line
-        }
-        if (std::exchange(m_restDue, false)) {
-            continue; // the rest of a message given up: whatever it shows, it is no whole reply
+        if (std::exchange(m_restDue, false) || head.empty()) {
+            continue; // the rest of a message given up (whatever it shows, it is no whole reply), or a blank line
         }
         const int fields = MarkerFields(head);
         lone = fields == 1 ? lone + 1 : 0;
