@@ -824,8 +824,8 @@ void ExtraReplyOnASlowLine(Bench& b)
 // ---- proofs that stay short ----
 
 // Every proof line the meter received fits a meter's input buffer, and on a paced line it and its reply ("1;1",
-// two bytes a field) travel within the time-out.
-void ExpectShortProofs(const Bench& b)
+// two bytes a field) travel within the time-out; none holds more than `mostFields` "*OPC?".
+void ExpectShortProofs(const Bench& b, std::size_t mostFields = kLongestProofLine / 6)
 {
     std::size_t longest = 0;
     for (const std::string& line : b.meter.Log()) {
@@ -833,6 +833,7 @@ void ExpectShortProofs(const Bench& b)
             longest = std::max(longest, line.size() - 2 + 1); // "> " off, its line end on
     }
     EXPECT_LE(longest, kLongestProofLine) << "bytes of the longest proof line";
+    EXPECT_LE(longest / 6, mostFields) << "fields of the longest proof line";
     if (b.baud > 0) {
         const std::size_t fields = (longest + 1) / 6;
         EXPECT_LE((longest + fields * 2 + 1) * 10 * 1000 / static_cast<std::size_t>(b.baud),
@@ -852,10 +853,10 @@ bool ReadWaitingOnFailure(Bench& b)
     return false;
 }
 
-// After one late reading, a meter that takes 200 ms over every "*OPC?", longer than the time-out, for fifty calls:
-// every proof is answered after its call gave up, and the next proof reuses a count an answer has freed. No proof
-// grows past what the line carries, no call fails at once, and once the meter answers in time the session comes
-// back by itself.
+// After one late reading, a meter that takes 200 ms over every "*OPC?", longer than the time-out, for fifty calls a
+// little apart: every proof is answered after its call gave up and before the next call, which reuses the count that
+// answer freed, so the proofs stay a few fields long (a loaded machine may let one or two more wait). No call fails
+// at once, and once the meter answers in time the session comes back by itself.
 void EveryProofAnsweredLate(Bench& b)
 {
     b.ExpectOwnReadings(2, "before");
@@ -865,8 +866,9 @@ void EveryProofAnsweredLate(Bench& b)
     for (int call = 0; call < 50; ++call) {
         SCOPED_TRACE("call " + std::to_string(call));
         ReadWaitingOnFailure(b);
+        std::this_thread::sleep_for(milliseconds(100));
     }
-    ExpectShortProofs(b);
+    ExpectShortProofs(b, 8);
     b.meter.SlowLinesHolding("*OPC?", milliseconds(0));
     b.ExpectBackInStepWithin(5);
     b.ExpectOwnReadings(10, "once the meter answers in time");
