@@ -52,9 +52,8 @@ bool StartsWith(const std::string& text, const std::string& start)
 
 // A time-out for the rows that make forty calls of a silent meter, so that they stay short.
 constexpr LONG kBriskTimeoutMs = 200;
-// Time-outs of the rows whose meter answers every proof late, and of the stall on a slow line.
+// The time-out of the rows whose meter answers every proof late, or stalls on a slow line.
 constexpr LONG kLateProofTimeoutMs = 150;
-constexpr LONG kStallTimeoutMs = 300;
 // The most bytes a proof line may take: a meter's input buffer is small.
 constexpr std::size_t kLongestProofLine = 256;
 
@@ -874,9 +873,9 @@ void EveryProofAnsweredLate(Bench& b)
     b.ExpectOwnReadings(10, "once the meter answers in time");
 }
 
-// One reading 6 s late on a 9600 baud line, the program reading on all along: the proofs sent meanwhile stay within
-// what the line carries in a time-out, no call fails at once, and the session comes back within a few calls of the
-// meter's return.
+// One reading 6 s late on a 9600 baud line at a time-out of 150 ms (17 fields of "*OPC?" and their replies), the
+// program reading on all along: the proofs sent meanwhile stay within what the line carries in a time-out, no call
+// fails at once, and the session comes back within a few calls of the meter's return.
 void StallOnASlowLine(Bench& b)
 {
     b.ExpectOwnReadings(2, "before");
@@ -1192,7 +1191,8 @@ const Row kRows[] = {
      .opening = {.options = kPolled}},
     {.name = "EveryProofAnsweredLate", .lines = TcpAndPty9600, .run = EveryProofAnsweredLate,
      .opening = {.timeoutMs = kLateProofTimeoutMs}},
-    {.name = "StallOnASlowLine", .lines = Pty9600, .run = StallOnASlowLine, .opening = {.timeoutMs = kStallTimeoutMs}},
+    {.name = "StallOnASlowLine", .lines = Pty9600, .run = StallOnASlowLine,
+     .opening = {.timeoutMs = kLateProofTimeoutMs}},
     {.name = "ProofAnsweredOtherwise", .lines = TcpAndPty9600, .run = ProofAnsweredOtherwise,
      .opening = {.timeoutMs = kBriskTimeoutMs}},
 };
@@ -1240,7 +1240,7 @@ TEST_P(MeterTable, KeepsItsGuarantees)
     const Case& c = GetParam();
     const Opening& opening = c.row->opening;
     const std::shared_ptr<void> registration =
-        RegisterDriverClass<kTimeoutMs, kBriskTimeoutMs, kLateProofTimeoutMs, kStallTimeoutMs>(opening.timeoutMs);
+        RegisterDriverClass<kTimeoutMs, kBriskTimeoutMs, kLateProofTimeoutMs>(opening.timeoutMs);
     ASSERT_TRUE(registration) << "no driver class for a time-out of " << opening.timeoutMs << " ms";
     Bench bench(c.line, c.baud, *c.way, opening);
     if (c.row->setUp != nullptr)
