@@ -22,6 +22,8 @@ namespace {
 constexpr int kPiece = 1000;
 // Of a message read while awaiting the proof, what is kept besides the longest proof's reply.
 constexpr std::size_t kSlack = 64;
+// The most bytes a proof line may take, its line end included: a meter's input buffer is small.
+constexpr long long kProofBytesAtMost = 256;
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
@@ -272,6 +274,9 @@ HRESULT CExchange::ReceiveAs(char* data, int count, int* received, ReplyOwner re
     if (received != nullptr) {
         *received = static_cast<int>(bytes.size());
     }
+    if (m_ledger.Proofs() > 0 && (FAILED(hr) || hr == IO_S_MORE_DATA)) {
+        m_ledger.Cut(); // this read may have stopped inside a proof's reply
+    }
     if (FAILED(hr)) {
         if (!bytes.empty()) {
             // Part of the reply is gone with the failed read: its rest is nobody's.
@@ -409,10 +414,7 @@ HRESULT CExchange::ReportConnectionLost(HRESULT status)
 void CExchange::Answerable(Line line)
 {
     m_answerable.push_back(line);
-    if (line.fields <= kLongestProof) {
-        ++m_fieldCounts[line.fields];
-    }
-    m_proofs += line.proof ? 1 : 0;
+    m_ledger.Owe(line.fields, line.proof);
 }
 
 void CExchange::Settle(std::size_t count, bool answered)
@@ -421,10 +423,7 @@ void CExchange::Settle(std::size_t count, bool answered)
         const Line line = m_answerable.front();
         m_answerable.pop_front();
         m_programDropped = m_programDropped || (line.program && !answered);
-        if (line.fields <= kLongestProof) {
-            --m_fieldCounts[line.fields];
-        }
-        m_proofs -= line.proof ? 1 : 0;
+        m_ledger.Settle(1);
     }
 }
 
@@ -491,6 +490,7 @@ HRESULT CExchange::Refuse(std::string_view command, std::string_view reply)
 void CExchange::InStep()
 {
     m_outOfStep = false;
+    m_restDue = false;
     Settle(m_answerable.size());
     m_record.Restart(); // the proof's reply came after everything sent before it
 }
@@ -584,7 +584,10 @@ HRESULT CExchange::Prove()
     const LONG timeout = m_deadline.Timeout();
     m_deadline = CDeadline(timeout);
     m_transferred = false;
-    const HRESULT hr = m_proofs >= kMostProofs ? AwaitProof(true) : SendProof();
+    const CProofLedger::Next next = m_ledger.Choose(ProofFieldsInTime(), ProofFieldsAtMost());
+    const HRESULT hr = next.step == CProofLedger::Step::Send ? SendProof(next.fields)
+                       : next.step == CProofLedger::Step::Wait ? AwaitProof(true)
+                                                                : GiveUp();
     m_deadline = CDeadline(timeout);
     m_transferred = false;
     return hr;
@@ -612,32 +615,38 @@ HRESULT CExchange::DropRestOfBlock()
     return S_OK;
 }
 
-HRESULT CExchange::SendProof()
+int CExchange::ProofFieldsAtMost() const
+{
+    const auto each = static_cast<long long>(m_rules.markerQuery.size()) + 1;
+    const auto end = static_cast<long long>(m_rules.writeTerminator.size());
+    return static_cast<int>(std::max<long long>(0, (kProofBytesAtMost - end + 1) / each));
+}
+
+int CExchange::ProofFieldsInTime() const
+{
+    const long perSecond = m_io->LineBytesPerSecond();
+    const LONG timeout = m_deadline.Timeout();
+    if (perSecond <= 0 || timeout < 0) {
+        return ProofFieldsAtMost();
+    }
+    // k fields: k queries joined by ';' and the line end out, k replies joined by ';' and the line end back.
+    const long long bytes = static_cast<long long>(timeout) * perSecond / 1000;
+    const auto fixed = static_cast<long long>(m_rules.writeTerminator.size() + m_rules.readTerminator.size()) - 2;
+    const auto each = static_cast<long long>(m_rules.markerQuery.size() + m_rules.markerReply.size()) + 2;
+    return static_cast<int>(std::clamp<long long>((bytes - fixed) / each, 0, ProofFieldsAtMost()));
+}
+
+HRESULT CExchange::SendProof(int fields)
 {
     if (const HRESULT dropped = DropRestOfBlock(); FAILED(dropped)) {
         return dropped;
     }
-    if (m_proofs == 0) {
+    if (m_ledger.Proofs() == 0) {
         // Stale input needs no waiting for. With proofs outstanding it is read instead: their replies may be in it.
         bool meaningful = false;
         if (const HRESULT drained = Drain(&meaningful); FAILED(drained)) {
             return drained;
         }
-    }
-    // One field would be any single reply's (a reset's, an error query's); more than any answerable line's, so that
-    // neither a whole reply nor the rest of one cut inside it can show as many.
-    int fields = 2;
-    for (int count = kLongestProof; count >= fields; --count) {
-        if (m_fieldCounts[static_cast<std::size_t>(count)] > 0) {
-            fields = count + 1;
-            break;
-        }
-    }
-    if (m_answerable.size() != static_cast<std::size_t>(std::accumulate(m_fieldCounts.begin(), m_fieldCounts.end(), 0))) {
-        fields = kLongestProof + 1; // a line longer than any proof may be
-    }
-    if (fields > kLongestProof) {
-        return GiveUp();
     }
     const std::string line = Repeated(m_rules.markerQuery, fields) + m_rules.writeTerminator;
     int sent = 0;
@@ -660,19 +669,23 @@ HRESULT CExchange::NextMessage(std::string& head)
 {
     // Only as much of the message is kept as tells a proof; the rest is dropped as it arrives, so a message without
     // end costs no memory.
-    const std::size_t keep = (m_rules.markerReply.size() + 2) * kLongestProof + kSlack;
+    const std::size_t keep =
+        (m_rules.markerReply.size() + 2) * static_cast<std::size_t>(std::max(ProofFieldsAtMost(), 0)) + kSlack;
     std::string kept;
     std::size_t total = 0;
     char piece[kPiece];
     HRESULT hr = S_OK;
     do {
-        if (const HRESULT due = Due(); FAILED(due)) {
-            return due;
-        }
+        // A message given up once more than blanks of it were taken has its rest still to come, which may show as
+        // many fields as a proof: the first byte is read alone, since a read that fails hands back nothing it took.
+        HRESULT due = Due();
         int received = 0;
-        hr = m_io->LowLevelReadNoPoll(piece, kPiece, &received, m_deadline.TransferTimeout());
-        if (FAILED(hr)) {
-            return hr;
+        if (SUCCEEDED(due)) {
+            hr = m_io->LowLevelReadNoPoll(piece, total == 0 ? 1 : kPiece, &received, m_deadline.TransferTimeout());
+        }
+        if (FAILED(due) || FAILED(hr)) {
+            m_restDue = m_restDue || !Trimmed(kept).empty();
+            return FAILED(due) ? due : hr;
         }
         const auto n = static_cast<std::size_t>(std::clamp(received, 0, kPiece));
         total += n;
@@ -702,66 +715,80 @@ int CExchange::MarkerFields(std::string_view head) const
     }
 }
 
+HRESULT CExchange::ReportProofUnanswered(bool full, const std::string& odd, ReplyFault unanswered)
+{
+    const std::string within = m_deadline.Set() ? "within the time-out of " + std::to_string(m_deadline.SpanMs()) + " ms"
+                                                : "before the read failed";
+    if (!odd.empty()) {
+        // Answered, but not as a proof: waiting or resetting brings nothing while the meter answers so.
+        const auto fields = static_cast<int>(std::count(odd.begin(), odd.end(), ';')) + 1;
+        return Report(ReplyFault::Other, &IErrorReporter::ReportIoError,
+                      "The instrument answered \"" + Repeated(m_rules.markerQuery, fields) + "\" with \"" +
+                          ShownReply(odd) + "\", but IEEE 488.2 answers \"" + m_rules.markerQuery + "\" with " +
+                          m_rules.markerReply + ", so the session cannot prove it is in step with it and trusts no "
+                          "reply. " +
+                          Advice("Make the instrument answer \"" + m_rules.markerQuery + "\" with " +
+                                 m_rules.markerReply + " (its settings or firmware); the session comes back by "
+                                 "itself once it does"));
+    }
+    if (full) {
+        // No new proof now: each call waits for the answers of those sent, and the meter comes back by itself once
+        // it gives them, however long it stopped.
+        return Report(unanswered, &IErrorReporter::ReportIoTimeout,
+                      "The instrument has left " + std::to_string(m_ledger.Proofs()) + " proof" +
+                          (m_ledger.Proofs() == 1 ? "" : "s") + " of step (\"" + m_rules.markerQuery +
+                          "\" repeated) unanswered, and the session waits for their answers " + within +
+                          " on each call, sending no new one, since " +
+                          (m_ledger.Proofs() >= CProofLedger::kMostProofs
+                               ? "as many wait as may"
+                               : "a new one would have to be longer than the line carries in that time") +
+                          ". Once the instrument answers, calls work again; if it was restarted, it never will: " +
+                          Advice("close the session and Initialize it again"));
+    }
+    return Report(unanswered, &IErrorReporter::ReportIoTimeout,
+                  "The instrument did not answer \"" + Repeated(m_rules.markerQuery, m_answerable.back().fields) +
+                      "\" " + within + ": the session is out of step with it, and no reply is trusted before it does. " +
+                      Advice("The next call tries again; Reset, or Close and Initialize, bring the session back") +
+                      UnaskedText());
+}
+
 HRESULT CExchange::AwaitProof(bool full)
 {
     // The meter answers in order: a proof's reply settles every line sent before it, and the latest proof's settles
     // everything. Other replies met on the way are older lines' and are dropped.
     int lone = 0; // single marker replies in a row: a meter answering the proof one reply per line
     bool perLine = false;
-    while (m_proofs > 0) {
+    std::string odd; // a reply with as many fields as a proof awaited, not all of them the marker's reply
+    while (m_ledger.Proofs() > 0) {
         std::string head;
         if (const HRESULT hr = NextMessage(head); FAILED(hr)) {
             if (m_io->ConnectionLost(hr)) {
                 return ReportConnectionLost();
             }
-            const std::string awaited = Repeated(m_rules.markerQuery, m_answerable.back().fields);
             // No answer in time is told apart from a proof answered wrongly: a caller may treat it as any
             // unanswered command.
             const ReplyFault unanswered = m_io->TimedOut(hr) ? ReplyFault::ProofUnanswered : ReplyFault::Other;
-            const std::string within = m_deadline.Set()
-                                           ? "within the time-out of " + std::to_string(m_deadline.SpanMs()) + " ms"
-                                           : "before the read failed";
             if (perLine) {
                 return Report(
                     ReplyFault::Other, &IErrorReporter::ReportIoTimeout,
-                    "The instrument answered \"" + awaited + "\" one reply per line, not in one message as IEEE "
-                    "488.2 meters answer a compound query, so the session cannot prove it is in step with it and "
-                    "trusts no reply. " +
-                    Advice("Close the session and Initialize it again once the instrument answers that way"));
+                    "The instrument answered \"" + Repeated(m_rules.markerQuery, m_answerable.back().fields) +
+                        "\" one reply per line, not in one message as IEEE 488.2 meters answer a compound query, so "
+                        "the session cannot prove it is in step with it and trusts no reply. " +
+                        Advice("Close the session and Initialize it again once the instrument answers that way"));
             }
-            if (full) {
-                // No new proof while so many wait: each call waits for their answers, and the meter comes back by
-                // itself once it gives them, however long it stopped.
-                return Report(unanswered, &IErrorReporter::ReportIoTimeout,
-                              "The instrument has left " + std::to_string(kMostProofs) + " proofs of step (\"" +
-                                  m_rules.markerQuery + "\" repeated) unanswered, and the session waits for their answers " +
-                                  within + " on each call, sending nothing new. Once the instrument answers, calls "
-                                  "work again; if it was restarted, it never will: " +
-                                  Advice("close the session and Initialize it again"));
-            }
-            return Report(
-                unanswered, &IErrorReporter::ReportIoTimeout,
-                "The instrument did not answer \"" + awaited + "\" " + within +
-                ": the session is out of step with it, and no reply is trusted before it does. " +
-                    Advice("The next call tries again; Reset, or Close and Initialize, bring the session back") +
-                    UnaskedText());
+            return ReportProofUnanswered(full, odd, unanswered);
         }
-        if (head.empty()) {
-            continue; // a blank line
+        if (std::exchange(m_restDue, false) || head.empty()) {
+            continue; // the rest of a message given up (whatever it shows, it is no whole reply), or a blank line
         }
         const int fields = MarkerFields(head);
         lone = fields == 1 ? lone + 1 : 0;
         perLine = perLine || lone >= 2;
-        if (fields < 2) {
-            continue;
+        if (fields == 0 && m_ledger.Awaits(static_cast<int>(std::count(head.begin(), head.end(), ';')) + 1)) {
+            odd = head;
         }
-        // The proof with as many fields, if one is answerable: it and everything sent before it are answered.
-        for (std::size_t i = m_answerable.size(); i-- > 0;) {
-            if (m_answerable[i].proof && m_answerable[i].fields == fields) {
-                Settle(i + 1);
-                break;
-            }
-        }
+        // The proof it answers, if it surely answers one: that proof and everything sent before it are answered.
+        Settle(fields < 2 ? 0 : m_ledger.Answers(fields));
     }
     InStep();
     m_answered = true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "io/session/Deadline.h"
 #include "io/session/LineRules.h"
+#include "io/session/ProofLedger.h"
 #include "io/session/ReplyParser.h"
 #include "io/session/ReplyRecord.h"
 
@@ -33,15 +33,16 @@ class IErrorReporter;
 //   of it was more than blanks and line ends, replies may have shifted and the session proves step. Out of step, or
 //   with a reply still owed to someone (a direct query left unread: its reply is then dropped), the session proves
 //   step first. Any other message proves step first when out of step, so a late reply cannot answer what follows it.
-// - The proof: the marker ("*OPC?", which every IEEE 488.2 meter answers "1") repeated k times in one line. k is at
-//   least 2 and larger than the field count of every answerable line, so no earlier line's reply can pass for it:
-//   not a whole one, not the rest of one that a read gave up on or stopped inside (a k-field reply leaves 1 to k-1
-//   fields), not an earlier proof's. Only the whole reply proves: k fields in one message, each the marker's reply
-//   ("1", or "+1") and nothing else. The meter answers in order, so a proof's reply settles every line sent before
-//   it; while awaiting it, other replies are read and dropped. Up to kMostProofs proofs may stay unanswered; then no
-//   new one is sent, and each call waits its time-out for their answers, so a meter stopped however long comes back
-//   by itself once it answers. Only a line asking more replies than a proof may hold makes the session give up.
-//   Nothing is ever guessed.
+// - The proof: the marker ("*OPC?", which IEEE 488.2 meters answer "1") repeated k times in one line. The ledger
+//   (CProofLedger) chooses k so that no line still owed could answer with k fields: not a whole reply, not the rest
+//   of one that a read gave up on or stopped inside (a line of f fields may show any count up to f), not an earlier
+//   proof's (an answered proof frees its count). Only the whole reply proves: k fields in one message, each the
+//   marker's reply ("1", or "+1") and nothing else. The meter answers in order, so a proof's reply settles every line
+//   sent before it; while awaiting it, other replies are read and dropped. A proof line and its reply fit in the
+//   time-out at the line's speed and in a few hundred bytes (a meter's input buffer is small); rather than send a
+//   longer one, or more than kMostProofs unanswered, the session waits each call's time-out for the answers of the
+//   proofs it sent, so a meter stopped however long comes back by itself once it answers. Only a line asking more
+//   replies than any proof may hold makes the session give up. Nothing is ever guessed.
 // - Judged where read: a reader hands its verdict to the exchange (Refuse), and an operation that fails on a reply
 //   it had begun to take leaves the session out of step by itself (EndOperation), so no reader has to remember it.
 // - The program's own I/O: lines a program sends (SendDirect) are owed to its direct reads (ReceiveDirect). A
@@ -69,9 +70,6 @@ class IErrorReporter;
 // reply comes that way, and readings stay one behind until a call fails or a query finds a reply waiting.
 class CExchange {
 public:
-    // Unanswered proofs the session sends before it sends no more and waits for their answers.
-    static constexpr int kMostProofs = 32;
-
     // `rules` (the terminators and the proof's query) belong to the session and outlive the exchange.
     CExchange(ILowLevelIo* io, IErrorReporter* reporter, const CLineRules& rules)
         : m_io(io), m_reporter(reporter), m_rules(rules)
@@ -188,15 +186,20 @@ private:
     // The advice that ends a text: `open` on an open session, to check and call Initialize again while opening one.
     std::string Advice(std::string_view open) const;
     HRESULT Prove();
-    HRESULT SendProof();
     HRESULT DropRestOfBlock();
+    HRESULT SendProof(int fields);
+    // The most fields a proof and its reply carry within the operation's time-out at the line's speed, and the most
+    // any proof line may hold.
+    int ProofFieldsInTime() const;
+    int ProofFieldsAtMost() const;
     HRESULT EndProgramLine();
     // A write that failed, or sent less than it was given, may have left part of a line with the meter: nothing of
     // the line being sent stands any more, and the session is out of step.
     HRESULT WriteFailed(HRESULT status);
     HRESULT GiveUp();
-    // `full`: as many proofs wait as may, and none was sent now.
+    // `full`: no new proof may be sent, and none was sent now.
     HRESULT AwaitProof(bool full);
+    HRESULT ReportProofUnanswered(bool full, const std::string& odd, ReplyFault unanswered);
     HRESULT NextMessage(std::string& head);
     int MarkerFields(std::string_view head) const;
     void ReplyEnded();
@@ -234,8 +237,6 @@ private:
     bool m_lastLineDone = false;  // its line end was met
     // The lines that may still be answered, oldest first: the record's.
     std::deque<Line>& m_answerable = m_record.OwedLines();
-    int m_proofs = 0; // of the answerable lines
-    // How many answerable lines have each field count a proof may use.
-    static constexpr int kLongestProof = 128;
-    std::array<int, kLongestProof + 1> m_fieldCounts{};
+    CProofLedger m_ledger; // the answerable lines as the proof sees them
+    bool m_restDue = false; // a proof's wait gave up inside a message: the next one read is its rest
 };

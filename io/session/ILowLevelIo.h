@@ -51,6 +51,9 @@ public:
     virtual bool ConnectionLost(HRESULT status) const = 0;
     // The status is the channel's time-out.
     virtual bool TimedOut(HRESULT status) const = 0;
+    // Bytes the line carries each second, each way (a serial line's baud rate over ten bits); 0 when the line is
+    // fast enough that a few hundred bytes take no noticeable time (a network connection).
+    virtual long LineBytesPerSecond() { return 0; }
 
 protected:
     ~ILowLevelIo() = default;

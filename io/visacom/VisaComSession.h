@@ -64,6 +64,7 @@ public:
     HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
     HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override;
     bool InputBehind() override;
+    long LineBytesPerSecond() override;
     HRESULT NoInputControl();
     bool ConnectionLost(HRESULT status) const override { return status == VISA_E_CONN_LOST; }
     bool TimedOut(HRESULT status) const override { return status == VISA_E_TMO; }

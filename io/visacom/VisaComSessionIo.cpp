@@ -1,9 +1,11 @@
 // The VISA-level operations and the raw message transfers of the VISA-COM session.
 #include "io/visacom/VisaComSession.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <comlib/comlib.h>
+#include <comrt/errorinfo.h>
 
 #include "contracts/IErrorReporter.h"
 #include "io/format/IIoBuffer.h"
@@ -329,6 +331,33 @@ bool CVisaComSession::InputBehind()
 {
     LONG arrived = 0;
     return m_messageMemory && SUCCEEDED(m_messageMemory->AwaitArrived(&arrived)) && arrived > 0;
+}
+
+long CVisaComSession::LineBytesPerSecond()
+{
+    SHORT type = 0;
+    if (!m_visaSession || FAILED(m_visaSession->get_HardwareInterfaceType(&type)) || type != INTF_ASRL) {
+        return 0;
+    }
+    // Asked for the exchange's own sake: whatever the thread's error information held stays.
+    IErrorInfo* held = nullptr;
+    const bool hadInfo = GetErrorInfo(0, &held) == S_OK;
+    VARIANT baud;
+    VariantInit(&baud);
+    long bytes = 0;
+    VARIANT asLong;
+    VariantInit(&asLong);
+    if (SUCCEEDED(m_visaSession->GetAttribute(VISA_ATTR_ASRL_BAUD, &baud)) &&
+        SUCCEEDED(VariantChangeType(&asLong, &baud, 0, VT_I4)) && asLong.lVal > 0) {
+        bytes = std::max<long>(1, asLong.lVal / 10); // a start bit, eight data bits and a stop bit
+    }
+    VariantClear(&asLong);
+    VariantClear(&baud);
+    SetErrorInfo(0, hadInfo ? held : nullptr);
+    if (held != nullptr) {
+        held->Release();
+    }
+    return bytes;
 }
 
 HRESULT CVisaComSession::NoInputControl()

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -60,7 +61,21 @@ bool StartsWith(const std::string& text, const std::string& start)
 
 // A time-out for the rows that make forty calls of a silent meter, so that they stay short.
 constexpr LONG kBriskTimeoutMs = 200;
-using BriskDorvex = TimedDorvex<kBriskTimeoutMs>;
+// The time-out of the rows whose meter answers every proof late, or stalls on a slow line.
+constexpr LONG kLateProofTimeoutMs = 150;
+// The most bytes a proof line may take: a meter's input buffer is small.
+constexpr std::size_t kLongestProofLine = 256;
+
+// The driver class with the row's time-out, registered for as long as the result lives.
+template <LONG... Timeouts>
+std::shared_ptr<void> RegisterDriverClass(LONG timeoutMs)
+{
+    std::shared_ptr<void> registration;
+    ((timeoutMs == Timeouts ? void(registration = std::make_shared<DorvexClassRegistration<TimedDorvex<Timeouts>>>())
+                            : void()),
+     ...);
+    return registration;
+}
 
 // What a session does once it has given up on proofs the meter never answered.
 constexpr const char* kStartAgain = "close the session and Initialize it again";
@@ -81,7 +96,8 @@ struct Opening {
 class Bench {
 public:
     Bench(Line line, int baud, const Way& way, const Opening& opening)
-        : meter(line, baud), reader(way.make()), timeoutMs(opening.timeoutMs), m_way(way), m_opening(opening)
+        : meter(line, baud), reader(way.make()), timeoutMs(opening.timeoutMs), baud(baud), m_way(way),
+          m_opening(opening)
     {
     }
     ~Bench()
@@ -232,6 +248,7 @@ public:
     std::unique_ptr<Reader> reader;
     std::string lastError;
     const LONG timeoutMs;
+    const int baud; // of a paced line; 0 otherwise
 
 private:
     const Way& m_way;
@@ -821,6 +838,97 @@ void ExtraReplyOnASlowLine(Bench& b)
     EXPECT_LE(wrong, extra) << "wrong readings for " << extra << " extra replies";
 }
 
+// ---- proofs that stay short ----
+
+// Every proof line the meter received fits a meter's input buffer, and on a paced line it and its reply ("1;1",
+// two bytes a field) travel within the time-out; none holds more than `mostFields` "*OPC?".
+void ExpectShortProofs(const Bench& b, std::size_t mostFields = kLongestProofLine / 6)
+{
+    std::size_t longest = 0;
+    for (const std::string& line : b.meter.Log()) {
+        if (StartsWith(line, "> *OPC?;"))
+            longest = std::max(longest, line.size() - 2 + 1); // "> " off, its line end on
+    }
+    EXPECT_LE(longest, kLongestProofLine) << "bytes of the longest proof line";
+    EXPECT_LE(longest / 6, mostFields) << "fields of the longest proof line";
+    if (b.baud > 0) {
+        const std::size_t fields = (longest + 1) / 6;
+        EXPECT_LE((longest + fields * 2 + 1) * 10 * 1000 / static_cast<std::size_t>(b.baud),
+                  static_cast<std::size_t>(b.timeoutMs))
+            << "ms the longest proof and its reply take on the line";
+    }
+}
+
+// A call of the program's retry loop: a failure takes the time-out it waited for, never a moment.
+bool ReadWaitingOnFailure(Bench& b)
+{
+    const auto start = std::chrono::steady_clock::now();
+    double value = -1;
+    if (b.Read(value))
+        return true;
+    EXPECT_GE(Since(start), milliseconds(b.timeoutMs * 9 / 10)) << "a failing call waits: " << b.lastError;
+    return false;
+}
+
+// After one late reading, a meter that takes 200 ms over every "*OPC?", longer than the time-out, for fifty calls a
+// little apart: every proof is answered after its call gave up and before the next call, which reuses the count that
+// answer freed, so the proofs stay a few fields long (a loaded machine may let one or two more wait). No call fails
+// at once, and once the meter answers in time the session comes back by itself.
+void EveryProofAnsweredLate(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    b.meter.DelayReading(b.meter.ReadingsAsked() + 1, milliseconds(b.timeoutMs * 3 / 2));
+    b.ExpectReadFails("the late reading");
+    b.meter.SlowLinesHolding("*OPC?", milliseconds(200));
+    for (int call = 0; call < 50; ++call) {
+        SCOPED_TRACE("call " + std::to_string(call));
+        ReadWaitingOnFailure(b);
+        std::this_thread::sleep_for(milliseconds(100));
+    }
+    ExpectShortProofs(b, 8);
+    b.meter.SlowLinesHolding("*OPC?", milliseconds(0));
+    b.ExpectBackInStepWithin(5);
+    b.ExpectOwnReadings(10, "once the meter answers in time");
+}
+
+// One reading 6 s late on a 9600 baud line at a time-out of 150 ms (17 fields of "*OPC?" and their replies), the
+// program reading on all along: the proofs sent meanwhile stay within what the line carries in a time-out, no call
+// fails at once, and the session comes back within a few calls of the meter's return.
+void StallOnASlowLine(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    const milliseconds stall(6000);
+    b.meter.DelayReading(b.meter.ReadingsAsked() + 1, stall);
+    const auto start = std::chrono::steady_clock::now();
+    while (Since(start) < stall)
+        ReadWaitingOnFailure(b);
+    b.ExpectBackInStepWithin(10);
+    b.ExpectOwnReadings(20, "after the stall");
+    ExpectShortProofs(b);
+}
+
+// A meter that answers "*OPC?" with something else than IEEE 488.2's "1": after a lost reading the calls fail, each
+// after its time-out, with a text that quotes the answer and says what IEEE 488.2 answers, and advises nothing that
+// needs the same proof (Reset). Once the meter answers "1", the session comes back by itself.
+void ProofAnsweredOtherwise(Bench& b)
+{
+    b.ExpectOwnReadings(2, "before");
+    for (const std::string answer : {"0", "1.0", "+1.0", "01", ""}) {
+        SCOPED_TRACE("answered \"" + answer + "\"");
+        b.meter.LoseReading(b.meter.ReadingsAsked() + 1);
+        b.ExpectReadFails("the lost reading");
+        b.meter.AnswerWith("*OPC?", answer);
+        for (int call = 0; call < 2; ++call) {
+            EXPECT_FALSE(ReadWaitingOnFailure(b)) << "a reading the session cannot prove";
+            EXPECT_TRUE(Holds(b.lastError, "with \"" + answer + ";" + answer)) << b.lastError;
+            EXPECT_TRUE(Holds(b.lastError, "IEEE 488.2 answers \"*OPC?\" with 1")) << b.lastError;
+            EXPECT_FALSE(Holds(b.lastError, "Reset")) << b.lastError;
+        }
+        b.meter.AnswerWith("*OPC?", "1");
+        b.ExpectBackInStepWithin(2);
+    }
+}
+
 // ---- the table ----
 
 enum Lines { Tcp = 1, Pty = 2, Both = Tcp | Pty, Pty9600 = 4, TcpAndPty9600 = Tcp | Pty9600 };
@@ -1103,7 +1211,6 @@ struct Row {
 
 // The session's time-out as long as the reset's, so that a shared deadline cannot pass by a narrow margin.
 constexpr LONG kSlowPollTimeoutMs = kResetTimeoutMs;
-using SlowPollDorvex = TimedDorvex<kSlowPollTimeoutMs>;
 
 void SlowResetAndPollMeter(Bench& b)
 {
@@ -1196,6 +1303,12 @@ const Row kRows[] = {
      .opening = {.options = kPolled}},
     {.name = "PolledSilentProofBeforeThePollTimeOutFirst", .lines = Tcp, .run = SilentProofBeforeThePoll<true>,
      .opening = {.options = kPolled}},
+    {.name = "EveryProofAnsweredLate", .lines = TcpAndPty9600, .run = EveryProofAnsweredLate,
+     .opening = {.timeoutMs = kLateProofTimeoutMs}},
+    {.name = "StallOnASlowLine", .lines = Pty9600, .run = StallOnASlowLine,
+     .opening = {.timeoutMs = kLateProofTimeoutMs}},
+    {.name = "ProofAnsweredOtherwise", .lines = TcpAndPty9600, .run = ProofAnsweredOtherwise,
+     .opening = {.timeoutMs = kBriskTimeoutMs}},
 };
 
 struct Case {
@@ -1240,16 +1353,9 @@ TEST_P(MeterTable, KeepsItsGuarantees)
 {
     const Case& c = GetParam();
     const Opening& opening = c.row->opening;
-    // The driver class with the row's time-out, registered for as long as the bench's sessions live.
-    std::optional<DorvexClassRegistration<QuickDorvex>> quick;
-    std::optional<DorvexClassRegistration<BriskDorvex>> brisk;
-    std::optional<DorvexClassRegistration<SlowPollDorvex>> slowPoll;
-    if (opening.timeoutMs == kBriskTimeoutMs)
-        brisk.emplace();
-    else if (opening.timeoutMs == kSlowPollTimeoutMs)
-        slowPoll.emplace();
-    else
-        quick.emplace();
+    const std::shared_ptr<void> registration =
+        RegisterDriverClass<kTimeoutMs, kBriskTimeoutMs, kLateProofTimeoutMs, kSlowPollTimeoutMs>(opening.timeoutMs);
+    ASSERT_TRUE(registration) << "no driver class for a time-out of " << opening.timeoutMs << " ms";
     Bench bench(c.line, c.baud, *c.way, opening);
     if (c.row->setUp != nullptr)
         c.row->setUp(bench);

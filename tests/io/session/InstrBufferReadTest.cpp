@@ -478,6 +478,30 @@ TEST_F(IoBufferRead, AMarkerWithoutReplyHoldsTheCommandBackAndTheNextAttemptIsTo
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
+// A proof's wait that gives up inside a message leaves that message's rest to come: whatever it shows, it never
+// passes for a later proof's reply, not even for one whose count an answer has freed.
+TEST_F(IoBufferRead, TheRestOfAMessageAProofGaveUpInsideNeverProvesALaterOne)
+{
+    io.answersMarkers = false;
+    buffer->Exchange().Distrust();
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
+    // The first proof's answer, then the start of the second's, and the wait gives up inside it.
+    io.QueueMessage("1;1\n");
+    io.QueueChunk("1;", IO_S_MORE_DATA);
+    io.QueueReadFailure(FakeLowLevelIo::kTimeout);
+    EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
+    // The next proof reuses the freed count of two, and the rest that comes first shows two fields.
+    io.QueueMessage("1;1\n");
+    io.QueueMessage("1;1\n");
+    io.QueueMessage("+2\n");
+    EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
+    EXPECT_EQ("*OPC?;*OPC?\n*OPC?;*OPC?;*OPC?\n*OPC?;*OPC?\nREAD?\n", io.Sent());
+    char data[8];
+    int actual = 0;
+    EXPECT_EQ(S_OK, buffer->Read(data, 8, &actual, false));
+    EXPECT_EQ("+2", std::string(data, static_cast<std::size_t>(actual)));
+}
+
 TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
 {
     // In step, every reply read to its end: a line the meter sent unasked is dropped all the same.
@@ -490,9 +514,9 @@ TEST_F(IoBufferRead, EveryQueryStartsFromAnEmptyLineWhateverTheSessionBelieves)
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
 
-// A proof's count of "*OPC?" is more than any line still unanswered could reply with, whole or in part: not an
-// earlier proof's (while six stay unanswered, the seventh is told from each), nor a line of the program's own with
-// as many queries. The oldest proof's late reply then settles only what was sent before it.
+// A proof's count of "*OPC?" is one no line still unanswered could reply with, whole or in part: not an earlier
+// proof's (while six stay unanswered, the seventh is told from each), nor a line of the program's own with as many
+// queries. The oldest proof's late reply then settles only what was sent before it, and frees the counts below.
 TEST_F(IoBufferRead, AProofIsNeverOneAnUnansweredLineCouldAnswer)
 {
     io.answersMarkers = false; // silent, then late
@@ -517,11 +541,11 @@ TEST_F(IoBufferRead, AProofIsNeverOneAnUnansweredLineCouldAnswer)
     EXPECT_EQ(RecordingErrorReporter::kStatus, buffer->WriteString("READ?", nullptr, true));
     EXPECT_EQ(sent + proof(9), io.Sent());
     EXPECT_TRUE(buffer->Exchange().OutOfStep());
-    // The latest proof's reply brings the session back, and the command goes out behind a proof of its own.
+    // The next proof takes the shortest count now free; the latest proof's reply, then its own, bring the session back.
     io.QueueMessage("1;1;1;1;1;1;1;1;1\n");
     io.answersMarkers = true;
     io.arrivedChunks = 1;
     EXPECT_EQ(S_OK, buffer->WriteString("READ?", nullptr, true));
-    EXPECT_EQ(sent + proof(9) + proof(10) + "READ?\n", io.Sent());
+    EXPECT_EQ(sent + proof(9) + proof(2) + "READ?\n", io.Sent());
     EXPECT_FALSE(buffer->Exchange().OutOfStep());
 }
