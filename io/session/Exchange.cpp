@@ -14,7 +14,7 @@
 #include "contracts/ReplyQuote.h"
 #include "io/format/IIoBuffer.h"
 #include "io/session/BlockHeader.h"
-#include "io/session/ILowLevelIo.h"
+#include "io/session/IExchangeChannel.h"
 
 namespace {
 

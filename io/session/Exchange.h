@@ -14,7 +14,7 @@
 #include "io/session/ReplyParser.h"
 #include "io/session/ReplyRecord.h"
 
-class ILowLevelIo;
+class IExchangeChannel;
 class IErrorReporter;
 
 // The exchange with the meter: the one place that sends to it, reads from it, throws input away and decides whether
@@ -75,8 +75,9 @@ public:
     // Unanswered proofs the session sends before it sends no more and waits for their answers.
     static constexpr int kMostProofs = 32;
 
-    // `rules` (the terminators and the proof's query) belong to the session and outlive the exchange.
-    CExchange(ILowLevelIo* io, IErrorReporter* reporter, const CLineRules& rules)
+    // `io`: the channel to the meter, which the session hands to the exchange alone. `rules` (the terminators and the
+    // proof's query) belong to the session and outlive the exchange.
+    CExchange(IExchangeChannel* io, IErrorReporter* reporter, const CLineRules& rules)
         : m_io(io), m_reporter(reporter), m_rules(rules)
     {
     }
@@ -203,7 +204,7 @@ private:
     HRESULT ReceiveOwed(char* data, int count, int* received);
     void InStep();
 
-    ILowLevelIo* m_io;
+    IExchangeChannel* m_io;
     IErrorReporter* m_reporter;
     const CLineRules& m_rules;
     CDeadline m_deadline;
