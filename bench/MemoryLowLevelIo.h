@@ -5,6 +5,7 @@
 // Deliberately lean, so that the benchmarks measure the buffer and the engines, not this.
 
 #include "io/format/IIoBuffer.h"
+#include "io/session/IExchangeChannel.h"
 #include "io/session/ILowLevelIo.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-class CMemoryLowLevelIo final : public ILowLevelIo {
+class CMemoryLowLevelIo final : public ILowLevelIo, public IExchangeChannel {
 public:
     // The message that the reads serve, from its first byte.
     void Serve(std::string_view message)
@@ -71,7 +72,7 @@ public:
     {
         return LowLevelReadNoPoll(data, count, actual, timeout);
     }
-    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG) override
+    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG)
     {
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), Unread());
         text.assign(m_message.data() + m_position, n);
@@ -95,7 +96,7 @@ public:
     {
         return LowLevelWriteNoPoll(data, count, written, timeout);
     }
-    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override
+    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout)
     {
         return LowLevelWriteNoPoll(text.data(), static_cast<int>(text.size()), written, timeout);
     }
@@ -106,13 +107,9 @@ public:
 
     // The COM-typed transfers are not on the measured paths.
     HRESULT LowLevelRead(SAFEARRAY**, int, LONG) override { return E_NOTIMPL; }
-    HRESULT LowLevelReadNoPoll(SAFEARRAY**, int, LONG) override { return E_NOTIMPL; }
     HRESULT LowLevelReadString(BSTR*, int, LONG) override { return E_NOTIMPL; }
-    HRESULT LowLevelReadStringNoPoll(BSTR*, int, LONG) override { return E_NOTIMPL; }
     HRESULT LowLevelWrite(SAFEARRAY*, int, int*, LONG) override { return E_NOTIMPL; }
-    HRESULT LowLevelWriteNoPoll(SAFEARRAY*, int, int*, LONG) override { return E_NOTIMPL; }
     HRESULT LowLevelWriteString(BSTR, int*, LONG) override { return E_NOTIMPL; }
-    HRESULT LowLevelWriteStringNoPoll(BSTR, int*, LONG) override { return E_NOTIMPL; }
 
 private:
     std::string_view m_message;

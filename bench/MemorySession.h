@@ -60,49 +60,12 @@ public:
     HRESULT Lock(int, LONG, const std::string&, std::string&) override { return S_OK; }
     HRESULT Unlock() override { return S_OK; }
 
-    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override
-    {
-        return io.DropArrivedInput(dropped, head, headCount);
-    }
-    bool InputBehind() override { return io.InputBehind(); }
-    bool ConnectionLost(HRESULT status) const override { return io.ConnectionLost(status); }
-    bool TimedOut(HRESULT status) const override { return io.TimedOut(status); }
     HRESULT SetSendEndEnabled(bool enabled) override { return io.SetSendEndEnabled(enabled); }
     HRESULT GetSendEndEnabled(bool* enabled) override { return io.GetSendEndEnabled(enabled); }
-    HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override
-    {
-        return io.LowLevelReadNoPoll(data, count, actual, timeout);
-    }
-    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout) override
-    {
-        return io.LowLevelReadStringNoPoll(text, count, timeout);
-    }
-    HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override
-    {
-        return io.LowLevelWriteNoPoll(data, count, written, timeout);
-    }
-    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override
-    {
-        return io.LowLevelWriteStringNoPoll(text, written, timeout);
-    }
-    HRESULT LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout) override
-    {
-        return io.LowLevelReadNoPoll(data, count, timeout);
-    }
-    HRESULT LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout) override
-    {
-        return io.LowLevelReadStringNoPoll(text, count, timeout);
-    }
-    HRESULT LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout) override
-    {
-        return io.LowLevelWriteNoPoll(data, count, written, timeout);
-    }
-    HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override
-    {
-        return io.LowLevelWriteStringNoPoll(text, written, timeout);
-    }
 
 private:
+    IExchangeChannel* Channel() override { return &io; }
+
     CBenchServices m_services;
     LONG m_timeout = 2000;
     BYTE m_termChar = '\n';

@@ -14,7 +14,7 @@
 #include "contracts/ReplyQuote.h"
 #include "io/format/IIoBuffer.h"
 #include "io/session/BlockHeader.h"
-#include "io/session/ILowLevelIo.h"
+#include "io/session/IExchangeChannel.h"
 
 namespace {
 
@@ -24,6 +24,8 @@ constexpr int kPiece = 1000;
 constexpr std::size_t kSlack = 64;
 // The most bytes a proof line may take, its line end included: a meter's input buffer is small.
 constexpr long long kProofBytesAtMost = 256;
+// Of what a drain drops before the meter has answered anything, what is kept for the texts.
+constexpr int kShown = 120;
 
 constexpr std::string_view kBlanks = " \t\r\n";
 
@@ -501,10 +503,12 @@ HRESULT CExchange::Drain(bool* meaningful)
 {
     // Before the meter has answered anything, what it sent unasked may say why it will not (a peer that refuses the
     // connection): the start of it is kept for the texts.
-    constexpr int kShown = 120;
+    const bool keep = !m_answered && m_unasked.empty();
+    if (!m_answerable.empty() || m_record.InReply()) {
+        return DrainThroughRecord(meaningful, keep);
+    }
     char head[kShown];
     int kept = 0;
-    const bool keep = !m_answered && m_unasked.empty();
     const HRESULT drained = m_io->DropArrivedInput(meaningful, keep ? std::span<char>(head) : std::span<char>(), &kept);
     if (keep) {
         KeepUnasked(std::string_view(head, static_cast<std::size_t>(std::clamp(kept, 0, kShown))));
@@ -528,6 +532,41 @@ void CExchange::KeepLastLine(std::string_view bytes, bool starts)
             m_lastLine += c >= 0x20 && c < 0x7F ? c : '?';
         }
     }
+}
+
+HRESULT CExchange::DrainThroughRecord(bool* meaningful, bool keep)
+{
+    // A reply may be on its way, its head among what has arrived: the bytes go through the record, so that a definite
+    // block whose head is dropped here is dropped to its stated length, and no line of its data is left to pass for
+    // a reply of its own.
+    *meaningful = false;
+    std::string head;
+    char piece[kPiece];
+    for (;;) {
+        if (const HRESULT due = Due(true); FAILED(due)) {
+            return due;
+        }
+        int got = 0;
+        const HRESULT hr = m_io->LowLevelReadNoPoll(piece, kPiece, &got, 0); // what has arrived, no wait
+        const std::string_view bytes(piece, static_cast<std::size_t>(std::clamp(got, 0, kPiece)));
+        *meaningful = *meaningful || bytes.find_first_not_of(kBlanks) != std::string_view::npos;
+        if (keep && head.size() < static_cast<std::size_t>(kShown)) {
+            head.append(bytes.substr(0, kShown - head.size()));
+        }
+        if (FAILED(hr)) {
+            m_record.Lost(bytes);
+            if (keep) {
+                KeepUnasked(head);
+            }
+            if (!m_io->TimedOut(hr)) {
+                return Failed(hr, false);
+            }
+            SetErrorInfo(0, nullptr); // nothing more has arrived, which is no failure
+            break;
+        }
+        m_record.Took(bytes, hr != IO_S_MORE_DATA, ReplyOwner::Nobody);
+    }
+    return DropRestOfBlock();
 }
 
 void CExchange::KeepUnasked(std::string_view head)
@@ -667,30 +706,32 @@ HRESULT CExchange::SendProof(int fields)
 
 HRESULT CExchange::NextMessage(std::string& head)
 {
-    // Only as much of the message is kept as tells a proof; the rest is dropped as it arrives, so a message without
-    // end costs no memory.
+    // A message is a reply as the record frames it: a definite block's data, line ends and all, is one message, so
+    // no line of it passes for a proof's reply. Only as much of the message is kept as tells a proof; the rest is
+    // dropped as it arrives, so a message without end costs no memory.
     const std::size_t keep =
         (m_rules.markerReply.size() + 2) * static_cast<std::size_t>(std::max(ProofFieldsAtMost(), 0)) + kSlack;
     std::string kept;
     std::size_t total = 0;
     char piece[kPiece];
-    HRESULT hr = S_OK;
+    bool ended = false;
     do {
         // A message given up once more than blanks of it were taken has its rest still to come, which may show as
-        // many fields as a proof: the first byte is read alone, since a read that fails hands back nothing it took.
-        HRESULT due = Due();
+        // many fields as a proof.
+        const HRESULT due = Due();
         int received = 0;
-        if (SUCCEEDED(due)) {
-            hr = m_io->LowLevelReadNoPoll(piece, total == 0 ? 1 : kPiece, &received, m_deadline.TransferTimeout());
-        }
-        if (FAILED(due) || FAILED(hr)) {
+        const HRESULT hr = FAILED(due) ? due
+                                       : m_io->LowLevelReadNoPoll(piece, kPiece, &received, m_deadline.TransferTimeout());
+        const std::string_view bytes(piece, static_cast<std::size_t>(std::clamp(received, 0, kPiece)));
+        total += bytes.size();
+        kept.append(bytes.substr(0, keep - std::min(keep, kept.size())));
+        if (FAILED(hr)) {
+            m_record.Lost(bytes);
             m_restDue = m_restDue || !Trimmed(kept).empty();
-            return FAILED(due) ? due : hr;
+            return hr;
         }
-        const auto n = static_cast<std::size_t>(std::clamp(received, 0, kPiece));
-        total += n;
-        kept.append(piece, std::min(n, keep - std::min(keep, kept.size())));
-    } while (hr == IO_S_MORE_DATA);
+        ended = m_record.Took(bytes, hr != IO_S_MORE_DATA, ReplyOwner::Nobody);
+    } while (!ended);
     head = total > keep ? std::string("\x01") : std::string(Trimmed(kept)); // too long to be a proof
     return S_OK;
 }

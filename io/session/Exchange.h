@@ -14,7 +14,7 @@
 #include "io/session/ReplyParser.h"
 #include "io/session/ReplyRecord.h"
 
-class ILowLevelIo;
+class IExchangeChannel;
 class IErrorReporter;
 
 // The exchange with the meter: the one place that sends to it, reads from it, throws input away and decides whether
@@ -52,9 +52,12 @@ class IErrorReporter;
 // - Whole replies (CReplyRecord): every read takes its bytes through the record, which knows where the current reply
 //   ends (its line end, or a definite block's stated length however reads cut it) and whose it is. Once its reader
 //   moves on (a new message), or a failed read dropped part of it, its rest is nobody's: no read hands it out, and
-//   the proof that follows drops it. A driver read that would start a reply while the session is out of step fails,
-//   since what comes may be the tail of a reply whose head was dropped. A line the program leaves without its end
-//   is ended (the write terminator) before the driver sends anything of its own, so no driver byte ever joins it.
+//   the proof that follows drops it. The drain while a reply may be on its way and the reads that await a proof take
+//   their bytes through the record too, so a definite block whose head they meet is dropped to its stated length,
+//   and no line of its data passes for a proof's reply. A driver read that would start a reply while the session is
+//   out of step fails, since what comes may be the tail of a reply whose head was dropped. A line the program leaves
+//   without its end is ended (the write terminator) before the driver sends anything of its own, so no driver byte
+//   ever joins it.
 // - Behind a reply: once a reader has taken a whole reply and nothing else is owed, input behind it (more than blanks
 //   and line ends) fails the read, since the reply may answer an earlier command, and the session proves step before its next
 //   query. The channel looks at what has arrived; on a serial line it also waits as long as a few characters take.
@@ -70,8 +73,9 @@ class IErrorReporter;
 // reply comes that way, and readings stay one behind until a call fails or a query finds a reply waiting.
 class CExchange {
 public:
-    // `rules` (the terminators and the proof's query) belong to the session and outlive the exchange.
-    CExchange(ILowLevelIo* io, IErrorReporter* reporter, const CLineRules& rules)
+    // `io`: the channel to the meter, which the session hands to the exchange alone. `rules` (the terminators and the
+    // proof's query) belong to the session and outlive the exchange.
+    CExchange(IExchangeChannel* io, IErrorReporter* reporter, const CLineRules& rules)
         : m_io(io), m_reporter(reporter), m_rules(rules)
     {
     }
@@ -178,6 +182,8 @@ private:
     void DropProgramClaims();
     HRESULT Ready(bool asks);
     HRESULT Drain(bool* meaningful);
+    // The drain while a reply may be on its way: `keep` the start of what it drops for the texts.
+    HRESULT DrainThroughRecord(bool* meaningful, bool keep);
     void KeepUnasked(std::string_view head);
     // Keeps the first line of the message being received; `starts`: these bytes begin a new message.
     void KeepLastLine(std::string_view bytes, bool starts);
@@ -211,7 +217,7 @@ private:
     HRESULT ReceiveOwed(char* data, int count, int* received);
     void InStep();
 
-    ILowLevelIo* m_io;
+    IExchangeChannel* m_io;
     IErrorReporter* m_reporter;
     const CLineRules& m_rules;
     CDeadline m_deadline;

@@ -36,7 +36,7 @@ HRESULT CIoSession::Initialize(const std::string& resourceDescriptor, IInstrErro
     m_exchange.reset();
 
     auto exchange =
-        std::unique_ptr<CExchange>(new (std::nothrow) CExchange(static_cast<ILowLevelIo*>(this), reporter, m_rules));
+        std::unique_ptr<CExchange>(new (std::nothrow) CExchange(Channel(), reporter, m_rules));
     auto* buffer = exchange == nullptr ? nullptr
                                        : new (std::nothrow) CInstrBuffer(*exchange, static_cast<ILowLevelIo*>(this),
                                                                          reporter, m_areaAllocator);

@@ -6,14 +6,15 @@
 #include <comrt/com.h>
 
 #include "io/session/IIoSession.h"
+#include "io/session/IExchangeChannel.h"
 #include "io/session/ILowLevelIo.h"
 #include "io/session/InstrBuffer.h"
 #include "io/session/SessionTimeout.h"
 
-// The base session: buffered, formatted message I/O over ILowLevelIo, the terminators, buffer
+// The base session: buffered, formatted message I/O through its exchange, the terminators, buffer
 // sizes, flushes and the polling forms. The VISA-level operations (status byte, device clear,
-// time-out, termination character, locking, END sending and the raw NoPoll transfers) are left
-// to the concrete session.
+// time-out, termination character, locking, END sending) and the channel that moves the bytes
+// are left to the concrete session, which hands its channel to the exchange alone.
 //
 // Rules every operation follows:
 // - not connected (no buffer): the reporter's ReportNotInitialized, and nothing else;
@@ -354,6 +355,9 @@ protected:
     HRESULT WriteFromSafeArray(SAFEARRAY* data, bool block, const std::string& separators, bool sendEnd, LONG timeout);
 
 private:
+    // The concrete session's channel to the meter: handed to the exchange, never out of the session.
+    virtual IExchangeChannel* Channel() = 0;
+
     IInstrErrorPoller* m_poller = nullptr;
     IErrorReporter* m_reporter = nullptr;
     IEnumFormatter* m_formatter = nullptr;

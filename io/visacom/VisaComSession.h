@@ -15,7 +15,7 @@ struct VisaCodeTable;
 // The driver's concrete I/O session over VISA-COM. Initialize opens the resource through the global resource
 // manager (the standard class, else the second one), keeps the session's message and event interfaces (and the
 // register and asynchronous ones when the resource offers them) and binds a formatted-I/O object to the message
-// interface. Every raw transfer of the session buffer goes through IMessage.
+// interface. Every byte to and from the meter goes through the exchange, over the session's private channel.
 //
 // A failed Initialize, a repeated Initialize and the destructor release every VISA-COM object the session holds
 // and close the VISA session, so that the resource is free for the next attempt; after a failed Initialize the
@@ -51,23 +51,9 @@ public:
     HRESULT Lock(int accessMode, LONG timeout, const std::string& requestedKey, std::string& accessKey) override;
     HRESULT Unlock() override;
 
-    // ---- ILowLevelIo: END sending and the raw transfers ----
+    // ---- ILowLevelIo: END sending ----
     HRESULT SetSendEndEnabled(bool enabled) override;
     HRESULT GetSendEndEnabled(bool* enabled) override;
-    HRESULT LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout) override;
-    HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override;
-    HRESULT LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout) override;
-    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout) override;
-    HRESULT LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
-    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override;
-    bool InputBehind() override;
-    long LineBytesPerSecond() override;
-    HRESULT NoInputControl();
-    bool ConnectionLost(HRESULT status) const override { return status == VISA_E_CONN_LOST; }
-    bool TimedOut(HRESULT status) const override { return status == VISA_E_TMO; }
 
     // ---- IVisaIoSession ----
     HRESULT SetProtocol(LONG protocol) override;
@@ -193,6 +179,27 @@ public:
     static HRESULT MapReadStatus(HRESULT status);
 
 private:
+    // The channel the exchange moves its bytes through, and nothing else: IMessageMemory's reads and writes on the
+    // caller's memory, each under its own time-out, and its drop of what has arrived.
+    class CChannel final : public IExchangeChannel {
+    public:
+        explicit CChannel(CVisaComSession& session) : m_session(session) {}
+        HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override;
+        HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
+        HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override;
+        bool InputBehind() override;
+        bool ConnectionLost(HRESULT status) const override { return status == VISA_E_CONN_LOST; }
+        bool TimedOut(HRESULT status) const override { return status == VISA_E_TMO; }
+        long LineBytesPerSecond() override;
+
+    private:
+        CVisaComSession& m_session;
+    };
+    IExchangeChannel* Channel() override { return &m_channel; }
+    // A session without IMessageMemory moves no byte: without a way to drop what has arrived, no reply could be told
+    // from a late one.
+    HRESULT NoInputControl();
+
     // Opens the resource and obtains the interfaces; the caller cleans up after a failure.
     HRESULT OpenVisaCom(const std::string& resourceDescriptor);
     // Releases every VISA-COM reference in the documented order and closes the VISA session.
@@ -265,8 +272,8 @@ private:
     CComPtr<IVisaSession> m_visaSession;
     CComPtr<IFormattedIO488> m_formattedIo;
     CComPtr<IMessage> m_message;
-    // The VISA-COM stand-in's reads and writes on memory the caller keeps, when the session offers them: no array
-    // per transfer.
+    // The VISA-COM stand-in's reads and writes on memory the caller keeps, and its drop of what has arrived: the
+    // channel's, which moves no byte without them.
     CComPtr<IMessageMemory> m_messageMemory;
     CComPtr<IAsyncMessage> m_asyncMessage;
     CComPtr<IRegister> m_register;
@@ -276,4 +283,5 @@ private:
     // instrument's responses tend to repeat their size, and is then gathered without growing.
     size_t m_lastResponseBytes = 0;
     size_t m_lastResponseChars = 0;
+    CChannel m_channel{*this};
 };

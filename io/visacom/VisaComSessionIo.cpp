@@ -9,7 +9,6 @@
 
 #include "contracts/IErrorReporter.h"
 #include "io/format/IIoBuffer.h"
-#include "io/session/TimeoutGuard.h"
 
 HRESULT CVisaComSession::MapReadStatus(HRESULT status)
 {
@@ -139,204 +138,68 @@ HRESULT CVisaComSession::Unlock()
     return m_visaSession ? m_visaSession->UnlockRsrc() : NotOpen();
 }
 
-// ---- raw transfers ----
+// ---- the exchange's channel ----
+// The transfers hand their time-out to IMessageMemory: the session's own setting stays as it is.
 
-HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout)
+HRESULT CVisaComSession::CChannel::LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout)
 {
-    if (data == nullptr) {
-        return ReportNull("LowLevelReadNoPoll", "ppsaBuf");
+    *actual = 0;
+    if (!m_session.m_messageMemory) {
+        return m_session.NoInputControl();
     }
-    if (!m_message) {
-        return NotOpen();
-    }
-    CTimeoutGuard guard(*this, timeout);
-    return MapReadStatus(m_message->Read(count, data));
+    LONG received = 0;
+    IMessageMemory& memory = *m_session.m_messageMemory;
+    const HRESULT hr = timeout < kNoTimeLimit ? memory.ReadInto(count, reinterpret_cast<BYTE*>(data), &received)
+                                              : memory.ReadIntoWithin(count, reinterpret_cast<BYTE*>(data), timeout, &received);
+    // A failed read's count too: the bytes it received are gone, and the exchange must know part of a reply is.
+    *actual = received;
+    return FAILED(hr) ? hr : MapReadStatus(hr);
 }
 
-HRESULT CVisaComSession::LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout)
+HRESULT CVisaComSession::CChannel::LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout)
 {
-    if (data == nullptr) {
-        return ReportNull("LowLevelReadNoPoll", "pBuf");
+    *written = 0;
+    if (!m_session.m_messageMemory) {
+        return m_session.NoInputControl();
     }
-    if (!m_message) {
-        return NotOpen();
-    }
-    if (m_messageMemory) {
-        // The time-out goes with the read: the session's own stays as it is.
-        LONG received = 0;
-        const HRESULT hr =
-            timeout < -1 ? m_messageMemory->ReadInto(count, reinterpret_cast<BYTE*>(data), &received)
-                         : m_messageMemory->ReadIntoWithin(count, reinterpret_cast<BYTE*>(data), timeout, &received);
-        // A failed read's count too: the bytes it received are gone, and the caller must know part of a reply is.
-        if (actual != nullptr) {
-            *actual = received;
-        }
-        return FAILED(hr) ? hr : MapReadStatus(hr);
-    }
-    CTimeoutGuard guard(*this, timeout);
-    SAFEARRAY* array = nullptr;
-    HRESULT hr = m_message->Read(count, &array);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    LONG upper = -1;
-    HRESULT step = SafeArrayGetUBound(array, 1, &upper);
-    void* bytes = nullptr;
-    if (SUCCEEDED(step)) {
-        step = SafeArrayAccessData(array, &bytes);
-    }
-    if (SUCCEEDED(step)) {
-        const LONG received = upper + 1;
-        if (received < 0 || received > count) {
-            // Never write past the caller's buffer, whatever the binding hands back.
-            step = Reporter()->ReportIoError("Read function failed to copy data into the user buffer.");
-        } else {
-            if (received > 0) {
-                std::memcpy(data, bytes, static_cast<size_t>(received));
-            }
-            if (actual != nullptr) {
-                *actual = received;
-            }
-        }
-        HRESULT unlock = SafeArrayUnaccessData(array);
-        if (SUCCEEDED(step) && FAILED(unlock)) {
-            step = unlock;
-        }
-    }
-    HRESULT destroy = SafeArrayDestroy(array);
-    if (SUCCEEDED(step) && FAILED(destroy)) {
-        step = destroy;
-    }
-    return FAILED(step) ? step : MapReadStatus(hr);
-}
-
-HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout)
-{
-    if (text == nullptr) {
-        return ReportNull("LowLevelReadStringNoPoll", "pbstrBuf");
-    }
-    if (!m_message) {
-        return NotOpen();
-    }
-    CTimeoutGuard guard(*this, timeout);
-    return MapReadStatus(m_message->ReadString(count, text));
-}
-
-HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout)
-{
-    BSTR read = nullptr;
-    HRESULT hr = LowLevelReadStringNoPoll(&read, count, timeout);
+    LONG sent = 0;
+    IMessageMemory& memory = *m_session.m_messageMemory;
+    const auto* bytes = reinterpret_cast<const BYTE*>(data);
+    const HRESULT hr = timeout < kNoTimeLimit ? memory.WriteFrom(bytes, count, &sent)
+                                              : memory.WriteFromWithin(bytes, count, timeout, &sent);
     if (SUCCEEDED(hr)) {
-        text = NarrowFromOleStr(read);
-    }
-    SysFreeString(read);
-    return hr;
-}
-
-HRESULT CVisaComSession::LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout)
-{
-    if (data == nullptr) {
-        return ReportNull("LowLevelWriteNoPoll", "psaBuf");
-    }
-    if (!m_message) {
-        return NotOpen();
-    }
-    CTimeoutGuard guard(*this, timeout);
-    LONG sent = 0;
-    HRESULT hr = m_message->Write(&data, count, &sent);
-    if (SUCCEEDED(hr) && written != nullptr) {
         *written = sent;
     }
     return hr;
 }
 
-HRESULT CVisaComSession::LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout)
-{
-    if (data == nullptr) {
-        return ReportNull("LowLevelWriteNoPoll", "pBuf");
-    }
-    if (m_messageMemory && count >= 0) {
-        // The time-out goes with the write: the session's own stays as it is.
-        LONG sent = 0;
-        const auto* bytes = reinterpret_cast<const BYTE*>(data);
-        const HRESULT hr = timeout < kNoTimeLimit ? m_messageMemory->WriteFrom(bytes, count, &sent)
-                                                  : m_messageMemory->WriteFromWithin(bytes, count, timeout, &sent);
-        if (SUCCEEDED(hr) && written != nullptr) {
-            *written = sent;
-        }
-        return hr;
-    }
-    SAFEARRAY* array = count >= 0 ? SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count)) : nullptr;
-    if (array == nullptr) {
-        IErrorReporter* reporter = Reporter();
-        return reporter != nullptr ? reporter->ReportIoError("Write could not allocate SAFEARRAY.") : E_OUTOFMEMORY;
-    }
-    void* bytes = nullptr;
-    HRESULT hr = SafeArrayAccessData(array, &bytes);
-    if (FAILED(hr)) {
-        hr = Reporter()->ReportIoError("Write could not copy data to SAFEARRAY.");
-    } else {
-        if (count > 0) {
-            std::memcpy(bytes, data, static_cast<size_t>(count));
-        }
-        hr = SafeArrayUnaccessData(array);
-        if (SUCCEEDED(hr)) {
-            hr = LowLevelWriteNoPoll(array, count, written, timeout);
-        }
-    }
-    HRESULT destroy = SafeArrayDestroy(array);
-    return FAILED(hr) ? hr : destroy;
-}
-
-HRESULT CVisaComSession::LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout)
-{
-    if (text == nullptr) {
-        return ReportNull("LowLevelWriteStringNoPoll", "bstrBuf");
-    }
-    if (!m_message) {
-        return NotOpen();
-    }
-    CTimeoutGuard guard(*this, timeout);
-    LONG sent = 0;
-    HRESULT hr = m_message->WriteString(text, &sent);
-    if (SUCCEEDED(hr) && written != nullptr) {
-        *written = sent;
-    }
-    return hr;
-}
-
-HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout)
-{
-    CComBSTR wide(text);
-    return LowLevelWriteStringNoPoll(static_cast<BSTR>(wide), written, timeout);
-}
-
-HRESULT CVisaComSession::DropArrivedInput(bool* dropped, std::span<char> head, int* headCount)
+HRESULT CVisaComSession::CChannel::DropArrivedInput(bool* dropped, std::span<char> head, int* headCount)
 {
     *dropped = false;
     *headCount = 0;
-    if (!m_messageMemory) {
-        return m_message ? NoInputControl() : NotOpen();
+    if (!m_session.m_messageMemory) {
+        return m_session.NoInputControl();
     }
     LONG count = 0;
     LONG kept = 0;
-    const HRESULT hr = m_messageMemory->DropArrived(static_cast<LONG>(std::min<std::size_t>(head.size(), 0x7FFFFFFF)),
-                                                    reinterpret_cast<BYTE*>(head.data()), &kept, &count);
+    const HRESULT hr = m_session.m_messageMemory->DropArrived(
+        static_cast<LONG>(std::min<std::size_t>(head.size(), 0x7FFFFFFF)), reinterpret_cast<BYTE*>(head.data()), &kept,
+        &count);
     *dropped = count > 0;
     *headCount = static_cast<int>(kept);
     return FAILED(hr) ? hr : S_OK;
 }
 
-bool CVisaComSession::InputBehind()
+bool CVisaComSession::CChannel::InputBehind()
 {
     LONG arrived = 0;
-    return m_messageMemory && SUCCEEDED(m_messageMemory->AwaitArrived(&arrived)) && arrived > 0;
+    return m_session.m_messageMemory && SUCCEEDED(m_session.m_messageMemory->AwaitArrived(&arrived)) && arrived > 0;
 }
 
-long CVisaComSession::LineBytesPerSecond()
+long CVisaComSession::CChannel::LineBytesPerSecond()
 {
     SHORT type = 0;
-    if (!m_visaSession || FAILED(m_visaSession->get_HardwareInterfaceType(&type)) || type != INTF_ASRL) {
+    if (!m_session.m_visaSession || FAILED(m_session.m_visaSession->get_HardwareInterfaceType(&type)) || type != INTF_ASRL) {
         return 0;
     }
     // Asked for the exchange's own sake: whatever the thread's error information held stays.
@@ -347,7 +210,7 @@ long CVisaComSession::LineBytesPerSecond()
     long bytes = 0;
     VARIANT asLong;
     VariantInit(&asLong);
-    if (SUCCEEDED(m_visaSession->GetAttribute(VISA_ATTR_ASRL_BAUD, &baud)) &&
+    if (SUCCEEDED(m_session.m_visaSession->GetAttribute(VISA_ATTR_ASRL_BAUD, &baud)) &&
         SUCCEEDED(VariantChangeType(&asLong, &baud, 0, VT_I4)) && asLong.lVal > 0) {
         bytes = std::max<long>(1, asLong.lVal / 10); // a start bit, eight data bits and a stop bit
     }
@@ -362,7 +225,9 @@ long CVisaComSession::LineBytesPerSecond()
 
 HRESULT CVisaComSession::NoInputControl()
 {
-    // Without a way to drop what has arrived, no reply could be told from a late one.
+    if (!m_message) {
+        return NotOpen();
+    }
     return Reporter()->ReportIoError("The VISA-COM message session offers no way to drop input that has arrived "
                                      "(IMessageMemory), which the driver needs to keep each reply with its query.");
 }

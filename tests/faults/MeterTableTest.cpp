@@ -1144,15 +1144,21 @@ void BlockHeaderReadInPieces(Bench& b)
     }
 }
 
-// A block read only in part, its rest (holding lines that look like a proof's reply) 100 ms behind: once the program
-// writes "*IDN?", the rest is dropped whole, and the identity is read as a reply of its own.
-void BlockLeftPartlyRead(Bench& b)
+// A definite block of 5000 bytes whose data holds lines that look like a proof's reply ("1;1").
+std::string ProofLikeBlock()
 {
     std::string data;
     while (data.size() < 5000)
         data += "1;1\r\n+7.0\n";
     data.resize(5000);
-    b.meter.AnswerWith("DATA?", "#45000" + data);
+    return "#45000" + data;
+}
+
+// A block read only in part, its rest (holding lines that look like a proof's reply) 100 ms behind: once the program
+// writes "*IDN?", the rest is dropped whole, and the identity is read as a reply of its own.
+void BlockLeftPartlyRead(Bench& b)
+{
+    b.meter.AnswerWith("DATA?", ProofLikeBlock());
     for (const DirectWay& way : b.reader->DirectWays()) {
         SCOPED_TRACE(way.name);
         b.meter.CutLine("DATA?", 200, milliseconds(100));
@@ -1162,6 +1168,33 @@ void BlockLeftPartlyRead(Bench& b)
         EXPECT_EQ(part.substr(0, 6), "#45000");
         b.ExpectIdentity(way);
         b.ExpectOwnReadings(3, "after the block");
+    }
+}
+
+// A block the program never reads, its head there before the program moves on (the rest 200 ms behind), or none of
+// it yet: what comes of it is dropped whole, never taken line by line for the proof's reply, and the identity the
+// program asks next is its own.
+void BlockLeftUnread(Bench& b)
+{
+    b.meter.AnswerWith("DATA?", ProofLikeBlock());
+    // A proof's reply comes well after the block, so that no drain takes it with the block's lines.
+    b.meter.SlowLinesHolding("*OPC?;*OPC?", milliseconds(50));
+    for (const DirectWay& way : b.reader->DirectWays()) {
+        SCOPED_TRACE(way.name);
+        {
+            SCOPED_TRACE("its head there");
+            b.meter.CutLine("DATA?", 200, milliseconds(200));
+            ASSERT_TRUE(b.WriteDirect(way, "DATA?\n")) << b.lastError;
+            std::this_thread::sleep_for(milliseconds(100));
+            b.ExpectIdentity(way);
+        }
+        {
+            SCOPED_TRACE("none of it yet");
+            b.meter.DelayLine("DATA?", milliseconds(150));
+            ASSERT_TRUE(b.WriteDirect(way, "DATA?\n")) << b.lastError;
+            b.ExpectIdentity(way);
+        }
+        b.ExpectOwnReadings(2, "after the block");
     }
 }
 
@@ -1295,6 +1328,7 @@ const Row kRows[] = {
     {"DirectReadAfterItsReplyWasDropped", Tcp, DirectReadAfterItsReplyWasDropped},
     {"BlockHeaderReadInPieces", Both, BlockHeaderReadInPieces},
     {"BlockLeftPartlyRead", Tcp, BlockLeftPartlyRead},
+    {"BlockLeftUnread", Tcp, BlockLeftUnread},
     {"DirectReadOnAfterItsTimeOut", TcpAndPty9600, DirectReadOnAfterItsTimeOut},
     {"IndefiniteBlockWithALineEnd", Tcp, IndefiniteBlockWithALineEnd},
     {"NulInsideAReply", Tcp, NulInsideAReply},

@@ -325,23 +325,6 @@ bool CVisaMessageSession::TakeFromPending(size_t count, bool stopAtTermChar, CVi
     return complete;
 }
 
-size_t CVisaMessageSession::SkippedPrefix(const char* bytes, size_t n)
-{
-    if (!m_skipRest || n == 0)
-        return 0;
-    const void* end = std::memchr(bytes, m_termChar, n);
-    if (end == nullptr)
-        return n;
-    m_skipRest = false;
-    return static_cast<size_t>(static_cast<const char*>(end) - bytes) + 1;
-}
-
-HRESULT CVisaMessageSession::Ended(HRESULT status, bool stopAtTermChar)
-{
-    m_inMessage = stopAtTermChar && status == VISA_S_MAX_CNT;
-    return Done(status);
-}
-
 HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid,
                                          LONG timeout)
 {
@@ -354,7 +337,7 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         return Fail(E_INVALIDARG, iid, "The read count must not be negative.");
     HRESULT status = S_OK;
     if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
-        return Ended(status, stopAtTermChar);
+        return Done(status);
     const bool fromPending = static_cast<size_t>(count) <= CVisaPendingInput::kPiece;
     const LONG waitMs = timeout == kSessionTimeout ? m_timeout : timeout;
     const VisaDeadline deadline = VisaDeadlineAfter(waitMs);
@@ -363,7 +346,7 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
             // Without a termination character the end of the stream is the message's END. With one, a close
             // before it cuts the reply: the caller gets the connection loss, never the fragment as a message.
             if (data.Size() > 0 && !stopAtTermChar)
-                return Ended(S_OK, stopAtTermChar);
+                return Done(S_OK);
             data.Clear();
             m_pending.clear();
             return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
@@ -382,27 +365,22 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
         hr = m_transport->ReadSome(into, fromPending ? room : data.Room(), deadline, got, error);
         if (hr == S_OK && fromPending) {
             m_pending.Added(got);
-            m_pending.erase_front(SkippedPrefix(m_pending.data(), m_pending.size()));
             if (TakeFromPending(static_cast<size_t>(count), stopAtTermChar, data, status))
-                return Ended(status, stopAtTermChar);
+                return Done(status);
         } else if (hr == S_OK) {
             const size_t before = data.Size();
-            char* fresh = data.Data() + before;
-            if (const size_t skipped = SkippedPrefix(fresh, got); skipped > 0) {
-                std::memmove(fresh, fresh + skipped, got - skipped);
-                got -= skipped;
-            }
+            const char* fresh = data.Data() + before;
             data.Added(got);
             if (stopAtTermChar) {
                 if (const void* hit = std::memchr(fresh, m_termChar, got)) {
                     const size_t n = static_cast<size_t>(static_cast<const char*>(hit) - data.Data()) + 1;
                     m_pending.insert_front(data.Data() + n, data.Size() - n);
                     data.Truncate(n);
-                    return Ended(VISA_S_TERM_CHAR, stopAtTermChar);
+                    return Done(VISA_S_TERM_CHAR);
                 }
             }
             if (data.Full())
-                return Ended(VISA_S_MAX_CNT, stopAtTermChar);
+                return Done(VISA_S_MAX_CNT);
         } else if (hr == S_FALSE) {
             m_peerClosed = true;
         } else {
@@ -410,8 +388,6 @@ HRESULT CVisaMessageSession::ReadMessage(LONG count, bool stopAtTermChar, CVisaR
             // its count is told (as VISA's count of a failed read), so that the caller knows part of a message is
             // gone. What comes after it is the next read's, as the bytes come.
             const size_t dropped = data.Size();
-            m_inMessage = false;
-            m_readFailed = true;
             if (hr != VISA_E_TMO)
                 return Fail(hr, iid, error);
             const std::string received =
@@ -434,8 +410,6 @@ HRESULT CVisaMessageSession::WriteMessage(std::string_view data, LONG& written, 
     // that no command is taken for sent to an instrument that is gone.
     if (m_peerClosed || (!std::exchange(m_openSeen, false) && m_transport->PeerClosed()))
         return Fail(VISA_E_CONN_LOST, iid, "The instrument closed the connection.");
-    // A new command ends the wait for the rest of a reply given up: what comes now answers the command.
-    m_skipRest = false;
     size_t sent = 0;
     std::string error;
     hr = m_transport->WriteAll(data.data(), data.size(),
@@ -505,13 +479,9 @@ HRESULT CVisaMessageSession::DropArrived(LONG headSize, BYTE* head, LONG* pHeadC
     HRESULT hr = Usable(IID_IMessage);
     if (FAILED(hr))
         return hr;
-    // Blanks and line ends a meter leaves behind a reply are no input: only the other bytes count, and they alone
-    // decide whether the stream now stands inside a message whose rest is still to come.
-    // Only the bytes behind the last termination character and the first byte that is no blank are looked at, so
-    // that an endless reply costs its receives, not a scan.
+    // Blanks and line ends a meter leaves behind a reply are no input: only the other bytes count.
     size_t dropped = 0;
     bool meaningful = false;
-    bool inside = m_skipRest || m_inMessage;
     const auto scan = [&](const char* bytes, size_t n) {
         if (n == 0)
             return;
@@ -521,15 +491,7 @@ HRESULT CVisaMessageSession::DropArrived(LONG headSize, BYTE* head, LONG* pHeadC
             *pHeadCount += static_cast<LONG>(kept);
         }
         dropped += n;
-        std::string_view piece(bytes, n);
-        meaningful = meaningful || piece.find_first_not_of(kBlanks) != std::string_view::npos;
-        if (m_termCharEnabled) {
-            if (const void* last = ::memrchr(bytes, m_termChar, n)) {
-                inside = false;
-                piece.remove_prefix(static_cast<size_t>(static_cast<const char*>(last) - bytes) + 1);
-            }
-        }
-        inside = inside || piece.find_first_not_of(kBlanks) != std::string_view::npos;
+        meaningful = meaningful || std::string_view(bytes, n).find_first_not_of(kBlanks) != std::string_view::npos;
     };
     scan(m_pending.data(), m_pending.size());
     m_pending.clear();
@@ -555,14 +517,11 @@ HRESULT CVisaMessageSession::DropArrived(LONG headSize, BYTE* head, LONG* pHeadC
             break;
     }
     m_pending.clear();
-    if (m_termCharEnabled)
-        m_skipRest = inside;
-    m_inMessage = false;
     *pDropped = meaningful ? static_cast<LONG>(std::min<size_t>(dropped, 0x7FFFFFFF)) : 0;
     if (m_peerClosed)
         return Fail(VISA_E_CONN_LOST, IID_IMessage, "The instrument closed the connection.");
     m_openSeen = true;
-    return Done(std::exchange(m_readFailed, false) ? S_FALSE : S_OK);
+    return Done(S_OK);
 }
 
 HRESULT CVisaMessageSession::get_Arrived(LONG* pCount)
@@ -747,8 +706,6 @@ HRESULT CVisaMessageSession::Clear()
         return hr;
     m_pending.clear();
     m_transport->DiscardInput();
-    m_inMessage = false;
-    m_skipRest = false;
     return Done(S_OK);
 }
 

@@ -106,10 +106,6 @@ private:
     HRESULT ReadMessage(LONG count, bool stopAtTermChar, CVisaReceiveBuffer& data, REFIID iid,
                         LONG timeout = kSessionTimeout);
     HRESULT ReadIntoLocked(LONG count, BYTE* buffer, LONG timeout, LONG* pRetCount);
-    // How many leading bytes of newly received ones belong to a message already given up (see m_skipRest).
-    size_t SkippedPrefix(const char* bytes, size_t n);
-    // Where a read leaves the stream: inside a message (its end not read yet) or between messages.
-    HRESULT Ended(HRESULT status, bool stopAtTermChar);
     // timeout: the session's when kSessionTimeout.
     HRESULT WriteMessage(std::string_view data, LONG& written, REFIID iid, LONG timeout = kSessionTimeout);
     HRESULT WriteFromLocked(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount);
@@ -125,13 +121,6 @@ private:
     std::unique_ptr<CVisaTransport> m_transport; // null once closed
     CVisaPendingInput m_pending;                 // received, not yet read
     bool m_peerClosed = false;
-    // The last read stopped at its count inside a message whose termination character is still to come.
-    bool m_inMessage = false;
-    // Part of a message was dropped (a read that failed, or DropArrived): its rest is dropped as it arrives, so that
-    // the tail of a reply never passes for one.
-    bool m_skipRest = false;
-    // A read failed since the last DropArrived.
-    bool m_readFailed = false;
     // DropArrived ran last and found the stream open: a write right after it needs no look for the peer's close.
     bool m_openSeen = false;
     static constexpr LONG kSessionTimeout = -2;

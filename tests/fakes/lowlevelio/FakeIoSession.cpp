@@ -62,35 +62,3 @@ HRESULT FakeIoSession::GetSendEndEnabled(bool* enabled)
 {
     return io.GetSendEndEnabled(enabled);
 }
-HRESULT FakeIoSession::LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout)
-{
-    return io.LowLevelReadNoPoll(data, count, timeout);
-}
-HRESULT FakeIoSession::LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout)
-{
-    return io.LowLevelReadNoPoll(data, count, actual, timeout);
-}
-HRESULT FakeIoSession::LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout)
-{
-    return io.LowLevelReadStringNoPoll(text, count, timeout);
-}
-HRESULT FakeIoSession::LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout)
-{
-    return io.LowLevelReadStringNoPoll(text, count, timeout);
-}
-HRESULT FakeIoSession::LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout)
-{
-    return io.LowLevelWriteNoPoll(data, count, written, timeout);
-}
-HRESULT FakeIoSession::LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout)
-{
-    return io.LowLevelWriteNoPoll(data, count, written, timeout);
-}
-HRESULT FakeIoSession::LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout)
-{
-    return io.LowLevelWriteStringNoPoll(text, written, timeout);
-}
-HRESULT FakeIoSession::LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout)
-{
-    return io.LowLevelWriteStringNoPoll(text, written, timeout);
-}

@@ -45,19 +45,7 @@ public:
 
     HRESULT SetSendEndEnabled(bool enabled) override;
     HRESULT GetSendEndEnabled(bool* enabled) override;
-    HRESULT LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout) override;
-    HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override;
-    HRESULT LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout) override;
-    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout) override;
-    HRESULT LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
-    HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override
-    {
-        return io.DropArrivedInput(dropped, head, headCount);
-    }
-    bool InputBehind() override { return io.InputBehind(); }
-    bool ConnectionLost(HRESULT status) const override { return io.ConnectionLost(status); }
-    bool TimedOut(HRESULT status) const override { return io.TimedOut(status); }
+
+private:
+    IExchangeChannel* Channel() override { return &io; }
 };

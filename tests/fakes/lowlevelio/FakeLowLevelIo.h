@@ -8,9 +8,10 @@
 #include <comrt/com.h>
 
 #include "io/format/IIoBuffer.h"
+#include "io/session/IExchangeChannel.h"
 #include "io/session/ILowLevelIo.h"
 
-// A scriptable instrument channel behind ILowLevelIo.
+// A scriptable instrument channel: the exchange's (IExchangeChannel) and the buffer's settings (ILowLevelIo).
 //
 // Reads are served from scripted chunks, one chunk per read call at most: a read takes up to
 // `count` bytes of the front chunk; when bytes of the chunk remain it returns IO_S_MORE_DATA
@@ -23,7 +24,7 @@
 // Like a meter, the channel answers the session's proof of step by itself: a line of "*OPC?" repeated (two times or
 // more) gets "1" as many times, ";"-joined, behind the chunks that have arrived and ahead of those still to come.
 // A test that scripts the meter's answer itself, or its silence, turns that off.
-class FakeLowLevelIo : public ILowLevelIo {
+class FakeLowLevelIo : public ILowLevelIo, public IExchangeChannel {
 public:
     // VISA's time-out error, as the session sees it.
     static constexpr HRESULT kTimeout = static_cast<HRESULT>(0xBFFF0015u);
@@ -75,27 +76,27 @@ public:
     // Every byte that went out successfully, in order.
     std::string Sent() const;
 
-    // ---- ILowLevelIo ----
+    // ---- ILowLevelIo and IExchangeChannel ----
     HRESULT SetTerminationCharacterEnabled(bool enabled) override;
     HRESULT GetTerminationCharacterEnabled(bool* enabled) override;
     HRESULT SetSendEndEnabled(bool enabled) override;
     HRESULT GetSendEndEnabled(bool* enabled) override;
     HRESULT LowLevelRead(SAFEARRAY** data, int count, LONG timeout) override;
     HRESULT LowLevelRead(char* data, int count, int* actual, LONG timeout) override;
-    HRESULT LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout) override;
+    HRESULT LowLevelReadNoPoll(SAFEARRAY** data, int count, LONG timeout);
     HRESULT LowLevelReadNoPoll(char* data, int count, int* actual, LONG timeout) override;
     HRESULT LowLevelReadString(BSTR* text, int count, LONG timeout) override;
     HRESULT LowLevelReadString(std::string& text, int count, LONG timeout) override;
-    HRESULT LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout) override;
-    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout) override;
+    HRESULT LowLevelReadStringNoPoll(BSTR* text, int count, LONG timeout);
+    HRESULT LowLevelReadStringNoPoll(std::string& text, int count, LONG timeout);
     HRESULT LowLevelWrite(SAFEARRAY* data, int count, int* written, LONG timeout) override;
     HRESULT LowLevelWrite(const char* data, int count, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteNoPoll(SAFEARRAY* data, int count, int* written, LONG timeout);
     HRESULT LowLevelWriteNoPoll(const char* data, int count, int* written, LONG timeout) override;
     HRESULT LowLevelWriteString(BSTR text, int* written, LONG timeout) override;
     HRESULT LowLevelWriteString(const std::string& text, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout) override;
-    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout) override;
+    HRESULT LowLevelWriteStringNoPoll(BSTR text, int* written, LONG timeout);
+    HRESULT LowLevelWriteStringNoPoll(const std::string& text, int* written, LONG timeout);
 
     HRESULT DropArrivedInput(bool* dropped, std::span<char> head, int* headCount) override;
     bool InputBehind() override;

@@ -31,44 +31,46 @@ TEST_F(VisaComSessionIo, ReadStatusesAreMappedForTheBuffer)
         visa->replies.push_back({"1.5\n", c.visaStatus});
         char buffer[8] = {};
         int actual = -1;
-        EXPECT_EQ(c.expected, session.LowLevelReadNoPoll(buffer, 8, &actual, -2));
+        EXPECT_EQ(c.expected, session.LowLevelRead(buffer, 8, &actual, -2));
         if (SUCCEEDED(c.visaStatus)) {
             EXPECT_EQ(4, actual);
             EXPECT_EQ("1.5\n", std::string(buffer, 4));
         }
-        visa->replies.push_back({"x", c.visaStatus});
-        std::string text;
-        EXPECT_EQ(c.expected, session.LowLevelReadStringNoPoll(text, 8, -2));
     }
 }
 
-TEST_F(VisaComSessionIo, AByteReadNeverWritesPastTheCallersBuffer)
+TEST_F(VisaComSessionIo, WithoutReadsIntoTheCallersMemoryNoByteMoves)
 {
-    // Through IMessage::Read's array: a session that offers no reads into the caller's memory.
+    // A session that offers no IMessageMemory has no way to drop what has arrived: nothing is sent or read.
     session.Close();
     visa->offerMessageMemory = false;
     ASSERT_EQ(S_OK, Open());
-    visa->replies.push_back({"0123456789", S_OK}); // a binding that ignores the count
+    visa->replies.push_back({"1.5\n", S_OK});
     char buffer[5] = {'-', '-', '-', '-', '-'};
     int actual = -1;
-    EXPECT_EQ(RecordingErrorReporter::kStatus, session.LowLevelReadNoPoll(buffer, 4, &actual, -2));
-    EXPECT_EQ("Read function failed to copy data into the user buffer.", reporter.Last().extra);
-    EXPECT_EQ('-', buffer[4]);
-    EXPECT_EQ(-1, actual);
+    EXPECT_TRUE(FAILED(session.LowLevelRead(buffer, 4, &actual, -2)));
+    int written = -1;
+    EXPECT_TRUE(FAILED(session.LowLevelWriteString(std::string("*RST\n"), &written, -2)));
+    EXPECT_TRUE(visa->writes.empty());
+    EXPECT_EQ('-', buffer[0]);
 }
 
 TEST_F(VisaComSessionIo, TransfersRunUnderTheOverrideAndRestoreTheSessionTimeout)
 {
     int written = 0;
-    EXPECT_EQ(S_OK, session.LowLevelWriteStringNoPoll(std::string("*RST\n"), &written, 500));
-    EXPECT_EQ(S_OK, session.LowLevelWriteNoPoll("AB", 2, &written, -2));
-    EXPECT_EQ(2, written);
+    EXPECT_EQ(S_OK, session.LowLevelWriteString(std::string("*RST\n"), &written, 500));
+    EXPECT_EQ(S_OK, session.LowLevelWrite("AB\n", 3, &written, -2));
+    EXPECT_EQ(3, written);
     visa->replies.push_back({"ok", S_OK});
     std::string text;
-    EXPECT_EQ(S_OK, session.LowLevelReadStringNoPoll(text, 10, -1));
-    EXPECT_EQ((std::vector<LONG>{500, 2000, -1}), visa->timeoutsAtTransfer);
+    EXPECT_EQ(S_OK, session.LowLevelReadString(text, 10, -1));
+    EXPECT_EQ("ok", text);
+    ASSERT_EQ(3u, visa->timeoutsAtTransfer.size());
+    EXPECT_TRUE(visa->timeoutsAtTransfer[0] > 0 && visa->timeoutsAtTransfer[0] <= 500);
+    EXPECT_TRUE(visa->timeoutsAtTransfer[1] > 500 && visa->timeoutsAtTransfer[1] <= 2000);
+    EXPECT_EQ(-1, visa->timeoutsAtTransfer[2]);
     EXPECT_EQ(2000, visa->timeout);
-    EXPECT_EQ((std::vector<std::string>{"*RST\n", "AB"}), visa->writes);
+    EXPECT_EQ((std::vector<std::string>{"*RST\n", "AB\n"}), visa->writes);
 }
 
 // A call's own time-out bounds its transfers, which are handed what is left of it: the session's setting is neither
@@ -112,10 +114,6 @@ TEST_F(VisaComSessionIo, NullPointersAreReportedWithTheirNames)
         {[&] { return session.GetTimeout(nullptr); }, "GetTimeout", "plTimeout"},
         {[&] { return session.GetTerminationCharacter(nullptr); }, "GetTerminationCharacter", "pcTermChar"},
         {[&] { return session.GetSendEndEnabled(nullptr); }, "GetSendEndEnabled", "pbEnabled"},
-        {[&] { return session.LowLevelReadNoPoll(static_cast<char*>(nullptr), 1, nullptr, -2); }, "LowLevelReadNoPoll",
-         "pBuf"},
-        {[&] { return session.LowLevelWriteStringNoPoll(static_cast<BSTR>(nullptr), nullptr, -2); },
-         "LowLevelWriteStringNoPoll", "bstrBuf"},
         {[&] { return session.GetInterfaceType(nullptr); }, "GetInterfaceType", "peType"},
     };
     for (const Case& c : cases) {
@@ -167,7 +165,7 @@ TEST(VisaComSessionNotOpen, VisaLevelCallsReportNotConnected)
     EXPECT_TRUE(FAILED(session.GetTimeout(&timeout)));
     EXPECT_TRUE(FAILED(session.Clear()));
     int written = 0;
-    EXPECT_TRUE(FAILED(session.LowLevelWriteStringNoPoll(std::string("x"), &written, -2)));
+    EXPECT_TRUE(FAILED(session.LowLevelWriteString(std::string("x"), &written, -2)));
 }
 
 } // namespace

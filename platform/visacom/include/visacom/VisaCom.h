@@ -68,11 +68,8 @@ struct IMessageMemory : IUnknown {
     // WriteFrom under a time-out of its own, likewise.
     virtual HRESULT WriteFromWithin(const BYTE* buffer, LONG count, LONG timeout, LONG* pRetCount) = 0;
     // Drops every byte that has arrived and not been read: what was received ahead, and what the system holds,
-    // taken by a receive that does not wait. Where that cuts a message, the rest of it is dropped as it comes (up to
-    // the termination character, when enabled). *pDropped counts the bytes dropped, and is 0 when all of them were
-    // blanks and line ends, which a meter may leave behind a reply. S_FALSE when a read failed since the last drop: a
-    // reply it waited for may still come. Fails with VISA_E_CONN_LOST once the peer has closed the
-    // connection. The first headSize bytes dropped are copied to head, failing or not, for a client that quotes what
+    // taken by a receive that does not wait. *pDropped counts the bytes dropped, and is 0 when all of them were blanks
+    // and line ends. Fails with VISA_E_CONN_LOST once the peer has closed the connection. The first headSize bytes dropped are copied to head, failing or not, for a client that quotes what
     // a peer sent unasked; *pHeadCount says how many.
     virtual HRESULT DropArrived(LONG headSize, BYTE* head, LONG* pHeadCount, LONG* pDropped) = 0;
     // The bytes received ahead and not read yet, blanks and line ends not counted, without a system call.
