@@ -597,7 +597,8 @@ HRESULT CExchange::Ready(bool asks)
         if (const HRESULT hr = Drain(&meaningful); FAILED(hr)) {
             return hr;
         }
-        m_outOfStep = meaningful; // the meter sent what nobody asked for: replies may have shifted
+        // The meter sent what nobody asked for, or cut a block short: replies may have shifted.
+        m_outOfStep = m_outOfStep || meaningful;
     } else if (asks) {
         m_outOfStep = true; // a reply owed to someone else would answer this query
     }
@@ -635,23 +636,45 @@ HRESULT CExchange::Prove()
 HRESULT CExchange::DropRestOfBlock()
 {
     // A definite block whose reader moved on is dropped to the length its header states: any line in its data could
-    // pass for a proof's reply.
+    // pass for a proof's reply. An operation of its own, as a proof is, so the operation behind it keeps its whole
+    // time-out.
+    if (m_record.BlockLeft() == 0) {
+        return S_OK;
+    }
+    const LONG timeout = m_deadline.Timeout();
+    m_deadline = CDeadline(timeout);
+    m_transferred = false;
+    HRESULT result = S_OK;
+    bool came = false;
     char piece[kPiece];
     while (m_record.BlockLeft() > 0) {
         if (const HRESULT due = Due(true); FAILED(due)) {
-            return due;
+            result = due;
+            break;
         }
         int got = 0;
         const int wanted = static_cast<int>(std::min<std::size_t>(m_record.BlockLeft(), kPiece));
         const HRESULT hr = m_io->LowLevelReadNoPoll(piece, wanted, &got, m_deadline.TransferTimeout());
         const std::string_view bytes(piece, static_cast<std::size_t>(std::clamp(got, 0, wanted)));
+        came = came || !bytes.empty();
         if (FAILED(hr)) {
             m_record.Lost(bytes);
-            return Failed(hr, true);
+            if (!came && m_io->TimedOut(hr)) {
+                // Silent for a whole time-out inside the block: the meter cut it short (a clear, a restart). Its
+                // rest is given up, and the session proves step before it trusts a reply again.
+                m_record.Restart();
+                m_outOfStep = true;
+                SetErrorInfo(0, nullptr);
+                break;
+            }
+            result = Failed(hr, true);
+            break;
         }
         m_record.Took(bytes, hr != IO_S_MORE_DATA, ReplyOwner::Nobody);
     }
-    return S_OK;
+    m_deadline = CDeadline(timeout);
+    m_transferred = false;
+    return result;
 }
 
 int CExchange::ProofFieldsAtMost() const

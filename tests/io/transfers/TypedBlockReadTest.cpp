@@ -192,7 +192,9 @@ TEST_F(Transfers, BadHeadersAreReportedAndReadNoFurther)
 
 TEST_F(Transfers, BlockShorterThanItsHeaderFailsWithoutStoringACount)
 {
-    // The reply ends (END) before the announced 10 bytes have come.
+    // The reply's message ends before the announced 10 bytes have come. A socket or a serial line cannot tell a
+    // message end from a line end among a block's data, so what comes next is the block's rest by its stated length,
+    // and no read hands it out as a reply of its own.
     session.io.QueueChunk("#210abc", IO_S_MORE_DATA);
     session.io.QueueChunk("de");
     session.io.QueueMessage("next\n");
@@ -202,16 +204,28 @@ TEST_F(Transfers, BlockShorterThanItsHeaderFailsWithoutStoringACount)
     EXPECT_EQ(MSG_UNEXPECTED_RESPONSE, LastMessage());
     EXPECT_EQ("Binary block ended before its announced length.", LastExtra());
     EXPECT_EQ(-1, actual);
-    EXPECT_EQ("next", Rest());
+    std::string rest;
+    EXPECT_TRUE(FAILED(session.ReadStringNoPoll(rest, -2)));
+    EXPECT_EQ("", rest);
+    EXPECT_EQ(0, poller.polls);
+}
 
+TEST_F(Transfers, BlockIntoAnArrayShorterThanItsHeaderHandsOutNoArray)
+{
     SAFEARRAY* array = nullptr;
     session.io.QueueChunk("#216abcd", IO_S_MORE_DATA);
     session.io.QueueChunk("efgh");
     EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(&array, 2, false, true, -2));
     EXPECT_EQ(nullptr, array);
+    EXPECT_EQ(0, poller.polls);
+}
 
+TEST_F(Transfers, BlockHeaderAloneFailsWithoutStoringACount)
+{
     // A header alone, with the reply over.
     session.io.QueueMessage("#15");
+    BYTE data[10] = {};
+    LONG actual = -1;
     EXPECT_EQ(kReported, session.ReadBinaryBlockNoPoll(data, 10, &actual, false, false, -2));
     EXPECT_EQ(-1, actual);
     EXPECT_TRUE(session.io.AllChunksRead());
