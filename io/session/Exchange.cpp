@@ -522,15 +522,18 @@ void CExchange::KeepLastLine(std::string_view bytes, bool starts)
         m_lastLine.clear();
         m_lastLineDone = false;
     }
-    for (const char c : bytes) {
-        if (m_lastLineDone) {
-            return;
-        }
-        if (c == '\r' || c == '\n') {
-            m_lastLineDone = !m_lastLine.empty();
-        } else if (m_lastLine.size() < kShownLine) {
+    // Line ends before the first line are skipped; a long reply is looked at only up to its first line end.
+    while (!m_lastLineDone && !bytes.empty()) {
+        const std::size_t end = std::min(bytes.find('\r'), bytes.find('\n')); // each a memchr
+        const std::string_view line = bytes.substr(0, end);
+        for (const char c : line.substr(0, kShownLine - std::min(kShownLine, m_lastLine.size()))) {
             m_lastLine += c >= 0x20 && c < 0x7F ? c : '?';
         }
+        if (end == std::string_view::npos) {
+            return;
+        }
+        m_lastLineDone = !m_lastLine.empty();
+        bytes.remove_prefix(end + 1);
     }
 }
 
