@@ -39,13 +39,6 @@ void CReplyRecord::LineBroken()
     m_unitAsks = false;
 }
 
-CReplyRecord::Owed CReplyRecord::Settle()
-{
-    const Owed line = m_owed.front();
-    m_owed.pop_front();
-    return line;
-}
-
 void CReplyRecord::Step(std::string_view& bytes)
 {
     // One framing step: consumes what the current state decides about.

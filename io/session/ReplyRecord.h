@@ -34,9 +34,6 @@ public:
     std::size_t Sent(std::string_view bytes, bool ends, bool program);
     // A write failed: nothing of the line being sent stands any more.
     void LineBroken();
-    void Owe(Owed line) { m_owed.push_back(line); }
-    void OweAgain(Owed line) { m_owed.push_front(line); }
-    Owed Settle();
     const std::deque<Owed>& OwedLines() const { return m_owed; }
     std::deque<Owed>& OwedLines() { return m_owed; }
     // The oldest owed line is the program's: the next reply is its.
